@@ -1,0 +1,179 @@
+#include "util/paths.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace vtl {
+namespace {
+
+constexpr const char* kProduct = "vantilane";
+
+std::string os_error(int e) { return std::system_category().message(e); }
+
+std::optional<std::string> env_nonempty(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::string(v);
+}
+
+// An XDG base variable counts only when it is absolute; relative values are
+// ignored, as the base directory rules say.
+std::optional<fs::path> xdg_base(const char* var, const char* home_sub) {
+  if (auto v = env_nonempty(var); v && (*v)[0] == '/') return fs::path(*v);
+  if (auto home = home_dir()) return *home / home_sub;
+  return std::nullopt;
+}
+
+fs::path product_dir(const char* var, const char* home_sub) {
+  auto base = xdg_base(var, home_sub);
+  return (base ? *base : fs::path(".")) / kProduct;
+}
+
+// Reads one entry of user-dirs.dirs: XDG_<NAME>_DIR="$HOME/sub" or "/abs".
+std::optional<fs::path> user_dir_entry(const fs::path& file, std::string_view name,
+                                       const fs::path& home) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  const std::string key = "XDG_" + std::string(name) + "_DIR";
+  std::optional<fs::path> found;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] == '#') continue;
+    if (line.compare(i, key.size(), key) != 0) continue;
+    i += key.size();
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string::npos || line[i] != '=') continue;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line[i] != '"') continue;
+    std::string value;
+    bool closed = false;
+    for (++i; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (c == '"') {
+        closed = true;
+        break;
+      } else {
+        value += c;
+      }
+    }
+    if (!closed) continue;
+    if (value.rfind("$HOME", 0) == 0) {
+      std::string rest = value.substr(5);
+      if (!rest.empty() && rest[0] != '/') continue;
+      found = rest.empty() || rest == "/" ? home : home / rest.substr(1);
+    } else if (!value.empty() && value[0] == '/') {
+      found = fs::path(value);
+    }
+    // Later lines override earlier ones, as in the reference reader.
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<fs::path> home_dir() {
+  if (auto h = env_nonempty("HOME")) return fs::path(*h);
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buf(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+  passwd pw{};
+  passwd* out = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &out) == 0 && out && out->pw_dir &&
+      *out->pw_dir)
+    return fs::path(out->pw_dir);
+  return std::nullopt;
+}
+
+fs::path config_dir() { return product_dir("XDG_CONFIG_HOME", ".config"); }
+
+fs::path data_dir() { return product_dir("XDG_DATA_HOME", ".local/share"); }
+
+fs::path export_dir() {
+  if (auto home = home_dir()) {
+    auto base = xdg_base("XDG_CONFIG_HOME", ".config");
+    if (base) {
+      if (auto dl = user_dir_entry(*base / "user-dirs.dirs", "DOWNLOAD", *home)) return *dl;
+    }
+  }
+  if (auto desk = env_nonempty("XDG_DESKTOP_DIR")) {
+    std::error_code ec;
+    if (fs::is_directory(*desk, ec)) return fs::path(*desk);
+  }
+  return data_dir() / "exports";
+}
+
+Status write_file_private(const fs::path& target, std::string_view bytes) {
+  const fs::path parent = target.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return err(ec.message());
+    // Best effort: the folder may belong to someone else.
+    ::chmod(parent.c_str(), 0700);
+  }
+
+  fs::path tmp = target;
+  tmp.replace_extension("tmp." + std::to_string(::getpid()));
+
+  // Created 0600 from the start so the secrets inside are never readable
+  // by others, not even for a moment; fchmod covers a stale file reused.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return err(os_error(errno));
+  int rc;
+  do rc = ::fchmod(fd, 0600);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return err(os_error(e));
+  }
+
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return err(os_error(e));
+    }
+    if (n == 0) {
+      ::close(fd);
+      return err("failed to write whole buffer");
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int e = errno;
+    ::close(fd);
+    return err(os_error(e));
+  }
+  ::close(fd);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return err(os_error(errno));
+  return {};
+}
+
+std::uint64_t now_ms() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+}  // namespace vtl

@@ -1,0 +1,29 @@
+#pragma once
+// Where the application keeps its files, and the private atomic write used
+// for anything holding secrets (the settings file carries tokens).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace vtl {
+
+namespace fs = std::filesystem;
+
+// $HOME when set and not empty, else the password database entry.
+std::optional<fs::path> home_dir();
+
+fs::path config_dir();  // <config home>/vantilane
+fs::path data_dir();    // <data home>/vantilane
+fs::path export_dir();  // downloads, else XDG_DESKTOP_DIR, else data_dir()/exports
+
+// Writes `bytes` to a temporary file next to `target` (mode 0600 from the
+// start, parent folder 0700), fsyncs it and renames it over `target`.
+Status write_file_private(const fs::path& target, std::string_view bytes);
+
+// Milliseconds since the Unix epoch; 0 before it.
+std::uint64_t now_ms();
+
+}  // namespace vtl

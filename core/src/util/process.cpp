@@ -1,0 +1,285 @@
+#include "util/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "util/text.hpp"
+
+namespace vtl {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string os_error(int e) { return std::system_category().message(e); }
+
+// Resolves what execv needs before fork: nothing unsafe may run in the child.
+std::optional<std::string> resolve_program(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  if (auto p = find_executable(program)) return p->string();
+  return std::nullopt;
+}
+
+struct Argv {
+  std::vector<std::string> store;
+  std::vector<char*> ptrs;
+  Argv(const std::string& program, const std::vector<std::string>& args) {
+    store.push_back(program);
+    store.insert(store.end(), args.begin(), args.end());
+    for (auto& s : store) ptrs.push_back(s.data());
+    ptrs.push_back(nullptr);
+  }
+};
+
+[[noreturn]] void child_fail(int report_fd) {
+  int e = errno;
+  ssize_t ignored = ::write(report_fd, &e, sizeof e);
+  (void)ignored;
+  _exit(127);
+}
+
+// Reads the errno a failed exec reported; 0 when exec succeeded (EOF).
+int read_exec_error(int fd) {
+  int e = 0;
+  ssize_t n;
+  do n = ::read(fd, &e, sizeof e);
+  while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof e) ? e : 0;
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool read_dmi_match(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  if (!is_valid_utf8(text)) return false;
+  text = ascii_lower(text);
+  return text.find("jupiter") != std::string::npos || text.find("galileo") != std::string::npos ||
+         text.find("steam deck") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string_view rest(path);
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string_view entry = rest.substr(0, colon);
+    fs::path candidate = entry.empty() ? fs::path(name) : fs::path(entry) / name;
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec)) return candidate;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+bool has_command(const std::string& name) { return find_in_path(name).has_value(); }
+
+std::optional<fs::path> find_executable(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string_view rest(path);
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string_view entry = rest.substr(0, colon);
+    fs::path candidate = entry.empty() ? fs::path(name) : fs::path(entry) / name;
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+Status spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+  auto resolved = resolve_program(program);
+  if (!resolved) return err(program + ": " + os_error(ENOENT));
+  Argv argv(*resolved, args);
+  argv.ptrs[0] = const_cast<char*>(program.c_str());
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return err(program + ": " + os_error(errno));
+  // Double fork: the middle child exits at once and is reaped here, the
+  // program itself is adopted by init, so nothing is left as a zombie.
+  pid_t mid = ::fork();
+  if (mid < 0) {
+    int e = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return err(program + ": " + os_error(e));
+  }
+  if (mid == 0) {
+    ::close(report[0]);
+    ::setsid();
+    pid_t pid = ::fork();
+    if (pid < 0) child_fail(report[1]);
+    if (pid > 0) _exit(0);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) child_fail(report[1]);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (null > 2) ::close(null);
+    ::execv(resolved->c_str(), argv.ptrs.data());
+    child_fail(report[1]);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(mid, &status, 0) < 0 && errno == EINTR) {
+  }
+  int e = read_exec_error(report[0]);
+  ::close(report[0]);
+  if (e != 0) return err(program + ": " + os_error(e));
+  return {};
+}
+
+Status open_with_system(const std::string& target) {
+  if (!target.empty() && target[0] == '-')
+    return err("нельзя открыть «" + target + "»: текст начинается с «-»");
+  auto st = spawn_detached("xdg-open", {target});
+  if (!st) {
+    // Only the system's own words, without the program name.
+    const std::string prefix = "xdg-open: ";
+    std::string msg = st.error();
+    if (msg.rfind(prefix, 0) == 0) msg = msg.substr(prefix.size());
+    return err(msg);
+  }
+  return {};
+}
+
+Result<std::string> run_capture(const std::string& program, const std::vector<std::string>& args,
+                                const RunOptions& options) {
+  auto fail = [&](int e) { return err(program + ": " + os_error(e)); };
+  auto resolved = resolve_program(program);
+  if (!resolved) return fail(ENOENT);
+  Argv argv(*resolved, args);
+  argv.ptrs[0] = const_cast<char*>(program.c_str());
+
+  int out[2] = {-1, -1}, errp[2] = {-1, -1}, report[2] = {-1, -1}, in[2] = {-1, -1};
+  auto close_all = [&] {
+    for (int* p : {out, errp, report, in}) {
+      close_fd(p[0]);
+      close_fd(p[1]);
+    }
+  };
+  // Standard input is a socket so that a program that exits without reading
+  // it gives EPIPE from send() instead of a process-wide SIGPIPE.
+  if (::pipe2(out, O_CLOEXEC) || ::pipe2(errp, O_CLOEXEC) || ::pipe2(report, O_CLOEXEC) ||
+      (!options.stdin_data.empty() &&
+       ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)) {
+    int e = errno;
+    close_all();
+    return fail(e);
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int e = errno;
+    close_all();
+    return fail(e);
+  }
+  if (pid == 0) {
+    int stdin_fd = in[1] >= 0 ? in[1] : ::open("/dev/null", O_RDONLY);
+    if (stdin_fd < 0) child_fail(report[1]);
+    if (::dup2(stdin_fd, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(errp[1], 2) < 0)
+      child_fail(report[1]);
+    ::execv(resolved->c_str(), argv.ptrs.data());
+    child_fail(report[1]);
+  }
+  close_fd(out[1]);
+  close_fd(errp[1]);
+  close_fd(report[1]);
+  close_fd(in[1]);
+  int e = read_exec_error(report[0]);
+  close_fd(report[0]);
+  if (e != 0) {
+    close_all();
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return fail(e);
+  }
+
+  std::string stdout_text, stderr_text;
+  size_t written = 0;
+  if (in[0] >= 0 && options.stdin_data.empty()) close_fd(in[0]);
+  const auto deadline = options.timeout ? Clock::now() + *options.timeout : Clock::time_point::max();
+  bool timed_out = false;
+  // Both pipes are drained together so a chatty program cannot fill one
+  // while we block on the other.
+  while (out[0] >= 0 || errp[0] >= 0) {
+    pollfd fds[3];
+    int nfds = 0;
+    int idx_out = -1, idx_err = -1, idx_in = -1;
+    if (out[0] >= 0) idx_out = nfds, fds[nfds++] = {out[0], POLLIN, 0};
+    if (errp[0] >= 0) idx_err = nfds, fds[nfds++] = {errp[0], POLLIN, 0};
+    if (in[0] >= 0) idx_in = nfds, fds[nfds++] = {in[0], POLLOUT, 0};
+    int wait_ms = -1;
+    if (options.timeout) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        timed_out = true;
+        break;
+      }
+      wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+    }
+    int rc = ::poll(fds, nfds, wait_ms);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) break;
+    auto drain = [&](int idx, int& fd, std::string& sink) {
+      if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
+      char buf[8192];
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) sink.append(buf, static_cast<size_t>(n));
+      else if (n == 0 || errno != EINTR) close_fd(fd);
+    };
+    drain(idx_out, out[0], stdout_text);
+    drain(idx_err, errp[0], stderr_text);
+    if (idx_in >= 0 && fds[idx_in].revents) {
+      ssize_t n = ::send(in[0], options.stdin_data.data() + written,
+                         options.stdin_data.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) written += static_cast<size_t>(n);
+      if ((n < 0 && errno != EINTR && errno != EAGAIN) || written >= options.stdin_data.size())
+        close_fd(in[0]);
+    }
+  }
+  if (timed_out) ::kill(pid, SIGKILL);
+  close_all();
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timed_out) return err(program + ": время ожидания истекло");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return std::string(trim(utf8_lossy(stdout_text)));
+  std::string message(trim(utf8_lossy(stderr_text)));
+  if (!message.empty()) return err(message);
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return err(program + ": код " + std::to_string(code));
+}
+
+bool is_steam_deck(const fs::path& sys_root) {
+  const fs::path dmi = sys_root / "sys/class/dmi/id";
+  return read_dmi_match(dmi / "product_name") || read_dmi_match(dmi / "board_name");
+}
+
+}  // namespace vtl

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running vtl-deck
+# need, then fetches the Dear ImGui sources into the build folder.
+# Safe to run again: it is quiet when everything is already present.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
+  python3 python3-fonttools debian-archive-keyring iproute2 util-linux
+  libsdl2-dev libgl-dev libegl-dev libegl1 libegl-mesa0 libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libtomlplusplus-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libzip-dev libqrencode-dev libcli11-dev libevdev-dev libturbojpeg0-dev
+  libjpeg62-turbo-dev libstb-dev libssl-dev libicu-dev
+  fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola
+)
+
+die() {
+  echo "deps: $1" >&2
+  [ $# -gt 1 ] && echo "deps: to fix: $2" >&2
+  exit 1
+}
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    SUDO=()
+  elif command -v sudo >/dev/null 2>&1; then
+    SUDO=(sudo)
+  else
+    die "missing packages: ${missing[*]}" "run this script as root, or install sudo"
+  fi
+  echo "deps: installing ${missing[*]}"
+  "${SUDO[@]}" apt-get update -qq \
+    || die "apt-get update failed" "check the network and /etc/apt/sources.list"
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+    || die "apt-get install failed for: ${missing[*]}" "run: sudo apt-get install ${missing[*]}"
+fi
+
+exec "$ROOT/scripts/fetch-imgui.sh"

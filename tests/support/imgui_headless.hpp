@@ -1,0 +1,39 @@
+#pragma once
+// A toolkit context without renderer or window: fonts built, display size
+// set, input simulated, frames run, then draw lists inspected.
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+
+namespace vtl::test {
+
+class ImGuiHeadless {
+ public:
+  explicit ImGuiHeadless(ImVec2 display = {1280, 800}, float dt = 1.0f / 60.0f);
+  ~ImGuiHeadless();
+  ImGuiHeadless(const ImGuiHeadless&) = delete;
+  ImGuiHeadless& operator=(const ImGuiHeadless&) = delete;
+
+  // Runs one frame: NewFrame, body, Render.
+  void frame(const std::function<void()>& body);
+  void frames(int n, const std::function<void()>& body);
+
+  // Input arrives through the 1.87+ event queue, as the backends send it.
+  void mouse_move(ImVec2 pos, bool touch = false);
+  void mouse_button(int button, bool down, bool touch = false);
+  // Press and release at a point across two frames of `body`.
+  void click(ImVec2 pos, const std::function<void()>& body, bool touch = false);
+  void key(ImGuiKey key, bool down);
+  void text(const std::string& utf8);
+
+  ImGuiContext* context() const { return ctx_; }
+  ImDrawData* draw_data() const { return ImGui::GetDrawData(); }
+  int total_vertices() const;
+
+ private:
+  ImGuiContext* ctx_;
+  float dt_;
+};
+
+}  // namespace vtl::test
