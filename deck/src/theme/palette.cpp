@@ -1,5 +1,6 @@
 #include "theme/palette.hpp"
 
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -13,72 +14,54 @@ Colour hex(std::uint32_t rgb24, std::uint8_t alpha = 255) {
                           static_cast<std::uint8_t>(rgb24), alpha);
 }
 
-}  // namespace
+struct ColourVar {
+  const char* css_name;  // nullptr: not read from CSS
+  Colour Palette::*field;
+};
 
-Palette default_dark_palette() {
+// Palette fields in declaration order. "accent" is read before "good", so an
+// explicit good wins over the copy that accent makes.
+constexpr ColourVar kColourVars[] = {
+    {"bg", &Palette::bg},         {"bg2", &Palette::bg2},       {"card", &Palette::card},
+    {"well", &Palette::well},     {"ink", &Palette::ink},       {"strong", &Palette::strong},
+    {"muted", &Palette::muted},   {"faint", &Palette::faint},   {"line", &Palette::line},
+    {"line-strong", &Palette::line_strong},                     {"accent", &Palette::accent},
+    {"accent-soft", &Palette::accent_soft},                     {"good", &Palette::good},
+    {"warn", &Palette::warn},     {"bad", &Palette::bad},       {nullptr, &Palette::shadow},
+};
+
+Palette make_palette(const Colour (&colours)[std::size(kColourVars)], bool dark) {
   Palette p;
-  p.bg = hex(0x10141b);
-  p.bg2 = hex(0x121820);
-  p.card = hex(0x18212c, 240);
-  p.well = hex(0x18212c);
-  p.ink = hex(0xedf2f8);
-  p.strong = hex(0xffffff);
-  p.muted = hex(0xacb9ca);
-  p.faint = hex(0x8493a7);
-  p.line = hex(0x263343);
-  p.line_strong = hex(0x344458);
-  p.accent = hex(0xa6c8ff);
-  p.accent_soft = hex(0x9cc3ff, 30);
-  p.good = hex(0xa6c8ff);
-  p.warn = hex(0xd7c08a);
-  p.bad = hex(0xf0a0a0);
-  p.shadow = hex(0x000000, 110);
+  for (size_t i = 0; i < std::size(kColourVars); ++i) p.*kColourVars[i].field = colours[i];
   p.radius = 0;
-  p.dark = true;
+  p.dark = dark;
   return p;
 }
 
+}  // namespace
+
+Palette default_dark_palette() {
+  return make_palette({hex(0x10141b), hex(0x121820), hex(0x18212c, 240), hex(0x18212c), hex(0xedf2f8),
+                       hex(0xffffff), hex(0xacb9ca), hex(0x8493a7), hex(0x263343), hex(0x344458),
+                       hex(0xa6c8ff), hex(0x9cc3ff, 30), hex(0xa6c8ff), hex(0xd7c08a), hex(0xf0a0a0),
+                       hex(0x000000, 110)},
+                      true);
+}
+
 Palette default_light_palette() {
-  Palette p;
-  p.bg = hex(0xeef1f6);
-  p.bg2 = hex(0xe7ebf2);
-  p.card = hex(0xffffff);
-  p.well = hex(0xf5f7fa);
-  p.ink = hex(0x10141b);
-  p.strong = hex(0x000000);
-  p.muted = hex(0x52627a);
-  p.faint = hex(0x6c7c94);
-  p.line = hex(0xd3dae5);
-  p.line_strong = hex(0xb6c2d2);
-  p.accent = hex(0x3b6ea5);
-  p.accent_soft = hex(0x3b6ea5, 26);
-  p.good = hex(0x2f7d5c);
-  p.warn = hex(0x9a6400);
-  p.bad = hex(0xb03a3a);
-  p.shadow = hex(0x000000, 30);
-  p.radius = 0;
-  p.dark = false;
-  return p;
+  return make_palette({hex(0xeef1f6), hex(0xe7ebf2), hex(0xffffff), hex(0xf5f7fa), hex(0x10141b),
+                       hex(0x000000), hex(0x52627a), hex(0x6c7c94), hex(0xd3dae5), hex(0xb6c2d2),
+                       hex(0x3b6ea5), hex(0x3b6ea5, 26), hex(0x2f7d5c), hex(0x9a6400), hex(0xb03a3a),
+                       hex(0x000000, 30)},
+                      false);
 }
 
 Palette parse_palette(std::string_view css, const Palette& base, bool light) {
   Palette p = base;
   const std::string prefix = light ? "light-" : "";
-  struct Var {
-    const char* name;
-    Colour Palette::*field;
-  };
-  // "accent" also sets good and is read before "good", so an explicit good wins.
-  static constexpr Var kVars[] = {
-      {"bg", &Palette::bg},         {"bg2", &Palette::bg2},       {"card", &Palette::card},
-      {"well", &Palette::well},     {"ink", &Palette::ink},       {"strong", &Palette::strong},
-      {"muted", &Palette::muted},   {"faint", &Palette::faint},   {"line", &Palette::line},
-      {"line-strong", &Palette::line_strong},                     {"accent", &Palette::accent},
-      {"accent-soft", &Palette::accent_soft},                     {"good", &Palette::good},
-      {"warn", &Palette::warn},     {"bad", &Palette::bad},
-  };
-  for (const Var& v : kVars) {
-    auto text = read_css_var(css, prefix + v.name);
+  for (const ColourVar& v : kColourVars) {
+    if (!v.css_name) continue;
+    auto text = read_css_var(css, prefix + v.css_name);
     if (!text) continue;
     auto c = parse_css_colour(*text);
     if (!c) continue;
