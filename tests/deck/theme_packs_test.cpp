@@ -327,6 +327,16 @@ TEST(ThemePackCss, CustomIdsNeverLeaveTheThemesFolder) {
     EXPECT_EQ(theme_pack_css(id), std::nullopt) << id;
 }
 
+TEST(ThemePackCss, AddonIdsGoThroughTheInstalledAddon) {
+  TempHome home;
+  write_file(config_dir() / "addons" / "night" / "addon.json",
+             R"({"id":"night","deck":{"theme":"night.css","extra_css":"--ink: #fff;"}})");
+  write_file(config_dir() / "addons" / "night" / "night.css", "--bg: #000;");
+  EXPECT_EQ(theme_pack_css("addon:night"), "--bg: #000;\n--ink: #fff;");
+  EXPECT_EQ(theme_pack_css("addon:nope"), std::nullopt);
+  EXPECT_EQ(theme_pack_css("addon:"), std::nullopt);
+}
+
 TEST(ListThemeFiles, KeepsReadableCssFilesSortedById) {
   TempHome home;
   EXPECT_TRUE(list_theme_files().empty());  // no folder yet
