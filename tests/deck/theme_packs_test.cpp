@@ -4,6 +4,7 @@
 #include <map>
 
 #include "support/temp_env.hpp"
+#include "config/deck_config.hpp"
 #include "theme/packs.hpp"
 #include "util/paths.hpp"
 
@@ -293,7 +294,7 @@ TEST(BuiltinPacks, LookPageOrderAndNames) {
     EXPECT_EQ(packs[i].name, want[i].second);
     EXPECT_EQ(packs[i].css, kGolden.at(packs[i].id));
   }
-  EXPECT_EQ(grid_theme_css().substr(0, grid_theme_css().find('\n')), "/* vantilane \u00b7 Grid */");
+  EXPECT_EQ(default_theme_cfg().css, kGolden.at("grid"));
 }
 
 TEST(ThemePackCss, BuiltinIdsAreExact) {

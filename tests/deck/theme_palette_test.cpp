@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/colour_print.hpp"
+#include "config/deck_config.hpp"
 #include "theme/css.hpp"
 #include "theme/packs.hpp"
 #include "theme/palette.hpp"
@@ -91,6 +92,40 @@ TEST(ParsePalette, BuiltinPacksSetEveryPaletteColourTheyName) {
     EXPECT_EQ(colour_hex(l.line_strong), *read_css_var(pack.css, "light-line-strong")) << pack.id;
     EXPECT_EQ(l.accent_soft, default_light_palette().accent_soft) << pack.id;
   }
+}
+
+}  // namespace
+}  // namespace vtl
+
+namespace vtl {
+namespace {
+
+TEST(ThemeSlots, DefaultsBeforeTheFirstInstall) {
+  // The slots are process-wide: look at them in a fresh process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool fresh = current_theme() == default_theme_cfg() && palette_for_mode(true) == default_dark_palette() &&
+                     palette_for_mode(false) == default_light_palette();
+        std::exit(fresh ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(ThemeSlots, InstallReplacesPalettesAndTheme) {
+  ThemeCfg theme;
+  theme.css = ":root { --bg: #000000; --light-accent: #ff0000; --radius: 8; }";
+  theme.density = 1.5f;
+  install_theme(theme);
+  EXPECT_EQ(current_theme(), theme);
+  EXPECT_EQ(palette_for_mode(true).bg, rgb(0, 0, 0));
+  EXPECT_EQ(palette_for_mode(true).radius, 0);
+  EXPECT_EQ(palette_for_mode(false).good, rgb(255, 0, 0));
+  EXPECT_FALSE(palette_for_mode(false).dark);
+
+  install_theme(default_theme_cfg());
+  EXPECT_EQ(current_theme(), default_theme_cfg());
+  EXPECT_EQ(palette_for_mode(true), parse_palette(default_theme_cfg().css, default_dark_palette(), false));
 }
 
 }  // namespace

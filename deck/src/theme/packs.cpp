@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "addons/addons.hpp"
+#include "config/deck_config.hpp"
 #include "util/paths.hpp"
 #include "util/safe_path.hpp"
 #include "util/text.hpp"
@@ -15,10 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kPacks = 9;
+// The Grid sheet lives with the theme settings (its default css); the
+// other eight are built from this table.
+constexpr size_t kPacks = 8;
 // Columns of the value table below.
-constexpr std::array<const char*, kPacks> kColumnIds = {"grid",  "latte",    "frappe", "macchiato", "mocha",
-                                                         "terminal", "gruvbox", "nord",   "mono"};
+constexpr std::array<const char*, kPacks> kColumnIds = {"latte",    "frappe",  "macchiato", "mocha",
+                                                         "terminal", "gruvbox", "nord",      "mono"};
 
 struct VarRow {
   const char* name;
@@ -27,32 +30,30 @@ struct VarRow {
 
 // clang-format off
 constexpr VarRow kRows[] = {
-    {"bg",                {"#10141b", "#eff1f5", "#303446", "#24273a", "#1e1e2e", "#050807", "#1d2021", "#242933", "#0b0b0b"}},
-    {"bg2",               {"#121820", "#e6e9ef", "#292c3c", "#1e2030", "#181825", "#0a100e", "#282828", "#2e3440", "#111111"}},
-    {"card",              {"#18212c", "#ffffff", "#414559", "#363a4f", "#313244", "#0d1512", "#32302f", "#2f3742", "#171717"}},
-    {"well",              {"#18212c", "#e6e9ef", "#383c4f", "#2e3247", "#292c3c", "#101a16", "#3c3836", "#3b4252", "#1c1c1c"}},
-    {"ink",               {"#edf2f8", "#4c4f69", "#c6d0f5", "#cad3f5", "#cdd6f4", "#c8f7dc", "#ebdbb2", "#eceff4", "#f0f0f0"}},
-    {"strong",            {"#ffffff", "#11111b", "#f2d5cf", "#f4dbd6", "#f5e0dc", "#eafff3", "#fbf1c7", "#ffffff", "#ffffff"}},
-    {"muted",             {"#acb9ca", "#6c6f85", "#a5adce", "#a5adcb", "#a6adc8", "#7fbfa0", "#d5c4a1", "#d8dee9", "#bdbdbd"}},
-    {"faint",             {"#8493a7", "#9ca0b0", "#838ba7", "#8087a2", "#7f849c", "#4f7f67", "#a89984", "#8f9bb0", "#7a7a7a"}},
-    {"line",              {"#263343", "#ccd0da", "#414559", "#363a4f", "#313244", "#143025", "#3c3836", "#3b4252", "#262626"}},
-    {"line-strong",       {"#344458", "#bcc0cc", "#51576d", "#494d64", "#45475a", "#1f4636", "#504945", "#4c566a", "#3a3a3a"}},
-    {"accent",            {"#a6c8ff", "#1e66f5", "#8caaee", "#8aadf4", "#89b4fa", "#5cff9d", "#fabd2f", "#88c0d0", "#f0f0f0"}},
-    {"accent-soft",       {"#9cc3ff", "#209fb5", "#85c1dc", "#7dc4e4", "#74c7ec", "#3be08a", "#d79921", "#8fbcbb", "#cfcfcf"}},
-    {"grid-step",         {"32",      nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr}},
-    {"grid-alpha",        {"9",       nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr}},
-    {"radius",            {"0",       "0",       "0",       "0",       "0",       "0",       "1",       "2",       "0"}},
-    {"light-bg",          {"#eef1f6", "#eff1f5", "#eff1f5", "#eff1f5", "#eff1f5", "#eefaf3", "#fbf1c7", "#e5e9f0", "#f3f3f3"}},
-    {"light-bg2",         {"#e7ebf2", "#e6e9ef", "#e6e9ef", "#e6e9ef", "#e6e9ef", "#e2f4ea", "#f2e5bc", "#eceff4", "#ebebeb"}},
-    {"light-card",        {"#ffffff", "#ffffff", "#ffffff", "#ffffff", "#ffffff", "#ffffff", "#fffbef", "#ffffff", "#ffffff"}},
-    {"light-well",        {"#f5f7fa", "#e6e9ef", "#e6e9ef", "#e6e9ef", "#e6e9ef", "#e8f6ee", "#f2e5bc", "#e5e9f0", "#f7f7f7"}},
-    {"light-ink",         {"#10141b", "#4c4f69", "#4c4f69", "#4c4f69", "#4c4f69", "#062015", "#282828", "#2e3440", "#101010"}},
-    {"light-strong",      {"#000000", "#11111b", "#11111b", "#11111b", "#11111b", "#000000", "#1d2021", "#000000", "#000000"}},
-    {"light-muted",       {"#52627a", "#6c6f85", "#6c6f85", "#6c6f85", "#6c6f85", "#335746", "#665c54", "#4c566a", "#5c5c5c"}},
-    {"light-faint",       {"#6c7c94", "#9ca0b0", "#9ca0b0", "#9ca0b0", "#9ca0b0", "#527565", "#7c6f64", "#6d7a8c", "#7a7a7a"}},
-    {"light-line",        {"#d3dae5", "#ccd0da", "#ccd0da", "#ccd0da", "#ccd0da", "#c8e4d6", "#e0d3aa", "#d0d6e0", "#d6d6d6"}},
-    {"light-line-strong", {"#b6c2d2", "#bcc0cc", "#bcc0cc", "#bcc0cc", "#bcc0cc", "#a9cfbc", "#c9b98f", "#b4bdcc", "#b8b8b8"}},
-    {"light-accent",      {"#3b6ea5", "#1e66f5", "#1e66f5", "#1e66f5", "#1e66f5", "#0b6b43", "#b57614", "#3b7d8c", "#101010"}},
+    {"bg",                {"#eff1f5", "#303446", "#24273a", "#1e1e2e", "#050807", "#1d2021", "#242933", "#0b0b0b"}},
+    {"bg2",               {"#e6e9ef", "#292c3c", "#1e2030", "#181825", "#0a100e", "#282828", "#2e3440", "#111111"}},
+    {"card",              {"#ffffff", "#414559", "#363a4f", "#313244", "#0d1512", "#32302f", "#2f3742", "#171717"}},
+    {"well",              {"#e6e9ef", "#383c4f", "#2e3247", "#292c3c", "#101a16", "#3c3836", "#3b4252", "#1c1c1c"}},
+    {"ink",               {"#4c4f69", "#c6d0f5", "#cad3f5", "#cdd6f4", "#c8f7dc", "#ebdbb2", "#eceff4", "#f0f0f0"}},
+    {"strong",            {"#11111b", "#f2d5cf", "#f4dbd6", "#f5e0dc", "#eafff3", "#fbf1c7", "#ffffff", "#ffffff"}},
+    {"muted",             {"#6c6f85", "#a5adce", "#a5adcb", "#a6adc8", "#7fbfa0", "#d5c4a1", "#d8dee9", "#bdbdbd"}},
+    {"faint",             {"#9ca0b0", "#838ba7", "#8087a2", "#7f849c", "#4f7f67", "#a89984", "#8f9bb0", "#7a7a7a"}},
+    {"line",              {"#ccd0da", "#414559", "#363a4f", "#313244", "#143025", "#3c3836", "#3b4252", "#262626"}},
+    {"line-strong",       {"#bcc0cc", "#51576d", "#494d64", "#45475a", "#1f4636", "#504945", "#4c566a", "#3a3a3a"}},
+    {"accent",            {"#1e66f5", "#8caaee", "#8aadf4", "#89b4fa", "#5cff9d", "#fabd2f", "#88c0d0", "#f0f0f0"}},
+    {"accent-soft",       {"#209fb5", "#85c1dc", "#7dc4e4", "#74c7ec", "#3be08a", "#d79921", "#8fbcbb", "#cfcfcf"}},
+    {"radius",            {"0",       "0",       "0",       "0",       "0",       "1",       "2",       "0"}},
+    {"light-bg",          {"#eff1f5", "#eff1f5", "#eff1f5", "#eff1f5", "#eefaf3", "#fbf1c7", "#e5e9f0", "#f3f3f3"}},
+    {"light-bg2",         {"#e6e9ef", "#e6e9ef", "#e6e9ef", "#e6e9ef", "#e2f4ea", "#f2e5bc", "#eceff4", "#ebebeb"}},
+    {"light-card",        {"#ffffff", "#ffffff", "#ffffff", "#ffffff", "#ffffff", "#fffbef", "#ffffff", "#ffffff"}},
+    {"light-well",        {"#e6e9ef", "#e6e9ef", "#e6e9ef", "#e6e9ef", "#e8f6ee", "#f2e5bc", "#e5e9f0", "#f7f7f7"}},
+    {"light-ink",         {"#4c4f69", "#4c4f69", "#4c4f69", "#4c4f69", "#062015", "#282828", "#2e3440", "#101010"}},
+    {"light-strong",      {"#11111b", "#11111b", "#11111b", "#11111b", "#000000", "#1d2021", "#000000", "#000000"}},
+    {"light-muted",       {"#6c6f85", "#6c6f85", "#6c6f85", "#6c6f85", "#335746", "#665c54", "#4c566a", "#5c5c5c"}},
+    {"light-faint",       {"#9ca0b0", "#9ca0b0", "#9ca0b0", "#9ca0b0", "#527565", "#7c6f64", "#6d7a8c", "#7a7a7a"}},
+    {"light-line",        {"#ccd0da", "#ccd0da", "#ccd0da", "#ccd0da", "#c8e4d6", "#e0d3aa", "#d0d6e0", "#d6d6d6"}},
+    {"light-line-strong", {"#bcc0cc", "#bcc0cc", "#bcc0cc", "#bcc0cc", "#a9cfbc", "#c9b98f", "#b4bdcc", "#b8b8b8"}},
+    {"light-accent",      {"#1e66f5", "#1e66f5", "#1e66f5", "#1e66f5", "#0b6b43", "#b57614", "#3b7d8c", "#101010"}},
 };
 // clang-format on
 
@@ -70,10 +71,8 @@ constexpr std::pair<const char*, const char*> kOrder[] = {
 };
 
 std::string build_pack_css(size_t column, std::string_view display_name) {
-  const bool grid = std::string_view(kColumnIds[column]) == "grid";
   std::string css = "/* vantilane \u00b7 " + std::string(display_name) + " */\n:root {\n";
   for (const VarRow& row : kRows) {
-    if (grid && std::string_view(row.name) == "light-bg") css += "\n";
     if (const char* v = row.values[column]) css += "  --" + std::string(row.name) + ": " + v + ";\n";
   }
   css += "}\n";
@@ -83,6 +82,10 @@ std::string build_pack_css(size_t column, std::string_view display_name) {
 std::vector<BuiltinThemePack> make_builtin_packs() {
   std::vector<BuiltinThemePack> packs;
   for (auto [id, name] : kOrder) {
+    if (std::string_view(id) == "grid") {
+      packs.push_back({id, name, grid_theme_css()});
+      continue;
+    }
     size_t column = std::find_if(kColumnIds.begin(), kColumnIds.end(),
                                  [&](const char* c) { return std::string_view(c) == id; }) -
                     kColumnIds.begin();
@@ -99,8 +102,6 @@ const std::vector<BuiltinThemePack>& builtin_theme_packs() {
   static const std::vector<BuiltinThemePack> packs = make_builtin_packs();
   return packs;
 }
-
-const std::string& grid_theme_css() { return builtin_theme_packs().front().css; }
 
 fs::path themes_dir() { return config_dir() / "themes"; }
 

@@ -22,9 +22,6 @@ struct BuiltinThemePack {
 // The built-in packs in the order the look page shows them.
 const std::vector<BuiltinThemePack>& builtin_theme_packs();
 
-// The Grid pack's sheet: the css of the default theme settings.
-const std::string& grid_theme_css();
-
 // config_dir()/themes
 std::filesystem::path themes_dir();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "config/deck_config.hpp"
 #include "theme/css.hpp"
 
 namespace vtl {
@@ -29,6 +30,34 @@ constexpr ColourVar kColourVars[] = {
     {"accent-soft", &Palette::accent_soft},                     {"good", &Palette::good},
     {"warn", &Palette::warn},     {"bad", &Palette::bad},       {nullptr, &Palette::shadow},
 };
+
+// Each slot has its own lock and none is held while taking another.
+template <class T>
+struct Slot {
+  std::mutex mutex;
+  std::optional<T> value;
+  void store(T v) {
+    std::lock_guard lock(mutex);
+    value = std::move(v);
+  }
+  std::optional<T> load() {
+    std::lock_guard lock(mutex);
+    return value;
+  }
+};
+
+Slot<Palette>& dark_slot() {
+  static Slot<Palette> slot;
+  return slot;
+}
+Slot<Palette>& light_slot() {
+  static Slot<Palette> slot;
+  return slot;
+}
+Slot<ThemeCfg>& theme_slot() {
+  static Slot<ThemeCfg> slot;
+  return slot;
+}
 
 Palette make_palette(const Colour (&colours)[std::size(kColourVars)], bool dark) {
   Palette p;
@@ -74,6 +103,24 @@ Palette parse_palette(std::string_view css, const Palette& base, bool light) {
   }
   p.radius = 0;
   return p;
+}
+
+void install_theme(const ThemeCfg& theme) {
+  Palette dark = parse_palette(theme.css, default_dark_palette(), false);
+  Palette light = parse_palette(theme.css, default_light_palette(), true);
+  dark_slot().store(dark);
+  light_slot().store(light);
+  theme_slot().store(theme);
+}
+
+ThemeCfg current_theme() {
+  if (auto t = theme_slot().load()) return std::move(*t);
+  return default_theme_cfg();
+}
+
+Palette palette_for_mode(bool dark) {
+  if (auto p = (dark ? dark_slot() : light_slot()).load()) return *p;
+  return dark ? default_dark_palette() : default_light_palette();
 }
 
 }  // namespace vtl
