@@ -256,9 +256,13 @@ std::optional<std::string> play_sound_file(const fs::path& file) {
   for (const SoundPlayer& player : sound_players()) {
     auto program = find_executable(player.program);
     if (!program) continue;
+    // By full path: an empty PATH entry finds programs in the working folder.
+    std::error_code ec;
+    fs::path full = fs::absolute(*program, ec);
+    if (ec) continue;
     std::vector<std::string> args = player.args_before_path;
     args.push_back(file.string());
-    if (spawn_detached(program->string(), args)) return player.program;
+    if (spawn_detached(full.string(), args)) return player.program;
   }
   return std::nullopt;
 }
