@@ -182,7 +182,7 @@ Result<LangPack> load_pack(const fs::path& path) {
       if (!value.is_string())
         return err(toml_error_text(doc, value.source().begin,
                                    "invalid type: " + std::string(type_name(value.type())) +
-                                       ", expected a string for `strings`"));
+                                       ", expected a string in `strings`"));
   }
 
   LangPack pack;
@@ -350,6 +350,10 @@ const char* active_pack_text(std::string_view ru, std::string_view en) {
 std::string lang_pack_template() {
   std::vector<std::string_view> keys;
   for (const UkRow& row : uk_table()) keys.push_back(row.ru);
+  return lang_pack_template_of(std::move(keys));
+}
+
+std::string lang_pack_template_of(std::vector<std::string_view> keys) {
   std::sort(keys.begin(), keys.end());  // byte order: char_traits<char> compares as unsigned
 
   std::string out =

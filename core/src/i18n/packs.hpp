@@ -55,6 +55,8 @@ const char* active_pack_text(std::string_view ru, std::string_view en);
 
 // The template pack listing every Russian text of the built-in table.
 std::string lang_pack_template();
+// The same for the given texts: sorted by bytes, quoted, empty translations.
+std::string lang_pack_template_of(std::vector<std::string_view> texts);
 // Writes it as "template.toml" in the pack folder (created when missing).
 // Returns the file's path or the system's error text.
 Result<std::filesystem::path> write_lang_pack_template();
