@@ -10,6 +10,7 @@
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
+#include "i18n/packs.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
 
@@ -76,16 +77,6 @@ JobOrigin current_origin(const DeckApp& app) {
   return o;
 }
 
-UiLang parse_ui_lang(std::string_view text, const std::function<bool(const std::string&)>& has_pack) {
-  const std::string code = ascii_lower(trim(text));
-  if (code.empty()) return UiLang::Ru;
-  if (code == "en" || code == "eng" || code == "english") return UiLang::En;
-  if (code == "uk" || code == "ua" || code == "ukr" || code == "ukrainian" || code == "українська")
-    return UiLang::Uk;
-  if (has_pack && has_pack(code)) return UiLang::Custom;
-  return UiLang::Ru;
-}
-
 std::optional<BindToOpen> parse_vtl_bind(const char* value) {
   if (!value) return std::nullopt;
   const std::string_view text(value);
@@ -108,10 +99,9 @@ bool is_handheld() {
 
 AppServices default_services() {
   AppServices s;
-  s.play_cue = [](const DeckConfig&, SoundCue) {};
+  s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
   s.save_config = [](const DeckConfig&) -> Status { return {}; };
   s.check_components = [] { return std::vector<ComponentCheck>{}; };
-  s.active_pack_code = [] { return std::optional<std::string>{}; };
   return s;
 }
 
@@ -182,7 +172,8 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 
   AppServices services = default_services();
   auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
-  app->lang = parse_ui_lang(app->config.lang, {});
+  reload_lang_packs();
+  app->lang = lang_from_setting(app->config.lang);
   app->applied_zoom = 0;
   app->job_rx.set_on_send(wake_ui);
   app->services.play_cue(app->config, SoundCue::Startup);

@@ -15,6 +15,9 @@
 #include "app/jobs.hpp"
 #include "app/job_msg.hpp"
 #include "app/stand_ins.hpp"
+#include "config/deck_config.hpp"
+#include "i18n/tr.hpp"
+#include "theme/sound.hpp"
 #include "app/toast.hpp"
 #include "util/result.hpp"
 
@@ -39,9 +42,9 @@ struct StreamForm {
   std::uint32_t height = 800;
   std::uint32_t fps = 30;
   std::uint8_t quality = 70;
-  std::string mode;
-  std::string backend;
-  std::string position;
+  MonitorMode mode = MonitorMode::Extend;
+  MonitorBackend backend = MonitorBackend::Auto;
+  MonitorPosition position = MonitorPosition::Auto;
 };
 StreamForm stream_form_from(const StreamCfg& cfg);
 StreamCfg stream_cfg_from(const StreamForm& form);
@@ -268,13 +271,12 @@ struct AppServices {
   std::function<void(const DeckConfig&, SoundCue)> play_cue;
   std::function<Status(const DeckConfig&)> save_config;
   std::function<std::vector<ComponentCheck>()> check_components;
-  std::function<std::optional<std::string>()> active_pack_code;
 };
 AppServices default_services();
 
 struct DeckApp {
   DeckConfig config;
-  UiLang lang = UiLang::Ru;
+  UiLang lang = UiLang::Russian;
   bool dark = true;
   bool applied_dark = true;
   float applied_zoom = 0;
@@ -326,8 +328,6 @@ void send_pad_stream_target(DeckApp& app);
 // Forgets the deck's pad when the computer no longer lists it.
 void check_virtual_pad_exists(DeckApp& app, Instant now);
 
-// The language setting to a UiLang (built-in names first, then user packs).
-UiLang parse_ui_lang(std::string_view text, const std::function<bool(const std::string&)>& has_pack);
 // VTL_BIND: "<id>" or "<id>:shell".
 struct BindToOpen {
   std::string id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "i18n/tr.hpp"
 #include "util/paths.hpp"
 #include "util/text.hpp"
 
@@ -69,7 +70,7 @@ std::string sharing_error_text(UiLang lang, const std::string& text) {
   const std::string t = ascii_lower(text);
   for (const char* word : {"connect", "timed out", "timeout", "refused", "resolve", "unreachable"})
     if (t.find(word) != std::string::npos) return tr(lang, "компьютер не отвечает", "the computer is not answering");
-  return tr(lang, "не удалось поделиться: ", "sharing failed: ") + text;
+  return fill_template(tr(lang, "трансляция не идёт: {error}", "sharing failed: {error}"), {{"error", text}});
 }
 
 void forget_ha_data(DeckApp& app, Instant now) {
@@ -90,7 +91,7 @@ struct Apply {
 
   void error_toast(std::string text) { show_toast_text(app, std::move(text), ToastKind::Error, now); }
   void info_toast(std::string text) { show_toast_text(app, std::move(text), ToastKind::Info, now); }
-  std::string t(std::string_view ru, std::string_view en) const { return tr(app.lang, ru, en); }
+  std::string t(const char* ru, const char* en) const { return tr(app.lang, ru, en); }
 
   void operator()(JobMsg::Status& m) {
     LinkState& l = app.link;
@@ -183,7 +184,7 @@ struct Apply {
     l.pad_live = true;
     sync_and_save_config(app, now);
     send_pad_stream_target(app);
-    info_toast(t("геймпад создан:", "pad created:") + " «" + pad.name + "»");
+    info_toast(t("пад создан:", "pad created:") + " «" + pad.name + "»");
   }
 
   void operator()(JobMsg::MonitorStarted& m) {
@@ -302,8 +303,8 @@ struct Apply {
     const FoundRelease& r = m.result.value();
     if (r.newer && !s.update_announced) {
       s.update_announced = true;
-      info_toast(t("доступно обновление", "update available") + " " + r.tag + " · " + t("текущая", "current") + " " +
-                 r.current_version);
+      info_toast(t("доступно обновление", "update available") + " " + r.version + " · " + t("сейчас", "current") + " " +
+                 r.current);
     }
     s.update_release = std::move(m.result).value();
   }
@@ -537,7 +538,7 @@ void check_virtual_pad_exists(DeckApp& app, Instant now) {
   app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::NoTarget, false});
   sync_and_save_config(app, now);
   show_toast(app,
-             tr(app.lang, "виртуальный геймпад пропал на компьютере — создайте новый",
+             tr(app.lang, "виртуальный пад исчез на компьютере — создайте новый",
                 "the virtual pad is gone on the computer — create a new one"),
              ToastKind::Error, now);
 }

@@ -7,116 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "config/deck_config.hpp"
+
 namespace vtl {
-
-// ---- settings ----
-struct DeckPad {
-  std::string id;
-  std::string name;
-  std::string kind;
-  std::string secret;
-  std::uint64_t created_ms = 0;
-};
-
-struct HostConfig {
-  std::string id;
-  std::string name;
-  std::string url;
-  std::string token;
-  std::uint64_t last_seen_ms = 0;
-  bool auto_connect = false;
-  std::optional<DeckPad> pad;
-};
-
-struct SoundCfg {
-  bool enabled = true;
-};
-struct ThemeCfg {
-  std::vector<std::string> pages;
-  bool animations = true;
-  bool arrows = true;
-  float arrow_size = 48;
-  bool dock = true;
-  bool dock_top = false;
-  float dock_icon = 17;
-  bool labels = false;
-  float nav_scale = 1;
-  std::string css;
-};
-struct DeckViewCfg {
-  float scale = 1;
-  bool labels = true;
-  bool glow = true;
-  bool sticks = true;
-  bool operator==(const DeckViewCfg&) const = default;
-};
-struct StreamCfg {
-  std::string mode = "virtual";
-  std::string backend = "auto";
-  std::string position = "auto";
-  std::uint32_t width = 1280;
-  std::uint32_t height = 800;
-  std::uint32_t fps = 30;
-  std::uint8_t quality = 70;
-};
-struct AudioDeckCfg {
-  std::uint8_t confirmations = 0;
-};
-struct VizCfg {
-  bool enabled = true;
-  bool nav = true;
-  bool shade = true;
-  bool clock = false;
-  bool media = true;
-  bool pc = true;
-  std::uint8_t fps = 30;
-};
-struct ClockCfg {
-  bool show_media = false;
-};
-struct TimerCfg {
-  std::uint32_t countdown_secs = 300;
-  std::uint32_t work_secs = 1500;
-  bool sound = true;
-};
-struct AddonsCfg {
-  std::vector<std::string> enabled;
-};
-
-struct DeckConfig {
-  std::string device_name = "Steam Deck";
-  std::string client_id;
-  std::vector<HostConfig> hosts;
-  std::optional<std::string> active_host;
-  float ui_scale = 1.0f;
-  std::string last_page = "home";
-  std::string lang = "ru";
-  bool dark = true;
-  bool notify_popup = true;
-  bool notify_fullscreen = false;
-  bool mirror_deck = true;
-  std::uint32_t mirror_fps = 60;
-  std::uint8_t mirror_quality = 62;
-  bool mirror_sound = true;
-  ThemeCfg style;
-  SoundCfg sound;
-  DeckViewCfg deck_view;
-  ClockCfg clock;
-  StreamCfg stream;
-  AudioDeckCfg audio;
-  VizCfg viz;
-  AddonsCfg addons;
-  TimerCfg timers;
-};
-
-// ---- look and feel ----
-enum class SoundCue { Click, Navigate, Open, Back, Notify, Error, Startup };
-
-// ---- localisation ----
-enum class UiLang { Ru = 0, En = 1, Uk = 2, Custom = 3 };
-inline std::string tr(UiLang lang, std::string_view ru, std::string_view en) {
-  return std::string(lang == UiLang::En || lang == UiLang::Custom ? en : ru);
-}
 
 // ---- daemon records ----
 struct MonitorStatus {
@@ -132,7 +25,7 @@ struct AudioStatus {
 struct PadInfo {
   std::string id;
   std::string name;
-  std::string kind;
+  PadKind kind = PadKind::Xbox360;
 };
 struct PadCreated {
   PadInfo pad;
@@ -233,12 +126,12 @@ namespace vtl {
 // ---- deck system services and updates ----
 struct ComponentCheck {
   std::string id;
-  std::optional<std::string> program;
+  std::string program;
   bool present = false;
 };
 struct FoundRelease {
-  std::string current_version;
-  std::string tag;
+  std::string current;
+  std::string version;
   bool newer = false;
 };
 struct HeadsetLevel {

@@ -82,7 +82,7 @@ namespace {
 // A job that could not get a thread: its flag is cleared by the caller and
 // the user hears about it once per attempt.
 void report_spawn_failure(DeckApp& app, TickInstant now) {
-  show_toast(app, "could not start a background task", ToastKind::Error, now);
+  show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"), ToastKind::Error, now);
 }
 
 void refresh_clock_text(DeckApp& app, TickInstant now) {
@@ -173,7 +173,7 @@ void expire_toast_and_capture(DeckApp& app, TickInstant now) {
   if (b.capture_mode && b.capture_started_at && more_than(*b.capture_started_at, now, 12s)) {
     b.capture_mode = false;
     b.capture_started_at.reset();
-    show_toast(app, "capture cancelled: nothing recognised", ToastKind::Error, now);
+    show_toast(app, tr(app.lang, "запись отменена: ничего не распознано", "capture cancelled: nothing recognised"), ToastKind::Error, now);
   }
 }
 

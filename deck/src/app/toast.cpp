@@ -3,21 +3,13 @@
 #include <chrono>
 
 #include "app/deck_app.hpp"
+#include "i18n/tr.hpp"
+#include "theme/sound.hpp"
 
 namespace vtl {
 
 namespace {
 constexpr auto kSaveDelay = std::chrono::milliseconds(400);
-}
-
-std::string lang_code(UiLang lang, const std::optional<std::string>& active_pack) {
-  switch (lang) {
-    case UiLang::Ru: return "ru";
-    case UiLang::En: return "en";
-    case UiLang::Uk: return "uk";
-    case UiLang::Custom: return active_pack ? *active_pack : "en";
-  }
-  return "ru";
 }
 
 void set_toast_silently(DeckApp& app, std::string text, ToastKind kind, Instant now) {
@@ -37,7 +29,7 @@ void show_toast(DeckApp& app, std::string_view text, ToastKind kind, Instant now
 void sync_and_save_config(DeckApp& app, Instant now) {
   DeckConfig& c = app.config;
   c.deck_view = app.deck_view;
-  c.lang = lang_code(app.lang, app.services.active_pack_code ? app.services.active_pack_code() : std::nullopt);
+  c.lang = lang_to_setting(app.lang);
   c.dark = app.dark;
   c.stream = stream_cfg_from(app.stream_form);
   if (!app.services.save_config) return;

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/stand_ins.hpp"
 
 namespace vtl {
 
@@ -18,10 +17,6 @@ struct Toast {
   std::chrono::steady_clock::time_point shown_at;
   ToastKind kind = ToastKind::Info;
 };
-
-// The language setting's code for the live UiLang: a user pack saves its
-// code, or "en" when no pack is active.
-std::string lang_code(UiLang lang, const std::optional<std::string>& active_pack);
 
 // Cue first (notify for information, error for errors), then the toast
 // replaces whatever is shown.
