@@ -18,22 +18,9 @@ namespace vtl {
 
 namespace {
 
-constexpr std::array<const char*, 17> kPageIds = {
-    "home",  "clock",  "timers", "visualizer",    "computers", "control", "bluetooth", "gamepad", "media",
-    "screen", "audio", "notifications", "ha", "binds",     "addons",  "settings",  "theme"};
-
 std::uint32_t clamp_u32(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return std::clamp(v, lo, hi); }
 
 }  // namespace
-
-Page parse_page_name(std::string_view text) {
-  const std::string name = ascii_lower(trim(text));
-  for (std::size_t i = 0; i < kPageIds.size(); ++i)
-    if (name == kPageIds[i]) return static_cast<Page>(i);
-  return Page::Home;
-}
-
-const char* page_id(Page page) { return kPageIds[static_cast<std::size_t>(page)]; }
 
 StreamForm stream_form_from(const StreamCfg& cfg) {
   StreamForm f;
@@ -114,7 +101,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   // writes it.
   if (!config.active_host && !config.hosts.empty()) config.active_host = config.hosts.front().id;
   if (const HostConfig* h = active_host(config)) app.link.current_pad = h->pad;
-  app.page = config.hosts.empty() ? Page::Computers : parse_page_name(config.last_page);
+  app.nav.page = config.hosts.empty() ? Page::Computers : parse_page_name(config.last_page);
 
   app.dark = app.applied_dark = config.dark;
   app.deck_view = config.deck_view;
@@ -143,7 +130,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.sys.battery_job_at = now - seconds(60);
   app.sys.release_checked_at = now - seconds(86400);
   app.input.last_deck_input_at = now - seconds(10);
-  app.page_changed_at = now;
+  app.nav.page_changed_at = now;
   app.last_frame_at = now;
   app.local_spectrum = std::make_shared<LocalSpectrum>();
   app.local_spectrum->at = now - seconds(10);

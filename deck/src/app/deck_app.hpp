@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/jobs.hpp"
+#include "app/pages.hpp"
 #include "app/job_msg.hpp"
 #include "app/stand_ins.hpp"
 #include "config/deck_config.hpp"
@@ -27,14 +28,6 @@ namespace vtl {
 
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
-
-// The 17 pages, in their stored order.
-enum class Page : std::uint8_t {
-  Home, Clock, Timers, Visualizer, Computers, Control, Bluetooth, Gamepad, Media,
-  Screen, Audio, Notifications, Ha, Binds, Addons, Settings, Theme
-};
-Page parse_page_name(std::string_view text);
-const char* page_id(Page page);
 
 // The screen page's working copy of the stream settings.
 struct StreamForm {
@@ -209,8 +202,6 @@ struct TimersState {
   double pomodoro_total = 0;
   double pomodoro_remaining = 0;
   bool pomodoro_running = false;
-  bool fullscreen_clock = false;
-  bool fullscreen_visualizer = false;
 };
 
 // The deck's own levels, the release check and the helper programs.
@@ -289,8 +280,7 @@ struct DeckApp {
   Receiver<InputEvent> input_events;
   Sender<PadStreamControl> pad_commands;
 
-  Page page = Page::Home;
-  Instant page_changed_at;
+  NavState nav;
   bool cc_open = false;
 
   std::optional<Toast> toast;

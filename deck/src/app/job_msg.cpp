@@ -44,7 +44,7 @@ void prune_to_live(NotificationState& n) {
 
 void store_new_notifications(DeckApp& app, std::vector<Notification> received, Instant now) {
   NotificationState& n = app.notes;
-  const bool page_shown = app.page == Page::Notifications;
+  const bool page_shown = app.nav.page == Page::Notifications;
   bool any_new = false;
   for (auto& x : received) {
     const bool listed = std::any_of(n.live.begin(), n.live.end(), [&](const Notification& y) { return y.id == x.id; });
@@ -148,8 +148,8 @@ struct Apply {
     l.pair_password.clear();
     l.pair_message.clear();
     l.pair_form_open = false;
-    app.page = Page::Home;
-    app.page_changed_at = now;
+    app.nav.page = Page::Home;
+    ++app.nav.page_serial;
     l.computer_status.reset();
     l.status_in_flight = false;
     bring_status_poll_forward(app, now);

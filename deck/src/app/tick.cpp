@@ -73,8 +73,8 @@ std::optional<std::uint8_t> read_battery_capacity(const std::filesystem::path& s
 bool viz_strip_visible(const DeckApp& app) {
   const VizCfg& viz = app.config.viz;
   return (viz.nav && !app.share.screen_full_view) || (viz.shade && app.cc_open) ||
-         (viz.clock && (app.page == Page::Clock || app.timers.fullscreen_clock)) || app.page == Page::Visualizer ||
-         app.page == Page::Audio || app.timers.fullscreen_visualizer;
+         (viz.clock && (app.nav.page == Page::Clock || app.nav.fullscreen_clock)) || app.nav.page == Page::Visualizer ||
+         app.nav.page == Page::Audio || app.nav.fullscreen_visualizer;
 }
 
 namespace {

@@ -77,7 +77,7 @@ void draw_body(DeckApp& app) {
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::TextUnformatted(app.clock_text.c_str());
   ImGui::Separator();
-  ImGui::TextUnformatted(page_id(app.page));
+  ImGui::TextUnformatted(std::string(page_id(app.nav.page)).c_str());
   ImGui::End();
 }
 
