@@ -30,16 +30,12 @@ std::string path_segment(std::string_view value) {
   return percent_encode(value);
 }
 
-namespace {
-
-// A header value must not carry a line break: it would start a header of
-// its own.
-bool header_safe(std::string_view value) {
-  return value.find_first_of("\r\n", 0) == std::string_view::npos &&
-         value.find('\0') == std::string_view::npos;
+DaemonResult<std::string> authorization_header(std::string_view token) {
+  if (token.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    return DaemonError{"the stored token is not a valid header value", 0};
+  }
+  return "Authorization: Bearer " + std::string(token);
 }
-
-}  // namespace
 
 DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_view token,
                                           const HttpAgent& agent, const WireRequest& request) {
@@ -47,8 +43,9 @@ DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_vie
   http.method = request.method;
   http.url = join_daemon_url(base, request.path);
   if (request.with_token) {
-    if (!header_safe(token)) return DaemonError{"the stored token is not a valid header value", 0};
-    http.headers.push_back("Authorization: Bearer " + std::string(token));
+    auto header = authorization_header(token);
+    if (!header) return header.error();
+    http.headers.push_back(std::move(header).value());
   }
   if (request.method == "POST" || request.method == "PATCH") {
     http.body = request.body ? *request.body : std::string("null");

@@ -43,6 +43,10 @@ std::string join_daemon_url(std::string_view base, std::string_view path);
 // segment spelled with %2E so that it can never climb to another endpoint.
 std::string path_segment(std::string_view value);
 
+// "Authorization: Bearer <token>", or a DaemonError (status 0, token not
+// quoted) when the token holds a line break and would start a header itself.
+DaemonResult<std::string> authorization_header(std::string_view token);
+
 // How a reply body is taken.
 enum class ReplyKind {
   Text,    // JSON text: must be UTF-8; errors from the body
