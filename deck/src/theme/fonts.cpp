@@ -304,6 +304,20 @@ SizedFont font_for(FontFamily family, float size) {
   return {list.back().font, size};
 }
 
+ImFont* font_with_glyph(FontFamily family, float size, char32_t c) {
+  if (!ImGui::GetCurrentContext()) return nullptr;
+  FontSet* set = set_of(ImGui::GetIO().Fonts);
+  if (!set) return nullptr;
+  const auto& list = set->baked[static_cast<size_t>(family)];
+  ImFont* below = nullptr;
+  for (const BakedFont& b : list) {
+    if (!b.font->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+    if (b.size >= size - 0.01f) return b.font;
+    below = b.font;
+  }
+  return below;
+}
+
 float text_width(FontFamily family, float size, std::string_view text) {
   SizedFont f = font_for(family, size);
   if (!f.font) return 0.0f;

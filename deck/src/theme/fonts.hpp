@@ -83,6 +83,10 @@ struct SizedFont {
 };
 SizedFont font_for(FontFamily family, float size);
 
+// A baked font of `family` that has a glyph for `c`, nearest to `size`
+// (larger sizes first); null when none has it.
+ImFont* font_with_glyph(FontFamily family, float size, char32_t c);
+
 // Width of `text` on one line in that font.
 float text_width(FontFamily family, float size, std::string_view text);
 
