@@ -25,7 +25,7 @@ constexpr std::array<const char*, kPacks> kColumnIds = {"latte",    "frappe",  "
 
 struct VarRow {
   const char* name;
-  std::array<const char*, kPacks> values;  // nullptr: the pack has no such line
+  std::array<const char*, kPacks> values;
 };
 
 // clang-format off
@@ -73,7 +73,7 @@ constexpr std::pair<const char*, const char*> kOrder[] = {
 std::string build_pack_css(size_t column, std::string_view display_name) {
   std::string css = "/* vantilane \u00b7 " + std::string(display_name) + " */\n:root {\n";
   for (const VarRow& row : kRows) {
-    if (const char* v = row.values[column]) css += "  --" + std::string(row.name) + ": " + v + ";\n";
+    css += "  --" + std::string(row.name) + ": " + row.values[column] + ";\n";
   }
   css += "}\n";
   return css;
@@ -94,8 +94,6 @@ std::vector<BuiltinThemePack> make_builtin_packs() {
   return packs;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 }  // namespace
 
 const std::vector<BuiltinThemePack>& builtin_theme_packs() {
@@ -106,14 +104,14 @@ const std::vector<BuiltinThemePack>& builtin_theme_packs() {
 fs::path themes_dir() { return config_dir() / "themes"; }
 
 std::optional<std::string> theme_pack_css(std::string_view id) {
-  if (starts_with(id, "addon:")) {
+  if (id.starts_with("addon:")) {
     auto addon = find_installed_addon(id.substr(6));
     if (!addon) return std::nullopt;
     return load_addon_theme_css(*addon);
   }
   for (const auto& pack : builtin_theme_packs())
     if (pack.id == id) return pack.css;
-  if (starts_with(id, "custom:")) {
+  if (id.starts_with("custom:")) {
     // The stem is used as written, but it must stay a file of the themes folder.
     auto path = path_inside(themes_dir(), std::string(id.substr(7)) + ".css");
     if (!path) return std::nullopt;
