@@ -71,8 +71,7 @@ TEST(TextMakers, OneLineEllipsizedCollapsesWhiteSpace) {
 }
 
 TEST(TimeAgo, AgesPickTheirUnit) {
-  TextPicker en = [](const char*, const char* e) { return std::string(e); };
-  TextPicker ru = [](const char* r, const char*) { return std::string(r); };
+  const UiLang en = UiLang::English;
   const std::uint64_t now = 1'700'000'000'000;
   struct Case {
     std::uint64_t age;
@@ -84,7 +83,9 @@ TEST(TimeAgo, AgesPickTheirUnit) {
   for (const Case& c : cases) EXPECT_EQ(time_ago_text(now - c.age, now, en), c.want) << c.age;
   EXPECT_EQ(time_ago_text(now + 3'600'000, now, en), "just now");  // future
   EXPECT_EQ(time_ago_text(0, now, en), "");
-  EXPECT_EQ(time_ago_text(now - 7'200'000, now, ru), "2 ч назад");
+  EXPECT_EQ(time_ago_text(now - 7'200'000, now, UiLang::Russian), "2 ч назад");
+  EXPECT_EQ(time_ago_text(now - 7'200'000, now, UiLang::Ukrainian), "2 год тому");
+  EXPECT_EQ(time_ago_text(now - 10'000, now, UiLang::Ukrainian), "щойно");
 }
 
 TEST(ProgressSegment, SweepsFromLeftToRightOncePerPeriod) {
