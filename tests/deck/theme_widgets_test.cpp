@@ -218,6 +218,29 @@ TEST_F(WidgetFrames, TextIsMeasuredAndDrawnAtTheRequestedSize) {
   }
 }
 
+TEST_F(WidgetFrames, LabelsDrawAtTheirSizes) {
+  const Colour c = rgb(5, 6, 7);
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    FontFamily family;
+    float size;
+  } cases[] = {
+      {"small_label (wrapping)", [&] { small_label("HH", c); }, FontFamily::Proportional, 13.0f},
+      {"page_header title", [&] { page_header(c, rgb(0, 0, 1), "HH", ""); }, FontFamily::Proportional, 28.0f},
+      {"big digits", [&] { big_digits_label("HH", c); }, FontFamily::Monospace, 92.0f},
+      {"caption", [&] { styled_label(caption_text("HH", c)); }, FontFamily::Proportional, 11.0f},
+  };
+  for (const Case& k : cases) {
+    frame(k.draw);
+    SizedFont sf = font_for(k.family, k.size);
+    const ImFontGlyph* h = sf.font->FindGlyph('H');
+    auto drawn = test::bounds_of_colour(ui.draw_data(), im_colour(c));
+    ASSERT_TRUE(drawn) << k.name;
+    EXPECT_NEAR(drawn->GetHeight(), (h->Y1 - h->Y0) * k.size / sf.font->FontSize, 0.01f) << k.name;
+  }
+}
+
 TEST_F(WidgetFrames, LetterSpacingWidensCaptionsAndLargeTextBorrowsEmoji) {
   StyledText plain = sized_text("abcd", 11.0f, rgb(1, 1, 1));
   StyledText cap = caption_text("ABCD", rgb(1, 1, 1));
