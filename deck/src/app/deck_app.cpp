@@ -12,6 +12,9 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "i18n/packs.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
 
@@ -203,8 +206,12 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
 
 std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   ImGui::SetCurrentContext(ctx);
+  install_theme(config.style);
+  apply_theme(ctx, config.dark);
+  // The atlas is baked for the zoom and the theme's text scale.
   const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
-  ImGui::GetIO().FontGlobalScale = zoom;
+  install_fonts(ctx, wanted_font_raster(ctx, zoom));
+  set_ui_zoom(zoom);
 
   AppServices services = default_services();
   auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
@@ -222,6 +229,10 @@ int run_deck(const WindowOptions& options, DeckConfig config) {
   WindowApp runner;
   runner.start = [&](ImGuiContext* ctx) { app = new_deck_app(ctx, std::move(config)); };
   runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.between_frames = [&] {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
+  };
   const int status = run_window(options, std::move(runner));
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();
