@@ -1,11 +1,10 @@
 // vtl-deck as a program: its command line, start-up messages and window,
 // run as a subprocess or in-process under SDL's offscreen driver.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
+#include "support/png_check.hpp"
 
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "app/deck_app.hpp"
@@ -100,28 +99,20 @@ TEST(AppWindow, BuildsTheAppRunsFramesAndKeepsAScreenshot) {
   config.ui_scale = 1.2f;
   ASSERT_EQ(run_deck(opts, config), 0);
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr) << "no screenshot at " << png;
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 800);
-  std::set<uint32_t> colours;
-  for (int i = 0; i < w * h; i += 97) {
-    uint32_t c;
-    std::memcpy(&c, px + i * 4, 4);
-    colours.insert(c);
-  }
-  stbi_image_free(px);
-  EXPECT_GT(colours.size(), 3u) << "screenshot looks blank";
+  auto shot = vtl::test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_EQ(shot->width, 1280);
+  EXPECT_EQ(shot->height, 800);
+  EXPECT_GT(shot->sampled_colours, 3u) << "screenshot looks blank";
 }
 
 TEST(AppWindow, IconDecodes) {
   const auto png = window_icon_png();
-  int w = 0, h = 0, n = 0;
-  ASSERT_TRUE(stbi_info_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n));
-  EXPECT_EQ(w, 256);
-  EXPECT_EQ(h, 256);
-  EXPECT_EQ(n, 3);
+  auto info = test::image_info(png.data(), png.size());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->width, 256);
+  EXPECT_EQ(info->height, 256);
+  EXPECT_EQ(info->channels, 3);
 }
 
 }  // namespace
