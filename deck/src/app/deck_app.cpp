@@ -169,10 +169,19 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 
 int run_deck(const WindowOptions& options, DeckConfig config) {
   std::unique_ptr<DeckApp> app;
+  std::unique_ptr<InputPump> pump;
   WindowApp runner;
-  runner.start = [&](ImGuiContext* ctx) { app = new_deck_app(ctx, std::move(config)); };
+  runner.start = [&](ImGuiContext* ctx) {
+    app = new_deck_app(ctx, std::move(config));
+    pump = std::make_unique<InputPump>(*app);
+  };
   runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.event = [&](const SDL_Event& ev) { return pump && pump->event(ev); };
+  runner.before_frame = [&] {
+    if (pump) pump->before_frame(Clock::now());
+  };
   const int status = run_window(options, std::move(runner));
+  pump.reset();
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();
   return status;

@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "app/jobs.hpp"
+#include "app/control_centre.hpp"
+#include "app/input_hook.hpp"
+#include "app/osk.hpp"
 #include "app/pages.hpp"
+#include "app/transition.hpp"
 #include "app/job_msg.hpp"
 #include "app/stand_ins.hpp"
 #include "config/deck_config.hpp"
@@ -281,7 +285,11 @@ struct DeckApp {
   Sender<PadStreamControl> pad_commands;
 
   NavState nav;
-  bool cc_open = false;
+  PageMotion motion;
+  ControlCentreState cc;
+  InputHookState hook;
+  PadAxes pad_axes;  // the controller's sticks and d-pad, read before each frame
+  KeyboardState keyboard;
 
   std::optional<Toast> toast;
   std::string clock_text;

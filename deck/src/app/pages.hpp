@@ -10,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/tr.hpp"
+
 namespace vtl {
+
+struct DeckApp;
 
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
@@ -136,6 +140,19 @@ struct BackInputs {
 };
 
 BackStep back_step(const BackInputs& in);
+
+// ---- on the application state ----
+
+// The title in the interface language.
+std::string page_title(Page page, UiLang lang);
+// The navigation order of the settings' style section.
+std::vector<Page> nav_order(const DeckApp& app);
+std::optional<Page> adjacent_page(const DeckApp& app, int step);
+// Every page change of the program goes through here: the routing above,
+// then the settings save, the cue and the polls brought forward.
+void go_to_page(DeckApp& app, Page page, TimePoint now);
+// One step of the back chain (the B button, the Escape key).
+void handle_back(DeckApp& app, TimePoint now);
 
 // Sound cue words shared by the callers ("navigate" forward, "back" backward).
 inline NavCue cue_for_direction(float dir) { return dir > 0 ? NavCue::Navigate : NavCue::Back; }

@@ -72,7 +72,7 @@ std::optional<std::uint8_t> read_battery_capacity(const std::filesystem::path& s
 
 bool viz_strip_visible(const DeckApp& app) {
   const VizCfg& viz = app.config.viz;
-  return (viz.nav && !app.share.screen_full_view) || (viz.shade && app.cc_open) ||
+  return (viz.nav && !app.share.screen_full_view) || (viz.shade && app.cc.open) ||
          (viz.clock && (app.nav.page == Page::Clock || app.nav.fullscreen_clock)) || app.nav.page == Page::Visualizer ||
          app.nav.page == Page::Audio || app.nav.fullscreen_visualizer;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "app/stage.hpp"
 #include "app/tick.hpp"
 
 namespace vtl {
@@ -58,27 +59,14 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
 
 namespace {
 
-TickIo toolkit_tick_io() {
+TickIo toolkit_tick_io(DeckApp& app, FrameInstant now) {
   TickIo io;
+  io.handle_back = [&app, now] { handle_back(app, now); };
   const ImGuiIO& gui = ImGui::GetIO();
   if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x;
   io.escape_pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
   io.set_zoom = [](float zoom) { ImGui::GetIO().FontGlobalScale = zoom; };
   return io;
-}
-
-// The body of the window until the pages are drawn by their own module.
-void draw_body(DeckApp& app) {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->WorkPos);
-  ImGui::SetNextWindowSize(vp->WorkSize);
-  ImGui::Begin("##page", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::TextUnformatted(app.clock_text.c_str());
-  ImGui::Separator();
-  ImGui::TextUnformatted(std::string(page_id(app.nav.page)).c_str());
-  ImGui::End();
 }
 
 void draw_toast(const DeckApp& app) {
@@ -103,7 +91,7 @@ void draw_toast(const DeckApp& app) {
 int update_frame(DeckApp& app, FrameInstant now) {
   if (release_check_due(app.sys.release_checked_at, now)) app.sys.release_checked_at = now;
 
-  frame_tick(app, now, toolkit_tick_io());
+  frame_tick(app, now, toolkit_tick_io(app, now));
 
   const double dt = timer_step(app.last_frame_at, now);
   app.last_frame_at = now;
@@ -111,10 +99,13 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   run_due_save(app, now);
 
-  draw_body(app);
+  ChromeFrame chrome = draw_chrome_body(app, now);
   draw_toast(app);
+  draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
 
-  return next_frame_delay_ms(deadline_inputs(app, now));
+  int ms = next_frame_delay_ms(deadline_inputs(app, now));
+  if (chrome.next_ms) ms = std::min(ms, *chrome.next_ms);
+  return ms;
 }
 
 }  // namespace vtl

@@ -7,6 +7,7 @@
 #include <string>
 
 struct ImGuiContext;
+union SDL_Event;
 
 namespace vtl {
 
@@ -36,6 +37,12 @@ using FrameFn = std::function<void()>;
 struct WindowApp {
   std::function<void(ImGuiContext*)> start;
   std::function<int()> frame;
+  // Sees every window event first; true when it took the event (the
+  // toolkit's backend then does not get it).
+  std::function<bool(const SDL_Event&)> event;
+  // After the backend has begun the frame, before the toolkit does: the
+  // frame's raw input is rewritten and handed to the toolkit here.
+  std::function<void()> before_frame;
 };
 
 // Opens the window and runs frames until it is closed. Returns the process
