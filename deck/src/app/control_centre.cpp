@@ -676,7 +676,7 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
       set_control_centre_open(app, false, now);
     } else if (req.notifications_page) {
       set_control_centre_open(app, false, now);
-      go_to_page(app, Page::Notifications, now);
+      open_page(app, Page::Notifications, now);
     } else if (req.close) {
       set_control_centre_open(app, false, now);
     }

@@ -59,6 +59,9 @@ class JobLauncher {
   virtual bool battery_levels() = 0;
 };
 
+// Job threads that send their result on `tx`.
+std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx);
+
 // ---- state of the subsystems, one record each ----
 
 // The active computer, pairing and discovery.
@@ -320,6 +323,12 @@ const HostConfig* active_host(const DeckConfig& config);
 HostConfig* active_host(DeckConfig& config);
 // The origin stamp handed to a job started now for the active computer.
 JobOrigin current_origin(const DeckApp& app);
+
+// A page change with everything that goes with it: the start page is stored
+// and saved, the cue plays, the polls of the new page are brought forward.
+void open_page(DeckApp& app, Page target, Instant now);
+// The back action: the first of the back chain that applies.
+void handle_back(DeckApp& app, Instant now);
 
 // Tells the input coordinator where the controller stream goes.
 void send_pad_stream_target(DeckApp& app);

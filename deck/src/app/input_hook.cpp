@@ -695,7 +695,7 @@ class AppHookHost final : public HookHost {
  public:
   AppHookHost(DeckApp& app, TimePoint now) : app_(app), now_(now) {}
   void handle_back() override { vtl::handle_back(app_, now_); }
-  void go_to_page(Page page) override { vtl::go_to_page(app_, page, now_); }
+  void go_to_page(Page page) override { open_page(app_, page, now_); }
   std::vector<Page> nav_order() override { return vtl::nav_order(app_); }
   void play_cue(NavCue cue) override {
     if (app_.services.play_cue)
@@ -751,10 +751,10 @@ void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now) {
   switch (action) {
     case GlobalSwipe::NextPage:
     case GlobalSwipe::PreviousPage:
-      if (auto p = adjacent_page(app, action == GlobalSwipe::NextPage ? 1 : -1)) go_to_page(app, *p, now);
+      if (auto p = adjacent_page(app, action == GlobalSwipe::NextPage ? 1 : -1)) open_page(app, *p, now);
       break;
-    case GlobalSwipe::Home: go_to_page(app, Page::Home, now); break;
-    case GlobalSwipe::Notifications: go_to_page(app, Page::Notifications, now); break;
+    case GlobalSwipe::Home: open_page(app, Page::Home, now); break;
+    case GlobalSwipe::Notifications: open_page(app, Page::Notifications, now); break;
     case GlobalSwipe::NextComputer:
     case GlobalSwipe::PreviousComputer:
       // Switching computers belongs to the daemon link; with fewer than two

@@ -92,7 +92,7 @@ void draw_nav_bar_area(DeckApp& app, TimePoint now) {
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);
-  if (tapped) go_to_page(app, *tapped, now);
+  if (tapped) open_page(app, *tapped, now);
 }
 
 }  // namespace vtl

@@ -1,12 +1,6 @@
 #include "app/pages.hpp"
 
-#include <SDL.h>
-
-#include "app/control_centre.hpp"
 #include "app/deck_app.hpp"
-#include "app/toast.hpp"
-#include "theme/palette.hpp"
-#include "theme/widgets.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -166,49 +160,6 @@ std::vector<Page> nav_order(const DeckApp& app) { return build_nav_order(app.con
 
 std::optional<Page> adjacent_page(const DeckApp& app, int step) {
   return adjacent_in_order(nav_order(app), app.nav.page, step);
-}
-
-void go_to_page(DeckApp& app, Page page, TimePoint now) {
-  const PageChange change =
-      go_to_page(app.nav, page, NavEnv{now, current_theme().animations, app.binds.editor_open});
-  if (!change.changed) return;
-  app.config.last_page = std::string(page_id(page));
-  sync_and_save_config(app, now);
-  if (change.cue && app.services.play_cue)
-    app.services.play_cue(app.config, *change.cue == NavCue::Navigate ? SoundCue::Navigate : SoundCue::Back);
-  using namespace std::chrono_literals;
-  if (change.refresh_media) app.media.requested_at = now - 5s;
-  if (change.refresh_ha) app.ha.requested_at = now - 60s;
-}
-
-void handle_back(DeckApp& app, TimePoint now) {
-  BackInputs in;
-  in.cc_open = app.cc.open;
-  in.fullscreen_visualizer = app.nav.fullscreen_visualizer;
-  in.fullscreen_clock = app.nav.fullscreen_clock;
-  in.screen_full_view = app.share.screen_full_view;
-  in.keyboard_open = app.keyboard.open;
-  in.capture_mode = app.binds.capture_mode;
-  in.bind_editor_open = app.binds.editor_open;
-  in.page = app.nav.page;
-  switch (back_step(in)) {
-    case BackStep::CloseControlCentre: set_control_centre_open(app.cc, false, current_theme().animations, now); break;
-    case BackStep::CloseVisualizer: app.nav.fullscreen_visualizer = false; break;
-    case BackStep::CloseClock: app.nav.fullscreen_clock = false; break;
-    case BackStep::LeaveScreenFullView:
-      app.share.screen_full_view = false;
-      if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowFullscreen(w, 0);
-      request_repaint();
-      break;
-    case BackStep::HideKeyboard: app.keyboard.open = false; break;
-    case BackStep::CancelCapture:
-      app.binds.capture_mode = false;
-      app.binds.capture_started_at.reset();
-      break;
-    case BackStep::CloseBindEditor: app.binds.editor_open = false; break;
-    case BackStep::GoHome: go_to_page(app, Page::Home, now); break;
-    case BackStep::Nothing: break;
-  }
 }
 
 }  // namespace vtl

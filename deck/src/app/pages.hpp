@@ -148,11 +148,8 @@ std::string page_title(Page page, UiLang lang);
 // The navigation order of the settings' style section.
 std::vector<Page> nav_order(const DeckApp& app);
 std::optional<Page> adjacent_page(const DeckApp& app, int step);
-// Every page change of the program goes through here: the routing above,
-// then the settings save, the cue and the polls brought forward.
-void go_to_page(DeckApp& app, Page page, TimePoint now);
-// One step of the back chain (the B button, the Escape key).
-void handle_back(DeckApp& app, TimePoint now);
+// The page change on the whole state is open_page, the back action
+// handle_back (app/deck_app.hpp).
 
 // Sound cue words shared by the callers ("navigate" forward, "back" backward).
 inline NavCue cue_for_direction(float dir) { return dir > 0 ? NavCue::Navigate : NavCue::Back; }

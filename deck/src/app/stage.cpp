@@ -67,7 +67,7 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
 
-  if (result.action == StageAction::Notifications) go_to_page(app, Page::Notifications, now);
+  if (result.action == StageAction::Notifications) open_page(app, Page::Notifications, now);
   if (result.action == StageAction::ToggleControlCentre) set_control_centre_open(app, !app.cc.open, now);
   return result;
 }
@@ -116,8 +116,6 @@ ChromeFrame draw_chrome_body(DeckApp& app, TimePoint now) {
   ChromeFrame frame;
   app.cc.took_tap = false;
   app.hook.swipe_cards.clear();
-  if (advance_page_motion(app, now)) frame.next_ms = 0;
-  if (advance_cc_slide(app.cc, now)) frame.next_ms = 0;
   on_text_focus(app.keyboard, ImGui::GetIO().WantTextInput, [] { return open_steam_keyboard(); });
   frame.stage = draw_fullscreen_stage(app, now);
   if (frame.stage) {

@@ -222,10 +222,10 @@ TopBarView top_bar_view(const DeckApp& app, TimePoint now) {
 }
 
 void apply_top_bar_taps(DeckApp& app, const TopBarTaps& t, TimePoint now) {
-  if (t.computers) go_to_page(app, Page::Computers, now);
-  if (t.notifications) go_to_page(app, Page::Notifications, now);
-  if (t.settings) go_to_page(app, Page::Settings, now);
-  if (t.visualizer) go_to_page(app, Page::Visualizer, now);
+  if (t.computers) open_page(app, Page::Computers, now);
+  if (t.notifications) open_page(app, Page::Notifications, now);
+  if (t.settings) open_page(app, Page::Settings, now);
+  if (t.visualizer) open_page(app, Page::Visualizer, now);
   if (t.keyboard) {
     // Steam's own keyboard first; ours only where it cannot be started.
     if (!open_steam_keyboard()) app.keyboard.open = !app.keyboard.open;

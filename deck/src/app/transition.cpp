@@ -183,10 +183,6 @@ GlobalSwipe global_swipe_action(bool global_gestures, bool touchscreen, bool is_
 
 namespace {
 
-PageSwitchFn app_switch(DeckApp& app, TimePoint now) {
-  return [&app, now](Page p) { go_to_page(app, p, now); };
-}
-
 void draw_grid(const ImRect& area, const ThemeCfg& theme, bool dark) {
   if (!theme.grid) return;
   const float step = std::clamp(theme.grid_step, 8.0f, 160.0f);
@@ -240,20 +236,6 @@ void page_child(DeckApp& app, const ImRect& area, float x, const std::string& ui
 std::string keyed(const char* name, std::uint64_t n) { return std::string(name) + "/" + std::to_string(n); }
 
 }  // namespace
-
-bool advance_page_motion(DeckApp& app, TimePoint now) {
-  bool repaint = advance_page_slide(app.motion, app.nav, now, app_switch(app, now));
-  if (!app.motion.slide.running && !app.hook.deck_press && app.hook.touch.current.empty())
-    app.motion.page_offset = 0;
-  if (app.nav.page_ghost) {
-    if (now >= app.nav.page_ghost->at &&
-        std::chrono::duration<double>(now - app.nav.page_ghost->at).count() >= kGhostSeconds)
-      app.nav.page_ghost.reset();
-    else
-      repaint = true;
-  }
-  return repaint;
-}
 
 void draw_page_title_body(DeckApp& app) {
   const Palette p = palette_for_mode(app.dark);
@@ -331,13 +313,13 @@ void draw_pager_arrows(DeckApp& app, TimePoint now) {
   right = arrow("##deck-arrow-next", vp->Pos.x + vp->Size.x - 4, 1.0f, 0xE5CC, "вперёд", "next");
   if (right) {
     if (!app.binds.editor_open)
-      if (auto page = adjacent_page(app, +1)) go_to_page(app, *page, now);
+      if (auto page = adjacent_page(app, +1)) open_page(app, *page, now);
   } else if (left) {
     if (app.binds.editor_open) {
       app.binds.editor_open = false;
       app.binds.capture_mode = false;
     } else if (auto page = adjacent_page(app, -1)) {
-      go_to_page(app, *page, now);
+      open_page(app, *page, now);
     }
   }
 }

@@ -111,9 +111,6 @@ GlobalSwipe global_swipe_action(bool global_gestures, bool touchscreen, bool is_
 
 // ---- on the application state ----
 
-// The frame tick's part: the running slide, the abandoned drag snapping back,
-// the ghost's lifetime. True when another frame is wanted at once.
-bool advance_page_motion(DeckApp& app, TimePoint now);
 // The central panel with the outgoing, current and neighbouring pages.
 void draw_page_area_panel(DeckApp& app, TimePoint now);
 // The "previous" and "next" arrows at the window's sides.

@@ -6,6 +6,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/stage.hpp"
+#include "app/window.hpp"
 #include "app/tick.hpp"
 
 namespace vtl {
@@ -59,13 +60,13 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
 
 namespace {
 
-TickIo toolkit_tick_io(DeckApp& app, FrameInstant now) {
+TickIo toolkit_tick_io() {
   TickIo io;
-  io.handle_back = [&app, now] { handle_back(app, now); };
   const ImGuiIO& gui = ImGui::GetIO();
   if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x;
   io.escape_pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
   io.set_zoom = [](float zoom) { ImGui::GetIO().FontGlobalScale = zoom; };
+  io.request_repaint = [](int ms) { request_repaint_after(ms); };
   return io;
 }
 
@@ -91,7 +92,7 @@ void draw_toast(const DeckApp& app) {
 int update_frame(DeckApp& app, FrameInstant now) {
   if (release_check_due(app.sys.release_checked_at, now)) app.sys.release_checked_at = now;
 
-  frame_tick(app, now, toolkit_tick_io(app, now));
+  frame_tick(app, now, toolkit_tick_io());
 
   const double dt = timer_step(app.last_frame_at, now);
   app.last_frame_at = now;
