@@ -185,7 +185,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
       got = SDL_WaitEventTimeout(&ev, wait_ms) != 0;
     }
     while (got) {
-      ImGui_ImplSDL2_ProcessEvent(&ev);
+      if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
       if (ev.type == SDL_QUIT) running = false;
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
           ev.window.windowID == SDL_GetWindowID(window))
@@ -201,6 +201,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (app.before_frame) app.before_frame();
     apply_zoom(scaled_events);
     ImGui::NewFrame();
     // What the frame did not take stays queued, already scaled.
