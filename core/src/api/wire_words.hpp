@@ -11,6 +11,15 @@ const json::Enum& json_enum(json::Tag<MonitorMode>);
 const json::Enum& json_enum(json::Tag<MonitorBackend>);
 const json::Enum& json_enum(json::Tag<MonitorPosition>);
 
+// A record of the daemon's: like any record, but a value after the last
+// field of the array form is "trailing characters".
+template <class T>
+json::Record<T> daemon_record(std::string name, std::vector<json::Field<T>> fields) {
+  json::Record<T> r(std::move(name), std::move(fields));
+  r.set_extra_values_trail(true);
+  return r;
+}
+
 // The kind for a word; "unknown variant `{}`, expected one of …" otherwise.
 Result<PadKind> pad_kind_from_name(std::string_view word);
 
