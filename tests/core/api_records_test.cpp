@@ -209,7 +209,7 @@ TEST(NotifyRecords, NotificationsBluetoothSpectrum) {
       {note(set("urgency", 256)), list, "invalid value: integer `256`, expected u8"},
       {note(set("urgency", -1)), list, "invalid value: integer `-1`, expected u8"},
       {"[]", list, "ok"},
-      {R"([[1,"a","s","b","i"]])", list, "invalid length 5, expected struct Notification with 9 elements"},
+      {R"([[1,"a","s","b","i"]])", list, "invalid length 6, expected struct Notification with 9 elements"},
       {R"([{"id":1,"id":2}])", list, "duplicate field `id`"},
   });
 

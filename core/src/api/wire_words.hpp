@@ -1,15 +1,11 @@
 #pragma once
-// Word types shared by the daemon's records, the request bodies and the
-// settings file: each is written as its JSON string.
-#include "config/deck_config.hpp"
+// Wire helpers shared by the daemon's records. The word types they share
+// with the settings file (PadKind, MonitorMode, MonitorBackend,
+// MonitorPosition) are declared with the settings' JSON forms.
+#include "config/config_json.hpp"
 #include "json/json.hpp"
 
 namespace vtl {
-
-const json::Enum& json_enum(json::Tag<PadKind>);
-const json::Enum& json_enum(json::Tag<MonitorMode>);
-const json::Enum& json_enum(json::Tag<MonitorBackend>);
-const json::Enum& json_enum(json::Tag<MonitorPosition>);
 
 // A record of the daemon's: like any record, but a value after the last
 // field of the array form is "trailing characters".
