@@ -78,7 +78,10 @@ bool read_dmi_match(const fs::path& file) {
 
 }  // namespace
 
-std::optional<fs::path> find_in_path(const std::string& name) {
+namespace {
+
+// PATH lookup; an empty entry stands for the working folder.
+std::optional<fs::path> search_path(const std::string& name, bool need_exec) {
   const char* path = std::getenv("PATH");
   if (!path) return std::nullopt;
   std::string_view rest(path);
@@ -87,31 +90,21 @@ std::optional<fs::path> find_in_path(const std::string& name) {
     std::string_view entry = rest.substr(0, colon);
     fs::path candidate = entry.empty() ? fs::path(name) : fs::path(entry) / name;
     std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return candidate;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
-
-bool has_command(const std::string& name) { return find_in_path(name).has_value(); }
-
-std::optional<fs::path> find_executable(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  std::string_view rest(path);
-  while (true) {
-    size_t colon = rest.find(':');
-    std::string_view entry = rest.substr(0, colon);
-    fs::path candidate = entry.empty() ? fs::path(name) : fs::path(entry) / name;
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+    if (fs::is_regular_file(candidate, ec) && (!need_exec || ::access(candidate.c_str(), X_OK) == 0))
       return candidate;
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<fs::path> find_in_path(const std::string& name) { return search_path(name, false); }
+
+bool has_command(const std::string& name) { return find_in_path(name).has_value(); }
+
+std::optional<fs::path> find_executable(const std::string& name) { return search_path(name, true); }
 
 Status spawn_detached(const std::string& program, const std::vector<std::string>& args) {
   auto resolved = resolve_program(program);
