@@ -273,6 +273,16 @@ TEST_F(WidgetFrames, ButtonsKeepTheirMinimumSizes) {
   EXPECT_NEAR(glyph.rect.Min.y - gap - wide_top, 44.0f, 0.01f);
 }
 
+TEST_F(WidgetFrames, SmallButtonsStillReachTheMinimumControlHeight) {
+  ImVec2 a, b;
+  frame([&] {
+    a = ImGui::GetCursorScreenPos();
+    compact_button(pal, "x");
+    b = ImGui::GetCursorScreenPos();
+  });
+  EXPECT_NEAR(b.y - a.y - ImGui::GetStyle().ItemSpacing.y, 42.0f, 0.01f);
+}
+
 TEST_F(WidgetFrames, DisabledMiniIconButtonNeverTaps) {
   int taps = 0;
   Response r;
