@@ -185,6 +185,33 @@ TEST_F(WidgetFrames, ToggleFlipsOncePerTapAndTheKnobSettlesAfterTheAnimationTime
   EXPECT_EQ(changes, 2);
 }
 
+TEST_F(WidgetFrames, KeyboardActivationOfTheFocusedControlIsATap) {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  bool value = false;
+  bool focus = true;
+  int taps = 0;
+  auto body = [&] {
+    if (focus) ImGui::SetNextWindowFocus();
+    focus = false;
+    test::begin_fullscreen_window();
+    toggle_switch(value, pal);
+    taps += compact_button(pal, "x");
+    ImGui::End();
+  };
+  ui.frames(3, body);
+  ui.key(ImGuiKey_Tab, true);  // focus moves to the first control
+  ui.frame(body);
+  ui.key(ImGuiKey_Tab, false);
+  ui.frames(2, body);
+  ASSERT_FALSE(value);
+  ui.key(ImGuiKey_Space, true);
+  ui.frame(body);
+  ui.key(ImGuiKey_Space, false);
+  ui.frames(2, body);
+  EXPECT_TRUE(value);
+  EXPECT_EQ(taps, 0);
+}
+
 TEST_F(WidgetFrames, EasedFlagStartsAtItsTargetAndCrossesInTheAnimationTime) {
   bool cond = true;
   float v = -1;
