@@ -447,6 +447,26 @@ TEST_F(WidgetFrames, SliderFormsHaveTheirMinimumSizes) {
   EXPECT_NEAR(track->Max.x - before.x, 94.0f, 0.01f);
 }
 
+TEST_F(WidgetFrames, ErrorNotePrefersTheApplicationMessage) {
+  struct Case {
+    const char* app;
+    const char* card;
+    const char* shown;  // nullptr: no note
+  } cases[] = {{"", "", nullptr}, {"", "card failed", "card failed"}, {"app failed", "card failed", "app failed"}};
+  for (const Case& c : cases) {
+    float want = 0;
+    frame([&] {
+      row_with_error_note([&] { themed_button("play", pal); }, pal, c.app, c.card);
+      if (c.shown) want = styled_text_size(sized_text(c.shown, 12.0f, pal.bad)).x;
+    });
+    auto note = test::bounds_of_colour(ui.draw_data(), im_colour(pal.bad));
+    ASSERT_EQ(note.has_value(), c.shown != nullptr) << c.app << "|" << c.card;
+    if (note) {
+      EXPECT_NEAR(note->GetWidth(), want, 3.0f) << c.shown;
+    }
+  }
+}
+
 TEST_F(WidgetFrames, HexColourButtonShowsTheTextsColourOrTheFallback) {
   struct Case {
     const char* text;
