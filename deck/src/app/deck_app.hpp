@@ -274,6 +274,9 @@ struct AppServices {
 };
 AppServices default_services();
 
+// The helper programs of the deck, looked up on PATH (never run).
+std::vector<ComponentCheck> check_deck_components();
+
 struct DeckApp {
   DeckConfig config;
   UiLang lang = UiLang::Russian;
