@@ -191,6 +191,10 @@ AppServices default_services() {
   s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
   s.save_config = [](const DeckConfig& config) { return save_deck_config(config); };
   s.check_components = check_deck_components;
+  s.upload_texture = [](const RgbaImage& img, std::uint64_t existing) {
+    return upload_rgba_texture(img.pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height), existing);
+  };
+  s.release_texture = [](std::uint64_t id) { release_texture(id); };
   return s;
 }
 

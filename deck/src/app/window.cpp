@@ -115,6 +115,33 @@ void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::
 
 void request_close() { g_close_requested = true; }
 
+std::uint64_t upload_rgba_texture(const unsigned char* rgba, int width, int height, std::uint64_t existing) {
+  if (!g_window) return 0;
+  GLuint tex = static_cast<GLuint>(existing);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  if (!tex) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, tex);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return tex;
+}
+
+void release_texture(std::uint64_t id) {
+  if (!g_window || !id) return;
+  GLuint tex = static_cast<GLuint>(id);
+  glDeleteTextures(1, &tex);
+}
+
 void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
 float ui_zoom() { return g_zoom; }
 
