@@ -397,6 +397,10 @@ void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now);
 // when there is none.
 void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now);
 
+// The controller stream's destination for a computer's address: its host
+// and API port plus one (47831 without a port); none when it has no host
+// or its port leaves no room.
+std::optional<std::pair<std::string, std::uint16_t>> pad_stream_address(std::string_view url);
 // Tells the input coordinator where the controller stream goes.
 void send_pad_stream_target(DeckApp& app);
 // Forgets the deck's pad when the computer no longer lists it.
