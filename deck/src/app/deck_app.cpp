@@ -12,6 +12,9 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "i18n/packs.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
 
@@ -104,6 +107,33 @@ void handle_back(DeckApp& app, Instant now) {
     case BackStep::GoHome: open_page(app, Page::Home, now); break;
     case BackStep::Nothing: break;
   }
+}
+
+void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
+  NotificationState& n = app.notes;
+  auto same = [id](const auto& x) { return x.id == id; };
+  std::erase_if(n.live, same);
+  std::erase_if(n.log, same);
+  std::erase_if(n.popups, same);
+  n.read_ids.erase(id);
+  n.image_ids.erase(id);
+  n.unread_count = static_cast<std::uint32_t>(std::count_if(
+      n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
+  const HostConfig* host = active_host(app.config);
+  if (host && app.jobs && !app.jobs->dismiss_notification(*host, id))
+    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
+               ToastKind::Error, now);
+}
+
+void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host) {
+    show_toast(app, tr(app.lang, "нет активного компьютера", "no active computer"), ToastKind::Error, now);
+    return;
+  }
+  if (app.jobs && !app.jobs->activate_notification(*host, current_origin(app), id))
+    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
+               ToastKind::Error, now);
 }
 
 JobOrigin current_origin(const DeckApp& app) {
@@ -203,8 +233,12 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
 
 std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   ImGui::SetCurrentContext(ctx);
+  install_theme(config.style);
+  apply_theme(ctx, config.dark);
+  // The atlas is baked for the zoom and the theme's text scale.
   const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
-  ImGui::GetIO().FontGlobalScale = zoom;
+  install_fonts(ctx, wanted_font_raster(ctx, zoom));
+  set_ui_zoom(zoom);
 
   AppServices services = default_services();
   auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
@@ -226,6 +260,10 @@ int run_deck(const WindowOptions& options, DeckConfig config) {
     pump = std::make_unique<InputPump>(*app);
   };
   runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.between_frames = [&] {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
+  };
   runner.event = [&](const SDL_Event& ev) { return pump && pump->event(ev); };
   runner.before_frame = [&] {
     if (pump) pump->before_frame(Clock::now());
