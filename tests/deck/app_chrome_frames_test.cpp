@@ -251,6 +251,35 @@ TEST_F(ChromeFrames, KeyboardTapsBecomeTextWithoutAClick) {
   EXPECT_EQ(f.app.nav.page, Page::Media);
 }
 
+TEST_F(ChromeFrames, ThreeFingerSwipesTurnPagesWhenGlobalGesturesAreOn) {
+  auto swipe = [&](float dx, float dy) {
+    RawInput down, move, up;
+    for (std::uint64_t id = 1; id <= 3; ++id) {
+      const ImVec2 a(300.0f + 100 * id, 400), b(a.x + dx, a.y + dy);
+      down.events.push_back(RawEvent::touch(id, TouchPhase::Start, a));
+      move.events.push_back(RawEvent::touch(id, TouchPhase::Move, b));
+      up.events.push_back(RawEvent::touch(id, TouchPhase::End, b));
+    }
+    frame(std::move(down));
+    f.clock.advance_s(0.2);
+    frame(std::move(move));
+    frame(std::move(up));
+  };
+  f.app.nav.page = Page::Clock;
+  f.app.config.global_gestures = true;
+  swipe(-300, 0);
+  EXPECT_EQ(f.app.nav.page, Page::Timers);
+  ASSERT_TRUE(f.app.hook.last_gesture);
+  EXPECT_EQ(f.app.hook.last_gesture->first.fingers, 3);
+  swipe(0, 300);
+  EXPECT_EQ(f.app.nav.page, Page::Notifications);
+  swipe(0, -300);
+  EXPECT_EQ(f.app.nav.page, Page::Home);
+  f.app.config.global_gestures = false;
+  swipe(-300, 0);
+  EXPECT_EQ(f.app.nav.page, Page::Home);
+}
+
 TEST(TopBarRules, ScaleOnlineLanguage) {
   EXPECT_FLOAT_EQ(top_bar_scale(2.0f), 1.6f);
   EXPECT_FLOAT_EQ(top_bar_scale(0.5f), 0.8f);
