@@ -456,8 +456,10 @@ void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
   bool on = app.config.mirror_deck;
   const Response r = toggle_switch(on, p);
   ImGui::SameLine();
-  ImGui::AlignTextToFramePadding();
-  styled_label(sized_text(tr(app.lang, "трансляция экрана на пк", "share this screen with the pc"), 13, p.muted));
+  const StyledText label = sized_text(tr(app.lang, "трансляция экрана на пк", "share this screen with the pc"), 13, p.muted);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
+                                   r.rect.GetCenter().y - styled_text_size(label).y / 2));
+  styled_label(label);
   if (r.changed && on != app.config.mirror_deck) {
     app.config.mirror_deck = on;
     sync_and_save_config(app, now);
@@ -579,6 +581,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
   ImGui::Begin("##deck-cc-handle", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const ImRect area(pos, pos + ImVec2(110, 12));
   Response r = kit::interact(area, ImGui::GetID("handle"), kit::Sense::Click);
   const float bw = cc_handle_bar_width(app.cc.pull);
@@ -622,6 +625,8 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     ImGui::Begin("##deck-cc-backdrop", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    // Above the pages, the arrows and the navigation bar, whichever had the focus.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::End();
     ImGui::PopStyleColor();
 
@@ -638,6 +643,7 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     ImGui::Begin("##deck-control-centre", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     CcRequests req;
     draw_control_centre_header(p, app.lang, req);
     draw_viz_strip(app, p);
