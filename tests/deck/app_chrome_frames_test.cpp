@@ -9,6 +9,7 @@
 #include "support/draw_inspect.hpp"
 #include "support/fake_programs.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/temp_env.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -278,6 +279,39 @@ TEST_F(ChromeFrames, ThreeFingerSwipesTurnPagesWhenGlobalGesturesAreOn) {
   f.app.config.global_gestures = false;
   swipe(-300, 0);
   EXPECT_EQ(f.app.nav.page, Page::Home);
+}
+
+TEST_F(ChromeFrames, HandheldPointerSwipeOverThePageTurnsIt) {
+  test::ScopedEnv handheld("GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0");
+  f.app.config.style.animations = true;
+  f.app.nav.page = Page::Clock;
+  frame();
+  frame();
+  auto drag = [&](ImVec2 a, ImVec2 b) {
+    RawInput down;
+    down.events = {RawEvent::moved(a), RawEvent::button_event(a, MouseButton::Primary, true)};
+    frame(std::move(down));
+    for (int i = 1; i <= 4; ++i) {
+      f.clock.advance_s(0.05);
+      RawInput move;
+      move.events = {RawEvent::moved(ImVec2(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4))};
+      frame(std::move(move));
+    }
+    RawInput up;
+    up.events = {RawEvent::button_event(b, MouseButton::Primary, false)};
+    frame(std::move(up));
+  };
+  // Empty page space: the press holds no widget, so the page follows and turns.
+  drag(ImVec2(900, 500), ImVec2(500, 505));
+  EXPECT_TRUE(f.app.motion.slide.running);
+  EXPECT_EQ(f.app.motion.slide.target, Page::Timers);
+  // Let the slide end through the tick.
+  f.clock.advance_s(1);
+  f.tick();
+  EXPECT_EQ(f.app.nav.page, Page::Timers);
+  // A pull from the top band opens the control centre.
+  drag(ImVec2(640, 20), ImVec2(640, 140));
+  EXPECT_TRUE(f.app.cc.open);
 }
 
 TEST(TopBarRules, ScaleOnlineLanguage) {
