@@ -121,8 +121,7 @@ void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
       n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
   const HostConfig* host = active_host(app.config);
   if (host && app.jobs && !app.jobs->dismiss_notification(*host, id))
-    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
-               ToastKind::Error, now);
+    show_spawn_failure(app, now);
 }
 
 void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) {
@@ -132,8 +131,7 @@ void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) 
     return;
   }
   if (app.jobs && !app.jobs->activate_notification(*host, current_origin(app), id))
-    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
-               ToastKind::Error, now);
+    show_spawn_failure(app, now);
 }
 
 JobOrigin current_origin(const DeckApp& app) {
