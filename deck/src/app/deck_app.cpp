@@ -134,6 +134,21 @@ void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) 
     show_spawn_failure(app, now);
 }
 
+void refresh_ha_states(DeckApp& app, Instant now) {
+  if (app.ha.in_flight || !app.jobs) return;
+  // An own server is reached by the Home Assistant client, which is not
+  // part of the shell; only the route through the computer is started here.
+  if (!app.config.ha_active.empty()) return;
+  const HostConfig* host = active_host(app.config);
+  if (!host) return;
+  app.ha.in_flight = true;
+  app.ha.requested_at = now;
+  if (!app.jobs->ha_states(*host, current_origin(app))) {
+    app.ha.in_flight = false;
+    show_spawn_failure(app, now);
+  }
+}
+
 JobOrigin current_origin(const DeckApp& app) {
   JobOrigin o;
   if (app.config.active_host) o.host_id = *app.config.active_host;

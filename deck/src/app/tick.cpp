@@ -260,6 +260,7 @@ void start_periodic_jobs(DeckApp& app, TickInstant now) {
   poll_deck_want(app, host, now);
   poll_notifications(app, host, now);
   poll_media(app, host, now);
+  if (app.nav.page == Page::Ha && more_than(app.ha.requested_at, now, 4s)) refresh_ha_states(app, now);
 }
 
 void drop_screen_stream(DeckApp& app) {
