@@ -229,12 +229,13 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   auto [job_tx, job_rx] = make_channel<JobMsg>();
   app.job_tx = std::move(job_tx);
   app.job_rx = std::move(job_rx);
+  // The other ends belong to the input coordinator and the device scan;
+  // without those threads nothing reads the pad commands and no input
+  // event arrives.
   auto [pad_tx, pad_rx] = make_channel<PadStreamControl>();
   app.pad_commands = std::move(pad_tx);
   auto [input_tx, input_rx] = make_channel<InputEvent>();
   app.input_events = std::move(input_rx);
-  (void)pad_rx;
-  (void)input_tx;
 
   // Periodic work starts in the past so that the first frames run it.
   app.link.status_requested_at = now - seconds(5);
@@ -249,6 +250,9 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.sys.battery_job_at = now - seconds(60);
   app.sys.release_checked_at = now - seconds(86400);
   app.input.last_deck_input_at = now - seconds(10);
+  app.hook.pointer_active_at = now - seconds(10);
+  app.hook.swipe_started_at = now;
+  app.cc.anim_at = now;
   app.nav.page_changed_at = now;
   app.last_frame_at = now;
   app.local_spectrum = std::make_shared<LocalSpectrum>();
