@@ -193,4 +193,13 @@ struct LookListingCache {
 };
 bool look_listings_due(LookListingCache& cache, std::uint64_t frame);
 
+// What the look page keeps in the application state: the three edit texts
+// (kept while other pages are shown) and the folder listings.
+struct LookState {
+  std::string css_edit_text;  // starts as the loaded theme's css
+  std::string pack_name_text;
+  std::string import_path_text;
+  LookListingCache listings;
+};
+
 }  // namespace vtl

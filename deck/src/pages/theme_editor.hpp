@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "app/pages.hpp"
+#include "i18n/tr.hpp"
 #include "theme/colour.hpp"
 
 namespace vtl {
 
 struct ThemeCfg;
+struct Palette;
 
 struct PaletteVar {
   std::string_view name;  // the variable without "--"
@@ -31,5 +33,10 @@ Colour editor_colour(std::string_view css, std::string_view prefix, std::string_
 
 // A picked colour always goes to the mode's own key, alpha dropped.
 void set_editor_colour(std::string& css, std::string_view prefix, std::string_view var, Colour colour);
+
+// Draws the editor of one mode (prefix "" dark, "light") in a row that
+// wraps; true when a colour was picked in this frame. `p` is the palette the
+// page is drawn with, whichever mode is edited.
+bool show_colour_editor(const Palette& p, ThemeCfg& theme, std::string_view prefix, UiLang lang);
 
 }  // namespace vtl
