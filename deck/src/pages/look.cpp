@@ -44,12 +44,10 @@ class FlowRow {
   bool first_ = true;
 };
 
-float text_width(std::string_view text, float size) {
-  return styled_text_size(sized_text(std::string(text), size, Colour{})).x;
-}
+float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }
 
 float button_width(std::string_view text, float size) {
-  return text_width(text, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
+  return label_width(text, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
 }
 
 void caption(const Palette& p, const char* text) { styled_label(caption_text(text, p.faint)); }
@@ -67,7 +65,7 @@ void inline_label(std::string_view text, float size, Colour colour) {
 
 // A switch with its label; `trailing` px follow the label.
 bool switch_item(FlowRow& row, const Palette& p, bool& value, const char* label, float trailing) {
-  row.next(52.0f + 8.0f + text_width(label, 12.5f) + trailing);
+  row.next(52.0f + 8.0f + label_width(label, 12.5f) + trailing);
   ImGui::BeginGroup();
   const bool flipped = toggle_switch(value, p).changed;
   inline_label(label, 12.5f, p.muted);
@@ -151,15 +149,16 @@ void look_page_order_row(std::vector<Page>& order, Page page, const Palette& p, 
   ImGui::PushID(static_cast<int>(page));
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   bool on = page_in_order(order, page);
-  ImGui::BeginGroup();
   if (toggle_switch(on, p).changed) set_page_shown(order, page, on);
-  ImGui::SameLine(0.0f, 10.0f);
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 5.0f);
-  styled_label(glyph_text(std::string(page_glyph(page)), p.faint, 14.0f));
-  inline_label(tr_pair(lang, page_title_pair(page)), 12.5f, p.muted);
-  ImGui::EndGroup();
+  const ImRect sw(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const float cy = sw.GetCenter().y;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  draw_styled_text_at(dl, glyph_text(std::string(page_glyph(page)), p.faint, 14.0f), ImVec2(sw.Max.x + 10.0f, cy),
+                      ImVec2(0.0f, 0.5f));
+  draw_styled_text_at(dl, sized_text(tr_pair(lang, page_title_pair(page)), 12.5f, p.muted),
+                      ImVec2(sw.Max.x + 32.0f, cy), ImVec2(0.0f, 0.5f));
   ImGui::SameLine();
-  ImGui::SetCursorScreenPos(ImVec2(right - 26.0f * 2 - 6.0f, ImGui::GetCursorScreenPos().y));
+  ImGui::SetCursorScreenPos(ImVec2(right - 26.0f * 2 - 6.0f, cy - 13.0f));
   const bool up = square_icon_button("\uE5D8", p, false, 26.0f).tapped;
   hover_text(tr(lang, "выше", "move up"));
   ImGui::SameLine(0.0f, 6.0f);
@@ -324,7 +323,7 @@ void look_sounds_switch(DeckApp& app, SoundCfg& sound, bool& changed, const Pale
   static constexpr PackChoice kPacks[] = {{"Grid", "grid"}, {"Pop", "pop"}, {"Soft", "soft"}, {"Chip", "chip"}};
   FlowRow row;
   const char* label = tr(app.lang, "звуки интерфейса", "interface sounds");
-  row.next(52.0f + 8.0f + text_width(label, 13.0f) + 18.0f);
+  row.next(52.0f + 8.0f + label_width(label, 13.0f) + 18.0f);
   ImGui::BeginGroup();
   if (toggle_switch(sound.enabled, p).changed) {
     changed = true;
@@ -335,7 +334,7 @@ void look_sounds_switch(DeckApp& app, SoundCfg& sound, bool& changed, const Pale
   ImGui::Dummy(ImVec2(18.0f, 1.0f));
   ImGui::EndGroup();
   const char* pack = tr(app.lang, "набор", "pack");
-  row.next(text_width(pack, 13.0f));
+  row.next(label_width(pack, 13.0f));
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 12.0f);
   styled_label(sized_text(pack, 13.0f, p.muted));
   for (const PackChoice& c : kPacks) {
@@ -392,7 +391,8 @@ void sounds_section(DeckApp& app, const Palette& p, LookFrame& frame) {
   }
   space(4.0f);
   look_sound_event_rows(app, frame.sound, p);
-  if (ImGui::CollapsingHeader(tr(app.lang, "свои файлы", "custom files")))
+  // The toolkit's collapsing header without a frame: arrow and title.
+  if (ImGui::TreeNodeEx(tr(app.lang, "свои файлы", "custom files"), ImGuiTreeNodeFlags_NoTreePushOnOpen))
     look_sound_file_rows(app, frame.sound, frame.sound_changed, p);
 }
 

@@ -1,0 +1,93 @@
+// The look page in a real window under SDL's offscreen driver, one
+// screenshot per mode (kept in the build folder's artefacts for review).
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <stb/stb_image.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/deck_app.hpp"
+#include "app/window.hpp"
+#include "pages/look.hpp"
+#include "support/temp_env.hpp"
+#include "theme/fonts.hpp"
+#include "theme/style.hpp"
+
+namespace vtl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The colour of the pixel at (x, y) of an RGBA image.
+Colour pixel(const unsigned char* px, int w, int x, int y) {
+  const unsigned char* c = px + (y * w + x) * 4;
+  return rgb(c[0], c[1], c[2]);
+}
+
+void shoot(bool dark, const char* name, float scroll = 0) {
+  test::TempHome home;
+  const fs::path dir = fs::path(VTL_TEST_BUILD_DIR) / "artifacts";
+  fs::create_directories(dir);
+  const fs::path png = dir / name;
+  fs::remove(png);
+
+  std::unique_ptr<DeckApp> app;
+  WindowApp runner;
+  runner.start = [&](ImGuiContext* ctx) {
+    install_fonts(ctx);
+    DeckConfig cfg = default_deck_config();
+    cfg.dark = dark;
+    AppServices quiet = default_services();
+    quiet.play_cue = [](const DeckConfig&, SoundCue) {};
+    app = std::make_unique<DeckApp>(make_deck_app(cfg, std::chrono::steady_clock::now(), quiet));
+    app->lang = UiLang::English;
+    install_theme(cfg.style);
+    apply_theme(ctx, dark);
+  };
+  runner.frame = [&] {
+    const Palette p = palette_for_mode(ImGui::GetCurrentContext());
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.bg));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 20));
+    ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_look_page(*app, p, std::chrono::steady_clock::now());
+    if (scroll > 0) ImGui::SetScrollY(scroll);
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    return 16;
+  };
+  WindowOptions opts;
+  opts.max_frames = 6;
+  opts.screenshot = png;
+  ASSERT_EQ(run_window(opts, std::move(runner)), 0);
+  app.reset();
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr) << "no screenshot at " << png;
+  // The page background around the cards is the mode's bg; the first card
+  // is filled with its card colour.
+  const Palette p = palette_for_mode(dark);
+  EXPECT_EQ(pixel(px, w, 4, h / 2), p.bg);
+  if (scroll == 0) {
+    EXPECT_EQ(pixel(px, w, 40, 130), p.card);
+  }
+  stbi_image_free(px);
+}
+
+TEST(LookWindow, DarkScreenshot) { shoot(true, "look-dark.png"); }
+TEST(LookWindow, LightScreenshot) { shoot(false, "look-light.png"); }
+// The lower sections, for review.
+TEST(LookWindow, LowerSectionsScreenshots) {
+  shoot(true, "look-dark-2.png", 760);
+  shoot(true, "look-dark-3.png", 1520);
+  shoot(false, "look-light-4.png", 2280);
+}
+
+}  // namespace
+}  // namespace vtl
