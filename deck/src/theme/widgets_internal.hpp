@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "theme/style.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl::kit {
@@ -39,7 +40,8 @@ void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding);
 void outline_inside(ImDrawList* dl, const ImRect& r, Colour c, float width, float rounding);
 
 // A framed clickable button with a styled text centred, sized to the text
-// plus the style's button padding and at least `min`.
+// plus the style's button padding, at least the minimum control height and
+// at least `min`.
 struct ButtonLook {
   StyledText text;
   Colour fill;
@@ -52,6 +54,8 @@ struct ButtonLook {
 };
 Response framed_button(const ButtonLook& look);
 
+// What the applied style holds for the mode the toolkit draws in.
+const StyleExtras& style_extras();
 float body_text_size();
 
 }  // namespace vtl::kit

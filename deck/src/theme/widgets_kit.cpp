@@ -93,21 +93,25 @@ void outline_inside(ImDrawList* dl, const ImRect& r, Colour c, float width, floa
   dl->AddRect(r.Min + ImVec2(inset, inset), r.Max - ImVec2(inset, inset), im_colour(c), rounding, 0, width);
 }
 
-float body_text_size() {
+const StyleExtras& style_extras() {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
-  return applied_style(ctx, applied_dark(ctx)).extras.text.body;
+  return applied_style(ctx, applied_dark(ctx)).extras;
 }
+
+float body_text_size() { return style_extras().text.body; }
 
 Response framed_button(const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
+  const StyleExtras& extras = style_extras();
   ImVec2 ts = styled_text_size(look.text);
   ImRect bb;
   ImGuiID id = next_auto_id("button");
   if (look.place) {
     bb = *look.place;
   } else {
-    ImVec2 size(std::max(ts.x + 2 * style.FramePadding.x, look.min.x),
-                std::max(ts.y + 2 * style.FramePadding.y, look.min.y));
+    ImVec2 pad = extras.button_padding;
+    ImVec2 size(std::max(ts.x + 2 * pad.x, look.min.x),
+                std::max({ts.y + 2 * pad.y, extras.min_control_height, look.min.y}));
     bb = reserve(size);
   }
   if (!look.enabled) ImGui::BeginDisabled();
