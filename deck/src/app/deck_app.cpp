@@ -10,6 +10,7 @@
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
+#include "config/config_json.hpp"
 #include "i18n/packs.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
@@ -57,6 +58,54 @@ HostConfig* active_host(DeckConfig& config) {
   return const_cast<HostConfig*>(active_host(static_cast<const DeckConfig&>(config)));
 }
 
+void open_page(DeckApp& app, Page target, Instant now) {
+  NavEnv env;
+  env.now = now;
+  env.animations = app.config.style.animations;
+  env.bind_editor_open = app.binds.editor_open;
+  const PageChange change = go_to_page(app.nav, target, env);
+  if (!change.changed) return;
+  if (change.refresh_media) app.media.requested_at = now - std::chrono::seconds(5);
+  if (change.refresh_ha) app.ha.requested_at = now - std::chrono::seconds(60);
+  if (change.cue) app.services.play_cue(app.config, *change.cue == NavCue::Back ? SoundCue::Back : SoundCue::Navigate);
+  app.config.last_page = std::string(page_id(target));
+  sync_and_save_config(app, now);
+}
+
+void handle_back(DeckApp& app, Instant now) {
+  BackInputs in;
+  in.cc_open = app.cc.open;
+  in.fullscreen_visualizer = app.nav.fullscreen_visualizer;
+  in.fullscreen_clock = app.nav.fullscreen_clock;
+  in.screen_full_view = app.share.screen_full_view;
+  in.keyboard_open = app.keyboard_open;
+  in.capture_mode = app.binds.capture_mode;
+  in.bind_editor_open = app.binds.editor_open;
+  in.page = app.nav.page;
+  switch (back_step(in)) {
+    case BackStep::CloseControlCentre:
+      set_control_centre_open(app.cc, false, app.config.style.animations, now);
+      break;
+    case BackStep::CloseVisualizer: app.nav.fullscreen_visualizer = false; break;
+    case BackStep::CloseClock: app.nav.fullscreen_clock = false; break;
+    case BackStep::LeaveScreenFullView:
+      app.share.screen_full_view = false;
+      set_window_fullscreen(false);
+      break;
+    case BackStep::HideKeyboard: app.keyboard_open = false; break;
+    case BackStep::CancelCapture:
+      app.binds.capture_mode = false;
+      app.binds.capture_started_at.reset();
+      break;
+    case BackStep::CloseBindEditor:
+      app.binds.editor_open = false;
+      app.binds.capture_mode = false;
+      break;
+    case BackStep::GoHome: open_page(app, Page::Home, now); break;
+    case BackStep::Nothing: break;
+  }
+}
+
 JobOrigin current_origin(const DeckApp& app) {
   JobOrigin o;
   if (app.config.active_host) o.host_id = *app.config.active_host;
@@ -87,7 +136,7 @@ bool is_handheld() {
 AppServices default_services() {
   AppServices s;
   s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
-  s.save_config = [](const DeckConfig&) -> Status { return {}; };
+  s.save_config = [](const DeckConfig& config) { return save_deck_config(config); };
   s.check_components = [] { return std::vector<ComponentCheck>{}; };
   return s;
 }
@@ -164,6 +213,7 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   app->lang = lang_from_setting(app->config.lang);
   app->applied_zoom = 0;
   app->job_rx.set_on_send(wake_ui);
+  app->jobs = make_thread_jobs(app->job_tx);
   app->services.play_cue(app->config, SoundCue::Startup);
   return app;
 }

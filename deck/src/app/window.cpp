@@ -27,6 +27,7 @@ std::atomic<bool> g_sdl_ready{false};
 std::atomic<Uint32> g_wake_event{0};
 int g_repaint_ms = INT_MAX;
 bool g_close_requested = false;
+SDL_Window* g_window = nullptr;
 
 bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
@@ -64,6 +65,10 @@ void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::
 
 void request_close() { g_close_requested = true; }
 
+void set_window_fullscreen(bool on) {
+  if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 int run_window(const WindowOptions& options, WindowApp app) {
   SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
@@ -85,6 +90,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     return 1;
   }
   SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
+  g_window = window;
   set_icon(window, options.icon_png);
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (!gl) {
@@ -156,6 +162,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   }
 
   g_sdl_ready = false;
+  g_window = nullptr;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

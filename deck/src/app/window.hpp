@@ -50,5 +50,7 @@ void wake_ui();
 void request_repaint_after(int ms);
 // From the UI thread: the window closes after this frame.
 void request_close();
+// From the UI thread: the window enters or leaves fullscreen.
+void set_window_fullscreen(bool on);
 
 }  // namespace vtl
