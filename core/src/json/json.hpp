@@ -302,8 +302,8 @@ class Record {
     if (!cx.whole(n)) return false;
     if (given > count) return cx.invalid_length(given, elements_text(count, " in sequence"), n.end);
     for (std::size_t i = given; i < count; ++i) {
-      if (fields_[i].required_ || fields_[i].array_required_)
-        return cx.invalid_length(given, name_ + " with " + elements_text(count, ""), n.end);
+      if (fields_[i].required_ || fields_[i].array_required_)  // named by its position
+        return cx.invalid_length(i, name_ + " with " + elements_text(count, ""), n.end);
       if (fields_[i].fallback) fields_[i].fallback(out);
     }
     return true;
