@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file;
-using test::ScopedEnv;
 using test::TempHome;
 using test::write_file;
 
@@ -252,11 +251,9 @@ TEST(LookSliders, ValueTextsAndSteps) {
   EXPECT_EQ(sound.volume, 0);
 }
 
-TEST(LookSliders, ZoomEndsEarlierUnderTheHandheldCompositor) {
+TEST(LookSliders, ZoomEndsEarlierOnTheHandheld) {
   EXPECT_EQ(ui_scale_max(true), 1.5f);
   EXPECT_EQ(ui_scale_max(false), 1.7f);
-  ScopedEnv gamescope("GAMESCOPE_WAYLAND_DISPLAY", "");
-  EXPECT_TRUE(deck_screen_limits());
 }
 
 TEST(LookImport, PathRules) {
@@ -361,6 +358,7 @@ TEST(LookCommit, ListingsAreReadWhenThePageOpensOrAfterAChange) {
   LookListingCache cache;
   EXPECT_TRUE(look_listings_due(cache, 10));
   EXPECT_FALSE(look_listings_due(cache, 11));
+  EXPECT_FALSE(look_listings_due(cache, 11));  // a sliding copy in the same frame
   EXPECT_FALSE(look_listings_due(cache, 12));
   cache.stale = true;
   EXPECT_TRUE(look_listings_due(cache, 13));

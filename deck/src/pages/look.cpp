@@ -137,7 +137,7 @@ void look_dark_light(DeckApp& app, const Palette& p, bool& changed) {
 }
 
 void ui_zoom_slider(DeckApp& app, const Palette& p, std::chrono::steady_clock::time_point now) {
-  const float max = ui_scale_max(deck_screen_limits());
+  const float max = ui_scale_max(is_handheld());
   auto text = [](float v) { return slider_value_text(SliderText::Percent, v); };
   if (float_slider_row(p, tr(app.lang, "масштаб ui", "ui scale"), app.config.ui_scale, 0.75f, max,
                        slider_step_for_range(0.75f, max), text)
@@ -475,7 +475,7 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
       theme.tile_columns = columns;
       changed = true;
     }
-    if (deck_screen_limits())
+    if (is_handheld())
       styled_label(sized_text(tr(lang, "на деке всегда три колонки", "the deck always uses three columns"), 11.5f,
                               p.faint));
   });

@@ -7,13 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include "theme/css.hpp"
 #include "theme/packs.hpp"
 #include "theme/palette.hpp"
-#include "util/process.hpp"
 #include "util/safe_path.hpp"
 #include "util/text.hpp"
 
@@ -221,12 +219,7 @@ float slider_step_for_range(float min, float max) {
   return 0.001f;
 }
 
-bool deck_screen_limits() {
-  static const bool deck = is_steam_deck();
-  return std::getenv("GAMESCOPE_WAYLAND_DISPLAY") != nullptr || deck;
-}
-
-float ui_scale_max(bool deck_limits) { return deck_limits ? 1.5f : 1.7f; }
+float ui_scale_max(bool handheld) { return handheld ? 1.5f : 1.7f; }
 
 // ---- custom packs ----
 
@@ -316,7 +309,9 @@ LookCommit commit_look_frame(const LookFrame& frame, DeckConfig& config, std::st
 }
 
 bool look_listings_due(LookListingCache& cache, std::uint64_t frame) {
-  const bool due = cache.stale || !cache.last_frame || *cache.last_frame + 1 != frame;
+  // Drawn again in the same frame (a sliding copy of the page) is not a
+  // reopening.
+  const bool due = cache.stale || !cache.last_frame || (frame != *cache.last_frame && frame != *cache.last_frame + 1);
   cache.stale = false;
   cache.last_frame = frame;
   return due;

@@ -128,9 +128,8 @@ void store_sound_volume(SoundCfg& sound, float value);
 float slider_step_for_range(float min, float max);
 
 // Under the handheld's compositor or on Steam Deck hardware the zoom stops
-// at 150 % and the home page always has three columns.
-bool deck_screen_limits();
-float ui_scale_max(bool deck_limits);
+// at 150 %.
+float ui_scale_max(bool handheld);
 
 // ---- custom packs ----
 
@@ -184,8 +183,9 @@ struct LookCommit {
 // the sound settings. Saving is left to the caller.
 LookCommit commit_look_frame(const LookFrame& frame, DeckConfig& config, std::string& css_edit_text);
 
-// When the page must read the folders again: it was not drawn in the
-// previous frame (it has just opened) or something marked them stale.
+// When the page must read the folders again: it was drawn neither in this
+// nor in the previous frame (it has just opened), or something marked them
+// stale.
 struct LookListingCache {
   LookListings listings;
   bool stale = true;
