@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -304,6 +305,10 @@ TEST(LookImport, ReadsBelowHomeAndNamesThePack) {
   }
   write_file(home.home() / "bin.css", "\xff\xfe");
   EXPECT_EQ(import_pack("~/bin.css", "", h).failure, ImportOutcome::Failure::File);
+  // A pipe nobody writes to is refused at once instead of waited on.
+  ASSERT_EQ(::mkfifo((home.home() / "pipe.css").c_str(), 0600), 0);
+  EXPECT_EQ(import_pack("~/pipe.css", "", h).failure, ImportOutcome::Failure::File);
+  EXPECT_EQ(import_pack("/dev/zero", "", h).failure, ImportOutcome::Failure::File);
 }
 
 TEST(LookImport, PackFolderThatCannotBeWrittenIsAPackError) {

@@ -1,6 +1,7 @@
 #include "pages/look_model.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -239,8 +240,16 @@ fs::path expand_import_path(std::string_view typed, const std::optional<fs::path
 }
 
 Result<std::string> read_text_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waiting on a pipe or reading a device forever: the page runs on the
+  // UI thread, so only regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return err(std::generic_category().message(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    return err(e ? std::generic_category().message(e) : "not a regular file");
+  }
   std::string bytes;
   char buf[16384];
   while (true) {

@@ -140,7 +140,8 @@ std::optional<std::string> file_stem_of(const std::filesystem::path& path);
 // The typed path trimmed, "~/..." below `home` when there is one.
 std::filesystem::path expand_import_path(std::string_view typed, const std::optional<std::filesystem::path>& home);
 
-// The whole file as UTF-8 text.
+// The whole file as UTF-8 text; only a regular file is read (a pipe or a
+// device would hold the UI thread).
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
 struct SavedPack {
