@@ -178,6 +178,20 @@ TEST(LookPageFrames, SliderDragSavesOnceAfterTheDrag) {
   EXPECT_EQ(page.saves, 1);
 }
 
+TEST(LookPageFrames, EveryKeystrokeInTheCssEditorIsInstalled) {
+  LookPage page(true);
+  page.frames(2);
+  page.tap("--bg:#10141b;");
+  page.ui().text("0");
+  page.frames(1);
+  const std::string& css = page.app->config.style.css;
+  EXPECT_NE(css, grid_theme_css());
+  EXPECT_EQ(css, page.app->look.css_edit_text);
+  EXPECT_EQ(current_theme().css, css);
+  EXPECT_EQ(page.saves, 0);
+  EXPECT_TRUE(page.app->save_due_at);
+}
+
 TEST(LookPageFrames, ColourPickReachesThePalette) {
   LookPage page(true);
   page.frames(2);

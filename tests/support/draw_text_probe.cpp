@@ -68,11 +68,12 @@ std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view t
     for (size_t k = 0; k < needle.size() && match; ++k) {
       const DrawnGlyph& g = glyphs[i + k];
       match = g.cp == needle[k];
-      // One line: every glyph starts right of the previous one, level with it.
+      // One line: every glyph starts right of the previous one, close to it
+      // and level with it (small glyphs such as '-' sit mid-line).
       if (match && k > 0) {
         const DrawnGlyph& prev = glyphs[i + k - 1];
-        const float h = prev.max.y - prev.min.y;
-        match = g.min.x >= prev.min.x && g.min.x - prev.max.x < 3 * h + 8 && std::abs(g.max.y - prev.max.y) < h;
+        const float dy = (g.min.y + g.max.y - prev.min.y - prev.max.y) * 0.5f;
+        match = g.min.x >= prev.min.x && g.min.x - prev.max.x < 40 && std::abs(dy) < 12;
       }
     }
     if (!match) continue;
