@@ -12,6 +12,9 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "i18n/packs.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
 
@@ -78,7 +81,7 @@ void handle_back(DeckApp& app, Instant now) {
   in.fullscreen_visualizer = app.nav.fullscreen_visualizer;
   in.fullscreen_clock = app.nav.fullscreen_clock;
   in.screen_full_view = app.share.screen_full_view;
-  in.keyboard_open = app.keyboard_open;
+  in.keyboard_open = app.keyboard.open;
   in.capture_mode = app.binds.capture_mode;
   in.bind_editor_open = app.binds.editor_open;
   in.page = app.nav.page;
@@ -92,7 +95,7 @@ void handle_back(DeckApp& app, Instant now) {
       app.share.screen_full_view = false;
       set_window_fullscreen(false);
       break;
-    case BackStep::HideKeyboard: app.keyboard_open = false; break;
+    case BackStep::HideKeyboard: app.keyboard.open = false; break;
     case BackStep::CancelCapture:
       app.binds.capture_mode = false;
       app.binds.capture_started_at.reset();
@@ -204,8 +207,12 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
 
 std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   ImGui::SetCurrentContext(ctx);
+  install_theme(config.style);
+  apply_theme(ctx, config.dark);
+  // The atlas is baked for the zoom and the theme's text scale.
   const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
-  ImGui::GetIO().FontGlobalScale = zoom;
+  install_fonts(ctx, wanted_font_raster(ctx, zoom));
+  set_ui_zoom(zoom);
 
   AppServices services = default_services();
   auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
@@ -220,10 +227,23 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 
 int run_deck(const WindowOptions& options, DeckConfig config) {
   std::unique_ptr<DeckApp> app;
+  std::unique_ptr<InputPump> pump;
   WindowApp runner;
-  runner.start = [&](ImGuiContext* ctx) { app = new_deck_app(ctx, std::move(config)); };
+  runner.start = [&](ImGuiContext* ctx) {
+    app = new_deck_app(ctx, std::move(config));
+    pump = std::make_unique<InputPump>(*app);
+  };
   runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.between_frames = [&] {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
+  };
+  runner.event = [&](const SDL_Event& ev) { return pump && pump->event(ev); };
+  runner.before_frame = [&] {
+    if (pump) pump->before_frame(Clock::now());
+  };
   const int status = run_window(options, std::move(runner));
+  pump.reset();
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();
   return status;

@@ -15,6 +15,7 @@
 #include "app/jobs.hpp"
 #include "app/control_centre.hpp"
 #include "app/input_hook.hpp"
+#include "app/osk.hpp"
 #include "app/pages.hpp"
 #include "app/transition.hpp"
 #include "app/job_msg.hpp"
@@ -291,7 +292,8 @@ struct DeckApp {
   PageMotion motion;
   ControlCentreState cc;
   InputHookState hook;
-  bool keyboard_open = false;
+  PadAxes pad_axes;  // the controller's sticks and d-pad, read before each frame
+  KeyboardState keyboard;
 
   std::optional<Toast> toast;
   std::string clock_text;

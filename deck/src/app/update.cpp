@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "app/stage.hpp"
 #include "app/tick.hpp"
+#include "app/window.hpp"
+#include "theme/style.hpp"
 
 namespace vtl {
 
@@ -61,24 +64,13 @@ namespace {
 TickIo toolkit_tick_io() {
   TickIo io;
   const ImGuiIO& gui = ImGui::GetIO();
-  if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x;
+  // The frame buffer scale holds the zoom already; the native scale is the rest.
+  if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x / ui_zoom();
   io.escape_pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
-  io.set_zoom = [](float zoom) { ImGui::GetIO().FontGlobalScale = zoom; };
+  io.set_zoom = [](float zoom) { set_ui_zoom(zoom); };
+  io.apply_theme = [](bool dark) { apply_theme(ImGui::GetCurrentContext(), dark); };
+  io.request_repaint = [](int ms) { request_repaint_after(ms); };
   return io;
-}
-
-// The body of the window until the pages are drawn by their own module.
-void draw_body(DeckApp& app) {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->WorkPos);
-  ImGui::SetNextWindowSize(vp->WorkSize);
-  ImGui::Begin("##page", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::TextUnformatted(app.clock_text.c_str());
-  ImGui::Separator();
-  ImGui::TextUnformatted(std::string(page_id(app.nav.page)).c_str());
-  ImGui::End();
 }
 
 void draw_toast(const DeckApp& app) {
@@ -111,10 +103,13 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   run_due_save(app, now);
 
-  draw_body(app);
+  ChromeFrame chrome = draw_chrome_body(app, now);
   draw_toast(app);
+  draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
 
-  return next_frame_delay_ms(deadline_inputs(app, now));
+  int ms = next_frame_delay_ms(deadline_inputs(app, now));
+  if (chrome.next_ms) ms = std::min(ms, *chrome.next_ms);
+  return ms;
 }
 
 }  // namespace vtl

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl2.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -28,6 +31,25 @@ std::atomic<Uint32> g_wake_event{0};
 int g_repaint_ms = INT_MAX;
 bool g_close_requested = false;
 SDL_Window* g_window = nullptr;
+float g_zoom = 1.0f;
+
+// The toolkit sees a window 1/zoom as large and draws it zoom times denser;
+// pointer positions that arrived since the last frame are scaled the same.
+void apply_zoom(std::size_t& scaled_events) {
+  ImGuiIO& io = ImGui::GetIO();
+  const float z = g_zoom;
+  io.DisplaySize = ImVec2(io.DisplaySize.x / z, io.DisplaySize.y / z);
+  io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * z, io.DisplayFramebufferScale.y * z);
+  ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
+  for (int i = static_cast<int>(scaled_events); i < queue.Size; ++i) {
+    ImGuiInputEvent& e = queue[i];
+    if (e.Type == ImGuiInputEventType_MousePos && e.MousePos.PosX > -FLT_MAX) {
+      e.MousePos.PosX /= z;
+      e.MousePos.PosY /= z;
+    }
+  }
+  scaled_events = static_cast<std::size_t>(queue.Size);
+}
 
 bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
@@ -36,6 +58,33 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   // GL rows run bottom-up.
   stbi_flip_vertically_on_write(1);
   return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+}
+
+// A digest of what a frame would draw. An idle frame that would draw the
+// same picture as the one on screen is not drawn again: under software GL
+// the drawing, not the frame's logic, is what costs.
+std::uint64_t draw_digest(const ImDrawData* dd) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  if (!dd) return h;
+  mix(&dd->DisplaySize, sizeof dd->DisplaySize);
+  mix(&dd->FramebufferScale, sizeof dd->FramebufferScale);
+  for (int n = 0; n < dd->CmdListsCount; ++n) {
+    const ImDrawList* list = dd->CmdLists[n];
+    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.size_in_bytes()));
+    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.size_in_bytes()));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+    }
+  }
+  return h;
 }
 
 void set_icon(SDL_Window* window, std::span<const unsigned char> png) {
@@ -64,6 +113,9 @@ void wake_ui() {
 void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::max(ms, 0)); }
 
 void request_close() { g_close_requested = true; }
+
+void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
+float ui_zoom() { return g_zoom; }
 
 void set_window_fullscreen(bool on) {
   if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -112,9 +164,13 @@ int run_window(const WindowOptions& options, WindowApp app) {
   io.LogFilename = nullptr;
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
+  g_zoom = 1.0f;
   if (app.start) app.start(ctx);
 
   int frames = 0;
+  std::size_t scaled_events = 0;
+  std::uint64_t shown_digest = 0;
+  bool must_present = true;
   // The toolkit settles hover and release states one frame after input.
   int eager_frames = 2;
   int wait_ms = 0;
@@ -129,35 +185,49 @@ int run_window(const WindowOptions& options, WindowApp app) {
       got = SDL_WaitEventTimeout(&ev, wait_ms) != 0;
     }
     while (got) {
-      ImGui_ImplSDL2_ProcessEvent(&ev);
+      if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
       if (ev.type == SDL_QUIT) running = false;
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
           ev.window.windowID == SDL_GetWindowID(window))
         running = false;
       if (ev.type != g_wake_event.load()) eager_frames = 2;
+      if (ev.type == SDL_WINDOWEVENT) must_present = true;
       got = SDL_PollEvent(&ev) != 0;
     }
     if (!running) break;
+    if (app.between_frames && app.between_frames()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (app.before_frame) app.before_frame();
+    apply_zoom(scaled_events);
     ImGui::NewFrame();
+    // What the frame did not take stays queued, already scaled.
+    scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
     g_repaint_ms = INT_MAX;
     const int asked = app.frame ? app.frame() : 0;
     wait_ms = std::min(asked, g_repaint_ms);
     if (eager_frames > 0) --eager_frames;
     ImGui::Render();
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     ++frames;
-    bool last = options.max_frames && frames >= *options.max_frames;
-    if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
-      std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
+    const bool last = options.max_frames && frames >= *options.max_frames;
+    const std::uint64_t digest = draw_digest(ImGui::GetDrawData());
+    if (must_present || digest != shown_digest || (last && options.screenshot)) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window, &w, &h);
+      glViewport(0, 0, w, h);
+      glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
+        std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
+      }
+      SDL_GL_SwapWindow(window);
+      shown_digest = digest;
+      must_present = false;
     }
-    SDL_GL_SwapWindow(window);
     if (last || g_close_requested) running = false;
   }
 

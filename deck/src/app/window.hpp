@@ -7,6 +7,7 @@
 #include <string>
 
 struct ImGuiContext;
+union SDL_Event;
 
 namespace vtl {
 
@@ -36,6 +37,15 @@ using FrameFn = std::function<void()>;
 struct WindowApp {
   std::function<void(ImGuiContext*)> start;
   std::function<int()> frame;
+  // Between frames; true when the font atlas was rebuilt and must be
+  // uploaded again.
+  std::function<bool()> between_frames;
+  // Sees every window event first; true when it took the event (the
+  // toolkit's backend then does not get it).
+  std::function<bool(const SDL_Event&)> event;
+  // After the backend has begun the frame, before the toolkit does: the
+  // frame's raw input is rewritten and handed to the toolkit here.
+  std::function<void()> before_frame;
 };
 
 // Opens the window and runs frames until it is closed. Returns the process
@@ -50,6 +60,10 @@ void wake_ui();
 void request_repaint_after(int ms);
 // From the UI thread: the window closes after this frame.
 void request_close();
+// From the UI thread: the interface zoom (physical pixels per point over
+// the window's own scale), applied from the next frame on.
+void set_ui_zoom(float zoom);
+float ui_zoom();
 // From the UI thread: the window enters or leaves fullscreen.
 void set_window_fullscreen(bool on);
 
