@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <stb/stb_image.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "pages/look.hpp"
+#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
@@ -21,9 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The colour of the pixel at (x, y) of an RGBA image.
-Colour pixel(const unsigned char* px, int w, int x, int y) {
-  const unsigned char* c = px + (y * w + x) * 4;
+Colour pixel(const test::RgbaImage& image, int x, int y) {
+  const unsigned char* c = image.at(x, y);
   return rgb(c[0], c[1], c[2]);
 }
 
@@ -67,17 +65,15 @@ void shoot(bool dark, const char* name, float scroll = 0) {
   ASSERT_EQ(run_window(opts, std::move(runner)), 0);
   app.reset();
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr) << "no screenshot at " << png;
+  const auto image = test::load_png(png);
+  ASSERT_TRUE(image) << "no screenshot at " << png;
   // The page background around the cards is the mode's bg; the first card
   // is filled with its card colour.
   const Palette p = palette_for_mode(dark);
-  EXPECT_EQ(pixel(px, w, 4, h / 2), p.bg);
+  EXPECT_EQ(pixel(*image, 4, image->height / 2), p.bg);
   if (scroll == 0) {
-    EXPECT_EQ(pixel(px, w, 40, 130), p.card);
+    EXPECT_EQ(pixel(*image, 40, 130), p.card);
   }
-  stbi_image_free(px);
 }
 
 TEST(LookWindow, DarkScreenshot) { shoot(true, "look-dark.png"); }

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/deck_app.hpp"
+#include "app/nav_bar.hpp"
+#include "app/top_bar.hpp"
 #include "app/toast.hpp"
 #include "pages/look_model.hpp"
 #include "pages/theme_editor.hpp"
@@ -153,7 +155,7 @@ void look_page_order_row(std::vector<Page>& order, Page page, const Palette& p, 
   const ImRect sw(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const float cy = sw.GetCenter().y;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  draw_styled_text_at(dl, glyph_text(std::string(page_glyph(page)), p.faint, 14.0f), ImVec2(sw.Max.x + 10.0f, cy),
+  draw_styled_text_at(dl, glyph_text(glyph_utf8(page_glyph(page)), p.faint, 14.0f), ImVec2(sw.Max.x + 10.0f, cy),
                       ImVec2(0.0f, 0.5f));
   draw_styled_text_at(dl, sized_text(tr_pair(lang, page_title_pair(page)), 12.5f, p.muted),
                       ImVec2(sw.Max.x + 32.0f, cy), ImVec2(0.0f, 0.5f));

@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::string_view kCustomPrefix = "custom:";
 
-// Glyphs of the pages in id order.
-constexpr std::string_view kPageGlyphs[kPageCount] = {
-    "\uE9B2", "\uE8B5", "\uE425", "\uE01D", "\uE326", "\uF8C7", "\uE1A7", "\uEA28", "\uE405",
-    "\uEF5B", "\uE32D", "\uE7F5", "\uE283", "\uE312", "\uE87B", "\uE8B8", "\uE40A",
-};
-
 constexpr HomeTileItem kHomeTiles[] = {
     {"gamepad", {"геймпад", "gamepad"}},
     {"screen", {"экран", "screen"}},
@@ -130,8 +124,6 @@ bool delete_theme_pack(std::string_view name) {
 }
 
 // ---- page order ----
-
-std::string_view page_glyph(Page page) { return kPageGlyphs[static_cast<std::size_t>(page)]; }
 
 bool page_in_order(const std::vector<Page>& order, Page page) {
   return std::find(order.begin(), order.end(), page) != order.end();

@@ -60,9 +60,6 @@ bool delete_theme_pack(std::string_view name);
 
 // ---- page order ----
 
-// The icon glyph of a page on the order editor (UTF-8 of one code point).
-std::string_view page_glyph(Page page);
-
 bool page_in_order(const std::vector<Page>& order, Page page);
 // On: appended at the end. Off: every occurrence removed.
 void set_page_shown(std::vector<Page>& order, Page page, bool on);
