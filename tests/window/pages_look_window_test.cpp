@@ -78,6 +78,27 @@ void shoot(bool dark, const char* name, float scroll = 0) {
 
 TEST(LookWindow, DarkScreenshot) { shoot(true, "look-dark.png"); }
 TEST(LookWindow, LightScreenshot) { shoot(false, "look-light.png"); }
+// The page in the running application, under its top bar and above its
+// navigation bar.
+TEST(LookWindow, InTheApplication) {
+  test::TempHome home;
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "look-app.png";
+  fs::create_directories(png.parent_path());
+  fs::remove(png);
+  DeckConfig config = default_deck_config();
+  // A paired computer, so that the start page is the saved one; nothing
+  // listens on its port.
+  config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = "http://127.0.0.1:9"});
+  config.last_page = "theme";
+  WindowOptions opts;
+  opts.max_frames = 8;
+  opts.screenshot = png;
+  ASSERT_EQ(run_deck(opts, config), 0);
+  const auto shot = test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_GT(shot->sampled_colours, 3u);
+}
+
 // The lower sections, for review.
 TEST(LookWindow, LowerSectionsScreenshots) {
   shoot(true, "look-dark-2.png", 760);
