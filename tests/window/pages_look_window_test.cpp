@@ -13,6 +13,7 @@
 #include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "theme/fonts.hpp"
+#include "theme/packs.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -31,6 +32,10 @@ void shoot(bool dark, const char* name, float scroll = 0) {
   fs::create_directories(dir);
   const fs::path png = dir / name;
   fs::remove(png);
+
+  // Two packs of the user's own, listed among the presets and below.
+  ASSERT_TRUE(save_theme_file("dusk", theme_pack_css("mocha").value()));
+  ASSERT_TRUE(save_theme_file("paper", theme_pack_css("latte").value()));
 
   std::unique_ptr<DeckApp> app;
   WindowApp runner;
