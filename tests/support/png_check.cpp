@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
+// The one stb_image of the test programs; tests include the header alone.
 #define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
 
 namespace vtl::test {

@@ -608,7 +608,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
 void set_control_centre_open(DeckApp& app, bool open, TimePoint now) {
   // Opening forgets the last reading's time so the levels are read at once.
   if (open) app.sys.levels_requested_at.reset();
-  set_control_centre_open(app.cc, open, current_theme().animations, now);
+  set_control_centre_open(app.cc, open, app.config.style.animations, now);
 }
 
 std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {

@@ -109,6 +109,33 @@ void handle_back(DeckApp& app, Instant now) {
   }
 }
 
+void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
+  NotificationState& n = app.notes;
+  auto same = [id](const auto& x) { return x.id == id; };
+  std::erase_if(n.live, same);
+  std::erase_if(n.log, same);
+  std::erase_if(n.popups, same);
+  n.read_ids.erase(id);
+  n.image_ids.erase(id);
+  n.unread_count = static_cast<std::uint32_t>(std::count_if(
+      n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
+  const HostConfig* host = active_host(app.config);
+  if (host && app.jobs && !app.jobs->dismiss_notification(*host, id))
+    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
+               ToastKind::Error, now);
+}
+
+void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host) {
+    show_toast(app, tr(app.lang, "нет активного компьютера", "no active computer"), ToastKind::Error, now);
+    return;
+  }
+  if (app.jobs && !app.jobs->activate_notification(*host, current_origin(app), id))
+    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
+               ToastKind::Error, now);
+}
+
 JobOrigin current_origin(const DeckApp& app) {
   JobOrigin o;
   if (app.config.active_host) o.host_id = *app.config.active_host;

@@ -724,7 +724,7 @@ std::optional<unsigned> toolkit_dragged_widget() {
 }
 
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   HookEnv env;
   env.now = now;
   env.animations = theme.animations;

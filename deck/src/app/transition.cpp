@@ -248,7 +248,7 @@ void draw_page_title_body(DeckApp& app) {
 }
 
 void draw_page_area_panel(DeckApp& app, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   const Palette p = palette_for_mode(app.dark);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float top = top_bar_height(top_bar_scale(theme.nav_scale));
@@ -295,7 +295,7 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
 }
 
 void draw_pager_arrows(DeckApp& app, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   if (!theme.arrows) return;
   const Palette p = palette_for_mode(app.dark);
   const ImGuiViewport* vp = ImGui::GetMainViewport();

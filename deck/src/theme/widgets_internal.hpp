@@ -22,19 +22,6 @@ Response allocate(ImVec2 size, Sense sense, const char* salt = "area");
 // every frame, so it stays the same while the same controls come first.
 ImGuiID next_auto_id(const char* salt);
 
-// Pushes the family's font at `size` for toolkit text (labels).
-class ScopedFont {
- public:
-  ScopedFont(FontFamily family, float size);
-  ~ScopedFont();
-  ScopedFont(const ScopedFont&) = delete;
-  ScopedFont& operator=(const ScopedFont&) = delete;
-
- private:
-  ImFont* font_;
-  float saved_scale_;
-};
-
 // Filled and outlined rectangles; the outline lies `width` px inside the edge.
 void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding);
 void outline_inside(ImDrawList* dl, const ImRect& r, Colour c, float width, float rounding);

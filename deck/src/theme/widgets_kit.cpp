@@ -67,20 +67,6 @@ Response allocate(ImVec2 size, Sense sense, const char* salt) {
   return interact(bb, next_auto_id(salt), sense);
 }
 
-ScopedFont::ScopedFont(FontFamily family, float size) {
-  SizedFont sf = font_for(family, size);
-  font_ = sf.font ? sf.font : ImGui::GetFont();
-  saved_scale_ = font_->Scale;
-  font_->Scale = size / font_->FontSize;
-  ImGui::PushFont(font_);
-}
-
-ScopedFont::~ScopedFont() {
-  // Restored before popping: the pop measures the outer font with its scale.
-  font_->Scale = saved_scale_;
-  ImGui::PopFont();
-}
-
 void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding) {
   if (c.a == 0) return;
   dl->AddRectFilled(r.Min, r.Max, im_colour(c), rounding);
