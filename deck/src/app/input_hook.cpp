@@ -570,11 +570,6 @@ ImVec2 scroll_speed(const PadAxes& pad) {
   return ImVec2(axis_speed(pad.rx, 0.2f, 1100.0f), axis_speed(pad.ry, 0.2f, 1100.0f));
 }
 
-float clamp_or_centre(float v, float lo, float hi) {
-  if (lo > hi) return (lo + hi) / 2.0f;
-  return std::clamp(v, lo, hi);
-}
-
 void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& env, HookHost& host) {
   Hook hook{refs, raw, env, host, raw.screen_rect.value_or(env.last_screen)};
   hook.width = content_width(hook.screen.width(), env.arrows, env.arrow_size);

@@ -32,6 +32,11 @@ void switch_quietly(NavState& nav, Page target, const PageSwitchFn& go) {
 
 }  // namespace
 
+float clamp_or_centre(float v, float lo, float hi) {
+  if (lo > hi) return (lo + hi) / 2.0f;
+  return std::clamp(v, lo, hi);
+}
+
 float pager_margin_per_side(bool arrows, float arrow_size) {
   if (!arrows) return 34.0f;
   return std::max(std::clamp(arrow_size, 28.0f, 96.0f) + 16.0f, 34.0f);
@@ -109,7 +114,7 @@ void drag_page(PageMotion& m, float dx, float dy, float width, bool animations) 
   if (!m.page_drag.active && std::fabs(dx) > 18.0f && std::fabs(dx) > 1.6f * std::fabs(dy))
     m.page_drag = PageDrag{true, dx};
   if (m.page_drag.active) {
-    if (std::fabs(dx) > 1.2f * std::fabs(dy)) m.page_offset = std::clamp(dx - m.page_drag.start_dx, -width, width);
+    if (std::fabs(dx) > 1.2f * std::fabs(dy)) m.page_offset = clamp_or_centre(dx - m.page_drag.start_dx, -width, width);
     return;
   }
   m.page_offset = 0;
