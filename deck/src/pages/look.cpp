@@ -212,13 +212,15 @@ void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed)
     changed = true;
   }
 
-  {
-    kit::ScopedFont mono(FontFamily::Monospace, 13.5f);
-    const float height = ImGui::GetTextLineHeight() * 12 + ImGui::GetStyle().FramePadding.y * 2;
-    if (ImGui::InputTextMultiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height))) {
-      theme.css = app.look.css_edit_text;
-      changed = true;
-    }
+  // The editor in the monospace text style (the nearest baked size).
+  const SizedFont mono = font_for(FontFamily::Monospace, 13.5f);
+  if (mono.font) ImGui::PushFont(mono.font);
+  const float height = ImGui::GetTextLineHeight() * 12 + ImGui::GetStyle().FramePadding.y * 2;
+  const bool edited = ImGui::InputTextMultiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height));
+  if (mono.font) ImGui::PopFont();
+  if (edited) {
+    theme.css = app.look.css_edit_text;
+    changed = true;
   }
   styled_label(sized_text(tr(app.lang, "переменные: --bg, --card, --ink, --muted, --line, --accent и их light- версии.",
                              "variables: --bg, --card, --ink, --muted, --line, --accent and their light- versions."),
