@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/deck_app.hpp"
+#include "headless_context.hpp"
 #include "pages/look.hpp"
 #include "pages/look_model.hpp"
-#include "theme/fonts.hpp"
 #include "theme/packs.hpp"
 #include "theme/style.hpp"
 
@@ -21,11 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vtl;
 
-// A private config folder with a few packs and an addon theme, and a
-// toolkit context with the program's fonts and a built atlas.
+// A private config folder with a few packs and an addon theme, and the
+// shared headless toolkit context.
 struct Stage {
   fs::path root;
-  ImGuiContext* ctx = nullptr;
+  bench::HeadlessContext ui;
+  ImGuiContext* ctx = ui.ctx;
   std::unique_ptr<DeckApp> app;
 
   Stage() {
@@ -38,17 +39,6 @@ struct Stage {
     std::ofstream(addon / "addon.json") << R"({"id": "glow", "name": "Glow", "deck": {"theme": "t.css"}})";
     std::ofstream(addon / "t.css") << ":root { --bg: #101820; }";
 
-    ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    install_fonts(ctx);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
-
     DeckConfig cfg = default_deck_config();
     AppServices quiet = default_services();
     quiet.play_cue = [](const DeckConfig&, SoundCue) {};
@@ -58,7 +48,6 @@ struct Stage {
   }
   ~Stage() {
     app.reset();
-    ImGui::DestroyContext(ctx);
     std::error_code ec;
     fs::remove_all(root, ec);
   }
