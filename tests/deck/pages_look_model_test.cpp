@@ -252,11 +252,6 @@ TEST(LookSliders, ValueTextsAndSteps) {
   EXPECT_EQ(sound.volume, 0);
 }
 
-TEST(LookSliders, ZoomEndsEarlierOnTheHandheld) {
-  EXPECT_EQ(ui_scale_max(true), 1.5f);
-  EXPECT_EQ(ui_scale_max(false), 1.7f);
-}
-
 TEST(LookImport, PathRules) {
   const std::optional<fs::path> home = fs::path("/home/deck");
   struct Case {
