@@ -9,6 +9,7 @@
 #include "support/draw_inspect.hpp"
 #include "support/fake_programs.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/temp_env.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -249,6 +250,107 @@ TEST_F(ChromeFrames, KeyboardTapsBecomeTextWithoutAClick) {
   handle_back(f.app, f.clock.now());
   EXPECT_FALSE(f.app.keyboard.open);
   EXPECT_EQ(f.app.nav.page, Page::Media);
+}
+
+TEST_F(ChromeFrames, ThreeFingerSwipesTurnPagesWhenGlobalGesturesAreOn) {
+  auto swipe = [&](float dx, float dy) {
+    RawInput down, move, up;
+    for (std::uint64_t id = 1; id <= 3; ++id) {
+      const ImVec2 a(300.0f + 100 * id, 400), b(a.x + dx, a.y + dy);
+      down.events.push_back(RawEvent::touch(id, TouchPhase::Start, a));
+      move.events.push_back(RawEvent::touch(id, TouchPhase::Move, b));
+      up.events.push_back(RawEvent::touch(id, TouchPhase::End, b));
+    }
+    frame(std::move(down));
+    f.clock.advance_s(0.2);
+    frame(std::move(move));
+    frame(std::move(up));
+  };
+  f.app.nav.page = Page::Clock;
+  f.app.config.global_gestures = true;
+  swipe(-300, 0);
+  EXPECT_EQ(f.app.nav.page, Page::Timers);
+  ASSERT_TRUE(f.app.hook.last_gesture);
+  EXPECT_EQ(f.app.hook.last_gesture->first.fingers, 3);
+  swipe(0, 300);
+  EXPECT_EQ(f.app.nav.page, Page::Notifications);
+  swipe(0, -300);
+  EXPECT_EQ(f.app.nav.page, Page::Home);
+  f.app.config.global_gestures = false;
+  swipe(-300, 0);
+  EXPECT_EQ(f.app.nav.page, Page::Home);
+}
+
+TEST_F(ChromeFrames, HandheldPointerSwipeOverThePageTurnsIt) {
+  test::ScopedEnv handheld("GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0");
+  f.app.config.style.animations = true;
+  f.app.nav.page = Page::Clock;
+  frame();
+  frame();
+  auto drag = [&](ImVec2 a, ImVec2 b) {
+    RawInput down;
+    down.events = {RawEvent::moved(a), RawEvent::button_event(a, MouseButton::Primary, true)};
+    frame(std::move(down));
+    for (int i = 1; i <= 4; ++i) {
+      f.clock.advance_s(0.05);
+      RawInput move;
+      move.events = {RawEvent::moved(ImVec2(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4))};
+      frame(std::move(move));
+    }
+    RawInput up;
+    up.events = {RawEvent::button_event(b, MouseButton::Primary, false)};
+    frame(std::move(up));
+  };
+  // Empty page space: the press holds no widget, so the page follows and turns.
+  drag(ImVec2(900, 500), ImVec2(500, 505));
+  EXPECT_TRUE(f.app.motion.slide.running);
+  EXPECT_EQ(f.app.motion.slide.target, Page::Timers);
+  // Let the slide end through the tick.
+  f.clock.advance_s(1);
+  f.tick();
+  EXPECT_EQ(f.app.nav.page, Page::Timers);
+  // A pull from the top band opens the control centre.
+  drag(ImVec2(640, 20), ImVec2(640, 140));
+  EXPECT_TRUE(f.app.cc.open);
+}
+
+TEST_F(ChromeFrames, VolumeSliderSetsTheVolumeOnceAtRelease) {
+  test::FakePrograms fakes;
+  fakes.add("wpctl");
+  f.app.sys.volume = 40;
+  f.app.sys.levels_in_flight = true;
+  f.app.config.mirror_deck = false;  // the switch would share the knob's colour
+  set_control_centre_open(f.app, true, f.clock.now());
+  frame();
+  frame();
+  const Palette p = palette_for_mode(true);
+  const auto knob = test::bounds_of_colour(ui.draw_data(), im_colour(p.accent));
+  ASSERT_TRUE(knob);
+  ASSERT_NEAR(knob->GetWidth(), 12, 2) << "only the knob is in the accent colour";
+  ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
+  ASSERT_TRUE(panel);
+  const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
+  const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
+  const ImVec2 from = knob->GetCenter();
+  const ImVec2 to(left + 0.7f * (right - left), from.y);
+  RawInput down;
+  down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
+  frame(std::move(down));
+  for (int i = 1; i <= 6; ++i) {
+    RawInput move;
+    move.events = {RawEvent::moved(ImVec2(from.x + (to.x - from.x) * i / 6, from.y))};
+    frame(std::move(move));
+  }
+  EXPECT_EQ(f.app.sys.volume, 70) << "the shown volume follows the drag";
+  EXPECT_TRUE(fakes.calls("wpctl").empty()) << "nothing runs while dragging";
+  RawInput up;
+  up.events = {RawEvent::button_event(to, MouseButton::Primary, false)};
+  frame(std::move(up));
+  frame();
+  const auto calls = fakes.calls("wpctl");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"set-volume", "@DEFAULT_AUDIO_SINK@", "70%"}));
+  EXPECT_TRUE(f.app.cc.open) << "a drag on the panel is no close request";
 }
 
 TEST(TopBarRules, ScaleOnlineLanguage) {

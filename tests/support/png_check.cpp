@@ -37,4 +37,13 @@ std::optional<ImageInfo> image_info(const unsigned char* data, std::size_t size)
   return i;
 }
 
+std::optional<RgbaImage> load_png_rgba(const std::filesystem::path& path) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!px) return std::nullopt;
+  RgbaImage img{w, h, std::vector<unsigned char>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  stbi_image_free(px);
+  return img;
+}
+
 }  // namespace vtl::test

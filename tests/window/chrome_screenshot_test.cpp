@@ -2,7 +2,6 @@
 // navigation bar and an opened control centre, kept as a screenshot.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "app/deck_app.hpp"
 #include "app/stage.hpp"
 #include "app/window.hpp"
+#include "support/png_check.hpp"
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
 
@@ -22,8 +22,8 @@ struct Pixel {
   int r, g, b;
 };
 
-Pixel pixel_at(const unsigned char* px, int w, int x, int y) {
-  const unsigned char* p = px + (static_cast<std::size_t>(y) * w + x) * 4;
+Pixel pixel_at(const test::RgbaImage& img, int x, int y) {
+  const unsigned char* p = img.at(x, y);
   return Pixel{p[0], p[1], p[2]};
 }
 
@@ -68,18 +68,16 @@ TEST(ChromeWindow, TopBarNavBarAndOpenControlCentre) {
   ASSERT_TRUE(app);
   EXPECT_TRUE(app->cc.open);
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr) << "no screenshot at " << png;
-  ASSERT_EQ(w, 1280);
-  ASSERT_EQ(h, 800);
+  const auto img = test::load_png_rgba(png);
+  ASSERT_TRUE(img) << "no screenshot at " << png;
+  ASSERT_EQ(img->width, 1280);
+  ASSERT_EQ(img->height, 800);
   const Palette p = palette_for_mode(true);
   // Below the control centre the dimmed page shows; the panel itself carries
   // its own dark fill; the navigation bar sits at the bottom centre.
-  const Pixel page = pixel_at(px, w, 20, 700);
-  const Pixel panel = pixel_at(px, w, 640 - 400, 30);
-  const Pixel dock = pixel_at(px, w, 640, 800 - 8 - 3);
-  stbi_image_free(px);
+  const Pixel page = pixel_at(*img, 20, 700);
+  const Pixel panel = pixel_at(*img, 640 - 400, 30);
+  const Pixel dock = pixel_at(*img, 640, 800 - 8 - 3);
   EXPECT_LT(page.r + page.g + page.b, p.bg.r + p.bg.g + p.bg.b + 1) << "the backdrop darkens the page";
   EXPECT_NEAR(panel.r, 0x12, 12);
   EXPECT_NEAR(panel.g, 0x18, 12);
@@ -118,12 +116,10 @@ TEST(ChromeWindow, TopBarWithTheCentreClosed) {
     return 0;
   };
   ASSERT_EQ(run_window(opts, std::move(runner)), 0);
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr);
+  const auto img = test::load_png_rgba(png);
+  ASSERT_TRUE(img);
   const Palette p = palette_for_mode(false);
-  const Pixel bar = pixel_at(px, w, 4, 4);
-  stbi_image_free(px);
+  const Pixel bar = pixel_at(*img, 4, 4);
   EXPECT_NEAR(bar.r, p.bg.r, 2);
   EXPECT_NEAR(bar.g, p.bg.g, 2);
   EXPECT_NEAR(bar.b, p.bg.b, 2);

@@ -714,8 +714,18 @@ class AppHookHost final : public HookHost {
 
 std::optional<unsigned> toolkit_dragged_widget() {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
-  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0]) return std::nullopt;
-  return ctx->ActiveId;
+  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0] || !ctx->ActiveIdWindow) return std::nullopt;
+  ImGuiWindow* w = ctx->ActiveIdWindow;
+  const ImGuiID id = ctx->ActiveId;
+  // A press on empty space holds the window's move handle: nothing is dragged.
+  if (id == w->MoveId || id == w->RootWindow->MoveId) return std::nullopt;
+  // A scroll bar drags its own scroll area.
+  if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X))
+    return w->ID;
+  // The widget kit marks the controls that follow a drag (sliders); a held
+  // button only waits for its click and does not take the gesture.
+  if (w->StateStorage.GetBool(ImHashStr("drag", 0, id), false)) return id;
+  return std::nullopt;
 }
 
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {

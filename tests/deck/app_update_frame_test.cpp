@@ -1,0 +1,145 @@
+// Whole frames of update_frame on a headless toolkit context: the overlays
+// it draws itself and the pace it asks for.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "app/update.hpp"
+#include "support/deck_app_fixture.hpp"
+#include "support/imgui_headless.hpp"
+#include "theme/style.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+
+class UpdateFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_theme(ui.context(), true);
+    f.app.config.style.animations = false;
+    f.app.config.viz.enabled = false;
+    f.app.lang = UiLang::English;
+  }
+  int frame() {
+    int ms = 0;
+    ui.frame([&] { ms = update_frame(f.app, f.clock.now()); });
+    return ms;
+  }
+  bool window_drawn(const std::string& name) {
+    ImGuiWindow* w = ImGui::FindWindowByName(name.c_str());
+    return w && w->Active;
+  }
+
+  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}};
+  AppFixture f;
+};
+
+TEST_F(UpdateFrame, IdleDesktopAsksForFramesRarely) {
+  f.clock.advance_s(10);
+  frame();
+  EXPECT_EQ(frame(), 350);
+  f.app.input.last_deck_input_at = f.clock.now();
+  EXPECT_EQ(frame(), 33) << "controller input in the last 2 s";
+}
+
+TEST_F(UpdateFrame, ToastAndPopupsAreDrawnOnTop) {
+  show_toast(f.app, "saved", ToastKind::Info, f.clock.now());
+  f.app.notes.popups.push_back({"mail", "hello", "body", "", f.clock.now(), 7, 2});
+  frame();
+  frame();  // auto-sized windows settle in their second frame
+  EXPECT_TRUE(window_drawn("##toast"));
+  EXPECT_TRUE(window_drawn("##notif-popup7"));
+  ImGuiWindow* popup = ImGui::FindWindowByName("##notif-popup7");
+  EXPECT_FLOAT_EQ(popup->Pos.x + popup->Size.x, 1280.0f - 18.0f);
+
+  f.clock.advance(5400ms);
+  frame();
+  EXPECT_TRUE(f.app.notes.popups.empty());
+  EXPECT_FALSE(window_drawn("##notif-popup7"));
+  EXPECT_FALSE(f.app.toast) << "gone after 4 s";
+}
+
+TEST_F(UpdateFrame, PopupsOverTheFullScreenViewOnlyWhenAsked) {
+  f.app.share.screen_full_view = true;
+  f.app.config.notify_fullscreen = false;
+  f.app.notes.popups.push_back({"mail", "hello", "", "", f.clock.now(), 9, 0});
+  frame();
+  EXPECT_FALSE(window_drawn("##notif-popup9"));
+  f.app.config.notify_fullscreen = true;
+  frame();
+  EXPECT_TRUE(window_drawn("##notif-popup9"));
+}
+
+TEST_F(UpdateFrame, PutOffSaveHappensInTheFrame) {
+  mark_save_due(f.app, f.clock.now());
+  frame();
+  EXPECT_TRUE(f.saves.empty());
+  f.clock.advance(400ms);
+  frame();
+  EXPECT_EQ(f.saves.size(), 1u);
+}
+
+TEST_F(UpdateFrame, TimersEndingTogetherGiveOneToast) {
+  for (bool sound : {true, false}) {
+    f.cues.clear();
+    f.app.toast.reset();
+    f.app.config.timers.sound = sound;
+    f.app.timers.countdown = CountdownState{5, 0.5, true, false};
+    f.app.timers.pomodoro.running = true;
+    f.app.timers.pomodoro.remaining = 0.2;
+    f.app.last_frame_at = f.clock.now();
+    f.clock.advance(1s);
+    frame();
+    ASSERT_TRUE(f.app.toast);
+    EXPECT_EQ(f.app.toast->text, "time is up");
+    EXPECT_EQ(f.cues.size(), sound ? 1u : 0u);
+  }
+}
+
+TEST(Timers, CountdownStopwatchAndPomodoro) {
+  TimerCfg cfg;
+  cfg.work_secs = 1500;
+  cfg.short_secs = 300;
+  cfg.long_secs = 0;  // a phase lasts at least 1 s
+  cfg.rounds = 2;
+  cfg.auto_start = true;
+  TimersState t;
+  t.countdown = CountdownState{10, 10, true, false};
+  t.stopwatch_running = true;
+  EXPECT_FALSE(advance_timers(t, cfg, 4));
+  EXPECT_DOUBLE_EQ(t.countdown.remaining, 6);
+  EXPECT_DOUBLE_EQ(t.stopwatch, 4);
+  EXPECT_TRUE(advance_timers(t, cfg, 3600)) << "a long step ends it at 0";
+  EXPECT_EQ(t.countdown.remaining, 0);
+  EXPECT_FALSE(t.countdown.running);
+  EXPECT_TRUE(t.countdown.finished);
+
+  t.pomodoro = PomodoroState{1500, 1, 0, PomodoroPhase::Work, true, false};
+  EXPECT_TRUE(advance_timers(t, cfg, 1));
+  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::ShortBreak);
+  EXPECT_EQ(t.pomodoro.rounds_done, 1u);
+  EXPECT_DOUBLE_EQ(t.pomodoro.remaining, 300);
+  t.pomodoro.remaining = 0.5;
+  advance_timers(t, cfg, 1);
+  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
+  t.pomodoro.remaining = 0.5;
+  advance_timers(t, cfg, 1);
+  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::LongBreak) << "after the last round";
+  EXPECT_DOUBLE_EQ(t.pomodoro.total, 1);
+  t.pomodoro.remaining = 0.5;
+  advance_timers(t, cfg, 1);
+  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
+  EXPECT_EQ(t.pomodoro.rounds_done, 0u);
+
+  cfg.auto_start = false;
+  t.pomodoro.remaining = 0.5;
+  EXPECT_TRUE(advance_timers(t, cfg, 1));
+  EXPECT_FALSE(t.pomodoro.running);
+  EXPECT_TRUE(t.pomodoro.waiting);
+  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
+}
+
+}  // namespace
+}  // namespace vtl
