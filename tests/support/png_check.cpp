@@ -10,25 +10,18 @@
 
 namespace vtl::test {
 
-std::optional<RgbaImage> load_png(const std::filesystem::path& path) {
+std::optional<PngSummary> summarize_png(const std::filesystem::path& path) {
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!px) return std::nullopt;
-  RgbaImage image{w, h, std::vector<unsigned char>(px, px + static_cast<std::size_t>(w) * h * 4)};
-  stbi_image_free(px);
-  return image;
-}
-
-std::optional<PngSummary> summarize_png(const std::filesystem::path& path) {
-  auto image = load_png(path);
-  if (!image) return std::nullopt;
   std::set<std::uint32_t> colours;
-  for (int i = 0; i < image->width * image->height; i += 97) {
+  for (int i = 0; i < w * h; i += 97) {
     std::uint32_t c;
-    std::memcpy(&c, image->pixels.data() + static_cast<std::size_t>(i) * 4, 4);
+    std::memcpy(&c, px + static_cast<std::size_t>(i) * 4, 4);
     colours.insert(c);
   }
-  return PngSummary{image->width, image->height, colours.size()};
+  stbi_image_free(px);
+  return PngSummary{w, h, colours.size()};
 }
 
 std::optional<ImageInfo> image_info(const unsigned char* data, std::size_t size) {

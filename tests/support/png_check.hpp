@@ -14,15 +14,6 @@ struct PngSummary {
 };
 std::optional<PngSummary> summarize_png(const std::filesystem::path& path);
 
-// The decoded pixels, four bytes (R, G, B, A) each, row by row.
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
-  const unsigned char* at(int x, int y) const { return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
-};
-std::optional<RgbaImage> load_png(const std::filesystem::path& path);
-
 // Width, height and channel count of an image in memory.
 struct ImageInfo {
   int width = 0;

@@ -70,7 +70,7 @@ void shoot(bool dark, const char* name, float scroll = 0) {
   ASSERT_EQ(run_window(opts, std::move(runner)), 0);
   app.reset();
 
-  const auto image = test::load_png(png);
+  const auto image = test::load_png_rgba(png);
   ASSERT_TRUE(image) << "no screenshot at " << png;
   // The page background around the cards is the mode's bg; the first card
   // is filled with its card colour.
