@@ -23,6 +23,7 @@
 #include "app/stand_ins.hpp"
 #include "config/deck_config.hpp"
 #include "i18n/tr.hpp"
+#include "pages/look_model.hpp"
 #include "theme/sound.hpp"
 #include "app/toast.hpp"
 #include "util/result.hpp"
@@ -375,6 +376,7 @@ struct DeckApp {
   AddonStoreState addons;
   BindState binds;
   InputState input;
+  LookState look;
 
   AppServices services;
   std::shared_ptr<JobLauncher> jobs;

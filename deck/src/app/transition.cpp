@@ -10,6 +10,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/top_bar.hpp"
+#include "pages/look.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -244,6 +245,10 @@ std::string keyed(const char* name, std::uint64_t n) { return std::string(name) 
 
 void draw_page_title_body(DeckApp& app) {
   const Palette p = palette_for_mode(app.dark);
+  if (app.nav.page == Page::Theme) {
+    draw_look_page(app, p, Clock::now());
+    return;
+  }
   page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
 }
 
