@@ -13,6 +13,7 @@
 #include "config/config_json.hpp"
 #include "support/temp_env.hpp"
 
+#include <SDL.h>
 #include <imgui.h>
 
 namespace vtl {
@@ -141,6 +142,36 @@ TEST(AppWindow, ScreenshotForTheComputerComesTopRowFirst) {
   EXPECT_EQ(pixels[0], 255) << "the red band is the first row";
   EXPECT_EQ(pixels[1], 0);
   EXPECT_NE(pixels[(799 * 1280) * 4], 255) << "and not the last";
+}
+
+TEST(AppWindow, ZoomScalesTheDisplayAndThePointer) {
+  WindowOptions opts;
+  opts.max_frames = 4;
+  int frame = 0;
+  ImVec2 display{}, mouse{}, fb_scale{};
+  WindowApp app;
+  app.start = [](ImGuiContext*) { set_ui_zoom(2.0f); };
+  app.frame = [&] {
+    ++frame;
+    if (frame == 1) {
+      SDL_Event ev{};
+      ev.type = SDL_MOUSEMOTION;
+      ev.motion.x = 200;
+      ev.motion.y = 100;
+      SDL_PushEvent(&ev);
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    display = io.DisplaySize;
+    mouse = io.MousePos;
+    fb_scale = io.DisplayFramebufferScale;
+    return 0;
+  };
+  ASSERT_EQ(run_window(opts, app), 0);
+  EXPECT_FLOAT_EQ(display.x, 640.0f);
+  EXPECT_FLOAT_EQ(display.y, 400.0f);
+  EXPECT_FLOAT_EQ(fb_scale.x, 2.0f);
+  EXPECT_FLOAT_EQ(mouse.x, 100.0f) << "window pixels become points";
+  EXPECT_FLOAT_EQ(mouse.y, 50.0f);
 }
 
 TEST(AppWindow, IconDecodes) {
