@@ -231,6 +231,16 @@ TEST(Saving, SliderSavesOnce400msAfterTheLastChange) {
   EXPECT_FALSE(f.app.save_due_at);
 }
 
+TEST(Saving, PendingChangeIsWrittenAtExit) {
+  AppFixture f;
+  EXPECT_FALSE(flush_pending_save(f.app, f.clock.now()));
+  mark_save_due(f.app, f.clock.now());
+  f.clock.advance(100ms);  // the window closes before the delay is over
+  EXPECT_TRUE(flush_pending_save(f.app, f.clock.now()));
+  EXPECT_EQ(f.saves.size(), 1u);
+  EXPECT_FALSE(run_due_save(f.app, f.clock.now() + 1s));
+}
+
 TEST(Saving, RealSaveWritesThePrivateFile) {
   test::TempHome home;
   DeckApp app = make_deck_app(AppFixture::with_host(), Clock::now(), default_services());

@@ -314,6 +314,7 @@ int run_deck(const WindowOptions& options, DeckConfig config) {
     if (pump) pump->before_frame(Clock::now());
   };
   const int status = run_window(options, std::move(runner));
+  if (app) flush_pending_save(*app, Clock::now());
   pump.reset();
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();

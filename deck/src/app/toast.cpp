@@ -53,4 +53,11 @@ bool run_due_save(DeckApp& app, Instant now) {
   return true;
 }
 
+bool flush_pending_save(DeckApp& app, Instant now) {
+  if (!app.save_due_at) return false;
+  app.save_due_at.reset();
+  sync_and_save_config(app, now);
+  return true;
+}
+
 }  // namespace vtl

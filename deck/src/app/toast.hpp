@@ -41,5 +41,7 @@ void sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point no
 void mark_save_due(DeckApp& app, std::chrono::steady_clock::time_point now);
 // True when it saved.
 bool run_due_save(DeckApp& app, std::chrono::steady_clock::time_point now);
+// At exit: a change still waiting for its delay is written now, not lost.
+bool flush_pending_save(DeckApp& app, std::chrono::steady_clock::time_point now);
 
 }  // namespace vtl
