@@ -19,9 +19,10 @@ FakePrograms::FakePrograms(PathMode mode) : bin_(dir_ / "bin"), log_(dir_ / "log
 void FakePrograms::add(const std::string& name, const std::string& body, bool read_stdin) {
   // Names sort in start order: nanosecond stamp, then the pid.
   std::string script = "#!/bin/sh\n";
-  script += "f=\"" + log_.string() + "/" + name + ".$(date +%s%N).$$\"\n";
+  // Tools by full path: with PathMode::Only nothing else is on PATH.
+  script += "f=\"" + log_.string() + "/" + name + ".$(/bin/date +%s%N).$$\"\n";
   script += "printf '%s\\0' \"$@\" > \"$f.argv\"\n";
-  if (read_stdin) script += "cat > \"$f.stdin\"\n";
+  if (read_stdin) script += "/bin/cat > \"$f.stdin\"\n";
   script += body + "\n";
   fs::path p = bin_ / name;
   write_file(p, script);
