@@ -1,0 +1,27 @@
+#include "api/daemon_error.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "json/json.hpp"
+#include "util/text.hpp"
+
+namespace vtl {
+
+std::string format_daemon_error(const DaemonError& error) {
+  if (error.status == 0) return error.message;
+  return error.message + " (HTTP " + std::to_string(error.status) + ")";
+}
+
+std::string daemon_error_text(std::string_view body) {
+  if (auto value = json::read<nlohmann::json>(body); value && value->is_object()) {
+    for (const char* key : {"error", "detail"}) {
+      auto it = value->find(key);
+      if (it != value->end() && it->is_string()) return it->get<std::string>();
+    }
+  }
+  std::string_view t = trim(body);
+  if (!t.empty()) return ellipsize(t, 300);
+  return kNoAnswerText;
+}
+
+}  // namespace vtl

@@ -1,0 +1,57 @@
+#pragma once
+// A blocking HTTP agent over libcurl: one time limit for the whole exchange,
+// our user agent, HTTP error statuses handed back as replies, redirects never
+// followed. Copies share the same handle pool, so a keep-alive connection is
+// reused by every copy of the agent (one handle normally; a second thread that
+// finds it busy gets its own, which then joins the pool).
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vtl {
+
+inline constexpr std::size_t kMaxReplyBytes = 10u * 1024u * 1024u;
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PATCH or DELETE
+  std::string url;
+  std::vector<std::string> headers;          // "Name: value"
+  std::optional<std::string> body;           // sent with `content_type`
+  std::string content_type;
+  std::size_t max_body = kMaxReplyBytes;     // reply bytes kept before failing
+  // Streaming: the bytes of a 200 reply go here as they arrive instead of
+  // into the reply; returning false ends the exchange quietly.
+  std::function<bool(std::string_view)> on_data;
+  // Checked while waiting; when it turns true the exchange ends quietly.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+struct HttpReply {
+  std::uint16_t status = 0;  // 0: no HTTP reply arrived
+  std::string body;
+  std::string error;         // set when the exchange or the body read failed
+  bool stopped = false;      // ended by `stop` or by `on_data`
+  bool failed() const { return !error.empty(); }
+};
+
+class HttpAgent {
+ public:
+  // A zero limit means none.
+  explicit HttpAgent(std::chrono::milliseconds limit);
+  std::chrono::milliseconds limit() const;
+  HttpReply perform(const HttpRequest& request) const;
+
+ private:
+  struct Pool;
+  std::shared_ptr<Pool> pool_;
+};
+
+extern const char* const kUserAgent;
+
+}  // namespace vtl
