@@ -1,17 +1,28 @@
-#include <imgui.h>
+// vtl-deck: the command line, the settings at start-up, then the window.
+#include <unistd.h>
 
+#include <cstdio>
+#include <variant>
+
+#include "app/cli.hpp"
+#include "app/deck_app.hpp"
 #include "app/window.hpp"
+#include "app/window_icon.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  auto parsed = vtl::parse_cli(argc, argv);
+  if (auto* status = std::get_if<int>(&parsed)) return *status;
+  const vtl::Cli& cli = std::get<vtl::Cli>(parsed);
+
+  vtl::DeckConfig config;
+
   vtl::WindowOptions options;
-  return vtl::run_window(options, [] {
-    // Placeholder body until the application shell draws its panels.
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->Pos);
-    ImGui::SetNextWindowSize(vp->Size);
-    ImGui::Begin("vantilane", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextUnformatted("vantilane");
-    ImGui::End();
-  });
+  options.fullscreen = vtl::choose_fullscreen(cli, vtl::window_env_from_process());
+  options.icon_png = vtl::window_icon_png();
+  const int status = vtl::run_deck(options, std::move(config));
+  // Detached job threads may still run and use process-wide state (theme and
+  // language slots, curl); ending here skips the destructors they rely on.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
 }

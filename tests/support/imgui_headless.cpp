@@ -1,14 +1,40 @@
 #include "support/imgui_headless.hpp"
 
+#include "theme/fonts.hpp"
+
 namespace vtl::test {
 
+ImFontAtlas* shared_themed_atlas() {
+  static ImFontAtlas* atlas = [] {
+    // Kept for the whole process: contexts borrow it.
+    auto* a = new ImFontAtlas();
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    ImGuiContext* ctx = ImGui::CreateContext(a);
+    install_fonts(ctx, build_font_definitions(SystemFontPaths{}), {});
+    ImGui::DestroyContext(ctx);
+    ImGui::SetCurrentContext(prev);
+    return a;
+  }();
+  return atlas;
+}
+
 ImGuiHeadless::ImGuiHeadless(ImVec2 display, float dt) : dt_(dt) {
-  ctx_ = ImGui::CreateContext();
+  init(nullptr);
+  ImGui::GetIO().DisplaySize = display;
+}
+
+ImGuiHeadless::ImGuiHeadless(ThemedFonts, ImVec2 display, float dt) : dt_(dt) {
+  init(shared_themed_atlas());
+  ImGui::GetIO().DisplaySize = display;
+  ImGui::GetIO().FontDefault = font_for(FontFamily::Proportional, 16.0f).font;
+}
+
+void ImGuiHeadless::init(ImFontAtlas* atlas) {
+  ctx_ = ImGui::CreateContext(atlas);
   ImGui::SetCurrentContext(ctx_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  io.DisplaySize = display;
   io.DeltaTime = dt_;
   if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
   unsigned char* pixels = nullptr;

@@ -8,9 +8,16 @@
 
 namespace vtl::test {
 
+// The program's fonts baked once per test process into an atlas that
+// contexts share (baking takes seconds under the sanitizers).
+ImFontAtlas* shared_themed_atlas();
+
 class ImGuiHeadless {
  public:
   explicit ImGuiHeadless(ImVec2 display = {1280, 800}, float dt = 1.0f / 60.0f);
+  // With the program's fonts from shared_themed_atlas().
+  struct ThemedFonts {};
+  ImGuiHeadless(ThemedFonts, ImVec2 display = {1280, 800}, float dt = 1.0f / 60.0f);
   ~ImGuiHeadless();
   ImGuiHeadless(const ImGuiHeadless&) = delete;
   ImGuiHeadless& operator=(const ImGuiHeadless&) = delete;
@@ -32,7 +39,9 @@ class ImGuiHeadless {
   int total_vertices() const;
 
  private:
-  ImGuiContext* ctx_;
+  void init(ImFontAtlas* atlas);
+
+  ImGuiContext* ctx_ = nullptr;
   float dt_;
 };
 

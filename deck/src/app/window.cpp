@@ -6,14 +6,27 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl2.h>
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 namespace vtl {
 namespace {
+
+std::atomic<bool> g_sdl_ready{false};
+std::atomic<Uint32> g_wake_event{0};
+int g_repaint_ms = INT_MAX;
+bool g_close_requested = false;
 
 bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
@@ -24,9 +37,36 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
 }
 
+void set_icon(SDL_Window* window, std::span<const unsigned char> png) {
+  if (png.empty()) return;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
+  if (!px) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (s) {
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+  stbi_image_free(px);
+}
+
 }  // namespace
 
-int run_window(const WindowOptions& options, const FrameFn& frame) {
+void wake_ui() {
+  const Uint32 type = g_wake_event.load();
+  if (!g_sdl_ready.load() || type == 0) return;
+  SDL_Event ev{};
+  ev.type = type;
+  SDL_PushEvent(&ev);
+}
+
+void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::max(ms, 0)); }
+
+void request_close() { g_close_requested = true; }
+
+int run_window(const WindowOptions& options, WindowApp app) {
+  SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     return 1;
@@ -44,6 +84,8 @@ int run_window(const WindowOptions& options, const FrameFn& frame) {
     SDL_Quit();
     return 1;
   }
+  SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
+  set_icon(window, options.icon_png);
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (!gl) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
@@ -53,31 +95,50 @@ int run_window(const WindowOptions& options, const FrameFn& frame) {
   }
   SDL_GL_MakeCurrent(window, gl);
   SDL_GL_SetSwapInterval(1);
+  g_wake_event = SDL_RegisterEvents(1);
+  g_sdl_ready = true;
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGuiContext* ctx = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   // Settings live in deck.json; the toolkit keeps no files of its own.
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
+  if (app.start) app.start(ctx);
 
   int frames = 0;
+  // The toolkit settles hover and release states one frame after input.
+  int eager_frames = 2;
+  int wait_ms = 0;
   bool running = true;
+  g_close_requested = false;
   while (running) {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    bool got = false;
+    if (eager_frames > 0 || wait_ms <= 0) {
+      got = SDL_PollEvent(&ev) != 0;
+    } else {
+      got = SDL_WaitEventTimeout(&ev, wait_ms) != 0;
+    }
+    while (got) {
       ImGui_ImplSDL2_ProcessEvent(&ev);
       if (ev.type == SDL_QUIT) running = false;
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
           ev.window.windowID == SDL_GetWindowID(window))
         running = false;
+      if (ev.type != g_wake_event.load()) eager_frames = 2;
+      got = SDL_PollEvent(&ev) != 0;
     }
+    if (!running) break;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    frame();
+    g_repaint_ms = INT_MAX;
+    const int asked = app.frame ? app.frame() : 0;
+    wait_ms = std::min(asked, g_repaint_ms);
+    if (eager_frames > 0) --eager_frames;
     ImGui::Render();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
@@ -91,9 +152,10 @@ int run_window(const WindowOptions& options, const FrameFn& frame) {
       std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
     }
     SDL_GL_SwapWindow(window);
-    if (last) running = false;
+    if (last || g_close_requested) running = false;
   }
 
+  g_sdl_ready = false;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -101,6 +163,13 @@ int run_window(const WindowOptions& options, const FrameFn& frame) {
   SDL_DestroyWindow(window);
   SDL_Quit();
   return 0;
+}
+
+int run_window(const WindowOptions& options, const FrameFn& frame) {
+  return run_window(options, WindowApp{{}, [&frame] {
+                                         frame();
+                                         return 0;
+                                       }});
 }
 
 }  // namespace vtl

@@ -3,15 +3,23 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+
+struct ImGuiContext;
 
 namespace vtl {
 
 struct WindowOptions {
   std::string title = "vantilane";
+  std::string app_id = "vantilane";
   int width = 1280;
   int height = 800;
+  int min_width = 880;
+  int min_height = 620;
   bool fullscreen = false;
+  // PNG bytes of the window icon; no icon when empty or undecodable.
+  std::span<const unsigned char> icon_png;
   // Stop after this many frames (tests); none runs until the window closes.
   std::optional<int> max_frames;
   // Written as PNG after the last frame when set (tests, CI artefacts).
@@ -21,8 +29,26 @@ struct WindowOptions {
 // Called once per frame between NewFrame and Render.
 using FrameFn = std::function<void()>;
 
+// An application driven by the loop: `start` runs once when the window and
+// its drawing context exist; `frame` runs every frame and returns how many
+// ms may pass before the next frame is needed. Input and wake_ui() bring
+// the next frame sooner.
+struct WindowApp {
+  std::function<void(ImGuiContext*)> start;
+  std::function<int()> frame;
+};
+
 // Opens the window and runs frames until it is closed. Returns the process
 // exit status; a window that cannot be opened prints "Error: ..." and gives 1.
+int run_window(const WindowOptions& options, WindowApp app);
+// Frames back to back (tests).
 int run_window(const WindowOptions& options, const FrameFn& frame);
+
+// From any thread: the UI loop stops waiting and draws a frame.
+void wake_ui();
+// From the UI thread: the next frame comes at the latest after `ms`.
+void request_repaint_after(int ms);
+// From the UI thread: the window closes after this frame.
+void request_close();
 
 }  // namespace vtl

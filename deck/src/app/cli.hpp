@@ -1,0 +1,41 @@
+#pragma once
+// The command line of vtl-deck and the window-mode rule.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace vtl {
+
+struct Cli {
+  bool fullscreen = false;
+  bool windowed = false;
+  std::optional<std::string> host;
+  std::optional<std::string> page;
+  bool reset = false;
+  bool print_config = false;
+  std::optional<std::filesystem::path> config;
+};
+
+inline constexpr const char* kVersion = "0.7.7";
+
+// The parsed command line, or the exit status when the parser already
+// answered (help, version, a bad command line).
+std::variant<Cli, int> parse_cli(int argc, const char* const* argv);
+
+// What decides the window mode besides the command line.
+struct WindowEnv {
+  bool vtl_windowed = false;    // VTL_WINDOWED present, any value
+  bool vtl_fullscreen = false;  // VTL_FULLSCREEN present
+  bool gamescope = false;       // GAMESCOPE_WAYLAND_DISPLAY present
+  // Asked only when nothing else decides.
+  std::function<bool()> steam_deck;
+};
+WindowEnv window_env_from_process();
+
+// The first rule that applies: --windowed, --fullscreen, VTL_WINDOWED,
+// VTL_FULLSCREEN, the handheld's compositor, Steam Deck hardware.
+bool choose_fullscreen(const Cli& cli, const WindowEnv& env);
+
+}  // namespace vtl

@@ -1,0 +1,108 @@
+#pragma once
+// The control centre: a panel that slides down from the top edge with the
+// deck's volume, mute and brightness, the screen-sharing switch and the
+// unread notifications. State, open/close slides and level pacing are plain
+// functions; the level programs run on the UI thread with a short limit.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/pages.hpp"
+
+namespace vtl {
+
+struct DeckLevel {
+  bool known = false;
+  std::uint8_t percent = 0;
+};
+
+struct DeckLevels {
+  DeckLevel volume, brightness, battery;
+};
+
+// Before the first drawing the panel's height is a guess; it starts hidden.
+inline constexpr float kCcInitialHeight = 420.0f;
+
+struct ControlCentreState {
+  bool open = false;           // also during the closing slide
+  float pull = 0;              // a pull-down from the top while closed, px
+  float hidden = kCcInitialHeight;  // 0 fully shown, height fully hidden
+  float height = kCcInitialHeight;  // drawn height of the last frame + 6
+  bool animating = false;
+  bool opening = false;
+  float anim_from = 0, anim_to = 0;
+  TimePoint anim_at{};
+  bool just_opened = false;
+  std::optional<TimePoint> levels_requested_at;
+  bool levels_in_flight = false;
+  float card_height = 64.0f;
+  float card_height_seen = 0;
+  bool took_tap = false;  // cleared at the start of every frame
+  // The deck's levels as last read or set, and the mute state.
+  DeckLevels levels;
+  bool muted = false;
+};
+
+// h = max(height, 1) and the shown fraction f = 1 − hidden / h in 0..1.
+float cc_extent(const ControlCentreState& cc);
+float cc_shown_fraction(const ControlCentreState& cc);
+
+void set_control_centre_open(ControlCentreState& cc, bool open, bool animations, TimePoint now);
+// After an upward drag too short to close it.
+void cc_return_to_shown(ControlCentreState& cc, bool animations, TimePoint now);
+// After a pull-down too short to open it.
+void cc_slide_back_up(ControlCentreState& cc, bool animations, TimePoint now);
+// One frame of the slide; true while it runs (repaint wanted).
+bool advance_cc_slide(ControlCentreState& cc, TimePoint now);
+// 0.18 s for a tiny slide up to 0.30 s for the whole height.
+float cc_slide_duration(float from, float to, float h);
+
+// The levels reading while the centre is open: at opening, then more than
+// 2 s apart, never while one runs. True when the caller must start the job
+// (the flag and the time are already set).
+bool take_levels_request(ControlCentreState& cc, TimePoint now);
+
+// Geometry and colours of the panel.
+float cc_panel_width(float screen_width);
+int cc_backdrop_alpha(float f);  // black behind the panel, of 255
+int cc_fill_alpha(float f);      // the panel's own fill, of 255
+float cc_handle_bar_width(float pull);
+int cc_card_count(float space, float card_height);
+
+// Volume buttons: "quieter" and "louder" from the known volume, or 25 / 35.
+std::uint8_t quieter_volume(const DeckLevel& volume);
+std::uint8_t louder_volume(const DeckLevel& volume);
+
+// Results of the level programs. NoTool: neither program is there (the
+// caller shows its own text); Program: a program failed with `error`.
+enum class LevelFailure { None, NoTool, Program };
+struct LevelOutcome {
+  LevelFailure failure = LevelFailure::None;
+  std::string error;
+  bool ok() const { return failure == LevelFailure::None; }
+};
+
+// A program that hangs is killed after this, so the UI thread never freezes.
+inline constexpr std::chrono::milliseconds kLevelProgramTimeout{1500};
+
+// wpctl, else pactl: set the volume, then unmute. Stores the known volume
+// and clears the mute flag first.
+LevelOutcome set_deck_volume(ControlCentreState& cc, std::uint8_t percent,
+                             std::chrono::milliseconds timeout = kLevelProgramTimeout);
+
+struct Backlight {
+  std::filesystem::path brightness_file;
+  std::uint32_t max = 0;
+};
+// The first backlight under <sys_root>/sys/class/backlight with a positive
+// "max_brightness" and a "brightness" file.
+std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root = "/");
+
+// The backlight file, else brightnessctl, else light. p = 0 counts as 1 and
+// larger values are capped at 100; the shown brightness becomes p.
+LevelOutcome set_deck_brightness(ControlCentreState& cc, int percent, const std::filesystem::path& sys_root = "/",
+                                 std::chrono::milliseconds timeout = kLevelProgramTimeout);
+
+}  // namespace vtl

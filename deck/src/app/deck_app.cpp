@@ -1,0 +1,181 @@
+#include "app/deck_app.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/tick.hpp"
+#include "app/update.hpp"
+#include "app/window.hpp"
+#include "i18n/packs.hpp"
+#include "util/process.hpp"
+#include "util/text.hpp"
+
+namespace vtl {
+
+namespace {
+
+std::uint32_t clamp_u32(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return std::clamp(v, lo, hi); }
+
+}  // namespace
+
+StreamForm stream_form_from(const StreamCfg& cfg) {
+  StreamForm f;
+  f.width = clamp_u32(cfg.width, 320, 7680);
+  f.height = clamp_u32(cfg.height, 200, 4320);
+  f.fps = clamp_u32(cfg.fps, 1, 120);
+  f.quality = static_cast<std::uint8_t>(std::clamp<unsigned>(cfg.quality, 1, 100));
+  f.mode = cfg.mode;
+  f.backend = cfg.backend;
+  f.position = cfg.position;
+  return f;
+}
+
+StreamCfg stream_cfg_from(const StreamForm& form) {
+  StreamCfg c;
+  c.width = form.width;
+  c.height = form.height;
+  c.fps = form.fps;
+  c.quality = form.quality;
+  c.mode = form.mode;
+  c.backend = form.backend;
+  c.position = form.position;
+  return c;
+}
+
+const HostConfig* active_host(const DeckConfig& config) {
+  if (!config.active_host) return nullptr;
+  for (const auto& h : config.hosts)
+    if (h.id == *config.active_host) return &h;
+  return nullptr;
+}
+
+HostConfig* active_host(DeckConfig& config) {
+  return const_cast<HostConfig*>(active_host(static_cast<const DeckConfig&>(config)));
+}
+
+JobOrigin current_origin(const DeckApp& app) {
+  JobOrigin o;
+  if (app.config.active_host) o.host_id = *app.config.active_host;
+  o.generation = app.link.generation;
+  return o;
+}
+
+std::optional<BindToOpen> parse_vtl_bind(const char* value) {
+  if (!value) return std::nullopt;
+  const std::string_view text(value);
+  if (!is_valid_utf8(text)) return std::nullopt;
+  BindToOpen out;
+  const auto colon = text.find(':');
+  out.id = std::string(text.substr(0, colon));
+  out.shell = colon != std::string_view::npos && text.substr(colon + 1) == "shell";
+  return out;
+}
+
+float clamp_ui_scale(float ui_scale, bool handheld) {
+  return std::min(std::max(ui_scale, 0.75f), handheld ? 1.5f : 1.7f);
+}
+
+bool is_handheld() {
+  static const bool handheld = std::getenv("GAMESCOPE_WAYLAND_DISPLAY") != nullptr || is_steam_deck();
+  return handheld;
+}
+
+AppServices default_services() {
+  AppServices s;
+  s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
+  s.save_config = [](const DeckConfig&) -> Status { return {}; };
+  s.check_components = [] { return std::vector<ComponentCheck>{}; };
+  return s;
+}
+
+DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
+  using std::chrono::seconds;
+  DeckApp app;
+  app.services = std::move(services);
+
+  // The first paired computer becomes active in memory; the next save
+  // writes it.
+  if (!config.active_host && !config.hosts.empty()) config.active_host = config.hosts.front().id;
+  if (const HostConfig* h = active_host(config)) app.link.current_pad = h->pad;
+  app.nav.page = config.hosts.empty() ? Page::Computers : parse_page_name(config.last_page);
+
+  app.dark = app.applied_dark = config.dark;
+  app.deck_view = config.deck_view;
+  app.stream_form = stream_form_from(config.stream);
+
+  auto [job_tx, job_rx] = make_channel<JobMsg>();
+  app.job_tx = std::move(job_tx);
+  app.job_rx = std::move(job_rx);
+  auto [pad_tx, pad_rx] = make_channel<PadStreamControl>();
+  app.pad_commands = std::move(pad_tx);
+  auto [input_tx, input_rx] = make_channel<InputEvent>();
+  app.input_events = std::move(input_rx);
+  (void)pad_rx;
+  (void)input_tx;
+
+  // Periodic work starts in the past so that the first frames run it.
+  app.link.status_requested_at = now - seconds(5);
+  app.link.status_received_at = now - seconds(60);
+  app.notes.requested_at = now - seconds(5);
+  app.media.requested_at = now - seconds(60);
+  app.ha.requested_at = now - seconds(60);
+  app.share.deck_want_requested_at = now - seconds(10);
+  app.share.deck_frame_sent_at = now - seconds(10);
+  app.share.screen_frame_at = now - seconds(10);
+  app.sys.battery_file_at = now - seconds(60);
+  app.sys.battery_job_at = now - seconds(60);
+  app.sys.release_checked_at = now - seconds(86400);
+  app.input.last_deck_input_at = now - seconds(10);
+  app.nav.page_changed_at = now;
+  app.last_frame_at = now;
+  app.local_spectrum = std::make_shared<LocalSpectrum>();
+  app.local_spectrum->at = now - seconds(10);
+
+  const auto countdown = static_cast<double>(std::max<std::uint32_t>(config.timers.countdown_secs, 1));
+  const auto work = static_cast<double>(std::max<std::uint32_t>(config.timers.work_secs, 1));
+  app.timers.countdown.total = app.timers.countdown.remaining = countdown;
+  app.timers.pomodoro_total = app.timers.pomodoro_remaining = work;
+
+  if (auto bind = parse_vtl_bind(std::getenv("VTL_BIND"))) {
+    app.binds.bind_to_open = bind->id;
+    app.binds.bind_to_open_shell = bind->shell;
+  }
+  if (app.services.check_components) app.sys.components = app.services.check_components();
+  app.clock_text = local_clock_text(std::time(nullptr));
+  app.clock_text_at = now;
+
+  app.config = std::move(config);
+  return app;
+}
+
+std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
+  ImGui::SetCurrentContext(ctx);
+  const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
+  ImGui::GetIO().FontGlobalScale = zoom;
+
+  AppServices services = default_services();
+  auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
+  reload_lang_packs();
+  app->lang = lang_from_setting(app->config.lang);
+  app->applied_zoom = 0;
+  app->job_rx.set_on_send(wake_ui);
+  app->services.play_cue(app->config, SoundCue::Startup);
+  return app;
+}
+
+int run_deck(const WindowOptions& options, DeckConfig config) {
+  std::unique_ptr<DeckApp> app;
+  WindowApp runner;
+  runner.start = [&](ImGuiContext* ctx) { app = new_deck_app(ctx, std::move(config)); };
+  runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  const int status = run_window(options, std::move(runner));
+  // Job threads may still hold senders; they find the receiver gone.
+  app.reset();
+  return status;
+}
+
+}  // namespace vtl

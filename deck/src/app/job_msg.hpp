@@ -1,0 +1,186 @@
+#pragma once
+// JobMsg: the one message a job thread sends back, and apply_job_msg, the
+// only code that turns job results into application state.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/stand_ins.hpp"
+#include "util/result.hpp"
+
+namespace vtl {
+
+struct DeckApp;
+
+// Which computer a job was started for. A result whose origin is no longer
+// the active computer (or an older generation of it) is not applied, so a
+// late reply can never touch the computer that replaced it.
+struct JobOrigin {
+  std::string host_id;
+  std::uint64_t generation = 0;
+  std::uint64_t seq = 0;  // status jobs: the request number
+};
+
+struct JobMsg {
+  struct Status {
+    JobOrigin origin;
+    Result<DaemonStatus> result;
+  };
+  struct Paired {
+    std::string address;
+    Result<PairResponse> result;
+  };
+  struct Discovered {
+    Result<std::vector<DiscoveryResponse>> result;
+  };
+  struct PadCreated {
+    JobOrigin origin;
+    Result<vtl::PadCreated> result;
+  };
+  struct MonitorStarted {
+    JobOrigin origin;
+    Result<MonitorStatus> result;
+  };
+  struct MonitorStopped {
+    JobOrigin origin;
+    Result<MonitorStatus> result;
+  };
+  struct Notifications {
+    JobOrigin origin;
+    Result<std::vector<Notification>> result;
+  };
+  struct NotificationLog {
+    JobOrigin origin;
+    Result<std::vector<Notification>> result;
+  };
+  struct HaStates {
+    // Set when the states came through a computer; an own server has none.
+    std::optional<JobOrigin> origin;
+    Result<vtl::HaStates> result;
+  };
+  struct Media {
+    JobOrigin origin;
+    Result<MediaState> result;
+  };
+  struct MediaArt {
+    JobOrigin origin;
+    std::string url;
+    Result<std::string> bytes;
+  };
+  struct HaCategories {
+    Result<std::vector<HaCategory>> result;
+  };
+  struct HaPresets {
+    Result<std::vector<HaPreset>> result;
+  };
+  struct UpdateCheck {
+    Result<FoundRelease> result;
+  };
+  struct UpdateDownloaded {
+    Result<std::pair<std::string, std::uint64_t>> result;  // path, size
+  };
+  struct UpdateInstalled {
+    Result<std::string> result;
+  };
+  struct ComponentsInstalled {
+    Result<std::string> result;
+  };
+  struct AudioState {
+    JobOrigin origin;
+    Result<AudioStatus> result;
+  };
+  struct AudioSources {
+    JobOrigin origin;
+    Result<std::vector<AudioApp>> result;
+  };
+  struct Spectrum {
+    JobOrigin origin;
+    Result<vtl::Spectrum> result;
+  };
+  struct TextResult {
+    Result<std::string> result;
+  };
+  struct Battery {
+    HeadsetLevels levels;
+  };
+  struct AddonStore {
+    std::vector<CatalogEntry> entries;
+    std::vector<std::string> errors;
+  };
+  struct AddonInstalled {
+    struct Done {
+      std::string id;
+      std::string name;
+      std::string computer_error;
+    };
+    Result<Done> result;
+  };
+  struct Apps {
+    JobOrigin origin;
+    Result<std::vector<AppEntry>> result;
+  };
+  struct AppIcon {
+    JobOrigin origin;
+    std::string id;
+    Result<std::string> bytes;
+  };
+  struct Bluetooth {
+    JobOrigin origin;
+    Result<BluetoothStatus> result;
+  };
+  struct BluetoothAction {
+    JobOrigin origin;
+    Result<std::pair<std::string, bool>> result;  // message, still pending
+  };
+  struct MuteToggled {
+    Result<bool> result;
+  };
+  struct DeckLevels {
+    std::optional<std::uint8_t> brightness;
+    std::uint8_t volume = 0;
+    std::optional<bool> muted;  // present when the volume was read
+  };
+  struct NotificationActivated {
+    JobOrigin origin;
+    std::uint64_t id = 0;
+    vtl::Status result;
+  };
+  struct DeckFrameSent {
+    JobOrigin origin;
+    Result<std::pair<std::uint32_t, std::uint32_t>> result;
+  };
+  struct DeckWant {
+    JobOrigin origin;
+    Result<bool> result;
+  };
+  struct PcVolume {
+    JobOrigin origin;
+    std::uint8_t percent = 0;
+  };
+
+  using Variant =
+      std::variant<Status, Paired, Discovered, PadCreated, MonitorStarted, MonitorStopped, Notifications,
+                   NotificationLog, HaStates, Media, MediaArt, HaCategories, HaPresets, UpdateCheck,
+                   UpdateDownloaded, UpdateInstalled, ComponentsInstalled, AudioState, AudioSources, Spectrum,
+                   TextResult, Battery, AddonStore, AddonInstalled, Apps, AppIcon, Bluetooth, BluetoothAction,
+                   MuteToggled, DeckLevels, NotificationActivated, DeckFrameSent, DeckWant, PcVolume>;
+  Variant value;
+
+  template <class T>
+    requires(!std::is_same_v<std::decay_t<T>, JobMsg>)
+  JobMsg(T v) : value(std::move(v)) {}
+};
+
+// Applies one result on the UI thread. `now` stamps whatever the message
+// times (status age, poll spacing, toasts).
+void apply_job_msg(DeckApp& app, JobMsg msg, std::chrono::steady_clock::time_point now);
+
+// The spectrum poll's spacing for the visualizer's rate, in whole ms.
+std::chrono::milliseconds spectrum_interval(std::uint8_t fps);
+
+}  // namespace vtl

@@ -1,0 +1,135 @@
+#pragma once
+// Queues between threads and the detached job threads that feed them.
+//
+// A channel's state is shared by its ends: a job thread that outlives the
+// window (or main) still holds a valid queue and simply drops its message
+// once the receiving end is gone.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace vtl {
+
+namespace detail {
+template <class T>
+struct ChannelState {
+  std::mutex mu;
+  std::condition_variable space;
+  std::deque<T> items;
+  std::size_t capacity = 0;  // 0: unbounded
+  bool receiver_alive = true;
+  // Called after every successful send, outside the lock (wakes the UI loop).
+  std::function<void()> on_send;
+};
+}  // namespace detail
+
+template <class T>
+class Receiver;
+
+template <class T>
+class Sender {
+ public:
+  Sender() = default;
+  explicit Sender(std::shared_ptr<detail::ChannelState<T>> s) : s_(std::move(s)) {}
+
+  // False when the receiver is gone (the message is dropped). On a bounded
+  // channel this waits for room; the receiver going away ends the wait.
+  bool send(T item) const {
+    if (!s_) return false;
+    std::function<void()> wake;
+    {
+      std::unique_lock lock(s_->mu);
+      if (s_->capacity > 0)
+        s_->space.wait(lock, [&] { return !s_->receiver_alive || s_->items.size() < s_->capacity; });
+      if (!s_->receiver_alive) return false;
+      s_->items.push_back(std::move(item));
+      wake = s_->on_send;
+    }
+    if (wake) wake();
+    return true;
+  }
+  bool connected() const {
+    if (!s_) return false;
+    std::lock_guard lock(s_->mu);
+    return s_->receiver_alive;
+  }
+
+ private:
+  std::shared_ptr<detail::ChannelState<T>> s_;
+};
+
+template <class T>
+class Receiver {
+ public:
+  Receiver() = default;
+  explicit Receiver(std::shared_ptr<detail::ChannelState<T>> s) : s_(std::move(s)) {}
+  Receiver(Receiver&& o) noexcept : s_(std::move(o.s_)) {}
+  Receiver& operator=(Receiver&& o) noexcept {
+    if (this != &o) {
+      close();
+      s_ = std::move(o.s_);
+    }
+    return *this;
+  }
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+  ~Receiver() { close(); }
+
+  // Never waits.
+  std::optional<T> try_recv() {
+    if (!s_) return std::nullopt;
+    std::optional<T> out;
+    {
+      std::lock_guard lock(s_->mu);
+      if (s_->items.empty()) return std::nullopt;
+      out.emplace(std::move(s_->items.front()));
+      s_->items.pop_front();
+    }
+    s_->space.notify_one();
+    return out;
+  }
+  bool empty() const {
+    if (!s_) return true;
+    std::lock_guard lock(s_->mu);
+    return s_->items.empty();
+  }
+  void set_on_send(std::function<void()> wake) {
+    if (!s_) return;
+    std::lock_guard lock(s_->mu);
+    s_->on_send = std::move(wake);
+  }
+
+ private:
+  void close() {
+    if (!s_) return;
+    {
+      std::lock_guard lock(s_->mu);
+      s_->receiver_alive = false;
+      s_->items.clear();
+      s_->on_send = nullptr;
+    }
+    s_->space.notify_all();
+    s_.reset();
+  }
+  std::shared_ptr<detail::ChannelState<T>> s_;
+};
+
+template <class T>
+std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity = 0) {
+  auto s = std::make_shared<detail::ChannelState<T>>();
+  s->capacity = capacity;
+  return {Sender<T>(s), Receiver<T>(s)};
+}
+
+// Starts `body` on a new detached thread. False when the system refuses a
+// thread; the caller then clears its running flag and tells the user.
+bool spawn_job(std::function<void()> body);
+// The same for the long-running named threads ("vtl-stream", input threads).
+bool spawn_named(const char* name, std::function<void()> body);
+
+}  // namespace vtl

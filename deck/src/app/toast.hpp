@@ -1,0 +1,40 @@
+#pragma once
+// The single toast slot and the settings save that nearly every page uses.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+
+namespace vtl {
+
+struct DeckApp;
+
+enum class ToastKind : std::uint8_t { Error = 0, Info = 1 };
+
+struct Toast {
+  std::string text;
+  std::chrono::steady_clock::time_point shown_at;
+  ToastKind kind = ToastKind::Info;
+};
+
+// Cue first (notify for information, error for errors), then the toast
+// replaces whatever is shown.
+void show_toast(DeckApp& app, std::string_view text, ToastKind kind,
+                std::chrono::steady_clock::time_point now);
+void show_toast_text(DeckApp& app, std::string text, ToastKind kind,
+                     std::chrono::steady_clock::time_point now);
+// The toast without a cue (the frame's "time is up" plays its own).
+void set_toast_silently(DeckApp& app, std::string text, ToastKind kind,
+                        std::chrono::steady_clock::time_point now);
+
+// Copies the interface state into the settings and writes deck.json; a
+// failure becomes the Russian-only error toast.
+void sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point now);
+
+// Sliders: mark a change; the frame saves once 0.4 s after the last one.
+void mark_save_due(DeckApp& app, std::chrono::steady_clock::time_point now);
+// True when it saved.
+bool run_due_save(DeckApp& app, std::chrono::steady_clock::time_point now);
+
+}  // namespace vtl

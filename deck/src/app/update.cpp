@@ -1,0 +1,120 @@
+#include "app/update.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "app/deck_app.hpp"
+#include "app/tick.hpp"
+
+namespace vtl {
+
+using namespace std::chrono_literals;
+
+bool release_check_due(FrameInstant checked_at, FrameInstant now) { return more_than(checked_at, now, 21600s); }
+
+double timer_step(FrameInstant last, FrameInstant now) {
+  auto e = elapsed(last, now);
+  if (!e) return 0;
+  return std::min(std::chrono::duration<double>(*e).count(), 3600.0);
+}
+
+int next_frame_delay_ms(const DeadlineInputs& in) {
+  int ms;
+  if (in.screen_stream) {
+    ms = 24;
+  } else {
+    const bool idle_desktop = !in.pad_live && !in.capture_mode && !in.handheld && !in.hidraw_active &&
+                              !in.deck_input_recent;
+    ms = idle_desktop ? 350 : 33;
+  }
+  if (in.deck_wanted && in.mirror_deck) {
+    const int f = static_cast<int>(std::clamp(in.mirror_fps, 1u, 60u));
+    ms = std::min(ms, 1000 / f);
+  }
+  if (in.viz_enabled && in.viz_visible) ms = std::min(ms, 1000 / static_cast<int>(std::clamp(in.viz_fps, 10u, 60u)));
+  if (in.timer_running) ms = std::min(ms, 100);
+  return ms;
+}
+
+DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
+  DeadlineInputs in;
+  in.screen_stream = app.share.screen_stream;
+  in.pad_live = app.link.pad_live;
+  in.capture_mode = app.binds.capture_mode;
+  in.handheld = is_handheld();
+  in.hidraw_active = app.input.hidraw_active;
+  // A clock that went back counts as recent input: the faster pace is safe.
+  in.deck_input_recent = !at_least(app.input.last_deck_input_at, now, 2s);
+  in.deck_wanted = app.share.deck_wanted;
+  in.mirror_deck = app.config.mirror_deck;
+  in.mirror_fps = app.config.mirror_fps;
+  in.viz_enabled = app.config.viz.enabled;
+  in.viz_visible = viz_strip_visible(app);
+  in.viz_fps = app.config.viz.fps;
+  in.timer_running = app.timers.countdown.running || app.timers.stopwatch_running || app.timers.pomodoro_running;
+  return in;
+}
+
+namespace {
+
+TickIo toolkit_tick_io() {
+  TickIo io;
+  const ImGuiIO& gui = ImGui::GetIO();
+  if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x;
+  io.escape_pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+  io.set_zoom = [](float zoom) { ImGui::GetIO().FontGlobalScale = zoom; };
+  return io;
+}
+
+// The body of the window until the pages are drawn by their own module.
+void draw_body(DeckApp& app) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->WorkPos);
+  ImGui::SetNextWindowSize(vp->WorkSize);
+  ImGui::Begin("##page", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::TextUnformatted(app.clock_text.c_str());
+  ImGui::Separator();
+  ImGui::TextUnformatted(std::string(page_id(app.nav.page)).c_str());
+  ImGui::End();
+}
+
+void draw_toast(const DeckApp& app) {
+  if (!app.toast) return;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 anchor(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y - 92.0f);
+  ImGui::SetNextWindowPos(anchor, ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+  const ImVec4 colour = app.toast->kind == ToastKind::Info ? ImVec4(0.45f, 0.85f, 0.55f, 1) : ImVec4(1, 0.45f, 0.45f, 1);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 10));
+  ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(colour.x, colour.y, colour.z, 0.7f));
+  ImGui::Begin("##toast", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+  ImGui::TextColored(colour, "%s", app.toast->text.c_str());
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+int update_frame(DeckApp& app, FrameInstant now) {
+  if (release_check_due(app.sys.release_checked_at, now)) app.sys.release_checked_at = now;
+
+  frame_tick(app, now, toolkit_tick_io());
+
+  const double dt = timer_step(app.last_frame_at, now);
+  app.last_frame_at = now;
+  (void)dt;
+
+  run_due_save(app, now);
+
+  draw_body(app);
+  draw_toast(app);
+
+  return next_frame_delay_ms(deadline_inputs(app, now));
+}
+
+}  // namespace vtl

@@ -1,0 +1,40 @@
+#pragma once
+// update_frame: the per-frame operation, and the plain rules it is made of.
+#include <chrono>
+#include <optional>
+
+namespace vtl {
+
+struct DeckApp;
+using FrameInstant = std::chrono::steady_clock::time_point;
+
+// More than 21600 s since the last release check.
+bool release_check_due(FrameInstant checked_at, FrameInstant now);
+// The timers' step: seconds since the last frame, 0 when the clock went
+// back, at most 3600.
+double timer_step(FrameInstant last, FrameInstant now);
+
+// When the next frame must come, in ms, from what is on screen.
+struct DeadlineInputs {
+  bool screen_stream = false;
+  bool pad_live = false;
+  bool capture_mode = false;
+  bool handheld = false;
+  bool hidraw_active = false;
+  bool deck_input_recent = false;  // a controller snapshot less than 2 s ago
+  bool deck_wanted = false;
+  bool mirror_deck = false;
+  unsigned mirror_fps = 60;
+  bool viz_enabled = false;
+  bool viz_visible = false;
+  unsigned viz_fps = 30;
+  bool timer_running = false;
+};
+int next_frame_delay_ms(const DeadlineInputs& in);
+DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now);
+
+// One frame: housekeeping, the body, the overlays, the next deadline.
+// Returns the ms until the next frame is needed.
+int update_frame(DeckApp& app, FrameInstant now);
+
+}  // namespace vtl

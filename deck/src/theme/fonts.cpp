@@ -1,0 +1,327 @@
+#include "theme/fonts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+
+extern "C" {
+extern const unsigned char vtl_font_archivo_begin[], vtl_font_archivo_end[];
+extern const unsigned char vtl_font_material_begin[], vtl_font_material_end[];
+extern const unsigned char vtl_font_jetbrains_begin[], vtl_font_jetbrains_end[];
+extern const unsigned char vtl_font_noto_emoji_begin[], vtl_font_noto_emoji_end[];
+}
+
+namespace vtl {
+namespace {
+
+constexpr char32_t kIconList[] = {
+#include "theme/icon_codepoints.inc"
+};
+
+std::span<const unsigned char> blob(const unsigned char* b, const unsigned char* e) {
+  return {b, static_cast<size_t>(e - b)};
+}
+
+// Text blocks every text font contributes to: Latin with Latin-1 and
+// Extended-A, Greek, Cyrillic, punctuation, currency, arrows.
+constexpr ImWchar kTextRanges[] = {0x0020, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
+                                   0x20A0, 0x20BF, 0x2116, 0x2122, 0x2190, 0x2199, 0};
+// Large text (headings) needs fewer blocks, huge text (clock digits) only
+// ASCII; keeps the atlas small.
+constexpr ImWchar kLargeTextRanges[] = {0x0020, 0x017F, 0x0400, 0x045F, 0x2010, 0x203A, 0};
+constexpr ImWchar kHugeTextRanges[] = {0x0020, 0x007E, 0};
+constexpr float kHugeSize = 60.0f;
+// Symbols and emoji drawn from the emoji font when the text font lacks them.
+constexpr ImWchar kEmojiRanges[] = {0x2600, 0x27BF, 0x1F300, 0x1F64F, 0x1F680, 0x1F6FF, 0x1F900, 0x1F9FF, 0};
+// Sizes above this get fewer text blocks.
+constexpr float kLargeSize = 34.0f;
+
+const std::vector<ImWchar>& icon_ranges() {
+  static const std::vector<ImWchar> ranges = [] {
+    std::vector<ImWchar> r;
+    for (char32_t cp : kIconList) {
+      r.push_back(static_cast<ImWchar>(cp));
+      r.push_back(static_cast<ImWchar>(cp));
+    }
+    r.push_back(0);
+    return r;
+  }();
+  return ranges;
+}
+
+// Emoji are baked into the body and small text styles and one larger size of
+// each text family; other sizes borrow them when the widget kit draws.
+bool carries_emoji(FontFamily family, float size, float text_scale) {
+  float scaled = family == FontFamily::Monospace ? 13.5f * text_scale : 16.0f * text_scale;
+  float other = family == FontFamily::Monospace ? 16.0f : 20.0f;
+  return size == std::ceil(scaled - 0.01f) || size == other ||
+         (family == FontFamily::Proportional && size == std::ceil(13.0f * text_scale - 0.01f));
+}
+
+const ImWchar* ranges_for(FontFamily family, std::string_view key, float size, float text_scale) {
+  if (family == FontFamily::Material) return key == "material" ? icon_ranges().data() : kHugeTextRanges;
+  if (key == "noto-emoji") return carries_emoji(family, size, text_scale) ? kEmojiRanges : nullptr;
+  if (size > kHugeSize) return kHugeTextRanges;
+  return size > kLargeSize ? kLargeTextRanges : kTextRanges;
+}
+
+bool read_whole(const std::filesystem::path& p, std::vector<unsigned char>& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || data.empty()) return false;
+  out = std::move(data);
+  return true;
+}
+
+struct BakedFont {
+  float size;
+  ImFont* font;
+};
+
+struct FontSet {
+  FontDefinitions defs;
+  FontRaster raster;
+  std::array<std::vector<BakedFont>, 3> baked;
+};
+
+// One font set per atlas; the atlas points at the font bytes it holds.
+std::mutex g_sets_mutex;
+std::map<const ImFontAtlas*, std::unique_ptr<FontSet>> g_sets;
+
+FontSet* set_of(const ImFontAtlas* atlas) {
+  if (!atlas || !atlas->UserData) return nullptr;
+  std::lock_guard lock(g_sets_mutex);
+  auto it = g_sets.find(atlas);
+  return it != g_sets.end() && it->second.get() == atlas->UserData ? it->second.get() : nullptr;
+}
+
+ImFont* bake_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
+                    const FontRaster& raster) {
+  ImFont* font = nullptr;
+  for (const std::string& key : defs.family(family)) {
+    const FontData* data = defs.find(key);
+    const ImWchar* ranges = ranges_for(family, key, size, raster.text_scale);
+    if (!data || !ranges) continue;
+    ImFontConfig cfg;
+    cfg.MergeMode = font != nullptr;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.RasterizerDensity = raster.zoom;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.SizePixels = size;
+    cfg.GlyphRanges = ranges;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1fpx", key.c_str(), size);
+    ImFont* f;
+    if (key == kToolkitDefaultFontKey) {
+      f = atlas->AddFontDefault(&cfg);
+    } else {
+      // The atlas only reads the bytes; they outlive it in the font set.
+      f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(data->bytes.data()),
+                                      static_cast<int>(data->bytes.size()), size, &cfg, ranges);
+    }
+    if (!font) font = f;
+  }
+  return font;
+}
+
+void bake(ImGuiContext* ctx, FontSet& set) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  atlas->Clear();
+  for (auto& b : set.baked) b.clear();
+  for (FontFamily f : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Material}) {
+    for (float size : baked_sizes(f, set.raster.text_scale)) {
+      if (ImFont* font = bake_family(atlas, set.defs, f, size, set.raster))
+        set.baked[static_cast<size_t>(f)].push_back({size, font});
+    }
+  }
+  atlas->Build();
+  atlas->UserData = &set;
+  // Body text of the proportional family is the toolkit's default font.
+  ImGui::GetIO().FontDefault = font_for(FontFamily::Proportional, 16.0f * set.raster.text_scale).font;
+  ImGui::SetCurrentContext(prev);
+}
+
+float clamp_raster(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 1.0f; }
+
+FontRaster sane(FontRaster r) {
+  r.zoom = clamp_raster(r.zoom, 0.25f, 4.0f);
+  r.text_scale = clamp_raster(r.text_scale, 0.5f, 2.0f);
+  return r;
+}
+
+}  // namespace
+
+const FontData* FontDefinitions::find(std::string_view key) const {
+  for (const FontData& f : fonts)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+const std::vector<std::string>& FontDefinitions::family(FontFamily f) const {
+  switch (f) {
+    case FontFamily::Monospace: return monospace;
+    case FontFamily::Material: return material;
+    case FontFamily::Proportional: break;
+  }
+  return proportional;
+}
+
+std::span<const EmbeddedFont> embedded_fonts() {
+  static const std::array<EmbeddedFont, 4> fonts = {{
+      {"archivo", blob(vtl_font_archivo_begin, vtl_font_archivo_end)},
+      {"material", blob(vtl_font_material_begin, vtl_font_material_end)},
+      {"jetbrains", blob(vtl_font_jetbrains_begin, vtl_font_jetbrains_end)},
+      {"noto-emoji", blob(vtl_font_noto_emoji_begin, vtl_font_noto_emoji_end)},
+  }};
+  return fonts;
+}
+
+std::span<const char32_t> icon_codepoints() { return kIconList; }
+
+SystemFontPaths default_system_font_paths() {
+  return {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+       "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+       "/usr/share/fonts/noto/NotoSansSymbols2-Regular.ttf",
+       "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "/usr/share/fonts/TTF/DejaVuSansMono.ttf",
+       "/usr/share/fonts/dejavu/DejaVuSansMono.ttf"},
+  };
+}
+
+FontDefinitions build_font_definitions(const SystemFontPaths& paths) {
+  FontDefinitions defs;
+  // The toolkit's defaults: its built-in font in both families.
+  defs.fonts.push_back({std::string(kToolkitDefaultFontKey), {}, {}});
+  defs.proportional = {std::string(kToolkitDefaultFontKey)};
+  defs.monospace = {std::string(kToolkitDefaultFontKey)};
+
+  for (const EmbeddedFont& e : embedded_fonts()) defs.fonts.push_back({std::string(e.key), e.bytes, {}});
+
+  std::vector<std::string> found;
+  auto try_system = [&](const char* key, const std::vector<std::filesystem::path>& candidates) {
+    for (const auto& p : candidates) {
+      FontData d{key, {}, {}};
+      if (!read_whole(p, d.owned)) continue;
+      d.bytes = d.owned;
+      defs.fonts.push_back(std::move(d));
+      found.push_back(key);
+      return;
+    }
+  };
+  try_system("system-sans", paths.sans);
+  try_system("system-mono", paths.mono);
+
+  defs.proportional.insert(defs.proportional.begin(), {"archivo", "noto-emoji"});
+  defs.monospace.insert(defs.monospace.begin(), {"jetbrains", "noto-emoji"});
+  for (const std::string& k : found) {
+    defs.proportional.push_back(k);
+    defs.monospace.push_back(k);
+  }
+  defs.material = {"material", "archivo"};
+  return defs;
+}
+
+std::vector<float> baked_sizes(FontFamily family, float text_scale) {
+  std::vector<float> sizes;
+  switch (family) {
+    case FontFamily::Proportional:
+      // A ladder for the widget kit's own sizes, then the text styles (Small,
+      // Button, Body, Heading).
+      sizes = {11.0f, 13.0f, 17.0f, 20.0f, 24.0f, 28.0f, 40.0f};
+      for (float s : {13.0f, 15.0f, 16.0f, 30.0f}) sizes.push_back(s * text_scale);
+      break;
+    case FontFamily::Monospace:
+      sizes = {11.0f, 16.0f, 24.0f, 48.0f, 92.0f};
+      sizes.push_back(13.5f * text_scale);
+      break;
+    case FontFamily::Material:
+      sizes = {14.0f, 17.0f, 21.0f, 26.0f, 34.0f, 52.0f};
+      break;
+  }
+  // The toolkit bakes whole pixel sizes; a fraction draws from the next one up.
+  for (float& s : sizes) s = std::ceil(s - 0.01f);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
+}
+
+void install_fonts(ImGuiContext* ctx, const FontRaster& raster) {
+  install_fonts(ctx, build_font_definitions(), raster);
+}
+
+void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+  ImGui::SetCurrentContext(prev);
+
+  auto set = std::make_unique<FontSet>();
+  set->defs = std::move(defs);
+  set->raster = sane(raster);
+  FontSet* raw = set.get();
+  {
+    std::lock_guard lock(g_sets_mutex);
+    g_sets[fonts] = std::move(set);
+  }
+  bake(ctx, *raw);
+}
+
+bool update_fonts(ImGuiContext* ctx, const FontRaster& raster) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  FontSet* set = set_of(ImGui::GetIO().Fonts);
+  ImGui::SetCurrentContext(prev);
+  FontRaster want = sane(raster);
+  if (!set) {
+    install_fonts(ctx, want);
+    return true;
+  }
+  if (set->raster == want) return false;
+  set->raster = want;
+  bake(ctx, *set);
+  return true;
+}
+
+SizedFont font_for(FontFamily family, float size) {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx) return {};
+  FontSet* set = set_of(ImGui::GetIO().Fonts);
+  if (!set || set->baked[static_cast<size_t>(family)].empty()) return {ImGui::GetFont(), size};
+  const auto& list = set->baked[static_cast<size_t>(family)];
+  for (const BakedFont& b : list)
+    if (b.size >= size - 0.01f) return {b.font, size};
+  return {list.back().font, size};
+}
+
+ImFont* font_with_glyph(FontFamily family, float size, char32_t c) {
+  if (!ImGui::GetCurrentContext()) return nullptr;
+  FontSet* set = set_of(ImGui::GetIO().Fonts);
+  if (!set) return nullptr;
+  const auto& list = set->baked[static_cast<size_t>(family)];
+  ImFont* below = nullptr;
+  for (const BakedFont& b : list) {
+    if (!b.font->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+    if (b.size >= size - 0.01f) return b.font;
+    below = b.font;
+  }
+  return below;
+}
+
+float text_width(FontFamily family, float size, std::string_view text) {
+  SizedFont f = font_for(family, size);
+  if (!f.font) return 0.0f;
+  return f.font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+}  // namespace vtl

@@ -1,0 +1,96 @@
+#pragma once
+// The fonts the program carries, the system fallback fonts, and their
+// families baked into the toolkit's atlas.
+#include <imgui.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vtl {
+
+enum class FontFamily { Proportional, Monospace, Material };
+
+// Key of the toolkit's own built-in font in the font definitions.
+inline constexpr std::string_view kToolkitDefaultFontKey = "toolkit-default";
+
+// One font file registered under a key: embedded bytes, bytes read from a
+// system font, or the toolkit's built-in font (no bytes).
+struct FontData {
+  std::string key;
+  std::span<const unsigned char> bytes;
+  std::vector<unsigned char> owned;  // backing store of a system font
+};
+
+struct FontDefinitions {
+  std::vector<FontData> fonts;  // in registration order
+  std::vector<std::string> proportional;
+  std::vector<std::string> monospace;
+  std::vector<std::string> material;
+
+  const FontData* find(std::string_view key) const;
+  const std::vector<std::string>& family(FontFamily f) const;
+};
+
+struct EmbeddedFont {
+  std::string_view key;
+  std::span<const unsigned char> bytes;
+};
+
+// "archivo", "material", "jetbrains", "noto-emoji", in that order.
+std::span<const EmbeddedFont> embedded_fonts();
+// The icon code points the interface draws (all in the icon font).
+std::span<const char32_t> icon_codepoints();
+
+struct SystemFontPaths {
+  std::vector<std::filesystem::path> sans;
+  std::vector<std::filesystem::path> mono;
+};
+SystemFontPaths default_system_font_paths();
+
+// The font data and families: the embedded fonts, the first readable file of
+// each system fallback, and the family orders.
+FontDefinitions build_font_definitions(const SystemFontPaths& paths = default_system_font_paths());
+
+// How the atlas is rasterised: `zoom` is the interface zoom (pixels per
+// point), `text_scale` the theme's font factor of the text styles.
+struct FontRaster {
+  float zoom = 1.0f;
+  float text_scale = 1.0f;
+  bool operator==(const FontRaster&) const = default;
+};
+
+// Builds the font definitions and bakes the families into the context's atlas
+// (before the first frame). Nothing is reported; missing system fonts only
+// shorten the fallback chains.
+void install_fonts(ImGuiContext* ctx, const FontRaster& raster = {});
+void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster);
+
+// Rebakes the atlas when the zoom or text scale differ from the ones it was
+// baked at; call between frames. True when it rebuilt (the renderer must
+// upload the font texture again).
+bool update_fonts(ImGuiContext* ctx, const FontRaster& raster);
+
+// The font of the current context's atlas that draws `family` at `size` px:
+// the smallest baked size not below it (else the largest). Without installed
+// fonts the current toolkit font.
+struct SizedFont {
+  ImFont* font = nullptr;
+  float size = 0.0f;
+};
+SizedFont font_for(FontFamily family, float size);
+
+// A baked font of `family` that has a glyph for `c`, nearest to `size`
+// (larger sizes first); null when none has it.
+ImFont* font_with_glyph(FontFamily family, float size, char32_t c);
+
+// Width of `text` on one line in that font.
+float text_width(FontFamily family, float size, std::string_view text);
+
+// The sizes baked for a family at a text scale (logical px), ascending.
+std::vector<float> baked_sizes(FontFamily family, float text_scale);
+
+}  // namespace vtl

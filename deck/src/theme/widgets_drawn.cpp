@@ -1,0 +1,299 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
+// The controls the kit paints itself: sliders, tiles, square buttons,
+// progress, status marks, dividers and the colour field.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "config/deck_config.hpp"
+#include "theme/style.hpp"
+#include "theme/widgets_internal.hpp"
+#include "util/text.hpp"
+
+namespace vtl {
+namespace {
+
+constexpr float kEps = FLT_EPSILON;
+
+float round_half_away(float v) { return std::round(v); }
+
+ImGuiID derived(ImGuiID id, const char* what) { return ImHashStr(what, 0, id); }
+
+}  // namespace
+
+SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
+                           float max, float step) {
+  const ImGuiIO& io = ImGui::GetIO();
+  float range = std::max(max - min, kEps);
+  float t0 = std::clamp((value - min) / range, 0.0f, 1.0f);
+  float kx = left + t0 * (right - left);
+  ImRect area(std::max(left - 10.0f, kx - 20.0f), top, std::min(right + 10.0f, kx + 20.0f), bottom);
+  Response r = kit::interact(area, id, kit::Sense::ClickDrag);
+
+  ImGuiStorage* st = ImGui::GetStateStorage();
+  ImGuiID offset_key = derived(id, "grab-offset");
+  ImGuiID lock_key = derived(id, "lock");
+  bool known = ImGui::IsMousePosValid();
+  ImVec2 p = io.MousePos;
+
+  if ((r.drag_started || r.tapped) && known) {
+    st->SetFloat(offset_key, p.x - kx);
+    st->SetInt(lock_key, 0);
+  }
+  bool update = false;
+  bool undecided_or_scroll = false;
+  if ((r.dragged || r.tapped) && known) {
+    if (r.dragged) {
+      int lock = st->GetInt(lock_key, 0);
+      if (lock == 1) {
+        update = true;
+      } else if (lock == 2) {
+        undecided_or_scroll = true;
+      } else {
+        ImVec2 d = io.MouseDelta;
+        if (std::sqrt(d.x * d.x + d.y * d.y) < 3.0f) {
+          undecided_or_scroll = true;
+        } else if (std::fabs(d.x) > 1.2f * std::fabs(d.y)) {
+          st->SetInt(lock_key, 1);
+          update = true;
+        } else {
+          st->SetInt(lock_key, 2);
+          undecided_or_scroll = true;
+        }
+      }
+    } else {
+      update = true;
+    }
+  }
+
+  SliderOutcome out;
+  // A zero-width track maps no pointer position to a value.
+  if (update && right - left > 0.0f) {
+    float offset = st->GetFloat(offset_key, 0.0f);
+    float s = std::max(std::fabs(step), kEps);
+    float t = std::clamp((p.x - offset - left) / (right - left), 0.0f, 1.0f);
+    float v = min + t * range;
+    v = round_half_away((v - min) / s) * s + min;
+    v = round_half_away(v * 10000.0f) / 10000.0f;
+    v = std::clamp(v, min, max);
+    if (std::fabs(v - value) > kEps) {
+      value = v;
+      out.changed = true;
+    }
+  }
+  if (undecided_or_scroll) {
+    out.active = r.hovered;
+    out.dragging = true;
+    return out;
+  }
+  // A press released without moving is a tap, not the end of a drag.
+  out.committed = (r.drag_stopped && !r.tapped) || (out.changed && !r.dragged);
+  out.active = r.hovered || r.dragged;
+  out.dragging = r.dragged;
+  return out;
+}
+
+void paint_slider_track(const Palette& p, const ImRect& R, bool active, float f) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  float rb = corner_rule_b(p.radius);
+  kit::fill_rect(dl, R, p.well, rb);
+  kit::outline_inside(dl, R, active ? p.line_strong : p.line, 1.0f, rb);
+  ImU32 tick = im_colour(p.line);
+  for (float q : {0.25f, 0.5f, 0.75f}) {
+    float x = std::floor(R.Min.x + q * R.GetWidth()) + 0.5f;
+    dl->AddLine(ImVec2(x, R.Min.y + 1.0f), ImVec2(x, R.Max.y - 1.0f), tick, 1.0f);
+  }
+  float xf = R.Min.x + std::clamp(std::isnan(f) ? 0.0f : f, 0.0f, 1.0f) * R.GetWidth();
+  if (xf > R.Min.x + 1.0f) kit::fill_rect(dl, ImRect(R.Min, ImVec2(xf, R.Max.y)), at_strength(p.accent, 0.55f), rb);
+  float cy = R.GetCenter().y;
+  ImRect knob(xf - 6.0f, cy - 13.0f, xf + 6.0f, cy + 13.0f);
+  kit::fill_rect(dl, knob, p.accent, rb);
+  kit::outline_inside(dl, knob, active ? p.strong : p.line_strong, 1.5f, rb);
+}
+
+SliderOutcome float_slider(const Palette& p, float& value, float w, float h, float min, float max, float step) {
+  ImRect bb = kit::reserve(ImVec2(std::max(w, 90.0f), std::max(h, 24.0f)));
+  kit::interact(bb, 0, kit::Sense::Hover);
+  ImGuiID id = kit::next_auto_id("slider");
+  SliderOutcome o = touch_slider(id, value, bb.Min.x, bb.Max.x, bb.Min.y, bb.Max.y, min, max, step);
+  float cy = bb.GetCenter().y;
+  paint_slider_track(p, ImRect(bb.Min.x, cy - 5.0f, bb.Max.x, cy + 5.0f), o.active,
+                     (value - min) / std::max(max - min, kEps));
+  if (o.active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  o.active = false;  // the form reports changed, committed and dragging only
+  return o;
+}
+
+SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
+                             std::int32_t max) {
+  float width = std::max(ImGui::GetContentRegionAvail().x, 160.0f);
+  ImRect bb = kit::reserve(ImVec2(width, 40.0f));
+  kit::interact(bb, 0, kit::Sense::Hover);
+  float cy = bb.GetCenter().y;
+  float lw = std::clamp(0.34f * width, 64.0f, 200.0f);
+  ImRect track(bb.Min.x + lw, cy - 5.0f, bb.Max.x - 66.0f, cy + 5.0f);
+  ImGui::PushID("slider");
+  ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
+  ImGui::PopID();
+  float vf = static_cast<float>(value);
+  float fmin = static_cast<float>(min), fmax = static_cast<float>(max);
+  SliderOutcome o = touch_slider(id, vf, track.Min.x, track.Max.x, bb.Min.y, bb.Max.y, fmin, fmax, 1.0f);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  draw_styled_text_at(dl, sized_text(std::string(label), 12.5f, p.muted), ImVec2(bb.Min.x, cy), ImVec2(0, 0.5f));
+  paint_slider_track(p, track, o.active, (vf - fmin) / std::max(fmax - fmin, kEps));
+  char num[32];
+  std::snprintf(num, sizeof num, "%.0f", static_cast<double>(vf));
+  StyledText t = sized_text(num, 12.5f, o.active ? p.strong : p.muted);
+  t.family = FontFamily::Monospace;
+  draw_styled_text_at(dl, t, ImVec2(bb.Max.x, cy), ImVec2(1.0f, 0.5f));
+  if (o.active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (o.changed) {
+    float r = std::round(vf);
+    value = r <= 0.0f ? 0u : r >= 4294967295.0f ? 4294967295u : static_cast<std::uint32_t>(r);
+  }
+  return o;
+}
+
+ImRect home_tile_rect(const ImRect& area, float appear, float hover, float press) {
+  float a = std::clamp(appear, 0.0f, 1.0f);
+  float k = 0.965f + 0.035f * a;
+  ImVec2 c = area.GetCenter();
+  ImVec2 half = area.GetSize() * (0.5f * k);
+  float dy = 14.0f * (1.0f - a) - 2.0f * hover + 2.0f * press;
+  return ImRect(c.x - half.x, c.y - half.y + dy, c.x + half.x, c.y + half.y + dy);
+}
+
+Response home_tile(const Palette& p, const HomeTile& tile, ImVec2 size) {
+  Response r = kit::allocate(size, kit::Sense::Click, "tile");
+  float rb = corner_rule_b(p.radius);
+  float h = eased_flag(derived(r.id, "hover"), r.hovered);
+  float pr = eased_flag(derived(r.id, "press"), r.pressed);
+  ImRect D = home_tile_rect(r.rect, tile.appear, h, pr);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  kit::fill_rect(dl, D, p.card, rb);
+  kit::outline_inside(dl, D, h > 0.5f ? p.accent : p.line, 1.0f, 0);
+  Colour bar = tile.dimmed ? p.faint : p.accent;
+  if (!tile.dimmed || h > 0.5f) kit::fill_rect(dl, ImRect(D.Min, ImVec2(D.Max.x, D.Min.y + 2.0f)), bar, rb);
+  if (current_theme().glyphs) {
+    StyledText g = sized_text(tile.glyph, 20.0f, bar);
+    g.family = glyph_font_family(tile.glyph);
+    draw_styled_text(dl, g, ImVec2(D.Min.x + 18.0f, D.Min.y + 15.0f));
+  }
+  draw_styled_text_at(dl, sized_text(tile.title, 19.0f, tile.dimmed ? p.muted : p.strong),
+                      ImVec2(D.Min.x + 18.0f, D.Max.y - 54.0f), ImVec2(0, 1));
+  draw_styled_text_at(dl, sized_text(tile.subtitle, 12.0f, p.muted), ImVec2(D.Min.x + 18.0f, D.Max.y - 20.0f),
+                      ImVec2(0, 1));
+  if (tile.badge) {
+    StyledText b = sized_text(*tile.badge, 10.5f, tile.badge_colour == p.faint ? p.faint : p.accent);
+    b.family = FontFamily::Monospace;
+    draw_styled_text_at(dl, b, ImVec2(D.Max.x - 18.0f, D.Min.y + 18.0f), ImVec2(1, 0));
+  }
+  return r;
+}
+
+Response square_icon_button(std::string_view glyph, const Palette& p, bool selected, float s) {
+  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Click, "square");
+  float rb = corner_rule_b(p.radius);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  Colour fill = r.hovered ? p.well : selected ? at_strength(p.accent, 0.22f) : p.card;
+  kit::fill_rect(dl, r.rect, fill, rb);
+  kit::outline_inside(dl, r.rect, selected ? p.accent : p.line, 1.0f, rb);
+  StyledText g = sized_text(std::string(glyph), 0.5f * s, selected ? p.accent : p.muted);
+  g.family = glyph_font_family(glyph);
+  draw_styled_text_at(dl, g, r.rect.GetCenter(), ImVec2(0.5f, 0.5f));
+  return r;
+}
+
+Response nav_arrow_button(const Palette& p, std::string_view glyph, bool enabled) {
+  float s = std::clamp(current_theme().arrow_size, 28.0f, 96.0f);
+  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Click, "arrow");
+  float h = eased_flag(derived(r.id, "hover"), r.hovered);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  Colour fill = p.dark ? Colour{16, 20, 27, 220} : Colour{255, 255, 255, 235};
+  kit::fill_rect(dl, r.rect, fill, corner_rule_b(p.radius));
+  kit::outline_inside(dl, r.rect, enabled ? at_strength(p.accent, 0.55f + 0.45f * h) : p.line_strong,
+                      h > 0.5f ? 1.6f : 1.0f, 0);
+  StyledText g = sized_text(std::string(glyph), 0.54f * s, enabled ? at_strength(p.accent, 0.85f + 0.15f * h) : p.faint);
+  g.family = glyph_font_family(glyph);
+  draw_styled_text_at(dl, g, r.rect.GetCenter(), ImVec2(0.5f, 0.5f));
+  return r;
+}
+
+std::pair<float, float> progress_segment(float left, float right, double t) {
+  double T = t * 0.55;
+  float phi = static_cast<float>(T - std::floor(T));
+  float seg = 0.28f * (right - left);
+  float x = phi * right + (1.0f - phi) * (left - seg);
+  float start = std::max(x, left);
+  float end = start + std::min(seg, right - start);
+  return {start, end};
+}
+
+Response progress_bar(const Palette& p, std::uint64_t value, std::uint64_t total, std::string_view caption) {
+  float w = std::clamp(ImGui::GetContentRegionAvail().x, 140.0f, 460.0f);
+  Response r = kit::allocate(ImVec2(w, 10.0f), kit::Sense::Hover, "progress");
+  float rb = corner_rule_b(p.radius);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImRect& bb = r.rect;
+  kit::fill_rect(dl, bb, p.well, rb);
+  if (total > 0) {
+    double q = std::min(static_cast<double>(value) / static_cast<double>(total), 1.0);
+    float x = bb.Min.x + bb.GetWidth() * static_cast<float>(q);
+    if (x > bb.Min.x) kit::fill_rect(dl, ImRect(bb.Min, ImVec2(x, bb.Max.y)), p.accent, rb);
+  } else {
+    auto [a, b] = progress_segment(bb.Min.x, bb.Max.x, ImGui::GetTime());
+    if (b > a) kit::fill_rect(dl, ImRect(a, bb.Min.y, b, bb.Max.y), at_strength(p.accent, 0.7f), rb);
+    request_repaint();
+  }
+  kit::outline_inside(dl, bb, p.line_strong, 1.0f, 0);
+  if (!caption.empty()) {
+    ImGui::Dummy(ImVec2(0, 6));
+    StyledText t = sized_text(std::string(caption), 10.5f, p.muted);
+    t.family = FontFamily::Monospace;
+    styled_label(t, true);
+  }
+  return r;
+}
+
+void status_square(Colour colour, bool filled, float s) {
+  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Hover, "status");
+  float q = 0.375f * s;
+  ImVec2 c = r.rect.GetCenter();
+  ImRect sq(c.x - q / 2, c.y - q / 2, c.x + q / 2, c.y + q / 2);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (filled) {
+    kit::fill_rect(dl, sq, colour, 0);
+  } else {
+    kit::outline_inside(dl, sq, colour, 1.0f, 0);
+  }
+}
+
+void divider_line(Colour colour, float radius) {
+  ImGui::Dummy(ImVec2(0, 6));
+  Response r = kit::allocate(ImVec2(ImGui::GetContentRegionAvail().x, 1.0f), kit::Sense::Hover, "divider");
+  kit::fill_rect(ImGui::GetWindowDrawList(), r.rect, colour, corner_rule_b(radius));
+  ImGui::Dummy(ImVec2(0, 6));
+}
+
+std::string straight_hex(const ImVec4& c) {
+  auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.x), byte(c.y), byte(c.z));
+  return buf;
+}
+
+void hex_colour_button(std::string& text, Colour fallback) {
+  Colour c = parse_css_colour(trim(text)).value_or(fallback);
+  ImVec4 col = im_colour_vec(c);
+  ImGui::PushID(static_cast<int>(kit::next_auto_id("colour")));
+  // The picker works on straight colours: a translucent pick keeps its own
+  // red, green and blue, not the ones darkened by its alpha.
+  if (ImGui::ColorEdit4("##colour", &col.x,
+                        ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel | ImGuiColorEditFlags_AlphaBar |
+                            ImGuiColorEditFlags_AlphaPreviewHalf))
+    text = straight_hex(col);
+  ImGui::PopID();
+}
+
+}  // namespace vtl

@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the widget kit's sources: reserving areas and reading their
+// interaction, fonts pushed at a size, and the small painters.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "theme/widgets.hpp"
+
+namespace vtl::kit {
+
+enum class Sense { Hover, Click, ClickDrag };
+
+// Places an element of `size` at the layout cursor.
+ImRect reserve(ImVec2 size);
+// Registers `bb` under `id` and reads its interaction this frame.
+Response interact(const ImRect& bb, ImGuiID id, Sense sense);
+// reserve + interact under an identity made from the cursor's item count.
+Response allocate(ImVec2 size, Sense sense, const char* salt = "area");
+
+// The layout's next automatic identity: a per-window counter that restarts
+// every frame, so it stays the same while the same controls come first.
+ImGuiID next_auto_id(const char* salt);
+
+// Pushes the family's font at `size` for toolkit text (labels).
+class ScopedFont {
+ public:
+  ScopedFont(FontFamily family, float size);
+  ~ScopedFont();
+  ScopedFont(const ScopedFont&) = delete;
+  ScopedFont& operator=(const ScopedFont&) = delete;
+
+ private:
+  ImFont* font_;
+  float saved_scale_;
+};
+
+// Filled and outlined rectangles; the outline lies `width` px inside the edge.
+void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding);
+void outline_inside(ImDrawList* dl, const ImRect& r, Colour c, float width, float rounding);
+
+// A framed clickable button with a styled text centred, sized to the text
+// plus the style's button padding and at least `min`.
+struct ButtonLook {
+  StyledText text;
+  Colour fill;
+  Colour outline;
+  float rounding = 0;
+  ImVec2 min{0, 0};
+  bool enabled = true;
+  std::string_view tooltip;
+  std::optional<ImRect> place;  // exact square instead of the layout flow
+};
+Response framed_button(const ButtonLook& look);
+
+float body_text_size();
+
+}  // namespace vtl::kit
