@@ -1,25 +1,26 @@
-// Every probe here goes to 127.0.0.1 only.
+// Every probe here goes to 127.0.0.1 only; nothing is broadcast.
 #include <gtest/gtest.h>
 
-#include "discovery/udp_probe.hpp"
-#include "support/udp_responder.hpp"
+#include "discovery/discovery.hpp"
+#include "support/fake_daemon.hpp"
 
 using namespace vtl;
 using namespace std::chrono_literals;
 
 namespace {
 
-ProbeOptions loopback_only(std::uint16_t port) {
+ProbeOptions loopback_only(int port) {
   ProbeOptions o;
-  o.targets = {{"127.0.0.1", port}};
+  o.targets = {{"127.0.0.1", static_cast<std::uint16_t>(port)}};
   o.window = 300ms;
   o.receive_timeout = 50ms;
   return o;
 }
 
-struct Received {
-  std::string bytes, sender;
-};
+std::string reply(const std::string& name, const std::string& id, const std::string& extra = "") {
+  return R"({"magic":"VANTILANE1?","name":")" + name + R"(","daemon_id":")" + id +
+         R"(","version":"1.2","port":47830,"setup_done":true)" + extra + "}";
+}
 
 }  // namespace
 
@@ -32,36 +33,84 @@ TEST(DiscoveryTargets, BroadcastLoopbackAndSubnet) {
 }
 
 TEST(DiscoveryProbe, SendsTheProbeAndCollectsRepliesWithSender) {
-  test::UdpResponder responder({"first", std::string(3000, 'x')});
-  std::vector<Received> got;
-  auto options = loopback_only(responder.port());
+  test::FakeDaemon daemon;
+  daemon.discovery_replies({"first", std::string(3000, 'x')});
+  std::vector<std::pair<std::string, std::string>> got;
+  auto options = loopback_only(daemon.discovery_port());
   // An unusable target is skipped and does not stop the probe.
   options.targets.insert(options.targets.begin(), UdpTarget{"nonsense", 1});
   const auto started = std::chrono::steady_clock::now();
   Status st = probe_and_collect(options, [&](std::string_view bytes, const std::string& sender) {
-    got.push_back({std::string(bytes), sender});
+    got.emplace_back(std::string(bytes), sender);
   });
   ASSERT_TRUE(st.ok()) << st.error();
   EXPECT_GE(std::chrono::steady_clock::now() - started, options.window);
 
-  EXPECT_EQ(responder.probes(), std::vector<std::string>{"VANTILANE1?"});
+  EXPECT_EQ(daemon.probes(), std::vector<std::string>{"VANTILANE1?"});
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].bytes, "first");
-  EXPECT_EQ(got[0].sender, "127.0.0.1");
-  EXPECT_EQ(got[1].bytes, std::string(kDiscoveryDatagramMax, 'x'));
-}
-
-TEST(DiscoveryProbe, SilenceEndsAfterTheWindow) {
-  test::UdpResponder responder;
-  int calls = 0;
-  Status st = probe_and_collect(loopback_only(responder.port()), [&](std::string_view, const std::string&) { ++calls; });
-  EXPECT_TRUE(st.ok());
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(responder.probes().size(), 1u);
+  EXPECT_EQ(got[0], std::make_pair(std::string("first"), std::string("127.0.0.1")));
+  EXPECT_EQ(got[1].first, std::string(kDiscoveryDatagramMax, 'x'));
 }
 
 TEST(DiscoverySocket, BindsAnEphemeralPort) {
   auto sock = open_discovery_socket();
   ASSERT_TRUE(sock.ok()) << sock.error();
   EXPECT_NE(sock->local_port(), 0);
+}
+
+TEST(DiscoveryReplies, FilterAndFillTheAddress) {
+  struct Case {
+    const char* what;
+    std::string datagram;
+    bool kept;
+    std::string address = "";
+  } cases[] = {
+      {"object", reply("pc", "1"), true, "10.0.0.7"},
+      {"empty address", reply("pc", "2", R"(,"address":"")"), true, "10.0.0.7"},
+      {"own address", reply("pc", "3", R"(,"address":"192.168.1.9")"), true, "192.168.1.9"},
+      {"unknown key", reply("pc", "4", R"(,"os":"linux")"), true, "10.0.0.7"},
+      {"array form", R"(["VANTILANE1?","pc","5","1.0",47830,false])", true, "10.0.0.7"},
+      {"duplicate id", reply("other", "1"), false},
+      {"magic differs", R"({"magic":"VANTILANE2?","name":"pc","daemon_id":"x1","version":"1","port":1,"setup_done":true})", false},
+      {"magic longer", R"({"magic":"VANTILANE1??","name":"pc","daemon_id":"x2","version":"1","port":1,"setup_done":true})", false},
+      {"no setup_done", R"({"magic":"VANTILANE1?","name":"pc","daemon_id":"x3","version":"1","port":1})", false},
+      {"no port", R"({"magic":"VANTILANE1?","name":"pc","daemon_id":"x4","version":"1","setup_done":true})", false},
+      {"key twice", reply("pc", "x5", R"(,"name":"again")"), false},
+      {"not json", "VANTILANE1?", false},
+      {"cut short", reply("pc", "x6").substr(0, 30), false},
+  };
+  std::vector<DiscoveryResponse> found;
+  for (const auto& c : cases) {
+    const std::size_t before = found.size();
+    EXPECT_EQ(accept_discovery_reply(found, c.datagram, "10.0.0.7"), c.kept) << c.what;
+    if (c.kept && found.size() == before + 1) EXPECT_EQ(found.back().address, c.address) << c.what;
+  }
+  EXPECT_EQ(found.size(), 5u);
+  EXPECT_EQ(found[0].name, "pc");  // the first reply of id 1 won
+}
+
+TEST(DiscoveryReplies, SortedByNameBytesStably) {
+  std::vector<DiscoveryResponse> found;
+  for (auto [name, id] : {std::pair{"beta", "1"}, {"alpha", "2"}, {"Alpha", "3"}, {"alpha", "4"}})
+    ASSERT_TRUE(accept_discovery_reply(found, reply(name, id), "10.0.0.1"));
+  sort_found_computers(found);
+  std::string order;
+  for (const auto& f : found) order += f.name + "/" + f.daemon_id + " ";
+  EXPECT_EQ(order, "Alpha/3 alpha/2 alpha/4 beta/1 ");
+}
+
+TEST(DiscoverComputers, AgainstALoopbackDaemon) {
+  test::FakeDaemon daemon;
+  daemon.discovery_replies({reply("zeta", "z"), "garbage", reply("Zeta again", "z"), reply("Mint", "m")});
+  auto found = discover_computers(loopback_only(daemon.discovery_port()));
+  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_EQ(found->size(), 2u);
+  EXPECT_EQ((*found)[0].name, "Mint");
+  EXPECT_EQ((*found)[1].name, "zeta");
+  EXPECT_EQ((*found)[1].address, "127.0.0.1");
+
+  daemon.discovery_replies({});
+  auto none = discover_computers(loopback_only(daemon.discovery_port()));
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
 }

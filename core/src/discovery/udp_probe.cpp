@@ -104,7 +104,7 @@ Status probe_and_collect(const ProbeOptions& options, const DatagramSink& sink) 
   for (const auto& t : options.targets) {
     auto sa = ipv4_endpoint(t.ipv4, t.port);
     if (!sa) continue;
-    (void)::sendto(fd, kDiscoveryProbe.data(), kDiscoveryProbe.size(), MSG_NOSIGNAL,
+    (void)::sendto(fd, kDiscoveryProbe, std::strlen(kDiscoveryProbe), MSG_NOSIGNAL,
                    reinterpret_cast<sockaddr*>(&*sa), sizeof *sa);
   }
 

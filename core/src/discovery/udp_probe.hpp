@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "discovery/discovery_response.hpp"
 #include "util/result.hpp"
 
 namespace vtl {
 
-inline constexpr std::string_view kDiscoveryProbe = "VANTILANE1?";
-inline constexpr std::uint16_t kDiscoveryPort = 47832;
 // Longer datagrams are cut to this size.
 inline constexpr std::size_t kDiscoveryDatagramMax = 2048;
 
