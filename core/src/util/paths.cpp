@@ -114,14 +114,14 @@ fs::path export_dir() {
   return data_dir() / "exports";
 }
 
-Status write_file_private(const fs::path& target, std::string_view bytes) {
+Status write_file_private(const fs::path& target, std::string_view bytes, bool restrict_existing_parent) {
   const fs::path parent = target.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
-    fs::create_directories(parent, ec);
+    bool created = fs::create_directories(parent, ec);
     if (ec) return err(ec.message());
     // Best effort: the folder may belong to someone else.
-    ::chmod(parent.c_str(), 0700);
+    if (created || restrict_existing_parent) ::chmod(parent.c_str(), 0700);
   }
 
   fs::path tmp = target;

@@ -21,7 +21,9 @@ fs::path export_dir();  // downloads, else XDG_DESKTOP_DIR, else data_dir()/expo
 
 // Writes `bytes` to a temporary file next to `target` (mode 0600 from the
 // start, parent folder 0700), fsyncs it and renames it over `target`.
-Status write_file_private(const fs::path& target, std::string_view bytes);
+// With `restrict_existing_parent` false an existing parent keeps its mode
+// (a file named by the user may sit in any folder); one created here is 0700.
+Status write_file_private(const fs::path& target, std::string_view bytes, bool restrict_existing_parent = true);
 
 // Milliseconds since the Unix epoch; 0 before it.
 std::uint64_t now_ms();

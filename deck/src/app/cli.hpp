@@ -1,10 +1,16 @@
 #pragma once
 // The command line of vtl-deck and the window-mode rule.
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "config/startup.hpp"
+
+namespace CLI {
+class App;
+}
 
 namespace vtl {
 
@@ -15,10 +21,15 @@ struct Cli {
   std::optional<std::string> page;
   bool reset = false;
   bool print_config = false;
-  std::optional<std::filesystem::path> config;
+  std::optional<std::string> config;
 };
 
 inline constexpr const char* kVersion = "0.7.7";
+
+// The declared command, writing into `cli` when parsed.
+std::unique_ptr<CLI::App> build_cli(Cli& cli);
+
+StartupOptions startup_options(const Cli& cli);
 
 // The parsed command line, or the exit status when the parser already
 // answered (help, version, a bad command line).

@@ -10,6 +10,7 @@
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
+#include "config/config_json.hpp"
 #include "i18n/packs.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
@@ -87,7 +88,7 @@ bool is_handheld() {
 AppServices default_services() {
   AppServices s;
   s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
-  s.save_config = [](const DeckConfig&) -> Status { return {}; };
+  s.save_config = [](const DeckConfig& config) { return save_deck_config(config); };
   s.check_components = [] { return std::vector<ComponentCheck>{}; };
   return s;
 }

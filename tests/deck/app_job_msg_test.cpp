@@ -1,0 +1,561 @@
+// apply_job_msg over every variant: what it changes, which toast and cue.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "support/deck_app_fixture.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+
+DaemonStatus status_named(std::string name, std::uint64_t uptime = 100) {
+  DaemonStatus s;
+  s.name = std::move(name);
+  s.uptime_secs = uptime;
+  return s;
+}
+
+Notification note(std::uint64_t id, std::uint8_t urgency = 0) {
+  Notification n;
+  n.id = id;
+  n.app = "mail";
+  n.summary = "s" + std::to_string(id);
+  n.urgency = urgency;
+  return n;
+}
+
+struct Row {
+  const char* name;
+  std::function<void(AppFixture&)> setup;
+  std::function<JobMsg(AppFixture&)> msg;
+  std::function<void(AppFixture&)> check;
+  std::optional<ToastKind> toast;
+  std::string toast_text;
+  std::vector<SoundCue> cues;
+};
+
+std::vector<Row> rows() {
+  auto none = [](AppFixture&) {};
+  return {
+      {"Status", [](AppFixture& f) {
+         f.app.link.status_in_flight = true;
+         f.app.link.status_seq = 1;
+       },
+       [](AppFixture& f) {
+         JobMsg::Status m{f.origin(), status_named("renamed")};
+         m.origin.seq = 1;
+         return JobMsg(std::move(m));
+       },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.link.status_in_flight);
+         ASSERT_TRUE(f.app.link.computer_status);
+         EXPECT_EQ(f.app.config.hosts[0].name, "renamed");
+         EXPECT_GT(f.app.config.hosts[0].last_seen_ms, 0u);
+         EXPECT_EQ(f.app.link.status_received_at, f.clock.now());
+         EXPECT_TRUE(f.saves.empty()) << "the rename is written by the next save";
+       },
+       std::nullopt, "", {}},
+      {"Paired", [](AppFixture& f) { f.app.link.pair_in_flight = true; },
+       [](AppFixture&) {
+         PairResponse r{"tok", "Office", "pc2", "1.0", 47830};
+         return JobMsg(JobMsg::Paired{" 10.0.0.2:47830 ", r});
+       },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.link.pair_in_flight);
+         ASSERT_EQ(f.app.config.hosts.size(), 2u);
+         EXPECT_EQ(f.app.config.hosts[1].url, "http://10.0.0.2:47830");
+         EXPECT_EQ(f.app.config.active_host, "pc2");
+         EXPECT_EQ(f.saves.size(), 1u);
+         EXPECT_EQ(f.app.nav.page, Page::Home);
+       },
+       ToastKind::Info, "connected to Office", {SoundCue::Notify}},
+      {"Discovered", none, [](AppFixture&) { return JobMsg(JobMsg::Discovered{std::vector<DiscoveryResponse>{}}); },
+       [](AppFixture& f) {
+         EXPECT_EQ(f.app.link.pair_message, "no computer found. enter the address manually.");
+       },
+       std::nullopt, "", {}},
+      {"PadCreated", [](AppFixture& f) { f.app.link.pad_create_in_flight = true; },
+       [](AppFixture& f) {
+         vtl::PadCreated r{{"7", "deck pad", PadKind::DualSense}, "s3cret"};
+         return JobMsg(JobMsg::PadCreated{f.origin(), r});
+       },
+       [](AppFixture& f) {
+         ASSERT_TRUE(f.app.link.current_pad);
+         EXPECT_EQ(f.app.link.current_pad->secret, "s3cret");
+         EXPECT_EQ(f.app.config.hosts[0].pad, f.app.link.current_pad);
+         EXPECT_TRUE(f.app.link.pad_live);
+         EXPECT_FALSE(f.app.link.pad_create_in_flight);
+         EXPECT_EQ(f.saves.size(), 1u);
+       },
+       ToastKind::Info, "pad created: «deck pad»", {SoundCue::Notify}},
+      {"MonitorStarted", [](AppFixture& f) { f.app.link.computer_status = status_named("pc"); },
+       [](AppFixture& f) {
+         MonitorStatus m;
+         m.running = true;
+         m.backend_label = "wlroots";
+         return JobMsg(JobMsg::MonitorStarted{f.origin(), m});
+       },
+       [](AppFixture& f) {
+         EXPECT_TRUE(f.app.link.computer_status->monitor.running);
+         EXPECT_EQ(f.app.link.status_requested_at, f.clock.now() - 5s);
+       },
+       ToastKind::Info, "screen started · wlroots", {SoundCue::Notify}},
+      {"MonitorStopped", [](AppFixture& f) { f.app.share.screen_stream = true; },
+       [](AppFixture& f) { return JobMsg(JobMsg::MonitorStopped{f.origin(), MonitorStatus{}}); },
+       [](AppFixture& f) { EXPECT_FALSE(f.app.share.screen_stream); }, ToastKind::Info, "screen stopped",
+       {SoundCue::Notify}},
+      {"Notifications", [](AppFixture& f) { f.app.notes.in_flight = true; },
+       [](AppFixture& f) {
+         return JobMsg(JobMsg::Notifications{f.origin(), std::vector<Notification>{note(5), note(3, 2)}});
+       },
+       [](AppFixture& f) {
+         const auto& n = f.app.notes;
+         EXPECT_FALSE(n.in_flight);
+         ASSERT_EQ(n.live.size(), 2u);
+         EXPECT_EQ(n.live[0].id, 3u);
+         EXPECT_EQ(n.after_id, 5u);
+         EXPECT_EQ(n.popups.size(), 2u);
+         EXPECT_EQ(n.unread_count, 2u);
+         EXPECT_EQ(n.log.size(), 2u);
+       },
+       std::nullopt, "", {SoundCue::Notify}},
+      {"NotificationLog",
+       [](AppFixture& f) {
+         f.app.notes.live = {note(1), note(2)};
+         f.app.notes.read_ids = {1, 2};
+         f.app.notes.log_in_flight = true;
+       },
+       [](AppFixture& f) { return JobMsg(JobMsg::NotificationLog{f.origin(), std::vector<Notification>{note(2)}}); },
+       [](AppFixture& f) {
+         const auto& n = f.app.notes;
+         EXPECT_TRUE(n.log_loaded);
+         ASSERT_EQ(n.live.size(), 1u);
+         EXPECT_EQ(n.read_ids, (std::set<std::uint64_t>{2}));
+         EXPECT_EQ(n.unread_count, 0u);
+       },
+       std::nullopt, "", {}},
+      {"HaStates", [](AppFixture& f) { f.app.ha.in_flight = true; },
+       [](AppFixture& f) {
+         vtl::HaStates s;
+         s.entities = {HaEntity{"light.desk"}};
+         s.fetched_ms = 5;
+         s.connected = true;
+         return JobMsg(JobMsg::HaStates{f.origin(), s});
+       },
+       [](AppFixture& f) {
+         EXPECT_TRUE(f.app.ha.loaded);
+         EXPECT_TRUE(f.app.ha.connected);
+         EXPECT_EQ(f.app.ha.entities.size(), 1u);
+         EXPECT_EQ(f.app.ha.requested_at, f.clock.now());
+       },
+       std::nullopt, "", {}},
+      {"Media", [](AppFixture& f) { f.app.media.position_hold = 42.0; },
+       [](AppFixture& f) {
+         MediaState s;
+         s.position = 7;
+         s.error = "no player";
+         return JobMsg(JobMsg::Media{f.origin(), s});
+       },
+       [](AppFixture& f) {
+         ASSERT_TRUE(f.app.media.media);
+         EXPECT_EQ(f.app.media.media->position, 42.0);
+         EXPECT_EQ(f.app.media.error, "no player");
+       },
+       std::nullopt, "", {}},
+      {"MediaArt", [](AppFixture& f) { f.app.media.art_url = "http://art/b"; },
+       [](AppFixture& f) { return JobMsg(JobMsg::MediaArt{f.origin(), "http://art/a", std::string("png")}); },
+       [](AppFixture& f) { EXPECT_FALSE(f.app.media.art) << "an answer for another address is dropped"; },
+       std::nullopt, "", {}},
+      {"HaCategories", none, [](AppFixture&) { return JobMsg(JobMsg::HaCategories{err("denied (HTTP 403)")}); },
+       none, ToastKind::Error, "denied (HTTP 403)", {SoundCue::Error}},
+      {"HaPresets", none,
+       [](AppFixture&) { return JobMsg(JobMsg::HaPresets{std::vector<HaPreset>{{"p1"}}}); },
+       [](AppFixture& f) { EXPECT_EQ(f.app.ha.presets.size(), 1u); }, std::nullopt, "", {}},
+      {"UpdateCheck", [](AppFixture& f) { f.app.sys.update_check_in_flight = true; },
+       [](AppFixture&) { return JobMsg(JobMsg::UpdateCheck{FoundRelease{"0.7.7", "0.8.0", true}}); },
+       [](AppFixture& f) {
+         EXPECT_TRUE(f.app.sys.update_announced);
+         EXPECT_FALSE(f.app.sys.update_check_in_flight);
+         ASSERT_TRUE(f.app.sys.update_release);
+       },
+       ToastKind::Info, "update available 0.8.0 · current 0.7.7", {SoundCue::Notify}},
+      {"UpdateDownloaded", [](AppFixture& f) { f.app.sys.download_bytes = 10; },
+       [](AppFixture&) {
+         return JobMsg(JobMsg::UpdateDownloaded{std::make_pair(std::string("/tmp/u.AppImage"), std::uint64_t{99})});
+       },
+       [](AppFixture& f) {
+         EXPECT_EQ(f.app.sys.update_file, "/tmp/u.AppImage");
+         EXPECT_EQ(f.app.sys.update_size, 99u);
+         EXPECT_EQ(f.app.sys.download_bytes, 0u);
+       },
+       ToastKind::Info, "update downloaded", {SoundCue::Notify}},
+      {"UpdateInstalled", none, [](AppFixture&) { return JobMsg(JobMsg::UpdateInstalled{std::string("restart")}); },
+       [](AppFixture& f) { EXPECT_TRUE(f.app.sys.update_installed); }, ToastKind::Info, "restart",
+       {SoundCue::Notify}},
+      {"ComponentsInstalled",
+       [](AppFixture& f) {
+         f.app.sys.components.clear();
+         f.app.sys.components_install_in_flight = true;
+       },
+       [](AppFixture&) { return JobMsg(JobMsg::ComponentsInstalled{err("sudo: wrong password")}); },
+       [](AppFixture& f) {
+         EXPECT_EQ(f.app.sys.components_text, "sudo: wrong password");
+         EXPECT_EQ(f.app.sys.components.size(), 1u) << "checked again";
+         EXPECT_FALSE(f.app.sys.components_install_in_flight);
+       },
+       ToastKind::Error, "sudo: wrong password", {SoundCue::Error}},
+      {"AudioState", [](AppFixture& f) { f.app.share.sound_in_flight = true; },
+       [](AppFixture& f) { return JobMsg(JobMsg::AudioState{f.origin(), err("boom")}); },
+       [](AppFixture& f) {
+         EXPECT_EQ(f.app.share.sound_error, "boom");
+         EXPECT_FALSE(f.app.share.sound_in_flight);
+       },
+       ToastKind::Error, "звук: boom", {SoundCue::Error}},
+      {"AudioSources", none,
+       [](AppFixture& f) { return JobMsg(JobMsg::AudioSources{f.origin(), std::vector<AudioApp>{{"mpv"}}}); },
+       [](AppFixture& f) {
+         EXPECT_EQ(f.app.share.audio_sources.size(), 1u);
+         EXPECT_EQ(f.app.share.audio_sources_at, f.clock.now());
+       },
+       std::nullopt, "", {}},
+      {"Spectrum", [](AppFixture& f) { f.app.spectrum.in_flight = true; },
+       [](AppFixture& f) {
+         return JobMsg(JobMsg::Spectrum{f.origin(), vtl::Spectrum{std::vector<float>(24, 0.5f)}});
+       },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.spectrum.in_flight);
+         ASSERT_TRUE(f.app.spectrum.bands);
+         EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + 33ms);
+       },
+       std::nullopt, "", {}},
+      {"TextResult", none, [](AppFixture&) { return JobMsg(JobMsg::TextResult{std::string()}); },
+       [](AppFixture& f) { EXPECT_EQ(f.app.link.status_requested_at, f.clock.now() - 5s); }, std::nullopt, "", {}},
+      {"Battery", none,
+       [](AppFixture&) {
+         HeadsetLevels l;
+         l.levels = std::vector<HeadsetLevel>{{"buds", 80}};
+         return JobMsg(JobMsg::Battery{l});
+       },
+       [](AppFixture& f) { ASSERT_TRUE(f.app.sys.headset_levels.levels); }, std::nullopt, "", {}},
+      {"AddonStore", [](AppFixture& f) { f.app.addons.store_in_flight = true; },
+       [](AppFixture&) {
+         return JobMsg(JobMsg::AddonStore{{CatalogEntry{"a", "A"}}, {"store 2: offline"}});
+       },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.addons.store_in_flight);
+         EXPECT_EQ(f.app.addons.store.size(), 1u);
+         EXPECT_EQ(f.app.addons.store_errors.size(), 1u);
+       },
+       std::nullopt, "", {}},
+      {"AddonInstalled", [](AppFixture& f) { f.app.addons.installing_addon = "clocks"; },
+       [](AppFixture&) {
+         return JobMsg(JobMsg::AddonInstalled{JobMsg::AddonInstalled::Done{"clocks", "Clocks", "nope"}});
+       },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.addons.installing_addon);
+         EXPECT_EQ(f.app.config.addons.enabled, std::vector<std::string>{"clocks"});
+         EXPECT_EQ(f.saves.size(), 1u);
+       },
+       ToastKind::Error, "addon installed: Clocks; computer: nope", {SoundCue::Error}},
+      {"Apps", [](AppFixture& f) { f.app.apps.in_flight = true; },
+       [](AppFixture& f) { return JobMsg(JobMsg::Apps{f.origin(), std::vector<AppEntry>{{"firefox", "Firefox"}}}); },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.apps.in_flight);
+         EXPECT_EQ(f.app.apps.apps.size(), 1u);
+       },
+       std::nullopt, "", {}},
+      {"AppIcon", [](AppFixture& f) { f.app.apps.icons_requested.insert("firefox"); },
+       [](AppFixture& f) { return JobMsg(JobMsg::AppIcon{f.origin(), "firefox", err("404")}); },
+       [](AppFixture& f) {
+         EXPECT_TRUE(f.app.apps.icons_requested.empty());
+         EXPECT_TRUE(f.app.apps.icons_failed.count("firefox"));
+       },
+       std::nullopt, "", {}},
+      {"Bluetooth", [](AppFixture& f) { f.app.bt.in_flight = true; },
+       [](AppFixture& f) { return JobMsg(JobMsg::Bluetooth{f.origin(), err("operation timeout")}); },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.bt.in_flight);
+         EXPECT_EQ(f.app.bt.message, "the computer did not answer in time");
+         EXPECT_EQ(f.app.bt.requested_at, f.clock.now());
+       },
+       std::nullopt, "", {}},
+      {"BluetoothAction", [](AppFixture& f) { f.app.bt.action_at = f.clock.now(); },
+       [](AppFixture& f) {
+         return JobMsg(JobMsg::BluetoothAction{f.origin(), std::make_pair(std::string("paired"), false)});
+       },
+       [](AppFixture& f) { EXPECT_FALSE(f.app.bt.action_at); }, ToastKind::Info, "paired", {SoundCue::Notify}},
+      {"MuteToggled",
+       [](AppFixture& f) {
+         f.app.sys.volume = 0;
+         f.app.sys.muted = true;
+       },
+       [](AppFixture&) { return JobMsg(JobMsg::MuteToggled{false}); },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.sys.muted);
+         EXPECT_EQ(f.app.sys.volume, 30);
+       },
+       std::nullopt, "", {}},
+      {"DeckLevels", [](AppFixture& f) { f.app.sys.levels_in_flight = true; },
+       [](AppFixture&) { return JobMsg(JobMsg::DeckLevels{std::nullopt, 55, true}); },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.sys.levels_in_flight);
+         EXPECT_EQ(f.app.sys.volume, 55);
+         EXPECT_TRUE(f.app.sys.muted);
+         EXPECT_FALSE(f.app.sys.brightness);
+       },
+       std::nullopt, "", {}},
+      {"NotificationActivated",
+       [](AppFixture& f) {
+         f.app.notes.live = {note(4)};
+         f.app.notes.popups.push_back({"mail", "", "", "", f.clock.now(), 4, 0});
+       },
+       [](AppFixture& f) { return JobMsg(JobMsg::NotificationActivated{f.origin(), 4, {}}); },
+       [](AppFixture& f) {
+         EXPECT_TRUE(f.app.notes.live.empty());
+         EXPECT_TRUE(f.app.notes.popups.empty());
+       },
+       std::nullopt, "", {}},
+      {"DeckFrameSent", [](AppFixture& f) { f.app.share.deck_frame_in_flight = true; },
+       [](AppFixture& f) { return JobMsg(JobMsg::DeckFrameSent{f.origin(), err("Connection refused")}); },
+       [](AppFixture& f) {
+         EXPECT_FALSE(f.app.share.deck_frame_in_flight);
+         EXPECT_EQ(f.app.share.share_error, "the computer is not answering");
+       },
+       std::nullopt, "", {}},
+      {"DeckWant", none, [](AppFixture& f) { return JobMsg(JobMsg::DeckWant{f.origin(), true}); },
+       [](AppFixture& f) {
+         EXPECT_TRUE(f.app.share.deck_wanted);
+         EXPECT_EQ(f.app.share.deck_want_requested_at, f.clock.now());
+       },
+       std::nullopt, "", {}},
+      {"PcVolume", none, [](AppFixture& f) { return JobMsg(JobMsg::PcVolume{f.origin(), 150}); },
+       [](AppFixture& f) {
+         EXPECT_EQ(f.app.media.pc_volume, 100);
+         EXPECT_EQ(f.app.media.pc_volume_at, f.clock.now());
+       },
+       std::nullopt, "", {}},
+  };
+}
+
+TEST(ApplyJobMsg, EveryVariant) {
+  const auto table = rows();
+  ASSERT_EQ(table.size(), std::variant_size_v<JobMsg::Variant>);
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.name);
+    AppFixture f;
+    f.app.lang = UiLang::English;
+    f.clock.advance_s(10);
+    row.setup(f);
+    f.apply(row.msg(f));
+    row.check(f);
+    if (row.toast) {
+      ASSERT_TRUE(f.app.toast);
+      EXPECT_EQ(f.app.toast->kind, *row.toast);
+      EXPECT_EQ(f.app.toast->text, row.toast_text);
+      EXPECT_EQ(f.app.toast->shown_at, f.clock.now());
+    } else {
+      EXPECT_FALSE(f.app.toast) << f.app.toast->text;
+    }
+    EXPECT_EQ(f.cues, row.cues);
+  }
+}
+
+// Every reply bound to a computer is void once another computer (or a newer
+// generation of the same one) is active.
+TEST(ApplyJobMsg, LateRepliesOfAnotherComputerChangeNothing) {
+  DeckConfig c = AppFixture::with_host();
+  c.hosts.push_back(test::test_host("pc2", "other"));
+  AppFixture f(c);
+  f.app.lang = UiLang::English;
+  f.app.link.current_pad = DeckPad{"9", "pad", PadKind::Xbox360, "k", 1};
+  const JobOrigin old = f.origin();
+  // Switch to pc2 the way the computers page does.
+  f.app.config.active_host = "pc2";
+  ++f.app.link.generation;
+  const DeckConfig before = f.app.config;
+
+  JobMsg::Status st{old, status_named("hijacked")};
+  st.origin.seq = 1;
+  f.app.link.status_seq = 1;
+  f.apply(std::move(st));
+  f.apply(JobMsg::PadCreated{old, vtl::PadCreated{{"1", "x", PadKind::Xbox360}, "s"}});
+  f.apply(JobMsg::Notifications{old, std::vector<Notification>{note(50)}});
+  f.apply(JobMsg::MonitorStarted{old, MonitorStatus{}});
+
+  EXPECT_EQ(f.app.config, before);
+  EXPECT_FALSE(f.app.link.computer_status);
+  EXPECT_EQ(f.app.link.current_pad->id, "9");
+  EXPECT_EQ(f.app.notes.after_id, 0u) << "the new computer's feed starts at 0";
+  EXPECT_TRUE(f.app.notes.live.empty());
+  EXPECT_FALSE(f.app.toast);
+  EXPECT_TRUE(f.cues.empty());
+
+  // Same id, older generation: a switch away and back.
+  f.app.config.active_host = "pc1";
+  ++f.app.link.generation;
+  f.apply(JobMsg::Notifications{old, std::vector<Notification>{note(50)}});
+  EXPECT_TRUE(f.app.notes.live.empty());
+}
+
+TEST(ApplyJobMsg, StatusOlderThanTheLastAppliedIsDropped) {
+  AppFixture f;
+  f.app.link.status_seq = 2;
+  f.app.link.status_in_flight = true;
+  JobMsg::Status newer{f.origin(), status_named("new")};
+  newer.origin.seq = 2;
+  JobMsg::Status older{f.origin(), status_named("old")};
+  older.origin.seq = 1;
+  f.apply(std::move(newer));
+  EXPECT_FALSE(f.app.link.status_in_flight);
+  f.app.link.status_in_flight = true;  // a third job is out
+  f.app.link.status_seq = 3;
+  f.apply(std::move(older));
+  EXPECT_EQ(f.app.link.computer_status->name, "new");
+  EXPECT_EQ(f.app.config.hosts[0].name, "new");
+  EXPECT_TRUE(f.app.link.status_in_flight) << "the running job keeps its flag";
+}
+
+TEST(ApplyJobMsg, StatusFailureKeepsTheLastGoodStatus) {
+  AppFixture f;
+  f.apply(JobMsg::Status{f.origin(), status_named("desk")});
+  const auto received = f.app.link.status_received_at;
+  f.clock.advance_s(1);
+  f.apply(JobMsg::Status{f.origin(), err("timed out")});
+  EXPECT_EQ(f.app.link.status_error, "timed out");
+  ASSERT_TRUE(f.app.link.computer_status);
+  EXPECT_EQ(f.app.link.status_received_at, received);
+  f.apply(JobMsg::Status{f.origin(), status_named("desk")});
+  EXPECT_TRUE(f.app.link.status_error.empty());
+}
+
+TEST(ApplyJobMsg, DaemonRestartForgetsHomeAssistantData) {
+  for (auto [uptime, forgotten] : {std::pair{97u, true}, std::pair{98u, false}}) {
+    AppFixture f;
+    f.apply(JobMsg::Status{f.origin(), status_named("desk", 100)});
+    f.app.ha.entities = {HaEntity{"light.a"}};
+    f.app.ha.areas = {"kitchen"};
+    f.app.ha.loaded = true;
+    f.apply(JobMsg::Status{f.origin(), status_named("desk", uptime)});
+    EXPECT_EQ(f.app.ha.entities.empty(), forgotten) << uptime;
+    EXPECT_EQ(f.app.ha.loaded, !forgotten);
+    EXPECT_EQ(f.app.ha.areas.size(), 1u) << "areas are kept";
+  }
+}
+
+TEST(ApplyJobMsg, StatusWithoutTheDecksPadForgetsIt) {
+  AppFixture f;
+  f.app.lang = UiLang::English;
+  f.app.link.current_pad = DeckPad{"3", "pad", PadKind::Xbox360, "k", 1};
+  f.app.config.hosts[0].pad = f.app.link.current_pad;
+  f.app.link.pad_live = true;
+  DaemonStatus s = status_named("desk");
+  s.pads = {PadInfo{"3", "pad", PadKind::Xbox360}};
+  f.apply(JobMsg::Status{f.origin(), s});
+  EXPECT_TRUE(f.app.link.current_pad);
+
+  f.apply(JobMsg::Status{f.origin(), status_named("desk")});
+  EXPECT_FALSE(f.app.link.current_pad);
+  EXPECT_FALSE(f.app.config.hosts[0].pad);
+  EXPECT_FALSE(f.app.link.pad_live);
+  EXPECT_EQ(f.saves.size(), 1u);
+  ASSERT_TRUE(f.app.toast);
+  EXPECT_EQ(f.app.toast->text, "the virtual pad is gone on the computer — create a new one");
+}
+
+TEST(ApplyJobMsg, MonitorReplies) {
+  AppFixture f;
+  f.app.lang = UiLang::English;
+  MonitorStatus stopped;
+  f.apply(JobMsg::MonitorStarted{f.origin(), stopped});
+  EXPECT_EQ(f.app.toast->text, "screen stopped");
+  EXPECT_EQ(f.app.toast->kind, ToastKind::Info);
+  MonitorStatus noted;
+  noted.running = true;
+  noted.note = "add a virtual output first";
+  f.apply(JobMsg::MonitorStarted{f.origin(), noted});
+  EXPECT_EQ(f.app.toast->text, "add a virtual output first");
+  EXPECT_FALSE(f.app.link.computer_status) << "no status held: only the toast";
+}
+
+TEST(ApplyJobMsg, SpectrumSpacing) {
+  struct Case {
+    std::optional<std::size_t> bands;  // none: the request failed
+    std::uint8_t fps;
+    std::chrono::milliseconds due;
+    bool stored;
+  };
+  for (const Case& c : {Case{24, 5, 100ms, true}, Case{24, 144, 16ms, true}, Case{23, 30, 250ms, false},
+                        Case{25, 30, 250ms, false}, Case{std::nullopt, 30, 15000ms, false}}) {
+    AppFixture f;
+    f.app.config.viz.fps = c.fps;
+    if (c.bands)
+      f.apply(JobMsg::Spectrum{f.origin(), vtl::Spectrum{std::vector<float>(*c.bands)}});
+    else
+      f.apply(JobMsg::Spectrum{f.origin(), err("offline")});
+    EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + c.due);
+    EXPECT_EQ(f.app.spectrum.bands.has_value(), c.stored);
+    EXPECT_FALSE(f.app.toast);
+  }
+}
+
+TEST(ApplyJobMsg, TextResultsAndUpdateAnnouncement) {
+  AppFixture f;
+  f.app.lang = UiLang::English;
+  f.clock.advance_s(10);
+  f.apply(JobMsg::TextResult{err("no route")});
+  EXPECT_EQ(f.app.toast->kind, ToastKind::Error);
+  EXPECT_NE(f.app.link.status_requested_at, f.clock.now() - 5s) << "a failure does not hurry the poll";
+  f.apply(JobMsg::TextResult{std::string("done")});
+  EXPECT_EQ(f.app.toast->text, "done");
+
+  f.app.toast.reset();
+  f.apply(JobMsg::UpdateCheck{FoundRelease{"0.7.7", "0.8.0", true}});
+  EXPECT_TRUE(f.app.toast);
+  f.app.toast.reset();
+  f.apply(JobMsg::UpdateCheck{FoundRelease{"0.7.7", "0.8.1", true}});
+  EXPECT_FALSE(f.app.toast) << "announced once per run";
+  EXPECT_EQ(f.app.sys.update_release->version, "0.8.1");
+}
+
+TEST(ApplyJobMsg, NotificationListKeepsTheNewestEighty) {
+  AppFixture f;
+  std::vector<Notification> many;
+  for (std::uint64_t id = 1; id <= 90; ++id) many.push_back(note(id));
+  f.app.notes.read_ids = {1, 90};
+  f.apply(JobMsg::Notifications{f.origin(), many});
+  ASSERT_EQ(f.app.notes.live.size(), 80u);
+  EXPECT_EQ(f.app.notes.live.front().id, 11u);
+  EXPECT_EQ(f.app.notes.read_ids, (std::set<std::uint64_t>{90}));
+  EXPECT_EQ(f.app.notes.unread_count, 79u);
+  EXPECT_EQ(f.app.notes.popups.size(), 3u);
+  EXPECT_EQ(f.app.notes.popups.back().id, 90u);
+
+  // Already listed ones are not new: no cue, no popup.
+  f.cues.clear();
+  f.apply(JobMsg::Notifications{f.origin(), std::vector<Notification>{note(90)}});
+  EXPECT_TRUE(f.cues.empty());
+
+  // On the notifications page nothing pops up and nothing sounds.
+  f.app.nav.page = Page::Notifications;
+  f.apply(JobMsg::Notifications{f.origin(), std::vector<Notification>{note(91)}});
+  EXPECT_TRUE(f.cues.empty());
+  EXPECT_EQ(f.app.notes.popups.back().id, 90u);
+}
+
+TEST(ApplyJobMsg, PairingAgainUpdatesInPlaceAndKeepsThePad) {
+  AppFixture f;
+  f.app.config.hosts[0].pad = DeckPad{"1", "pad", PadKind::Xbox360, "k", 1};
+  const auto gen = f.app.link.generation;
+  f.apply(JobMsg::Paired{"10.0.0.9", PairResponse{"new-token", "Desk", "pc1", "1", 47830}});
+  ASSERT_EQ(f.app.config.hosts.size(), 1u);
+  EXPECT_EQ(f.app.config.hosts[0].token, "new-token");
+  EXPECT_TRUE(f.app.config.hosts[0].pad);
+  EXPECT_GT(f.app.link.generation, gen) << "jobs holding the old token are void";
+}
+
+}  // namespace
+}  // namespace vtl

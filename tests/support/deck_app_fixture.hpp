@@ -1,0 +1,102 @@
+#pragma once
+// A DeckApp built without a window: a recording job launcher, recorded
+// sound cues and saves, and a manual clock.
+#include <string>
+#include <vector>
+
+#include "app/deck_app.hpp"
+#include "app/tick.hpp"
+#include "support/manual_clock.hpp"
+
+namespace vtl::test {
+
+struct LaunchedJob {
+  std::string kind;  // "status", "spectrum", ...
+  JobOrigin origin;
+  std::string host_id;
+  std::uint64_t after_id = 0;
+};
+
+class RecordingJobs : public JobLauncher {
+ public:
+  std::vector<LaunchedJob> launched;
+  bool fail = false;  // pretend the system refuses threads
+
+  bool status(const HostConfig& h, const JobOrigin& o) override { return add("status", h, o); }
+  bool spectrum(const HostConfig& h, const JobOrigin& o) override { return add("spectrum", h, o); }
+  bool deck_want(const HostConfig& h, const JobOrigin& o) override { return add("deck_want", h, o); }
+  bool pc_volume(const HostConfig& h, const JobOrigin& o) override { return add("pc_volume", h, o); }
+  bool notifications(const HostConfig& h, const JobOrigin& o, std::uint64_t after) override {
+    add("notifications", h, o);
+    launched.back().after_id = after;
+    return !fail;
+  }
+  bool battery_levels() override {
+    launched.push_back({"battery", {}, {}, 0});
+    return !fail;
+  }
+  int count(const std::string& kind) const {
+    int n = 0;
+    for (const auto& j : launched) n += j.kind == kind;
+    return n;
+  }
+
+ private:
+  bool add(const char* kind, const HostConfig& h, const JobOrigin& o) {
+    launched.push_back({kind, o, h.id, 0});
+    return !fail;
+  }
+};
+
+inline HostConfig test_host(const std::string& id, const std::string& name = "pc") {
+  HostConfig h;
+  h.id = id;
+  h.name = name;
+  h.url = "http://127.0.0.1:47830";
+  h.token = "t-" + id;
+  return h;
+}
+
+struct AppFixture {
+  ManualClock clock;
+  std::vector<SoundCue> cues;
+  std::vector<DeckConfig> saves;
+  std::string save_error;  // non-empty: saves fail with it
+  std::shared_ptr<RecordingJobs> jobs = std::make_shared<RecordingJobs>();
+  DeckApp app;
+
+  explicit AppFixture(DeckConfig config = with_host()) : app(build(std::move(config))) {}
+
+  static DeckConfig with_host() {
+    DeckConfig c;
+    c.last_page = "home";
+    c.hosts.push_back(test_host("pc1", "desk"));
+    c.active_host = "pc1";
+    return c;
+  }
+
+  // The machine's own power-supply files stay out of the tests.
+  void tick(TickIo io = {}) {
+    if (io.sys_root == "/") io.sys_root = "/nonexistent-sys-root";
+    frame_tick(app, clock.now(), io);
+  }
+  void apply(JobMsg msg) { apply_job_msg(app, std::move(msg), clock.now()); }
+  JobOrigin origin() const { return current_origin(app); }
+
+ private:
+  DeckApp build(DeckConfig config) {
+    AppServices s;
+    s.play_cue = [this](const DeckConfig&, SoundCue c) { cues.push_back(c); };
+    s.save_config = [this](const DeckConfig& c) -> Status {
+      if (!save_error.empty()) return err(save_error);
+      saves.push_back(c);
+      return {};
+    };
+    s.check_components = [] { return std::vector<ComponentCheck>{{"player", "/usr/bin/pw-play", true}}; };
+    DeckApp a = make_deck_app(std::move(config), clock.now(), std::move(s));
+    a.jobs = jobs;
+    return a;
+  }
+};
+
+}  // namespace vtl::test
