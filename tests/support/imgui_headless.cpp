@@ -1,6 +1,7 @@
 #include "support/imgui_headless.hpp"
 
 #include "theme/fonts.hpp"
+#include "theme/style.hpp"
 
 namespace vtl::test {
 
@@ -43,7 +44,10 @@ void ImGuiHeadless::init(ImFontAtlas* atlas) {
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
 }
 
-ImGuiHeadless::~ImGuiHeadless() { ImGui::DestroyContext(ctx_); }
+ImGuiHeadless::~ImGuiHeadless() {
+  forget_theme_styles(ctx_);
+  ImGui::DestroyContext(ctx_);
+}
 
 void ImGuiHeadless::frame(const std::function<void()>& body) {
   ImGui::SetCurrentContext(ctx_);

@@ -199,6 +199,11 @@ Palette palette_for_mode(ImGuiContext* ctx) {
   return palette_for_mode(dark);
 }
 
+void forget_theme_styles(ImGuiContext* ctx) {
+  std::lock_guard lock(g_styles_mutex);
+  g_styles.erase(ctx);
+}
+
 FontRaster wanted_font_raster(ImGuiContext* ctx, float zoom) {
   return {zoom, applied_style(ctx, applied_dark(ctx)).extras.text_scale};
 }

@@ -64,6 +64,9 @@ Palette palette_for_mode(ImGuiContext* ctx);
 const VisualStyle& applied_style(ImGuiContext* ctx, bool dark);
 bool applied_dark(ImGuiContext* ctx);
 
+// Drops what apply_theme kept for a context that is being destroyed.
+void forget_theme_styles(ImGuiContext* ctx);
+
 // The font raster the applied text styles want at an interface zoom; hand it
 // to update_fonts between frames.
 FontRaster wanted_font_raster(ImGuiContext* ctx, float zoom);

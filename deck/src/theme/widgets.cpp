@@ -175,7 +175,8 @@ std::string one_line_ellipsized(std::string_view text, std::size_t n) {
   return ellipsize(joined, n);
 }
 
-std::string time_ago_text(std::uint64_t ts, std::uint64_t now, const TextPicker& pick) {
+std::string time_ago_text(std::uint64_t ts, std::uint64_t now, UiLang lang) {
+  auto pick = [lang](const char* ru, const char* en) { return std::string(tr(lang, ru, en)); };
   if (ts == 0) return {};
   std::uint64_t age = now >= ts ? now - ts : 0;
   if (age < 45'000) return pick("только что", "just now");
@@ -194,11 +195,12 @@ std::string time_ago_text(std::uint64_t ts, std::uint64_t now, const TextPicker&
   return std::to_string(n) + " " + unit;
 }
 
-std::string time_ago_text(std::uint64_t ts, const TextPicker& pick) {
+std::string time_ago_text(std::uint64_t ts, UiLang lang) {
   using namespace std::chrono;
   auto since = system_clock::now().time_since_epoch();
-  if (since.count() < 0) return ts == 0 ? std::string() : pick("только что", "just now");
-  return time_ago_text(ts, static_cast<std::uint64_t>(duration_cast<milliseconds>(since).count()), pick);
+  // A clock before the epoch reads as "just now".
+  std::uint64_t now = since.count() < 0 ? ts : static_cast<std::uint64_t>(duration_cast<milliseconds>(since).count());
+  return time_ago_text(ts, now, lang);
 }
 
 // ---- labels ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/tr.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 
@@ -81,12 +82,10 @@ FontFamily glyph_font_family(std::string_view text);
 std::string one_line_ellipsized(std::string_view text, std::size_t n);
 
 // Relative time of a timestamp: "just now", "{n} min ago", "{n} h ago",
-// "{n} d ago" in the interface language. `pick` chooses between a Russian
-// and an English text (the text picker bound to the language).
-using TextPicker = std::function<std::string(const char* ru, const char* en)>;
-std::string time_ago_text(std::uint64_t ts_ms, std::uint64_t now_ms, const TextPicker& pick);
+// "{n} d ago" in the interface language; 0 gives the empty text.
+std::string time_ago_text(std::uint64_t ts_ms, std::uint64_t now_ms, UiLang lang);
 // With the system's real-time clock.
-std::string time_ago_text(std::uint64_t ts_ms, const TextPicker& pick);
+std::string time_ago_text(std::uint64_t ts_ms, UiLang lang);
 
 // Size of a styled text laid out on one line.
 ImVec2 styled_text_size(const StyledText& t);

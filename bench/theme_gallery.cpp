@@ -1,0 +1,55 @@
+// CPU time to build one frame of the widget gallery (every widget of the kit)
+// without a renderer: NewFrame, the widgets, Render.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "gallery/widget_gallery.hpp"
+#include "theme/fonts.hpp"
+#include "theme/style.hpp"
+
+namespace {
+
+struct Headless {
+  ImGuiContext* ctx;
+  Headless() {
+    ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    vtl::install_fonts(ctx);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+  }
+  ~Headless() {
+    vtl::forget_theme_styles(ctx);
+    ImGui::DestroyContext(ctx);
+  }
+};
+
+void frame(const vtl::Palette& p, vtl::gallery::GalleryState& s) {
+  ImGui::NewFrame();
+  vtl::gallery::draw_widget_gallery(p, s);
+  ImGui::Render();
+}
+
+void BM_GalleryFrame(benchmark::State& state) {
+  Headless ui;
+  bool dark = state.range(0) != 0;
+  vtl::apply_theme(ui.ctx, dark);
+  vtl::Palette p = vtl::palette_for_mode(ui.ctx);
+  vtl::gallery::GalleryState s;
+  // The pointer rests over a tile so hover animations run too.
+  ImGui::GetIO().AddMousePosEvent(1050, 150);
+  for (int i = 0; i < 3; ++i) frame(p, s);
+  for (auto _ : state) {
+    frame(p, s);
+    benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+  }
+  state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+}
+BENCHMARK(BM_GalleryFrame)->Arg(1)->Arg(0)->ArgName("dark")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
