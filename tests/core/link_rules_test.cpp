@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "link/active_computer.hpp"
 #include "link/pairing.hpp"
 #include "link/power.hpp"
@@ -66,14 +64,5 @@ TEST(PowerActions, WireWordsAndConfirmation) {
     words += std::string(info.wire) + (info.asks_first ? "? " : " ");
   }
   EXPECT_EQ(words, "lock sleep reboot? shutdown? screen_off ");
-  EXPECT_EQ(power_request_body(PowerAction::restart).dump(), R"({"action":"reboot"})");
 }
 
-TEST(PowerActions, ReplyMessage) {
-  using nlohmann::json;
-  EXPECT_EQ(power_reply_message(json{{"message", "locked"}}), "locked");
-  EXPECT_EQ(power_reply_message(json{{"message", ""}}), "");
-  EXPECT_EQ(power_reply_message(json{{"message", 3}}), std::nullopt);
-  EXPECT_EQ(power_reply_message(json{{"ok", true}}), std::nullopt);
-  EXPECT_EQ(power_reply_message(json("message")), std::nullopt);
-}

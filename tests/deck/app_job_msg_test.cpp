@@ -224,7 +224,7 @@ std::vector<Row> rows() {
        std::nullopt, "", {}},
       {"Spectrum", [](AppFixture& f) { f.app.spectrum.in_flight = true; },
        [](AppFixture& f) {
-         return JobMsg(JobMsg::Spectrum{f.origin(), vtl::Spectrum{std::vector<float>(24, 0.5f)}});
+         return JobMsg(JobMsg::Spectrum{f.origin(), vtl::Spectrum{.bands = std::vector<float>(24, 0.5f)}});
        },
        [](AppFixture& f) {
          EXPECT_FALSE(f.app.spectrum.in_flight);
@@ -493,7 +493,7 @@ TEST(ApplyJobMsg, SpectrumSpacing) {
     AppFixture f;
     f.app.config.viz.fps = c.fps;
     if (c.bands)
-      f.apply(JobMsg::Spectrum{f.origin(), vtl::Spectrum{std::vector<float>(*c.bands)}});
+      f.apply(JobMsg::Spectrum{f.origin(), vtl::Spectrum{.bands = std::vector<float>(*c.bands)}});
     else
       f.apply(JobMsg::Spectrum{f.origin(), err("offline")});
     EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + c.due);

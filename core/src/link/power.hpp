@@ -1,10 +1,7 @@
 #pragma once
-// The five power commands of the active computer: their wire words, which
-// ones ask for confirmation, and how the daemon's reply becomes a text.
+// The five power commands of the active computer: their wire words, labels,
+// glyphs and which ones ask for confirmation.
 #include <array>
-#include <nlohmann/json_fwd.hpp>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace vtl {
@@ -16,20 +13,13 @@ inline constexpr std::array<PowerAction, 5> kPowerActions{PowerAction::lock, Pow
 
 struct PowerActionInfo {
   std::string_view wire;   // what the daemon receives in {"action": ...}
-  std::string_view ru;     // label, Russian half of the pair
-  std::string_view en;     // label, English half
+  const char* ru;          // label, Russian half of the pair
+  const char* en;          // label, English half
   char32_t glyph;          // icon font code point
   bool bad_colour;         // glyph drawn in `bad`, else `muted`
   bool asks_first;         // restart and shut down are confirmed
 };
 
 const PowerActionInfo& power_action_info(PowerAction action);
-
-// The body of POST /api/v1/power.
-nlohmann::json power_request_body(PowerAction action);
-
-// A string "message" of a reply object, unchanged (also when empty); none
-// when the reply has no such string and the caller says "done".
-std::optional<std::string> power_reply_message(const nlohmann::json& reply);
 
 }  // namespace vtl
