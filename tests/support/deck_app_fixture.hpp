@@ -1,6 +1,7 @@
 #pragma once
 // A DeckApp built without a window: a recording job launcher, recorded
 // sound cues and saves, and a manual clock.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class RecordingJobs : public JobLauncher {
   bool battery_levels() override {
     launched.push_back({"battery", {}, {}, 0});
     return !fail;
+  }
+  const LaunchedJob& last(const std::string& kind) const {
+    for (auto it = launched.rbegin(); it != launched.rend(); ++it)
+      if (it->kind == kind) return *it;
+    throw std::logic_error("no " + kind + " job");
   }
   int count(const std::string& kind) const {
     int n = 0;

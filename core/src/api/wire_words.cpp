@@ -2,27 +2,7 @@
 
 namespace vtl {
 
-const json::Enum& json_enum(json::Tag<PadKind>) {
-  static const json::Enum e{"enum PadKind", {"xbox360", "dual_shock4", "dual_sense", "switch_pro"}};
-  return e;
-}
-
-const json::Enum& json_enum(json::Tag<MonitorMode>) {
-  static const json::Enum e{"enum MonitorMode", {"extend", "mirror"}};
-  return e;
-}
-
-const json::Enum& json_enum(json::Tag<MonitorBackend>) {
-  static const json::Enum e{"enum MonitorBackend",
-                            {"auto", "hyprland", "niri_virtual", "vkms", "krfb", "mirror", "x11",
-                             "gdigrab", "vdd"}};
-  return e;
-}
-
-const json::Enum& json_enum(json::Tag<MonitorPosition>) {
-  static const json::Enum e{"enum MonitorPosition", {"auto", "right", "left", "above", "below"}};
-  return e;
-}
+// The words themselves are declared with the settings (config_json.cpp).
 
 Result<PadKind> pad_kind_from_name(std::string_view word) {
   json::Writer w(false);

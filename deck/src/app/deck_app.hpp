@@ -55,6 +55,9 @@ class JobLauncher {
   virtual bool battery_levels() = 0;
 };
 
+// Job threads that send their result on `tx`.
+std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx);
+
 // ---- state of the subsystems, one record each ----
 
 // The active computer, pairing and discovery.

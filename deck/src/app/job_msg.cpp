@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "api/daemon_client.hpp"
 #include "i18n/tr.hpp"
 #include "util/paths.hpp"
 #include "util/text.hpp"

@@ -31,3 +31,69 @@ bool spawn_named(const char* name, std::function<void()> body) {
 }
 
 }  // namespace vtl
+
+// ---- the job threads of the tick's periodic work ----
+
+#include <algorithm>
+
+#include "api/daemon_api.hpp"
+#include "api/daemon_client.hpp"
+#include "app/deck_app.hpp"
+
+namespace vtl {
+
+namespace {
+
+class ThreadJobs : public JobLauncher {
+ public:
+  explicit ThreadJobs(Sender<JobMsg> tx) : tx_(std::move(tx)) {}
+
+  bool status(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) {
+      return JobMsg(JobMsg::Status{origin, fetch_daemon_status(c).to_result()});
+    });
+  }
+  bool spectrum(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) {
+      return JobMsg(JobMsg::Spectrum{origin, vtl::fetch_spectrum(c).to_result()});
+    });
+  }
+  bool deck_want(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) {
+      return JobMsg(JobMsg::DeckWant{origin, fetch_deck_want(c).to_result()});
+    });
+  }
+  bool pc_volume(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) {
+      auto media = fetch_media_state(c, c.poll_agent);
+      const std::uint8_t percent = media ? std::min<std::uint8_t>(media->volume, 100) : 0;
+      return JobMsg(JobMsg::PcVolume{origin, percent});
+    });
+  }
+  bool notifications(const HostConfig& host, const JobOrigin& origin, std::uint64_t after_id) override {
+    return run(host, [origin, after_id](const DaemonClient& c) {
+      auto list = fetch_notifications(c, c.command_agent, notifications_after_path(after_id));
+      return JobMsg(JobMsg::Notifications{origin, std::move(list).to_result()});
+    });
+  }
+  // The headset levels come with the deck's system services; until then
+  // there is nothing to read.
+  bool battery_levels() override { return true; }
+
+ private:
+  template <class Body>
+  bool run(const HostConfig& host, Body body) {
+    // The client is built here, on the UI thread, from copies of the texts;
+    // the thread owns it.
+    DaemonClient client = new_daemon_client(host.url, host.token);
+    return spawn_job([tx = tx_, client = std::move(client), body = std::move(body)] { tx.send(body(client)); });
+  }
+
+  Sender<JobMsg> tx_;
+};
+
+}  // namespace
+
+std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx) { return std::make_shared<ThreadJobs>(std::move(tx)); }
+
+}  // namespace vtl

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "api/daemon_client.hpp"
 #include "api/records.hpp"
 #include "config/deck_config.hpp"
 #include "discovery/discovery_response.hpp"

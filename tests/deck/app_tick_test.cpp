@@ -1,0 +1,295 @@
+// The frame tick's pacing on a manual clock: what is due when, what goes
+// stale, what expires.
+#include <gtest/gtest.h>
+
+#include "app/tick.hpp"
+#include "support/deck_app_fixture.hpp"
+#include "support/temp_env.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+
+TEST(Tick, StatusPollEverySecondWithOneInFlight) {
+  AppFixture f;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 1) << "due in the first frame";
+  EXPECT_TRUE(f.app.link.status_in_flight);
+  EXPECT_EQ(f.jobs->last("status").origin.seq, 1u);
+  f.clock.advance_s(2);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 1) << "one at a time";
+
+  f.app.link.status_in_flight = false;  // its reply was applied
+  f.clock.advance_s(0.5);
+  f.app.link.status_requested_at = f.clock.now() - 999ms;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 1) << "0.999 s is not yet a whole second";
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 2);
+  EXPECT_EQ(f.jobs->last("status").origin.seq, 2u);
+}
+
+TEST(Tick, NoComputerNoComputerJobs) {
+  AppFixture f(DeckConfig{});
+  f.app.config.mirror_deck = true;
+  f.app.share.deck_wanted = true;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 0);
+  EXPECT_EQ(f.jobs->count("notifications"), 0);
+  EXPECT_EQ(f.jobs->count("deck_want"), 0);
+  EXPECT_FALSE(f.app.share.deck_wanted);
+}
+
+TEST(Tick, StaleFlagsAreForgotten) {
+  AppFixture f;
+  f.tick();
+  ASSERT_TRUE(f.app.link.status_in_flight);
+  const auto start = f.clock.now();
+  f.app.bt.in_flight = true;
+  f.app.bt.requested_at = start;
+  f.app.apps.in_flight = true;
+  f.app.apps.requested_at = start;
+  f.app.bt.action_at = start;
+  f.app.sys.levels_in_flight = true;
+  f.app.sys.levels_requested_at = start;
+
+  f.clock.advance_s(8);
+  f.tick();
+  EXPECT_TRUE(f.app.link.status_in_flight) << "8.0 s is not stale";
+  EXPECT_TRUE(f.app.bt.in_flight);
+  EXPECT_TRUE(f.app.apps.in_flight);
+  EXPECT_TRUE(f.app.sys.levels_in_flight);
+
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 2) << "forgotten and started again in the same frame";
+  EXPECT_FALSE(f.app.bt.in_flight);
+  EXPECT_FALSE(f.app.apps.in_flight);
+  EXPECT_FALSE(f.app.sys.levels_in_flight) << "a levels job that never answers";
+  EXPECT_TRUE(f.app.bt.action_at);
+
+  f.clock.advance_s(82);
+  f.tick();
+  EXPECT_FALSE(f.app.bt.action_at) << "a Bluetooth action is forgotten after 90 s";
+}
+
+TEST(Tick, NotificationPollEvery1800ms) {
+  AppFixture f;
+  f.app.notes.after_id = 41;
+  f.tick();
+  ASSERT_EQ(f.jobs->count("notifications"), 1);
+  EXPECT_EQ(f.jobs->last("notifications").after_id, 41u);
+  f.app.notes.in_flight = false;
+  f.clock.advance(1799ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("notifications"), 1);
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("notifications"), 2);
+}
+
+TEST(Tick, DeckWantEvery1500msAndTheVolumeWithIt) {
+  AppFixture f;
+  f.app.share.player = true;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("deck_want"), 1);
+  EXPECT_EQ(f.jobs->count("pc_volume"), 1);
+  f.clock.advance(1499ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("deck_want"), 1);
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("deck_want"), 2);
+
+  f.app.config.mirror_deck = false;
+  f.clock.advance_s(5);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("deck_want"), 2) << "off with mirror_deck, even while sound plays";
+  EXPECT_EQ(f.jobs->count("pc_volume"), 2);
+}
+
+TEST(Tick, SpectrumOnlyWhileShownAndTheStatusIsFresh) {
+  AppFixture f;
+  f.app.config.viz.nav = false;
+  f.app.config.viz.shade = false;
+  f.app.config.viz.clock = false;
+  f.app.link.computer_status = DaemonStatus{};
+  f.app.link.status_received_at = f.clock.now();
+  f.tick();
+  EXPECT_EQ(f.jobs->count("spectrum"), 0) << "strip not on screen";
+
+  f.app.nav.page = Page::Visualizer;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("spectrum"), 1);
+  EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + 33ms);
+
+  f.app.spectrum.in_flight = false;
+  f.clock.advance(33ms);
+  f.app.link.status_received_at = f.clock.now() - 3s;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("spectrum"), 1) << "a status 3 s old is stale";
+
+  f.app.link.status_received_at = f.clock.now();
+  f.app.config.viz.pc = false;
+  f.app.spectrum.bands = std::vector<float>(24);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("spectrum"), 1);
+  EXPECT_FALSE(f.app.spectrum.bands) << "the computer source off drops the last frame";
+}
+
+TEST(Tick, ToastAndCaptureExpire) {
+  AppFixture f;
+  f.app.lang = UiLang::English;
+  show_toast(f.app, "hello", ToastKind::Info, f.clock.now());
+  f.app.binds.capture_mode = true;
+  f.app.binds.capture_started_at = f.clock.now();
+  f.clock.advance_s(4);
+  f.tick();
+  EXPECT_TRUE(f.app.toast) << "4.0 s still shows";
+  f.clock.advance(10ms);
+  f.tick();
+  EXPECT_FALSE(f.app.toast);
+
+  f.clock.advance(8s - 10ms);
+  f.tick();
+  EXPECT_TRUE(f.app.binds.capture_mode) << "12.0 s still captures";
+  f.cues.clear();
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_FALSE(f.app.binds.capture_mode);
+  EXPECT_FALSE(f.app.binds.capture_started_at);
+  ASSERT_TRUE(f.app.toast);
+  EXPECT_EQ(f.app.toast->text, "capture cancelled: nothing recognised");
+  EXPECT_EQ(f.cues, std::vector<SoundCue>{SoundCue::Error});
+}
+
+TEST(Tick, ClockGoingBackMakesNothingDue) {
+  AppFixture f;
+  f.tick();
+  f.app.link.status_in_flight = false;
+  f.app.link.status_requested_at = f.clock.now() + 10s;  // stamped by a clock ahead
+  show_toast(f.app, "x", ToastKind::Info, f.clock.now() + 10s);
+  f.clock.advance_s(5);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("status"), 1);
+  EXPECT_TRUE(f.app.toast);
+}
+
+TEST(Tick, JobResultsAllAppliedInputEventsAtMost512) {
+  AppFixture f;
+  auto [tx, rx] = make_channel<InputEvent>();
+  f.app.input_events = std::move(rx);
+  for (int i = 0; i < 600; ++i) tx.send(InputEvent{i});
+  for (int i = 0; i < 3; ++i) f.app.job_tx.send(JobMsg::PcVolume{f.origin(), static_cast<std::uint8_t>(10 + i)});
+  f.tick();
+  EXPECT_EQ(f.app.media.pc_volume, 12) << "every result, in order";
+  EXPECT_TRUE(f.app.job_rx.empty());
+  EXPECT_FALSE(f.app.input_events.empty());
+  f.tick();
+  EXPECT_TRUE(f.app.input_events.empty()) << "88 in the next frame";
+}
+
+TEST(Tick, AThreadThatCannotStartClearsItsFlag) {
+  AppFixture f;
+  f.app.lang = UiLang::English;
+  f.jobs->fail = true;
+  f.tick();
+  EXPECT_FALSE(f.app.link.status_in_flight);
+  EXPECT_FALSE(f.app.notes.in_flight);
+  ASSERT_TRUE(f.app.toast);
+  EXPECT_EQ(f.app.toast->kind, ToastKind::Error);
+}
+
+TEST(Tick, ThemeAndZoomFollowTheSettings) {
+  AppFixture f;
+  std::vector<float> zooms;
+  std::vector<bool> themes;
+  TickIo io;
+  io.native_ppp = 1.0f;
+  io.set_zoom = [&](float z) { zooms.push_back(z); };
+  io.apply_theme = [&](bool dark) { themes.push_back(dark); };
+  f.tick(io);
+  f.tick(io);
+  EXPECT_EQ(zooms.size(), 1u) << "first frame sets it, the same zoom is not set again";
+  EXPECT_TRUE(themes.empty());
+  f.app.dark = false;
+  f.tick(io);
+  EXPECT_EQ(themes, std::vector<bool>{false});
+  EXPECT_FALSE(f.app.applied_dark);
+
+  f.app.applied_zoom = 1.005f;  // a move of exactly 0.005 is not applied
+  f.tick(io);
+  EXPECT_EQ(zooms.size(), 1u);
+}
+
+TEST(Tick, ZoomRule) {
+  struct Case {
+    float ui_scale;
+    std::optional<float> native;
+    bool handheld;
+    float zoom;
+  };
+  for (const Case& c : {Case{2.0f, 1.0f, false, 1.7f}, Case{2.0f, 1.0f, true, 1.5f}, Case{0.5f, 1.0f, false, 0.75f},
+                        Case{0.5f, 1.0f, true, 0.75f}, Case{1.0f, 1.5f, true, 1.0f / 1.5f},
+                        Case{1.0f, 1.5f, false, 1.0f}, Case{1.0f, std::nullopt, false, 1.0f},
+                        Case{0.75f, 0.05f, true, 3.0f}, Case{1.0f, 4.0f, true, 0.5f}}) {
+    EXPECT_FLOAT_EQ(compute_zoom(c.ui_scale, c.native, c.handheld), c.zoom)
+        << c.ui_scale << " " << c.native.value_or(-1) << " " << c.handheld;
+  }
+}
+
+TEST(Tick, BatteryCapacityFiles) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  };
+  for (const Case& c : {Case{"87\n", 87}, Case{"+42", 42}, Case{"255", 255}, Case{"300", std::nullopt},
+                        Case{"-5", std::nullopt}, Case{"abc", std::nullopt}, Case{"", std::nullopt},
+                        Case{" 9 ", 9}}) {
+    auto v = parse_capacity(c.text);
+    EXPECT_EQ(v ? std::optional<int>(*v) : std::nullopt, c.value) << c.text;
+  }
+
+  test::TempDir root;
+  const auto supply = root.path() / "sys/class/power_supply";
+  test::write_file(supply / "BAT1/capacity", "oops");
+  test::write_file(supply / "BAT0/capacity", "64\n");
+  EXPECT_EQ(read_battery_capacity(root.path()), 64) << "BAT1 unreadable, BAT0 next";
+  test::write_file(supply / "BAT1/capacity", "87");
+  EXPECT_EQ(read_battery_capacity(root.path()), 87);
+
+  AppFixture f;
+  TickIo io;
+  io.sys_root = root.path();
+  f.tick(io);
+  EXPECT_EQ(f.app.sys.battery, 87);
+  EXPECT_EQ(f.jobs->count("battery"), 1);
+  test::write_file(supply / "BAT1/capacity", "50");
+  f.clock.advance_s(29);
+  f.tick(io);
+  EXPECT_EQ(f.app.sys.battery, 87) << "read every 30 s";
+  f.clock.advance_s(1);
+  f.tick(io);
+  EXPECT_EQ(f.app.sys.battery, 50);
+  EXPECT_EQ(f.jobs->count("battery"), 1) << "the headset job every 60 s";
+  f.clock.advance_s(30);
+  f.tick(io);
+  EXPECT_EQ(f.jobs->count("battery"), 2);
+}
+
+TEST(Tick, EscapeRunsBackOnce) {
+  AppFixture f;
+  int backs = 0;
+  TickIo io;
+  io.escape_pressed = true;
+  io.handle_back = [&] { ++backs; };
+  f.tick(io);
+  EXPECT_EQ(backs, 1);
+}
+
+}  // namespace
+}  // namespace vtl
