@@ -11,6 +11,7 @@
 #include "app/update.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
+#include "discovery/discovery.hpp"
 #include "i18n/packs.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
@@ -90,6 +91,7 @@ AppServices default_services() {
   s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
   s.save_config = [](const DeckConfig& config) { return save_deck_config(config); };
   s.check_components = [] { return std::vector<ComponentCheck>{}; };
+  s.discovery_probe = default_probe_options;
   return s;
 }
 
@@ -107,6 +109,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.dark = app.applied_dark = config.dark;
   app.deck_view = config.deck_view;
   app.stream_form = stream_form_from(config.stream);
+  app.link.pair_name = config.device_name;
 
   auto [job_tx, job_rx] = make_channel<JobMsg>();
   app.job_tx = std::move(job_tx);

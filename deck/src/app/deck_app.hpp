@@ -17,6 +17,9 @@
 #include "app/job_msg.hpp"
 #include "app/stand_ins.hpp"
 #include "config/deck_config.hpp"
+#include "api/daemon_client.hpp"
+#include "discovery/udp_probe.hpp"
+#include "link/power.hpp"
 #include "i18n/tr.hpp"
 #include "theme/sound.hpp"
 #include "app/toast.hpp"
@@ -76,11 +79,16 @@ struct LinkState {
   bool pad_live = false;
   bool pad_create_in_flight = false;
   std::string pair_message;
+  std::string pair_address;
+  std::string pair_name;  // starts as the deck's name
   std::string pair_password;
+  bool pair_show_password = false;
   std::vector<DiscoveryResponse> found_computers;
   bool pair_in_flight = false;
   bool scan_in_flight = false;
   bool pair_form_open = false;
+  // Waits for "yes, do it" or "cancel"; outlives the control page.
+  std::optional<PowerAction> pending_power_action;
 };
 
 struct NotificationPopup {
@@ -265,6 +273,11 @@ struct AppServices {
   std::function<void(const DeckConfig&, SoundCue)> play_cue;
   std::function<Status(const DeckConfig&)> save_config;
   std::function<std::vector<ComponentCheck>()> check_components;
+  // Where a LAN scan sends its probe; called on the scan's thread. Tests
+  // point it at a loopback responder.
+  std::function<ProbeOptions()> discovery_probe;
+  // Time limits of the pairing requests.
+  DaemonLimits daemon_limits;
 };
 AppServices default_services();
 

@@ -77,13 +77,13 @@ bool viz_strip_visible(const DeckApp& app) {
          app.nav.page == Page::Audio || app.nav.fullscreen_visualizer;
 }
 
-namespace {
-
 // A job that could not get a thread: its flag is cleared by the caller and
 // the user hears about it once per attempt.
 void report_spawn_failure(DeckApp& app, TickInstant now) {
   show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"), ToastKind::Error, now);
 }
+
+namespace {
 
 void refresh_clock_text(DeckApp& app, TickInstant now) {
   if (!whole_secs_at_least(app.clock_text_at, now, 1)) return;
