@@ -252,6 +252,15 @@ TEST_F(DaemonExchange, OverCapMessageNamesTheLimit) {
   EXPECT_EQ(r.error_text(), "reply body larger than 10 MiB (HTTP 200)");
 }
 
+TEST_F(DaemonExchange, AgentKeepsItsConnectionAcrossCopies) {
+  const DaemonClient copy = client;
+  ASSERT_TRUE(get("/api/v1/ping").ok());
+  ASSERT_TRUE(daemon_exchange(fake.base(), "tok", copy.command_agent, WireRequest{"GET", "/api/v1/status"}).ok());
+  const auto reqs = fake.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].remote_port, reqs[1].remote_port);
+}
+
 TEST_F(DaemonExchange, CopiesShareAgentsAcrossThreads) {
   std::atomic<int> good{0};
   std::vector<std::thread> threads;

@@ -182,6 +182,14 @@ TEST(JsonWriter, LayoutAndRoundTrip) {
             R"({"name":"x","count":3,"ratio":1.0,"note":null,"inners":[],"shade":"light","offset":0})");
 }
 
+TEST(JsonWriter, TextThatIsNotUtf8StillReadsBack) {
+  Probe p;
+  p.name = "a\xff\xc3";
+  auto back = json::read<Probe>(json::write(p));
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->name, "a\xef\xbf\xbd\xef\xbf\xbd");
+}
+
 TEST(JsonWriter, ShortestFloats) {
   struct Case {
     float v;

@@ -218,6 +218,7 @@ FakeDaemon::FakeDaemon(bool sample_replies) : server_(std::make_unique<httplib::
     for (const auto& [k, v] : req.headers) rec.headers.emplace(lower(k), v);
     for (const auto& [k, v] : req.params) rec.params.emplace(k, v);
     rec.body = req.body;
+    rec.remote_port = req.remote_port;
 
     std::optional<std::string> token;
     {

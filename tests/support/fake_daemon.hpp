@@ -30,6 +30,7 @@ struct RecordedRequest {
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::map<std::string, std::string> params;        // decoded query values
   std::string body;
+  int remote_port = 0;  // the same for requests on one kept-alive connection
 
   bool has_header(const std::string& name) const;
   std::string header(const std::string& name) const;  // "" when absent

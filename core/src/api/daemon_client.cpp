@@ -53,24 +53,23 @@ DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_vie
   }
 
   HttpReply reply = agent.perform(http);
-  if (reply.status == 0) return DaemonError{reply.error, 0};
+  if (reply.status == 0) return DaemonError{reply.failed() ? reply.error : "no reply", 0};
 
-  if (reply.status == 200) {
-    if (reply.failed()) {
-      if (request.kind != ReplyKind::Upload) return DaemonError{reply.error, 200};
-      return std::string();
-    }
-    if (request.kind == ReplyKind::Bytes) return std::move(reply.body);
-    if (!is_valid_utf8(reply.body)) {
-      if (request.kind == ReplyKind::Upload) return std::string();
-      return DaemonError{"reply body is not valid UTF-8", 200};
-    }
-    return std::move(reply.body);
+  // Why the body cannot be taken as text, if it cannot.
+  std::string unreadable = reply.error;
+  if (unreadable.empty() && request.kind != ReplyKind::Bytes && !is_valid_utf8(reply.body)) {
+    unreadable = "reply body is not valid UTF-8";
   }
-
-  const bool unreadable = reply.failed() || !is_valid_utf8(reply.body);
-  if (unreadable && request.kind == ReplyKind::Text) return DaemonError{reply.failed() ? reply.error : "reply body is not valid UTF-8", reply.status};
-  return DaemonError{daemon_error_text(unreadable ? std::string_view() : reply.body), reply.status};
+  if (reply.status == 200) {
+    if (request.kind == ReplyKind::Bytes && reply.failed()) return DaemonError{reply.error, 200};
+    if (request.kind == ReplyKind::Bytes) return std::move(reply.body);
+    if (unreadable.empty()) return std::move(reply.body);
+    if (request.kind == ReplyKind::Upload) return std::string();
+    return DaemonError{unreadable, 200};
+  }
+  if (!unreadable.empty() && request.kind == ReplyKind::Text) return DaemonError{unreadable, reply.status};
+  if (!unreadable.empty() || !is_valid_utf8(reply.body)) return DaemonError{daemon_error_text(""), reply.status};
+  return DaemonError{daemon_error_text(reply.body), reply.status};
 }
 
 }  // namespace vtl

@@ -9,7 +9,9 @@ namespace vtl {
 
 std::string format_daemon_error(const DaemonError& error) {
   if (error.status == 0) return error.message;
-  return error.message + " (HTTP " + std::to_string(error.status) + ")";
+  std::string text = error.message;
+  text.append(" (HTTP ").append(std::to_string(error.status)).append(")");
+  return text;
 }
 
 std::string daemon_error_text(std::string_view body) {

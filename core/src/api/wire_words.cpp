@@ -2,8 +2,6 @@
 
 namespace vtl {
 
-// The words themselves are declared with the settings (config_json.cpp).
-
 Result<PadKind> pad_kind_from_name(std::string_view word) {
   json::Writer w(false);
   w.string(word);

@@ -14,7 +14,28 @@
 
 namespace vtl {
 
-struct Action {
+// Shared by the tagged unions (Action, Trigger): alternative tests on `v`.
+template <class Derived>
+struct VariantAccess {
+  template <class A>
+  bool is() const {
+    return std::holds_alternative<A>(self().v);
+  }
+  template <class A>
+  A* get_if() {
+    return std::get_if<A>(&static_cast<Derived*>(this)->v);
+  }
+  template <class A>
+  const A* get_if() const {
+    return std::get_if<A>(&self().v);
+  }
+  bool operator==(const VariantAccess&) const = default;
+
+ private:
+  const Derived& self() const { return *static_cast<const Derived*>(this); }
+};
+
+struct Action : VariantAccess<Action> {
   struct None {
     bool operator==(const None&) const = default;
   };
@@ -93,18 +114,6 @@ struct Action {
     requires std::is_constructible_v<Variant, A&&> && (!std::is_same_v<std::decay_t<A>, Action>)
   Action(A&& alt) : v(std::forward<A>(alt)) {}
 
-  template <class A>
-  bool is() const {
-    return std::holds_alternative<A>(v);
-  }
-  template <class A>
-  A* get_if() {
-    return std::get_if<A>(&v);
-  }
-  template <class A>
-  const A* get_if() const {
-    return std::get_if<A>(&v);
-  }
   // "none", "shell", …, "http".
   std::string_view kind() const;
 

@@ -35,7 +35,7 @@ struct GestureSpec {
   bool operator==(const GestureSpec&) const = default;
 };
 
-struct Trigger {
+struct Trigger : VariantAccess<Trigger> {
   struct Gesture {
     GestureSpec spec;
     bool operator==(const Gesture&) const = default;
@@ -60,18 +60,6 @@ struct Trigger {
     requires std::is_constructible_v<Variant, A&&> && (!std::is_same_v<std::decay_t<A>, Trigger>)
   Trigger(A&& alt) : v(std::forward<A>(alt)) {}
 
-  template <class A>
-  bool is() const {
-    return std::holds_alternative<A>(v);
-  }
-  template <class A>
-  A* get_if() {
-    return std::get_if<A>(&v);
-  }
-  template <class A>
-  const A* get_if() const {
-    return std::get_if<A>(&v);
-  }
   std::string_view kind() const;
 
   bool operator==(const Trigger&) const = default;

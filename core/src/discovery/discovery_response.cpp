@@ -1,5 +1,7 @@
 #include "discovery/discovery_response.hpp"
 
+#include "api/wire_words.hpp"
+
 namespace vtl {
 
 using json::field;
@@ -7,7 +9,7 @@ using json::Record;
 
 const Record<DiscoveryResponse>& json_record(json::Tag<DiscoveryResponse>) {
   using D = DiscoveryResponse;
-  static const Record<D> r{"struct DiscoveryResponse",
+  static const Record<D> r = daemon_record<D>("struct DiscoveryResponse",
                            {
                                field("magic", &D::magic).required(),
                                field("name", &D::name).required(),
@@ -16,7 +18,7 @@ const Record<DiscoveryResponse>& json_record(json::Tag<DiscoveryResponse>) {
                                field("port", &D::port).required(),
                                field("setup_done", &D::setup_done).required(),
                                field("address", &D::address),
-                           }};
+                           });
   return r;
 }
 

@@ -253,6 +253,10 @@ class Record {
     static_assert(std::is_default_constructible_v<T>);
   }
 
+  // A value after the last field reads as "trailing characters" instead
+  // of an invalid length (the daemon's records).
+  void set_extra_values_trail(bool on) { extra_values_trail_ = on; }
+
   const std::string& name() const { return name_; }
   const std::vector<Field<T>>& fields() const { return fields_; }
   T make() const { return make_ ? make_() : T{}; }
@@ -300,10 +304,13 @@ class Record {
     for (std::size_t i = 0; i < given && i < count; ++i)
       if (!fields_[i].read(n.kids[skip + i], out, cx)) return false;
     if (!cx.whole(n)) return false;
-    if (given > count) return cx.invalid_length(given, elements_text(count, " in sequence"), n.end);
+    if (given > count) {
+      if (extra_values_trail_) return cx.fail("trailing characters", n.kids[skip + count].end);
+      return cx.invalid_length(given, elements_text(count, " in sequence"), n.end);
+    }
     for (std::size_t i = given; i < count; ++i) {
-      if (fields_[i].required_ || fields_[i].array_required_)
-        return cx.invalid_length(given, name_ + " with " + elements_text(count, ""), n.end);
+      if (fields_[i].required_ || fields_[i].array_required_)  // named by its position
+        return cx.invalid_length(i, name_ + " with " + elements_text(count, ""), n.end);
       if (fields_[i].fallback) fields_[i].fallback(out);
     }
     return true;
@@ -328,6 +335,7 @@ class Record {
   std::string name_;
   std::vector<Field<T>> fields_;
   std::function<T()> make_;
+  bool extra_values_trail_ = false;
 };
 
 template <class T>

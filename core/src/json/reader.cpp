@@ -218,6 +218,8 @@ class Builder {
       msg = "invalid unicode code point";
     else if (has("must be followed by 4 hex digits") || has("forbidden character after backslash"))
       msg = "invalid escape";
+    else if (has("number overflow"))
+      msg = "number out of range";
     else if (has("invalid number"))
       msg = "invalid number";
     else if (has("; expected string literal"))

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "json/json.hpp"
+#include "util/text.hpp"
 
 namespace vtl::json {
 
@@ -63,6 +64,8 @@ void append_escaped(std::string& out, std::string_view s) {
   }
 }
 
+static void append_text(std::string& out, std::string_view s);
+
 void Writer::newline_indent() {
   if (!pretty_) return;
   out_ += '\n';
@@ -83,7 +86,7 @@ void Writer::before_value() {
 void Writer::key(std::string_view k) {
   before_value();
   out_ += '"';
-  append_escaped(out_, k);
+  append_text(out_, k);
   out_ += pretty_ ? "\": " : "\":";
   after_key_ = true;
 }
@@ -144,10 +147,19 @@ void Writer::f64(double v) {
   out_ += format_f64(v);
 }
 
+// Bytes that are not UTF-8 would make the document unreadable; they are
+// written as U+FFFD instead.
+static void append_text(std::string& out, std::string_view s) {
+  if (is_valid_utf8(s))
+    append_escaped(out, s);
+  else
+    append_escaped(out, utf8_lossy(s));
+}
+
 void Writer::string(std::string_view s) {
   before_value();
   out_ += '"';
-  append_escaped(out_, s);
+  append_text(out_, s);
   out_ += '"';
 }
 
