@@ -52,4 +52,17 @@ void BM_GalleryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryFrame)->Arg(1)->Arg(0)->ArgName("dark")->Unit(benchmark::kMicrosecond);
 
+// Baking the atlas: once at start-up and again only when the zoom or the
+// text scale changes.
+void BM_BakeFonts(benchmark::State& state) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  float zoom = 1.0f;
+  for (auto _ : state) {
+    zoom = zoom == 1.0f ? 1.25f : 1.0f;
+    vtl::update_fonts(ctx, {zoom, 1.0f});
+  }
+  ImGui::DestroyContext(ctx);
+}
+BENCHMARK(BM_BakeFonts)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 }  // namespace

@@ -12,6 +12,12 @@ namespace vtl {
 namespace {
 
 using test::FakePrograms;
+
+struct Levels {
+  std::optional<std::uint8_t> volume, brightness;
+  bool muted = false;
+  LevelRefs refs() { return LevelRefs{volume, muted, brightness}; }
+};
 namespace fs = std::filesystem;
 
 class CcSlide : public ::testing::Test {
@@ -38,7 +44,9 @@ TEST_F(CcSlide, OpensWithinAFullSlideAndAsksForLevels) {
   set_control_centre_open(cc, true, true, clock.now());
   EXPECT_TRUE(cc.open);
   EXPECT_TRUE(cc.just_opened);
-  EXPECT_TRUE(take_levels_request(cc, clock.now()));
+  std::optional<TimePoint> at;
+  bool in_flight = false;
+  EXPECT_TRUE(take_levels_request(cc, at, in_flight, clock.now()));
   clock.advance_s(0.15);
   advance_cc_slide(cc, clock.now());
   EXPECT_GT(cc.hidden, 0);
@@ -91,25 +99,31 @@ TEST(CcSlideMath, Durations) {
 TEST(CcLevels, PacedAndNeverTwiceInFlight) {
   test::ManualClock clock;
   ControlCentreState cc;
-  EXPECT_FALSE(take_levels_request(cc, clock.now())) << "closed";
+  std::optional<TimePoint> at;
+  bool in_flight = false;
+  auto take = [&] { return take_levels_request(cc, at, in_flight, clock.now()); };
+  EXPECT_FALSE(take()) << "closed";
   set_control_centre_open(cc, true, false, clock.now());
-  EXPECT_TRUE(take_levels_request(cc, clock.now()));
+  EXPECT_TRUE(take());
   clock.advance_s(1);
-  EXPECT_FALSE(take_levels_request(cc, clock.now()));
+  EXPECT_FALSE(take());
   clock.advance_s(1.5);
-  EXPECT_FALSE(take_levels_request(cc, clock.now())) << "still in flight";
-  cc.levels_in_flight = false;  // the result arrived
-  EXPECT_TRUE(take_levels_request(cc, clock.now()));
-  cc.levels_in_flight = false;
+  EXPECT_FALSE(take()) << "still in flight";
+  in_flight = false;  // the result arrived
+  EXPECT_TRUE(take());
+  in_flight = false;
   clock.advance_s(2.0);
-  EXPECT_FALSE(take_levels_request(cc, clock.now())) << "exactly 2 s is not more than 2 s";
+  EXPECT_FALSE(take()) << "exactly 2 s is not more than 2 s";
   clock.advance_s(0.01);
-  EXPECT_TRUE(take_levels_request(cc, clock.now()));
-  // Reopening asks again at once.
-  cc.levels_in_flight = false;
+  EXPECT_TRUE(take());
+  // Reopening 1 s later with a reading in flight starts no second job, but
+  // the next frame after the result starts one.
+  clock.advance_s(1);
   set_control_centre_open(cc, false, false, clock.now());
   set_control_centre_open(cc, true, false, clock.now());
-  EXPECT_TRUE(take_levels_request(cc, clock.now()));
+  EXPECT_FALSE(take());
+  in_flight = false;
+  EXPECT_TRUE(take());
 }
 
 TEST(CcGeometry, WidthsAlphasCards) {
@@ -130,30 +144,29 @@ TEST(CcGeometry, WidthsAlphasCards) {
 }
 
 TEST(CcLevels, QuieterAndLouder) {
-  EXPECT_EQ(louder_volume({false, 0}), 35);
-  EXPECT_EQ(quieter_volume({false, 0}), 25);
-  EXPECT_EQ(louder_volume({true, 98}), 100);
-  EXPECT_EQ(quieter_volume({true, 3}), 0);
-  EXPECT_EQ(louder_volume({true, 40}), 45);
+  EXPECT_EQ(louder_volume(std::nullopt), 35);
+  EXPECT_EQ(quieter_volume(std::nullopt), 25);
+  EXPECT_EQ(louder_volume(98), 100);
+  EXPECT_EQ(quieter_volume(3), 0);
+  EXPECT_EQ(louder_volume(40), 45);
 }
 
 TEST(CcPrograms, VolumeThroughWpctlThenPactl) {
   FakePrograms fakes;
   fakes.add("pactl");
-  ControlCentreState cc;
-  cc.muted = true;
-  ASSERT_TRUE(set_deck_volume(cc, 70).ok());
-  EXPECT_TRUE(cc.levels.volume.known);
-  EXPECT_EQ(cc.levels.volume.percent, 70);
-  EXPECT_FALSE(cc.muted);
+  Levels lv;
+  lv.muted = true;
+  ASSERT_TRUE(set_deck_volume(lv.refs(), 70).ok());
+  EXPECT_EQ(lv.volume, 70);
+  EXPECT_FALSE(lv.muted);
   auto calls = fakes.calls("pactl");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"set-sink-volume", "@DEFAULT_SINK@", "70%"}));
   EXPECT_EQ(calls[1].argv, (std::vector<std::string>{"set-sink-mute", "@DEFAULT_SINK@", "0"}));
 
   fakes.add("wpctl");
-  ASSERT_TRUE(set_deck_volume(cc, 250).ok());
-  EXPECT_EQ(cc.levels.volume.percent, 100);
+  ASSERT_TRUE(set_deck_volume(lv.refs(), 250).ok());
+  EXPECT_EQ(lv.volume, 100);
   calls = fakes.calls("wpctl");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"set-volume", "@DEFAULT_AUDIO_SINK@", "100%"}));
@@ -164,25 +177,25 @@ TEST(CcPrograms, VolumeFailuresAndMissingTools) {
   {
     FakePrograms fakes;
     fakes.add("wpctl", "echo 'no sink' >&2; exit 3");
-    ControlCentreState cc;
-    LevelOutcome r = set_deck_volume(cc, 40);
+    Levels lv;
+    LevelOutcome r = set_deck_volume(lv.refs(), 40);
     EXPECT_EQ(r.failure, LevelFailure::Program);
     EXPECT_EQ(r.error, "no sink");
     EXPECT_EQ(fakes.calls("wpctl").size(), 1u) << "no unmute after a failed set";
   }
   {
     FakePrograms fakes(FakePrograms::PathMode::Only);
-    ControlCentreState cc;
-    EXPECT_EQ(set_deck_volume(cc, 40).failure, LevelFailure::NoTool);
+    Levels lv;
+    EXPECT_EQ(set_deck_volume(lv.refs(), 40).failure, LevelFailure::NoTool);
   }
 }
 
 TEST(CcPrograms, HangingProgramIsCutShort) {
   FakePrograms fakes;
   fakes.add("wpctl", "exec sleep 30", false);
-  ControlCentreState cc;
+  Levels lv;
   const auto start = std::chrono::steady_clock::now();
-  LevelOutcome r = set_deck_volume(cc, 40, std::chrono::milliseconds(200));
+  LevelOutcome r = set_deck_volume(lv.refs(), 40, std::chrono::milliseconds(200));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.failure, LevelFailure::Program);
   EXPECT_LT(took, std::chrono::seconds(10));
@@ -191,7 +204,7 @@ TEST(CcPrograms, HangingProgramIsCutShort) {
 class Brightness : public ::testing::Test {
  protected:
   test::TempDir root;
-  ControlCentreState cc;
+  Levels lv;
   fs::path backlight(const std::string& name, const std::string& max, bool with_file = true) {
     fs::path dir = root / ("sys/class/backlight/" + name);
     fs::create_directories(dir);
@@ -215,9 +228,9 @@ TEST_F(Brightness, WritesTheBacklightFile) {
     int shown;
   } rows[] = {{50, "128\n", 50}, {0, "3\n", 1}, {100, "255\n", 100}, {150, "255\n", 100}};
   for (const Row& r : rows) {
-    ASSERT_TRUE(set_deck_brightness(cc, r.percent, root.path()).ok());
+    ASSERT_TRUE(set_deck_brightness(lv.refs(), r.percent, root.path()).ok());
     EXPECT_EQ(test::read_file(file), r.written) << r.percent;
-    EXPECT_EQ(cc.levels.brightness.percent, r.shown);
+    EXPECT_EQ(lv.brightness, r.shown);
   }
 }
 
@@ -232,7 +245,7 @@ TEST_F(Brightness, FallsBackToProgramsThenReportsNoAccess) {
     FakePrograms fakes;
     fakes.add("brightnessctl");
     fakes.add("light");
-    ASSERT_TRUE(set_deck_brightness(cc, 42, root.path()).ok());
+    ASSERT_TRUE(set_deck_brightness(lv.refs(), 42, root.path()).ok());
     auto calls = fakes.calls("brightnessctl");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"set", "42%"}));
@@ -241,7 +254,7 @@ TEST_F(Brightness, FallsBackToProgramsThenReportsNoAccess) {
   {
     FakePrograms fakes(FakePrograms::PathMode::Only);
     fakes.add("light", "exit 0", false);
-    ASSERT_TRUE(set_deck_brightness(cc, 7, root.path()).ok());
+    ASSERT_TRUE(set_deck_brightness(lv.refs(), 7, root.path()).ok());
     auto calls = fakes.calls("light");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"-S", "7"}));
@@ -249,13 +262,13 @@ TEST_F(Brightness, FallsBackToProgramsThenReportsNoAccess) {
   {
     FakePrograms fakes;
     fakes.add("brightnessctl", "echo 'permission denied' >&2; exit 1");
-    LevelOutcome r = set_deck_brightness(cc, 42, root.path());
+    LevelOutcome r = set_deck_brightness(lv.refs(), 42, root.path());
     EXPECT_EQ(r.failure, LevelFailure::Program);
     EXPECT_EQ(r.error, "permission denied");
   }
   {
     FakePrograms fakes(FakePrograms::PathMode::Only);
-    EXPECT_EQ(set_deck_brightness(cc, 42, root.path()).failure, LevelFailure::NoTool);
+    EXPECT_EQ(set_deck_brightness(lv.refs(), 42, root.path()).failure, LevelFailure::NoTool);
   }
 }
 
@@ -264,7 +277,7 @@ TEST_F(Brightness, UnwritableBacklightFallsThroughToTheProgram) {
   fs::create_directories(file);  // exists, but cannot be written as a file
   FakePrograms fakes;
   fakes.add("brightnessctl");
-  ASSERT_TRUE(set_deck_brightness(cc, 60, root.path()).ok());
+  ASSERT_TRUE(set_deck_brightness(lv.refs(), 60, root.path()).ok());
   EXPECT_EQ(fakes.calls("brightnessctl").size(), 1u);
 }
 

@@ -281,14 +281,20 @@ TEST(Tick, BatteryCapacityFiles) {
   EXPECT_EQ(f.jobs->count("battery"), 2);
 }
 
-TEST(Tick, EscapeRunsBackOnce) {
+TEST(Tick, EscapeRunsTheBackActionOnce) {
   AppFixture f;
-  int backs = 0;
+  f.app.nav.page = Page::Settings;
   TickIo io;
   io.escape_pressed = true;
-  io.handle_back = [&] { ++backs; };
   f.tick(io);
-  EXPECT_EQ(backs, 1);
+  EXPECT_EQ(f.app.nav.page, Page::Home);
+  EXPECT_EQ(f.app.config.last_page, "home");
+  EXPECT_EQ(f.saves.size(), 1u);
+  EXPECT_EQ(f.cues, std::vector<SoundCue>{SoundCue::Back});
+
+  f.app.binds.capture_mode = true;
+  f.tick(io);
+  EXPECT_FALSE(f.app.binds.capture_mode) << "the capture is cancelled before anything else";
 }
 
 }  // namespace

@@ -135,6 +135,10 @@ TEST(FontAtlas, RebuildsOnlyWhenZoomOrTextScaleChange) {
   EXPECT_TRUE(update_fonts(ui.context(), {1.5f, 1.0f}));
   EXPECT_GT(atlas->TexWidth * atlas->TexHeight, w1 * h1);
   EXPECT_FALSE(update_fonts(ui.context(), {1.5f, 1.0f}));
+  // A zoom within the same quarter, or a text scale that bakes the same
+  // whole pixel sizes, keeps the atlas.
+  EXPECT_FALSE(update_fonts(ui.context(), {1.4f, 1.0f}));
+  EXPECT_FALSE(update_fonts(ui.context(), {1.5f, 0.99f}));
   EXPECT_TRUE(update_fonts(ui.context(), {1.5f, 1.2f}));
   EXPECT_FLOAT_EQ(ImGui::GetIO().FontDefault->FontSize, 20.0f);  // 19.2 baked as 20
   // Still draws after the rebuild.

@@ -218,6 +218,29 @@ TEST_F(WidgetFrames, TextIsMeasuredAndDrawnAtTheRequestedSize) {
   }
 }
 
+TEST_F(WidgetFrames, LabelsDrawAtTheirSizes) {
+  const Colour c = rgb(5, 6, 7);
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    FontFamily family;
+    float size;
+  } cases[] = {
+      {"small_label (wrapping)", [&] { small_label("HH", c); }, FontFamily::Proportional, 13.0f},
+      {"page_header title", [&] { page_header(c, rgb(0, 0, 1), "HH", ""); }, FontFamily::Proportional, 28.0f},
+      {"big digits", [&] { big_digits_label("HH", c); }, FontFamily::Monospace, 92.0f},
+      {"caption", [&] { styled_label(caption_text("HH", c)); }, FontFamily::Proportional, 11.0f},
+  };
+  for (const Case& k : cases) {
+    frame(k.draw);
+    SizedFont sf = font_for(k.family, k.size);
+    const ImFontGlyph* h = sf.font->FindGlyph('H');
+    auto drawn = test::bounds_of_colour(ui.draw_data(), im_colour(c));
+    ASSERT_TRUE(drawn) << k.name;
+    EXPECT_NEAR(drawn->GetHeight(), (h->Y1 - h->Y0) * k.size / sf.font->FontSize, 0.01f) << k.name;
+  }
+}
+
 TEST_F(WidgetFrames, LetterSpacingWidensCaptionsAndLargeTextBorrowsEmoji) {
   StyledText plain = sized_text("abcd", 11.0f, rgb(1, 1, 1));
   StyledText cap = caption_text("ABCD", rgb(1, 1, 1));
@@ -346,6 +369,39 @@ TEST_F(WidgetFrames, SliderFormsHaveTheirMinimumSizes) {
   auto track = test::bounds_of_colour(ui.draw_data(), im_colour(pal.well));
   ASSERT_TRUE(track);
   EXPECT_NEAR(track->Max.x - before.x, 94.0f, 0.01f);
+}
+
+TEST_F(WidgetFrames, HexColourButtonShowsTheTextsColourOrTheFallback) {
+  struct Case {
+    const char* text;
+    ImU32 shown;
+  } cases[] = {{"  #ff0000  ", IM_COL32(255, 0, 0, 255)}, {"not a colour", IM_COL32(0, 0, 255, 255)}};
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    frame([&] { hex_colour_button(text, rgb(0, 0, 255)); });
+    EXPECT_TRUE(test::bounds_of_colour(ui.draw_data(), c.shown).has_value()) << c.text;
+    EXPECT_EQ(text, c.text);  // rewritten only when the user picks
+  }
+}
+
+TEST_F(WidgetFrames, DimmedTileShowsItsBarOnlyWhileHovered) {
+  HomeTile tile{"Lights", "off", "\xEE\xA4\x8F", std::nullopt, pal.faint, 1.0f, true};
+  Response r;
+  auto body = in_window([&] { r = home_tile(pal, tile, ImVec2(240, 160)); });
+  ui.frames(2, body);
+  auto faint = [&] { return test::bounds_of_colour(ui.draw_data(), im_colour(pal.faint)); };
+  // Not hovered: the glyph is faint but there is no 2 px bar across the top.
+  auto f = faint();
+  ASSERT_TRUE(f);
+  EXPECT_LT(f->GetWidth(), 100.0f);
+  EXPECT_TRUE(test::bounds_of_colour(ui.draw_data(), im_colour(pal.muted)).has_value());  // title
+  ui.mouse_move(r.rect.GetCenter());
+  ui.frames(8, body);
+  f = faint();
+  ASSERT_TRUE(f);
+  EXPECT_NEAR(f->GetWidth(), 240.0f, 0.5f);
+  // Hovered at rest it sits 2 px higher.
+  EXPECT_NEAR(f->Min.y, r.rect.Min.y - 2.0f, 0.01f);
 }
 
 // ---- touch slider ------------------------------------------------------------

@@ -6,8 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "support/png_check.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -38,19 +37,11 @@ TEST(Window, RendersFramesAndWritesScreenshot) {
   });
   ASSERT_EQ(rc, 0);
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr) << "no screenshot at " << png;
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 800);
-  std::set<uint32_t> colours;
-  for (int i = 0; i < w * h; i += 97) {
-    uint32_t c;
-    std::memcpy(&c, px + i * 4, 4);
-    colours.insert(c);
-  }
-  stbi_image_free(px);
-  EXPECT_GT(colours.size(), 3u) << "screenshot looks blank";
+  auto shot = vtl::test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_EQ(shot->width, 1280);
+  EXPECT_EQ(shot->height, 800);
+  EXPECT_GT(shot->sampled_colours, 3u) << "screenshot looks blank";
 }
 
 TEST(Window, RealProgramRunsUntilAskedToQuit) {

@@ -61,7 +61,6 @@ void set_control_centre_open(ControlCentreState& cc, bool open, bool animations,
   if (open) {
     cc.open = true;
     cc.just_opened = true;
-    cc.levels_requested_at.reset();
     if (animations)
       start_slide(cc, 0, true, now);
     else
@@ -112,15 +111,17 @@ bool advance_cc_slide(ControlCentreState& cc, TimePoint now) {
   return false;
 }
 
-bool take_levels_request(ControlCentreState& cc, TimePoint now) {
+bool take_levels_request(ControlCentreState& cc, std::optional<TimePoint>& requested_at, bool& in_flight,
+                         TimePoint now) {
   if (!cc.open) return false;
-  const bool due = cc.just_opened || !cc.levels_requested_at ||
-                   (now > *cc.levels_requested_at && seconds_since(*cc.levels_requested_at, now) > 2.0);
+  // Opening forgets the last reading's time, so the next one is due at once.
+  if (cc.just_opened) requested_at.reset();
+  const bool due = !requested_at || (now > *requested_at && seconds_since(*requested_at, now) > 2.0);
   if (!due) return false;
   cc.just_opened = false;
-  if (cc.levels_in_flight) return false;
-  cc.levels_in_flight = true;
-  cc.levels_requested_at = now;
+  if (in_flight) return false;
+  in_flight = true;
+  requested_at = now;
   return true;
 }
 
@@ -138,20 +139,20 @@ int cc_card_count(float space, float card_height) {
   return static_cast<int>(std::clamp(n, 1.0f, 4.0f));
 }
 
-std::uint8_t quieter_volume(const DeckLevel& volume) {
-  if (!volume.known) return 25;
-  return static_cast<std::uint8_t>(std::max(int(volume.percent) - 5, 0));
+std::uint8_t quieter_volume(std::optional<std::uint8_t> volume) {
+  if (!volume) return 25;
+  return static_cast<std::uint8_t>(std::max(int(*volume) - 5, 0));
 }
 
-std::uint8_t louder_volume(const DeckLevel& volume) {
-  if (!volume.known) return 35;
-  return static_cast<std::uint8_t>(std::min(int(volume.percent) + 5, 100));
+std::uint8_t louder_volume(std::optional<std::uint8_t> volume) {
+  if (!volume) return 35;
+  return static_cast<std::uint8_t>(std::min(int(*volume) + 5, 100));
 }
 
-LevelOutcome set_deck_volume(ControlCentreState& cc, std::uint8_t percent, std::chrono::milliseconds timeout) {
+LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent, std::chrono::milliseconds timeout) {
   const int p = std::min<int>(percent, 100);
-  cc.levels.volume = DeckLevel{true, static_cast<std::uint8_t>(p)};
-  cc.muted = false;
+  levels.volume = static_cast<std::uint8_t>(p);
+  levels.muted = false;
   const RunOptions opts{{}, timeout};
   const std::string pct = std::to_string(p) + "%";
   std::string program;
@@ -195,10 +196,10 @@ std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root) {
   return std::nullopt;
 }
 
-LevelOutcome set_deck_brightness(ControlCentreState& cc, int percent, const std::filesystem::path& sys_root,
+LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std::filesystem::path& sys_root,
                                  std::chrono::milliseconds timeout) {
   const int p = std::clamp(percent, 1, 100);
-  cc.levels.brightness = DeckLevel{true, static_cast<std::uint8_t>(p)};
+  levels.brightness = static_cast<std::uint8_t>(p);
   if (auto bl = find_backlight(sys_root)) {
     long raw = std::max(std::lround(double(bl->max) * p / 100.0), 1L);
     std::ofstream out(bl->brightness_file, std::ios::trunc);

@@ -13,15 +13,6 @@
 
 namespace vtl {
 
-struct DeckLevel {
-  bool known = false;
-  std::uint8_t percent = 0;
-};
-
-struct DeckLevels {
-  DeckLevel volume, brightness, battery;
-};
-
 // Before the first drawing the panel's height is a guess; it starts hidden.
 inline constexpr float kCcInitialHeight = 420.0f;
 
@@ -35,14 +26,16 @@ struct ControlCentreState {
   float anim_from = 0, anim_to = 0;
   TimePoint anim_at{};
   bool just_opened = false;
-  std::optional<TimePoint> levels_requested_at;
-  bool levels_in_flight = false;
   float card_height = 64.0f;
   float card_height_seen = 0;
   bool took_tap = false;  // cleared at the start of every frame
-  // The deck's levels as last read or set, and the mute state.
-  DeckLevels levels;
-  bool muted = false;
+};
+
+// The deck's levels as the application state holds them (none: unknown).
+struct LevelRefs {
+  std::optional<std::uint8_t>& volume;
+  bool& muted;
+  std::optional<std::uint8_t>& brightness;
 };
 
 // h = max(height, 1) and the shown fraction f = 1 − hidden / h in 0..1.
@@ -62,7 +55,8 @@ float cc_slide_duration(float from, float to, float h);
 // The levels reading while the centre is open: at opening, then more than
 // 2 s apart, never while one runs. True when the caller must start the job
 // (the flag and the time are already set).
-bool take_levels_request(ControlCentreState& cc, TimePoint now);
+bool take_levels_request(ControlCentreState& cc, std::optional<TimePoint>& requested_at, bool& in_flight,
+                         TimePoint now);
 
 // Geometry and colours of the panel.
 float cc_panel_width(float screen_width);
@@ -72,8 +66,8 @@ float cc_handle_bar_width(float pull);
 int cc_card_count(float space, float card_height);
 
 // Volume buttons: "quieter" and "louder" from the known volume, or 25 / 35.
-std::uint8_t quieter_volume(const DeckLevel& volume);
-std::uint8_t louder_volume(const DeckLevel& volume);
+std::uint8_t quieter_volume(std::optional<std::uint8_t> volume);
+std::uint8_t louder_volume(std::optional<std::uint8_t> volume);
 
 // Results of the level programs. NoTool: neither program is there (the
 // caller shows its own text); Program: a program failed with `error`.
@@ -89,7 +83,7 @@ inline constexpr std::chrono::milliseconds kLevelProgramTimeout{1500};
 
 // wpctl, else pactl: set the volume, then unmute. Stores the known volume
 // and clears the mute flag first.
-LevelOutcome set_deck_volume(ControlCentreState& cc, std::uint8_t percent,
+LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent,
                              std::chrono::milliseconds timeout = kLevelProgramTimeout);
 
 struct Backlight {
@@ -102,7 +96,7 @@ std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root = 
 
 // The backlight file, else brightnessctl, else light. p = 0 counts as 1 and
 // larger values are capped at 100; the shown brightness becomes p.
-LevelOutcome set_deck_brightness(ControlCentreState& cc, int percent, const std::filesystem::path& sys_root = "/",
+LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std::filesystem::path& sys_root = "/",
                                  std::chrono::milliseconds timeout = kLevelProgramTimeout);
 
 }  // namespace vtl

@@ -13,6 +13,9 @@
 #include "config/config_json.hpp"
 #include "discovery/discovery.hpp"
 #include "i18n/packs.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
 
@@ -57,6 +60,54 @@ const HostConfig* active_host(const DeckConfig& config) {
 
 HostConfig* active_host(DeckConfig& config) {
   return const_cast<HostConfig*>(active_host(static_cast<const DeckConfig&>(config)));
+}
+
+void open_page(DeckApp& app, Page target, Instant now) {
+  NavEnv env;
+  env.now = now;
+  env.animations = app.config.style.animations;
+  env.bind_editor_open = app.binds.editor_open;
+  const PageChange change = go_to_page(app.nav, target, env);
+  if (!change.changed) return;
+  if (change.refresh_media) app.media.requested_at = now - std::chrono::seconds(5);
+  if (change.refresh_ha) app.ha.requested_at = now - std::chrono::seconds(60);
+  if (change.cue) app.services.play_cue(app.config, *change.cue == NavCue::Back ? SoundCue::Back : SoundCue::Navigate);
+  app.config.last_page = std::string(page_id(target));
+  sync_and_save_config(app, now);
+}
+
+void handle_back(DeckApp& app, Instant now) {
+  BackInputs in;
+  in.cc_open = app.cc.open;
+  in.fullscreen_visualizer = app.nav.fullscreen_visualizer;
+  in.fullscreen_clock = app.nav.fullscreen_clock;
+  in.screen_full_view = app.share.screen_full_view;
+  in.keyboard_open = app.keyboard_open;
+  in.capture_mode = app.binds.capture_mode;
+  in.bind_editor_open = app.binds.editor_open;
+  in.page = app.nav.page;
+  switch (back_step(in)) {
+    case BackStep::CloseControlCentre:
+      set_control_centre_open(app.cc, false, app.config.style.animations, now);
+      break;
+    case BackStep::CloseVisualizer: app.nav.fullscreen_visualizer = false; break;
+    case BackStep::CloseClock: app.nav.fullscreen_clock = false; break;
+    case BackStep::LeaveScreenFullView:
+      app.share.screen_full_view = false;
+      set_window_fullscreen(false);
+      break;
+    case BackStep::HideKeyboard: app.keyboard_open = false; break;
+    case BackStep::CancelCapture:
+      app.binds.capture_mode = false;
+      app.binds.capture_started_at.reset();
+      break;
+    case BackStep::CloseBindEditor:
+      app.binds.editor_open = false;
+      app.binds.capture_mode = false;
+      break;
+    case BackStep::GoHome: open_page(app, Page::Home, now); break;
+    case BackStep::Nothing: break;
+  }
 }
 
 JobOrigin current_origin(const DeckApp& app) {
@@ -158,8 +209,12 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
 
 std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   ImGui::SetCurrentContext(ctx);
+  install_theme(config.style);
+  apply_theme(ctx, config.dark);
+  // The atlas is baked for the zoom and the theme's text scale.
   const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
-  ImGui::GetIO().FontGlobalScale = zoom;
+  install_fonts(ctx, wanted_font_raster(ctx, zoom));
+  set_ui_zoom(zoom);
 
   AppServices services = default_services();
   auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
@@ -177,6 +232,10 @@ int run_deck(const WindowOptions& options, DeckConfig config) {
   WindowApp runner;
   runner.start = [&](ImGuiContext* ctx) { app = new_deck_app(ctx, std::move(config)); };
   runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.between_frames = [&] {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
+  };
   const int status = run_window(options, std::move(runner));
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();

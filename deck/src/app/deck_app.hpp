@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "app/jobs.hpp"
+#include "app/control_centre.hpp"
+#include "app/input_hook.hpp"
 #include "app/pages.hpp"
+#include "app/transition.hpp"
 #include "app/job_msg.hpp"
 #include "app/stand_ins.hpp"
 #include "config/deck_config.hpp"
@@ -297,7 +300,10 @@ struct DeckApp {
   Sender<PadStreamControl> pad_commands;
 
   NavState nav;
-  bool cc_open = false;
+  PageMotion motion;
+  ControlCentreState cc;
+  InputHookState hook;
+  bool keyboard_open = false;
 
   std::optional<Toast> toast;
   std::string clock_text;
@@ -328,6 +334,12 @@ const HostConfig* active_host(const DeckConfig& config);
 HostConfig* active_host(DeckConfig& config);
 // The origin stamp handed to a job started now for the active computer.
 JobOrigin current_origin(const DeckApp& app);
+
+// A page change with everything that goes with it: the start page is stored
+// and saved, the cue plays, the polls of the new page are brought forward.
+void open_page(DeckApp& app, Page target, Instant now);
+// The back action: the first of the back chain that applies.
+void handle_back(DeckApp& app, Instant now);
 
 // Tells the input coordinator where the controller stream goes.
 void send_pad_stream_target(DeckApp& app);

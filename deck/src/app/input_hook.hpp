@@ -15,6 +15,7 @@
 
 #include "app/control_centre.hpp"
 #include "app/pages.hpp"
+#include "binds/bind.hpp"
 #include "app/transition.hpp"
 
 union SDL_Event;
@@ -71,7 +72,7 @@ inline constexpr std::uint16_t A = 304, B = 305, Y = 308, LB = 310, RB = 311, Vi
 }
 
 // A recognised touch gesture in the packed form of the binds.
-enum class GestureKind : std::uint8_t { Swipe = 0, Tap = 1, LongPress = 2, PinchIn = 3, PinchOut = 4 };
+// GestureKind (swipe 0, tap 1, long press 2, pinch in 3, pinch out 4) is the binds' own.
 struct TouchGesture {
   std::uint8_t source = 2;  // 0 left trackpad, 1 right trackpad, 2 touchscreen
   GestureKind kind = GestureKind::Tap;

@@ -72,7 +72,7 @@ std::optional<std::uint8_t> read_battery_capacity(const std::filesystem::path& s
 
 bool viz_strip_visible(const DeckApp& app) {
   const VizCfg& viz = app.config.viz;
-  return (viz.nav && !app.share.screen_full_view) || (viz.shade && app.cc_open) ||
+  return (viz.nav && !app.share.screen_full_view) || (viz.shade && app.cc.open) ||
          (viz.clock && (app.nav.page == Page::Clock || app.nav.fullscreen_clock)) || app.nav.page == Page::Visualizer ||
          app.nav.page == Page::Audio || app.nav.fullscreen_visualizer;
 }
@@ -84,6 +84,24 @@ void report_spawn_failure(DeckApp& app, TickInstant now) {
 }
 
 namespace {
+
+// The shell's own motion: the page slide, the outgoing page, the control
+// centre. Each asks for the next frame while it moves.
+void advance_motion(DeckApp& app, TickInstant now, const TickIo& io) {
+  if (app.motion.slide.running) {
+    advance_page_slide(app.motion, app.nav, now, [&](Page p) { open_page(app, p, now); });
+    if (io.request_repaint) io.request_repaint(0);
+  } else if (!app.hook.deck_press && app.hook.touch.current.empty()) {
+    app.motion.page_offset = 0;
+  }
+  if (app.nav.page_ghost) {
+    if (more_than(app.nav.page_ghost->at, now, std::chrono::milliseconds(200)))
+      app.nav.page_ghost.reset();
+    else if (io.request_repaint)
+      io.request_repaint(0);
+  }
+  if (app.cc.animating && advance_cc_slide(app.cc, now) && io.request_repaint) io.request_repaint(0);
+}
 
 void refresh_clock_text(DeckApp& app, TickInstant now) {
   if (!whole_secs_at_least(app.clock_text_at, now, 1)) return;
@@ -216,6 +234,7 @@ void frame_tick(DeckApp& app, TickInstant now, const TickIo& io) {
     app.applied_zoom = zoom;
     if (io.set_zoom) io.set_zoom(zoom);
   }
+  advance_motion(app, now, io);
   refresh_clock_text(app, now);
   refresh_battery(app, now, io.sys_root);
   drain_job_results(app, now);
@@ -223,7 +242,7 @@ void frame_tick(DeckApp& app, TickInstant now, const TickIo& io) {
   expire_stale_flags(app, now);
   start_periodic_jobs(app, now);
   expire_toast_and_capture(app, now);
-  if (io.escape_pressed && io.handle_back) io.handle_back();
+  if (io.escape_pressed) handle_back(app, now);
 }
 
 }  // namespace vtl

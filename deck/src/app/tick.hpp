@@ -44,7 +44,8 @@ struct TickIo {
   bool escape_pressed = false;
   std::function<void(float)> set_zoom;
   std::function<void(bool)> apply_theme;
-  std::function<void()> handle_back;
+  // Ask for the next frame within this many ms.
+  std::function<void(int)> request_repaint;
   std::filesystem::path sys_root = "/";
 };
 

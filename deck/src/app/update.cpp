@@ -6,6 +6,8 @@
 
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
+#include "app/window.hpp"
+#include "theme/style.hpp"
 
 namespace vtl {
 
@@ -61,9 +63,12 @@ namespace {
 TickIo toolkit_tick_io() {
   TickIo io;
   const ImGuiIO& gui = ImGui::GetIO();
-  if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x;
+  // The frame buffer scale holds the zoom already; the native scale is the rest.
+  if (gui.DisplayFramebufferScale.x > 0) io.native_ppp = gui.DisplayFramebufferScale.x / ui_zoom();
   io.escape_pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
-  io.set_zoom = [](float zoom) { ImGui::GetIO().FontGlobalScale = zoom; };
+  io.set_zoom = [](float zoom) { set_ui_zoom(zoom); };
+  io.apply_theme = [](bool dark) { apply_theme(ImGui::GetCurrentContext(), dark); };
+  io.request_repaint = [](int ms) { request_repaint_after(ms); };
   return io;
 }
 

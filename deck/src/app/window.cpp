@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl2.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -27,6 +29,26 @@ std::atomic<bool> g_sdl_ready{false};
 std::atomic<Uint32> g_wake_event{0};
 int g_repaint_ms = INT_MAX;
 bool g_close_requested = false;
+SDL_Window* g_window = nullptr;
+float g_zoom = 1.0f;
+
+// The toolkit sees a window 1/zoom as large and draws it zoom times denser;
+// pointer positions that arrived since the last frame are scaled the same.
+void apply_zoom(std::size_t& scaled_events) {
+  ImGuiIO& io = ImGui::GetIO();
+  const float z = g_zoom;
+  io.DisplaySize = ImVec2(io.DisplaySize.x / z, io.DisplaySize.y / z);
+  io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * z, io.DisplayFramebufferScale.y * z);
+  ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
+  for (int i = static_cast<int>(scaled_events); i < queue.Size; ++i) {
+    ImGuiInputEvent& e = queue[i];
+    if (e.Type == ImGuiInputEventType_MousePos && e.MousePos.PosX > -FLT_MAX) {
+      e.MousePos.PosX /= z;
+      e.MousePos.PosY /= z;
+    }
+  }
+  scaled_events = static_cast<std::size_t>(queue.Size);
+}
 
 bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
@@ -64,6 +86,13 @@ void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::
 
 void request_close() { g_close_requested = true; }
 
+void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
+float ui_zoom() { return g_zoom; }
+
+void set_window_fullscreen(bool on) {
+  if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 int run_window(const WindowOptions& options, WindowApp app) {
   SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
@@ -85,6 +114,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     return 1;
   }
   SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
+  g_window = window;
   set_icon(window, options.icon_png);
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (!gl) {
@@ -106,9 +136,11 @@ int run_window(const WindowOptions& options, WindowApp app) {
   io.LogFilename = nullptr;
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
+  g_zoom = 1.0f;
   if (app.start) app.start(ctx);
 
   int frames = 0;
+  std::size_t scaled_events = 0;
   // The toolkit settles hover and release states one frame after input.
   int eager_frames = 2;
   int wait_ms = 0;
@@ -132,9 +164,16 @@ int run_window(const WindowOptions& options, WindowApp app) {
       got = SDL_PollEvent(&ev) != 0;
     }
     if (!running) break;
+    if (app.between_frames && app.between_frames()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    apply_zoom(scaled_events);
     ImGui::NewFrame();
+    // What the frame did not take stays queued, already scaled.
+    scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
     g_repaint_ms = INT_MAX;
     const int asked = app.frame ? app.frame() : 0;
     wait_ms = std::min(asked, g_repaint_ms);
@@ -156,6 +195,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   }
 
   g_sdl_ready = false;
+  g_window = nullptr;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

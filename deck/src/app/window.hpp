@@ -36,6 +36,9 @@ using FrameFn = std::function<void()>;
 struct WindowApp {
   std::function<void(ImGuiContext*)> start;
   std::function<int()> frame;
+  // Between frames; true when the font atlas was rebuilt and must be
+  // uploaded again.
+  std::function<bool()> between_frames;
 };
 
 // Opens the window and runs frames until it is closed. Returns the process
@@ -50,5 +53,11 @@ void wake_ui();
 void request_repaint_after(int ms);
 // From the UI thread: the window closes after this frame.
 void request_close();
+// From the UI thread: the interface zoom (physical pixels per point over
+// the window's own scale), applied from the next frame on.
+void set_ui_zoom(float zoom);
+float ui_zoom();
+// From the UI thread: the window enters or leaves fullscreen.
+void set_window_fullscreen(bool on);
 
 }  // namespace vtl

@@ -153,10 +153,20 @@ void bake(ImGuiContext* ctx, FontSet& set) {
 
 float clamp_raster(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 1.0f; }
 
+// The atlas is rasterised at the zoom rounded up to a quarter, so that a
+// zoom slider being dragged rebakes a few times, not in every frame.
 FontRaster sane(FontRaster r) {
-  r.zoom = clamp_raster(r.zoom, 0.25f, 4.0f);
+  r.zoom = std::ceil(clamp_raster(r.zoom, 0.25f, 4.0f) * 4.0f - 0.001f) / 4.0f;
   r.text_scale = clamp_raster(r.text_scale, 0.5f, 2.0f);
   return r;
+}
+
+// Two rasters bake the same atlas when the zoom and every baked size agree.
+bool same_bake(const FontRaster& a, const FontRaster& b) {
+  if (a.zoom != b.zoom) return false;
+  for (FontFamily f : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Material})
+    if (baked_sizes(f, a.text_scale) != baked_sizes(f, b.text_scale)) return false;
+  return true;
 }
 
 }  // namespace
@@ -287,7 +297,7 @@ bool update_fonts(ImGuiContext* ctx, const FontRaster& raster) {
     install_fonts(ctx, want);
     return true;
   }
-  if (set->raster == want) return false;
+  if (same_bake(set->raster, want)) return false;
   set->raster = want;
   bake(ctx, *set);
   return true;

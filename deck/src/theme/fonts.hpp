@@ -69,9 +69,10 @@ struct FontRaster {
 void install_fonts(ImGuiContext* ctx, const FontRaster& raster = {});
 void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster);
 
-// Rebakes the atlas when the zoom or text scale differ from the ones it was
-// baked at; call between frames. True when it rebuilt (the renderer must
-// upload the font texture again).
+// Rebakes the atlas when the zoom (in quarter steps) or the text scale
+// (through the whole pixel sizes it bakes) differ from the ones it was baked
+// at; call between frames. True when it rebuilt (the renderer must upload
+// the font texture again).
 bool update_fonts(ImGuiContext* ctx, const FontRaster& raster);
 
 // The font of the current context's atlas that draws `family` at `size` px:

@@ -206,15 +206,18 @@ std::string time_ago_text(std::uint64_t ts, UiLang lang) {
 // ---- labels ------------------------------------------------------------------
 
 void styled_label(const StyledText& t, bool wrap) {
+  if (!wrap) {
+    // Drawn by the kit: letter spacing and glyphs borrowed from other sizes.
+    ImRect bb = kit::reserve(styled_text_size(t));
+    ImGui::ItemAdd(bb, 0);
+    draw_styled_text(ImGui::GetWindowDrawList(), t, bb.Min);
+    return;
+  }
   kit::ScopedFont font(t.family, text_size_of(t));
   if (t.colour) ImGui::PushStyleColor(ImGuiCol_Text, im_colour(*t.colour));
-  if (wrap) {
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(t.text.data(), t.text.data() + t.text.size());
-    ImGui::PopTextWrapPos();
-  } else {
-    ImGui::TextUnformatted(t.text.data(), t.text.data() + t.text.size());
-  }
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(t.text.data(), t.text.data() + t.text.size());
+  ImGui::PopTextWrapPos();
   if (t.colour) ImGui::PopStyleColor();
 }
 
