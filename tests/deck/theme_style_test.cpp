@@ -75,6 +75,8 @@ TEST(ScaleStyleMetrics, SpacingPaddingAndTextStylesFollowTheFactors) {
   EXPECT_FLOAT_EQ(vs.style.ItemSpacing.y, 15.0f);
   EXPECT_FLOAT_EQ(vs.style.FramePadding.x, 27.0f);
   EXPECT_FLOAT_EQ(vs.extras.min_control_height, 63.0f);
+  EXPECT_FLOAT_EQ(vs.extras.button_padding.x, 27.0f);
+  EXPECT_FLOAT_EQ(vs.extras.button_padding.y, 15.0f);
   EXPECT_FLOAT_EQ(vs.extras.slider_width, 220.0f);
   // A body line plus the inner space reaches the minimum control height.
   EXPECT_GE(vs.extras.text.body + 2 * vs.style.FramePadding.y, vs.extras.min_control_height - 0.01f);

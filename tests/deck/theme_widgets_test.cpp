@@ -185,6 +185,33 @@ TEST_F(WidgetFrames, ToggleFlipsOncePerTapAndTheKnobSettlesAfterTheAnimationTime
   EXPECT_EQ(changes, 2);
 }
 
+TEST_F(WidgetFrames, KeyboardActivationOfTheFocusedControlIsATap) {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  bool value = false;
+  bool focus = true;
+  int taps = 0;
+  auto body = [&] {
+    if (focus) ImGui::SetNextWindowFocus();
+    focus = false;
+    test::begin_fullscreen_window();
+    toggle_switch(value, pal);
+    taps += compact_button(pal, "x");
+    ImGui::End();
+  };
+  ui.frames(3, body);
+  ui.key(ImGuiKey_Tab, true);  // focus moves to the first control
+  ui.frame(body);
+  ui.key(ImGuiKey_Tab, false);
+  ui.frames(2, body);
+  ASSERT_FALSE(value);
+  ui.key(ImGuiKey_Space, true);
+  ui.frame(body);
+  ui.key(ImGuiKey_Space, false);
+  ui.frames(2, body);
+  EXPECT_TRUE(value);
+  EXPECT_EQ(taps, 0);
+}
+
 TEST_F(WidgetFrames, EasedFlagStartsAtItsTargetAndCrossesInTheAnimationTime) {
   bool cond = true;
   float v = -1;
@@ -241,6 +268,45 @@ TEST_F(WidgetFrames, LabelsDrawAtTheirSizes) {
   }
 }
 
+TEST_F(WidgetFrames, WrappingBreaksAfterSpacesInsideLongWordsAndAtLineFeeds) {
+  StyledText t = sized_text("", 13.5f, rgb(1, 1, 1));
+  t.family = FontFamily::Monospace;
+  using Lines = std::vector<std::string_view>;
+  frame([&] {
+    float a = styled_text_size([&] { StyledText one = t; one.text = "a"; return one; }()).x;
+    struct Case {
+      const char* text;
+      float width;  // in characters
+      Lines want;
+    } cases[] = {
+        {"aaa bbb ccc", 7.5f, {"aaa bbb ", "ccc"}},
+        {"abcdefghij", 4.5f, {"abcd", "efgh", "ij"}},
+        {"a\nb c", 40.0f, {"a", "b c"}},
+        {"short", 40.0f, {"short"}},
+    };
+    for (const Case& c : cases) {
+      t.text = c.text;
+      EXPECT_EQ(wrap_styled_text(t, c.width * a), c.want) << c.text;
+    }
+  });
+  // A wrapped label is as tall as its lines.
+  ImVec2 a, b;
+  std::size_t n = 0;
+  const char* text = "one two three four five six seven eight";
+  ui.frame([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(140, 400));
+    ImGui::Begin("narrow", nullptr, ImGuiWindowFlags_NoDecoration);
+    a = ImGui::GetCursorScreenPos();
+    n = wrap_styled_text(sized_text(text, 13.0f, rgb(1, 1, 1)), ImGui::GetContentRegionAvail().x).size();
+    small_label(text, rgb(1, 1, 1));
+    b = ImGui::GetCursorScreenPos();
+    ImGui::End();
+  });
+  EXPECT_GE(n, 2u);
+  EXPECT_FLOAT_EQ(b.y - a.y - ImGui::GetStyle().ItemSpacing.y, 13.0f * static_cast<float>(n));
+}
+
 TEST_F(WidgetFrames, LetterSpacingWidensCaptionsAndLargeTextBorrowsEmoji) {
   StyledText plain = sized_text("abcd", 11.0f, rgb(1, 1, 1));
   StyledText cap = caption_text("ABCD", rgb(1, 1, 1));
@@ -271,6 +337,16 @@ TEST_F(WidgetFrames, ButtonsKeepTheirMinimumSizes) {
   float gap = ImGui::GetStyle().ItemSpacing.y;
   float wide_top = themed.rect.Max.y + gap;
   EXPECT_NEAR(glyph.rect.Min.y - gap - wide_top, 44.0f, 0.01f);
+}
+
+TEST_F(WidgetFrames, SmallButtonsStillReachTheMinimumControlHeight) {
+  ImVec2 a, b;
+  frame([&] {
+    a = ImGui::GetCursorScreenPos();
+    compact_button(pal, "x");
+    b = ImGui::GetCursorScreenPos();
+  });
+  EXPECT_NEAR(b.y - a.y - ImGui::GetStyle().ItemSpacing.y, 42.0f, 0.01f);
 }
 
 TEST_F(WidgetFrames, DisabledMiniIconButtonNeverTaps) {
@@ -369,6 +445,26 @@ TEST_F(WidgetFrames, SliderFormsHaveTheirMinimumSizes) {
   auto track = test::bounds_of_colour(ui.draw_data(), im_colour(pal.well));
   ASSERT_TRUE(track);
   EXPECT_NEAR(track->Max.x - before.x, 94.0f, 0.01f);
+}
+
+TEST_F(WidgetFrames, ErrorNotePrefersTheApplicationMessage) {
+  struct Case {
+    const char* app;
+    const char* card;
+    const char* shown;  // nullptr: no note
+  } cases[] = {{"", "", nullptr}, {"", "card failed", "card failed"}, {"app failed", "card failed", "app failed"}};
+  for (const Case& c : cases) {
+    float want = 0;
+    frame([&] {
+      row_with_error_note([&] { themed_button("play", pal); }, pal, c.app, c.card);
+      if (c.shown) want = styled_text_size(sized_text(c.shown, 12.0f, pal.bad)).x;
+    });
+    auto note = test::bounds_of_colour(ui.draw_data(), im_colour(pal.bad));
+    ASSERT_EQ(note.has_value(), c.shown != nullptr) << c.app << "|" << c.card;
+    if (note) {
+      EXPECT_NEAR(note->GetWidth(), want, 3.0f) << c.shown;
+    }
+  }
 }
 
 TEST_F(WidgetFrames, HexColourButtonShowsTheTextsColourOrTheFallback) {

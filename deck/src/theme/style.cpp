@@ -132,12 +132,13 @@ VisualStyle visuals_from_palette(const Palette& p) {
 void scale_style_metrics(VisualStyle& vs, float d, float f) {
   ImGuiStyle& s = vs.style;
   s.ItemSpacing = ImVec2(12.0f * d, 10.0f * d);
+  vs.extras.button_padding = ImVec2(18.0f * d, 10.0f * d);
   vs.extras.min_control_height = 42.0f * d;
   vs.extras.slider_width = 220.0f;
   vs.extras.text = TextStyles{30.0f * f, 16.0f * f, 15.0f * f, 13.0f * f, 13.5f * f};
   vs.extras.text_scale = f;
-  // The toolkit has no minimum control height: the inner space grows so that
-  // a button line reaches it.
+  // The toolkit's own controls have no minimum height: their inner space
+  // grows so that a body line reaches it.
   float pad_y = std::max(10.0f * d, (vs.extras.min_control_height - vs.extras.text.body) * 0.5f);
   s.FramePadding = ImVec2(18.0f * d, pad_y);
 }

@@ -30,7 +30,8 @@ struct StyleExtras {
   Colour link;
   Colour warn_text;
   Colour error_text;
-  float min_control_height = 42.0f;  // minimum width keeps the stock value
+  ImVec2 button_padding{18.0f, 10.0f};  // space between a button's edge and its text
+  float min_control_height = 42.0f;     // minimum width keeps the stock value
   float slider_width = 220.0f;
   TextStyles text;
   float text_scale = 1.0f;  // the font factor the text styles were scaled by

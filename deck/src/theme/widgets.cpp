@@ -73,20 +73,20 @@ GlyphRun glyph_for(const SizedFont& sf, FontFamily family, char32_t cp) {
 
 // Walks the glyphs of one line; `draw` gets each glyph and its pen x.
 template <class Fn>
-float walk_glyphs(const StyledText& t, float size, Fn&& draw) {
-  SizedFont sf = font_for(t.family, size);
+float walk_glyphs(std::string_view text, FontFamily family, float size, float spacing, Fn&& draw) {
+  SizedFont sf = font_for(family, size);
   if (!sf.font) return 0.0f;
   float x = 0.0f;
   bool first = true;
-  const char* s = t.text.data();
-  const char* end = s + t.text.size();
+  const char* s = text.data();
+  const char* end = s + text.size();
   while (s < end) {
     unsigned int c = 0;
     s += ImTextCharFromUtf8(&c, s, end);
     if (c == '\n' || c == '\r') continue;
-    if (!first) x += t.letter_spacing;
+    if (!first) x += spacing;
     first = false;
-    GlyphRun run = glyph_for(sf, t.family, c);
+    GlyphRun run = glyph_for(sf, family, c);
     if (!run.glyph) continue;
     draw(run, x);
     x += run.glyph->AdvanceX * run.scale;
@@ -96,20 +96,13 @@ float walk_glyphs(const StyledText& t, float size, Fn&& draw) {
 
 float text_size_of(const StyledText& t) { return t.size ? *t.size : kit::body_text_size(); }
 
-}  // namespace
-
-ImVec2 styled_text_size(const StyledText& t) {
-  float size = text_size_of(t);
-  float w = walk_glyphs(t, size, [](const GlyphRun&, float) {});
-  return {w, size};
+float line_width(const StyledText& t, std::string_view line) {
+  return walk_glyphs(line, t.family, text_size_of(t), t.letter_spacing, [](const GlyphRun&, float) {});
 }
 
-void draw_styled_text(ImDrawList* dl, const StyledText& t, ImVec2 pos) {
-  float size = text_size_of(t);
-  ImU32 col = t.colour ? im_colour(*t.colour) : ImGui::GetColorU32(ImGuiCol_Text);
-  if ((col & IM_COL32_A_MASK) == 0) return;
+void draw_line(ImDrawList* dl, const StyledText& t, std::string_view line, ImVec2 pos, ImU32 col) {
   float x0 = std::trunc(pos.x), y0 = std::trunc(pos.y);
-  walk_glyphs(t, size, [&](const GlyphRun& r, float x) {
+  walk_glyphs(line, t.family, text_size_of(t), t.letter_spacing, [&](const GlyphRun& r, float x) {
     if (!r.glyph->Visible) return;
     const ImFontGlyph* g = r.glyph;
     dl->PrimReserve(6, 4);
@@ -117,6 +110,59 @@ void draw_styled_text(ImDrawList* dl, const StyledText& t, ImVec2 pos) {
                    ImVec2(x0 + x + g->X1 * r.scale, y0 + g->Y1 * r.scale), ImVec2(g->U0, g->V0),
                    ImVec2(g->U1, g->V1), col);
   });
+}
+
+ImU32 text_colour(const StyledText& t) { return t.colour ? im_colour(*t.colour) : ImGui::GetColorU32(ImGuiCol_Text); }
+
+}  // namespace
+
+ImVec2 styled_text_size(const StyledText& t) { return {line_width(t, t.text), text_size_of(t)}; }
+
+void draw_styled_text(ImDrawList* dl, const StyledText& t, ImVec2 pos) {
+  ImU32 col = text_colour(t);
+  if ((col & IM_COL32_A_MASK) != 0) draw_line(dl, t, t.text, pos, col);
+}
+
+std::vector<std::string_view> wrap_styled_text(const StyledText& t, float width) {
+  std::vector<std::string_view> lines;
+  std::string_view text = t.text;
+  float size = text_size_of(t);
+  SizedFont sf = font_for(t.family, size);
+  if (!sf.font) return {text};
+  std::size_t start = 0, brk = 0, i = 0;
+  float w = 0.0f, w_at_brk = 0.0f;
+  while (i < text.size()) {
+    std::size_t at = i;
+    unsigned int c = 0;
+    i += static_cast<std::size_t>(ImTextCharFromUtf8(&c, text.data() + i, text.data() + text.size()));
+    if (c == '\n') {
+      lines.push_back(text.substr(start, at - start));
+      start = brk = i;
+      w = w_at_brk = 0.0f;
+      continue;
+    }
+    GlyphRun run = glyph_for(sf, t.family, c);
+    float adv = (run.glyph ? run.glyph->AdvanceX * run.scale : 0.0f) + (at > start ? t.letter_spacing : 0.0f);
+    if (w + adv > width && at > start && c != ' ') {
+      if (brk > start) {  // break after the last space
+        lines.push_back(text.substr(start, brk - start));
+        start = brk;
+        w -= w_at_brk;
+      } else {  // a word longer than the line
+        lines.push_back(text.substr(start, at - start));
+        start = brk = at;
+        w = 0.0f;
+      }
+      w_at_brk = 0.0f;
+    }
+    w += adv;
+    if (c == ' ') {
+      brk = i;
+      w_at_brk = w;
+    }
+  }
+  lines.push_back(text.substr(start));
+  return lines;
 }
 
 void draw_styled_text_at(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2 anchor) {
@@ -206,19 +252,23 @@ std::string time_ago_text(std::uint64_t ts, UiLang lang) {
 // ---- labels ------------------------------------------------------------------
 
 void styled_label(const StyledText& t, bool wrap) {
-  if (!wrap) {
-    // Drawn by the kit: letter spacing and glyphs borrowed from other sizes.
-    ImRect bb = kit::reserve(styled_text_size(t));
-    ImGui::ItemAdd(bb, 0);
-    draw_styled_text(ImGui::GetWindowDrawList(), t, bb.Min);
-    return;
+  // Drawn by the kit: letter spacing and glyphs borrowed from other sizes.
+  float size = text_size_of(t);
+  std::vector<std::string_view> lines;
+  if (wrap) {
+    lines = wrap_styled_text(t, std::max(ImGui::GetContentRegionAvail().x, size));
+  } else {
+    lines.push_back(t.text);
   }
-  kit::ScopedFont font(t.family, text_size_of(t));
-  if (t.colour) ImGui::PushStyleColor(ImGuiCol_Text, im_colour(*t.colour));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(t.text.data(), t.text.data() + t.text.size());
-  ImGui::PopTextWrapPos();
-  if (t.colour) ImGui::PopStyleColor();
+  float w = 0.0f;
+  for (std::string_view l : lines) w = std::max(w, line_width(t, l));
+  ImRect bb = kit::reserve(ImVec2(w, size * static_cast<float>(lines.size())));
+  ImGui::ItemAdd(bb, 0);
+  ImU32 col = text_colour(t);
+  if ((col & IM_COL32_A_MASK) == 0) return;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    draw_line(dl, t, lines[k], ImVec2(bb.Min.x, bb.Min.y + size * static_cast<float>(k)), col);
 }
 
 void small_label(std::string_view text, Colour colour) { styled_label(sized_text(std::string(text), 13.0f, colour), true); }

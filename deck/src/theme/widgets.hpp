@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "i18n/tr.hpp"
 #include "theme/fonts.hpp"
@@ -92,6 +93,9 @@ ImVec2 styled_text_size(const StyledText& t);
 // Draws a styled text on one line with its top-left corner at `pos`;
 // characters a baked size lacks come from another size of the family.
 void draw_styled_text(ImDrawList* dl, const StyledText& t, ImVec2 pos);
+// The lines of a styled text wrapped to `width`: at line feeds, after the
+// last space that fits, or inside a word longer than a line.
+std::vector<std::string_view> wrap_styled_text(const StyledText& t, float width);
 // Draws with the anchor (0..1 on each axis of the text box) placed at `pos`.
 void draw_styled_text_at(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2 anchor);
 
@@ -103,7 +107,8 @@ void page_header(Colour title_colour, Colour subtitle_colour, std::string_view t
 Response tinted_chip(std::string_view text, Colour c);
 void row_with_error_note(const std::function<void()>& row, const Palette& p, std::string_view app_message,
                          std::string_view card_message);
-// A styled text placed as a label in the layout.
+// A styled text placed as a label in the layout, wrapped at the width left
+// when `wrap` is set.
 void styled_label(const StyledText& t, bool wrap = false);
 
 // ---- toolkit buttons ---------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "theme/style.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl::kit {
@@ -21,25 +22,13 @@ Response allocate(ImVec2 size, Sense sense, const char* salt = "area");
 // every frame, so it stays the same while the same controls come first.
 ImGuiID next_auto_id(const char* salt);
 
-// Pushes the family's font at `size` for toolkit text (labels).
-class ScopedFont {
- public:
-  ScopedFont(FontFamily family, float size);
-  ~ScopedFont();
-  ScopedFont(const ScopedFont&) = delete;
-  ScopedFont& operator=(const ScopedFont&) = delete;
-
- private:
-  ImFont* font_;
-  float saved_scale_;
-};
-
 // Filled and outlined rectangles; the outline lies `width` px inside the edge.
 void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding);
 void outline_inside(ImDrawList* dl, const ImRect& r, Colour c, float width, float rounding);
 
 // A framed clickable button with a styled text centred, sized to the text
-// plus the style's button padding and at least `min`.
+// plus the style's button padding, at least the minimum control height and
+// at least `min`.
 struct ButtonLook {
   StyledText text;
   Colour fill;
@@ -52,6 +41,8 @@ struct ButtonLook {
 };
 Response framed_button(const ButtonLook& look);
 
+// What the applied style holds for the mode the toolkit draws in.
+const StyleExtras& style_extras();
 float body_text_size();
 
 }  // namespace vtl::kit

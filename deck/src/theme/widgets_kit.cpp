@@ -67,20 +67,6 @@ Response allocate(ImVec2 size, Sense sense, const char* salt) {
   return interact(bb, next_auto_id(salt), sense);
 }
 
-ScopedFont::ScopedFont(FontFamily family, float size) {
-  SizedFont sf = font_for(family, size);
-  font_ = sf.font ? sf.font : ImGui::GetFont();
-  saved_scale_ = font_->Scale;
-  font_->Scale = size / font_->FontSize;
-  ImGui::PushFont(font_);
-}
-
-ScopedFont::~ScopedFont() {
-  // Restored before popping: the pop measures the outer font with its scale.
-  font_->Scale = saved_scale_;
-  ImGui::PopFont();
-}
-
 void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding) {
   if (c.a == 0) return;
   dl->AddRectFilled(r.Min, r.Max, im_colour(c), rounding);
@@ -93,21 +79,25 @@ void outline_inside(ImDrawList* dl, const ImRect& r, Colour c, float width, floa
   dl->AddRect(r.Min + ImVec2(inset, inset), r.Max - ImVec2(inset, inset), im_colour(c), rounding, 0, width);
 }
 
-float body_text_size() {
+const StyleExtras& style_extras() {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
-  return applied_style(ctx, applied_dark(ctx)).extras.text.body;
+  return applied_style(ctx, applied_dark(ctx)).extras;
 }
+
+float body_text_size() { return style_extras().text.body; }
 
 Response framed_button(const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
+  const StyleExtras& extras = style_extras();
   ImVec2 ts = styled_text_size(look.text);
   ImRect bb;
   ImGuiID id = next_auto_id("button");
   if (look.place) {
     bb = *look.place;
   } else {
-    ImVec2 size(std::max(ts.x + 2 * style.FramePadding.x, look.min.x),
-                std::max(ts.y + 2 * style.FramePadding.y, look.min.y));
+    ImVec2 pad = extras.button_padding;
+    ImVec2 size(std::max(ts.x + 2 * pad.x, look.min.x),
+                std::max({ts.y + 2 * pad.y, extras.min_control_height, look.min.y}));
     bb = reserve(size);
   }
   if (!look.enabled) ImGui::BeginDisabled();
