@@ -206,6 +206,7 @@ TEST(ActiveComputer, SwitchingForgetsThePreviousComputer) {
   f.app.notes.unread_count = 3;
   f.app.apps.apps.push_back(AppEntry{});
   f.app.share.screen_stream = true;
+  f.app.hook.card_swipes.push_back(CardSwipe{});
 
   select_active_computer(f.app, "nobody", f.clock.now());
   EXPECT_EQ(f.app.config.active_host, "pc1");
@@ -221,6 +222,7 @@ TEST(ActiveComputer, SwitchingForgetsThePreviousComputer) {
   EXPECT_EQ(f.app.notes.unread_count, 0u);
   EXPECT_TRUE(f.app.apps.apps.empty());
   EXPECT_FALSE(f.app.share.screen_stream);
+  EXPECT_TRUE(f.app.hook.card_swipes.empty());
   ASSERT_TRUE(f.app.link.current_pad);
   EXPECT_EQ(f.app.link.current_pad->id, "pad9");
   EXPECT_EQ(f.toast(), "компьютер: laptop");

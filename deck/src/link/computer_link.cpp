@@ -86,6 +86,9 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   n.in_flight = false;
   n.requested_at = now - 5s;
 
+  app.hook.card_drag.reset();
+  app.hook.card_swipes.clear();
+
   app.share.screen_stream = false;
 
   app.apps.apps.clear();
