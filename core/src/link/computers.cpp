@@ -81,4 +81,14 @@ const HostConfig* computer_for_bind(const DeckConfig& config, const std::optiona
   return active_computer(config);
 }
 
+const char* pad_kind_label(PadKind kind) {
+  switch (kind) {
+    case PadKind::Xbox360: return "Xbox 360";
+    case PadKind::DualShock4: return "DualShock 4";
+    case PadKind::DualSense: return "DualSense";
+    case PadKind::SwitchPro: return "Switch 2 Pro";
+  }
+  return "";
+}
+
 }  // namespace vtl

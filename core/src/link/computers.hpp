@@ -40,4 +40,7 @@ std::optional<std::string> cycled_computer_id(const DeckConfig& config, std::int
 // blank); else the active computer; else null.
 const HostConfig* computer_for_bind(const DeckConfig& config, const std::optional<std::string>& host);
 
+// "Xbox 360", "DualShock 4", "DualSense" or "Switch 2 Pro".
+const char* pad_kind_label(PadKind kind);
+
 }  // namespace vtl

@@ -176,3 +176,73 @@ void apply_power_frame(DeckApp& app, const PowerFrame& frame, Instant now) {
 }
 
 }  // namespace vtl
+
+namespace vtl {
+
+MonitorStatus current_monitor_status(const DeckApp& app) {
+  MonitorStatus m;
+  if (app.link.computer_status) m = app.link.computer_status->monitor;
+  if (m.width == 0) m.width = 1280;
+  if (m.height == 0) m.height = 800;
+  return m;
+}
+
+namespace {
+
+// Runs `body(client)` on a job thread for the active computer; false (and
+// a toast) when there is none.
+template <class Body>
+bool run_for_active_computer(DeckApp& app, Instant now, Body body) {
+  const HostConfig* host = active_computer(app.config);
+  if (!host) {
+    show_toast(app, tr(app.lang, "сначала подключите компьютер", "connect a computer first"), ToastKind::Error, now);
+    return false;
+  }
+  const bool started = spawn_job([client = new_daemon_client(host->url, host->token), origin = current_origin(app),
+                                  tx = app.job_tx, body = std::move(body)] { tx.send(body(client, origin)); });
+  if (!started) report_spawn_failure(app, now);
+  return started;
+}
+
+}  // namespace
+
+void request_screen_start(DeckApp& app, const MonitorStartRequest& request, Instant now) {
+  run_for_active_computer(app, now, [request](const DaemonClient& c, const JobOrigin& o) {
+    return JobMsg(JobMsg::MonitorStarted{o, start_monitor_stream(c, request).to_result()});
+  });
+}
+
+void request_screen_stop(DeckApp& app, Instant now) {
+  run_for_active_computer(app, now, [](const DaemonClient& c, const JobOrigin& o) {
+    return JobMsg(JobMsg::MonitorStopped{o, stop_monitor_stream(c).to_result()});
+  });
+}
+
+void set_gamepad_live(DeckApp& app, bool on, Instant now) {
+  LinkState& l = app.link;
+  if (!on) {
+    l.pad_live = false;
+    app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::Live, false});
+    show_toast(app, tr(app.lang, "геймпад выключен", "gamepad off"), ToastKind::Info, now);
+    return;
+  }
+  if (l.current_pad) {
+    l.pad_live = true;
+    app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::Live, true});
+    send_pad_stream_target(app);
+    show_toast(app, tr(app.lang, "геймпад передаётся на компьютер", "gamepad is live on the computer"),
+               ToastKind::Info, now);
+    return;
+  }
+  if (l.pad_create_in_flight) return;
+  const PadKind kind = PadKind::Xbox360;
+  const std::string name = app.config.device_name + " · " + pad_kind_label(kind);
+  const bool started = run_for_active_computer(app, now, [name, kind](const DaemonClient& c, const JobOrigin& o) {
+    return JobMsg(JobMsg::PadCreated{o, create_virtual_pad(c, name, kind).to_result()});
+  });
+  if (!started) return;
+  l.pad_create_in_flight = true;
+  show_toast(app, tr(app.lang, "создаю виртуальный пад…", "creating the virtual pad…"), ToastKind::Info, now);
+}
+
+}  // namespace vtl

@@ -58,3 +58,20 @@ void apply_power_frame(DeckApp& app, const PowerFrame& frame, Instant now);
 void start_power_command(DeckApp& app, PowerAction action, Instant now);
 
 }  // namespace vtl
+
+namespace vtl {
+
+// The held status's monitor with an unknown size read as 1280 × 800; a
+// stopped 1280 × 800 monitor when no status is held.
+MonitorStatus current_monitor_status(const DeckApp& app);
+
+// The screen's start and stop jobs for the active computer; their results
+// come back as MonitorStarted and MonitorStopped.
+void request_screen_start(DeckApp& app, const MonitorStartRequest& request, Instant now);
+void request_screen_stop(DeckApp& app, Instant now);
+
+// The gamepad switch: on streams to the computer's pad (creating it first
+// when there is none); off stops the stream.
+void set_gamepad_live(DeckApp& app, bool on, Instant now);
+
+}  // namespace vtl
