@@ -38,9 +38,9 @@ void gap(float h) { ImGui::Dummy(ImVec2(0, h)); }
 
 void draw_computers_header(DeckApp& app, const Palette& p, Taps& taps) {
   const UiLang lang = app.lang;
-  taps.toggle_form = was_tapped(filled_button(tr(lang, "+ добавить компьютер", "+ add computer"), p.accent, p.radius));
+  taps.toggle_form = primary_button(tr(lang, "+ добавить компьютер", "+ add computer"), p);
   ImGui::SameLine();
-  taps.scan = was_tapped(themed_button(tr(lang, "искать в сети", "scan the network"), p));
+  taps.scan = plain_button(tr(lang, "искать в сети", "scan the network"), p);
   if (app.link.scan_in_flight) {
     ImGui::SameLine();
     spinner(p.accent, 18);
@@ -100,10 +100,10 @@ void draw_paired_computers(DeckApp& app, const Palette& p, Instant now, Taps& ta
       ImGui::EndGroup();
       right_aligned("actions", right, [&] {
         if (active) {
-          if (was_tapped(themed_button(tr(app.lang, "забыть", "forget"), p))) taps.forget = h.id;
+          if (plain_button(tr(app.lang, "забыть", "forget"), p)) taps.forget = h.id;
           ImGui::SameLine();
           tinted_chip(tr(app.lang, "выбран", "selected"), p.accent);
-        } else if (was_tapped(filled_button(tr(app.lang, "переключиться", "switch"), p.accent, p.radius))) {
+        } else if (primary_button(tr(app.lang, "переключиться", "switch"), p)) {
           taps.switch_to = h.id;
         }
       });
@@ -137,7 +137,7 @@ void draw_found_computers(DeckApp& app, const Palette& p) {
       right_aligned("found", right, [&] {
         if (find_computer(app.config, f.daemon_id))
           tinted_chip(tr(app.lang, "уже добавлен", "already added"), p.faint);
-        else if (was_tapped(themed_button(tr(app.lang, "выбрать", "choose"), p)))
+        else if (plain_button(tr(app.lang, "выбрать", "choose"), p))
           chosen = i;
         if (!f.setup_done) tinted_chip(tr(app.lang, "нужна настройка", "setup needed"), p.warn);
       });
@@ -160,6 +160,7 @@ void draw_pairing_address_field(DeckApp& app, const Palette& p) {
   form_label(tr(app.lang, "адрес", "address"), p);
   ImGui::SetNextItemWidth(320);
   ImGui::InputTextWithHint("##pair_address", "http://192.168.1.20:47830", &app.link.pair_address);
+  note_control("##pair_address", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
 }
 
 void draw_pairing_name_field(DeckApp& app, const Palette& p) {
@@ -173,6 +174,7 @@ void draw_pairing_password_field(DeckApp& app, const Palette& p) {
   ImGui::SetNextItemWidth(240);
   const ImGuiInputTextFlags flags = app.link.pair_show_password ? 0 : ImGuiInputTextFlags_Password;
   ImGui::InputTextWithHint("##pair_password", "••••••••", &app.link.pair_password, flags);
+  note_control("##pair_password", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::SameLine();
   toggle_switch(app.link.pair_show_password, p);
   ImGui::SameLine();
@@ -185,10 +187,10 @@ void draw_pairing_connect(DeckApp& app, const Palette& p, Taps& taps) {
     ImGui::SameLine();
     styled_label(sized_text(tr(app.lang, "подключаюсь…", "pairing…"), 13, p.muted));
   } else {
-    taps.connect = was_tapped(filled_button(tr(app.lang, "подключить", "connect"), p.accent, p.radius));
+    taps.connect = primary_button(tr(app.lang, "подключить", "connect"), p);
   }
   ImGui::SameLine();
-  taps.cancel = was_tapped(themed_button(tr(app.lang, "отмена", "cancel"), p));
+  taps.cancel = plain_button(tr(app.lang, "отмена", "cancel"), p);
 }
 
 void draw_pairing_form(DeckApp& app, const Palette& p, Taps& taps) {
@@ -213,7 +215,7 @@ void draw_deck_identity_line(const DeckApp& app, const Palette& p, Taps& taps) {
   styled_label(sized_text(std::string("id ") + app.config.client_id + " · " + tr(app.lang, "язык", "language") + " " +
                               language_name(app.lang),
                           11.5f, p.faint));
-  taps.settings = was_tapped(themed_button(tr(app.lang, "настройки", "settings"), p));
+  taps.settings = plain_button(tr(app.lang, "настройки", "settings"), p);
 }
 
 }  // namespace

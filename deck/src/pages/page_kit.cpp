@@ -4,6 +4,9 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "theme/style.hpp"
 
@@ -55,6 +58,44 @@ bool was_tapped(const Response& r) {
   const bool click_release = ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
                              io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold;
   return click_release && r.rect.Contains(io.MousePos);
+}
+
+bool plain_button(std::string_view text, const Palette& p) {
+  const Response r = themed_button(text, p);
+  note_control(text, r.rect);
+  return was_tapped(r);
+}
+
+bool primary_button(std::string_view text, const Palette& p) {
+  const Response r = filled_button(text, p.accent, p.radius);
+  note_control(text, r.rect);
+  return was_tapped(r);
+}
+
+namespace {
+struct NotedControls {
+  int frame = -1;
+  std::vector<std::pair<std::string, ImRect>> controls;
+};
+NotedControls& noted() {
+  static NotedControls n;
+  return n;
+}
+}  // namespace
+
+void note_control(std::string_view label, const ImRect& rect) {
+  NotedControls& n = noted();
+  if (n.frame != ImGui::GetFrameCount()) {
+    n.frame = ImGui::GetFrameCount();
+    n.controls.clear();
+  }
+  n.controls.emplace_back(std::string(label), rect);
+}
+
+std::optional<ImRect> control_rect(std::string_view label) {
+  for (const auto& [l, r] : noted().controls)
+    if (l == label) return r;
+  return std::nullopt;
 }
 
 void right_aligned(const char* id, float right, const std::function<void()>& body) {

@@ -2,8 +2,10 @@
 // Small layout pieces the computer pages share: framed cards, a spinner,
 // content pinned to the right edge, and the page's tap rule.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "i18n/tr.hpp"
@@ -31,6 +33,15 @@ ImRect card_frame(const CardLook& look, const std::function<void(float inner_wid
 // A tap: the toolkit's click, or the pointer over the control in a frame in
 // which a primary click is released (a touch whose press began elsewhere).
 bool was_tapped(const Response& r);
+
+// The kit's themed and accent-filled buttons with that tap rule.
+bool plain_button(std::string_view text, const Palette& p);
+bool primary_button(std::string_view text, const Palette& p);
+
+// Where the labelled controls of these pages were drawn in the latest
+// frame, so that a scripted run can tap them as a finger would.
+void note_control(std::string_view label, const ImRect& rect);
+std::optional<ImRect> control_rect(std::string_view label);
 
 // Places `body` so that it ends at `right` (screen x), on the current line;
 // its width is measured each frame and used the next.
