@@ -145,8 +145,9 @@ TEST_F(ConfigStartup, BrokenFileSurvivesStartupAndTheFirstSave) {
   auto pending = pending_broken_config();
   ASSERT_TRUE(pending);
   EXPECT_EQ(err.str(), "vantilane: ignoring unreadable config " + deck.string() +
-                           ": invalid type: integer `5`, expected a string at line 2 column 12 (kept; moved to " +
-                           pending->aside.string() + " before the next save)\n");
+                           ": invalid type: integer `5`, expected a string at line 2 column 12\n"
+                           "vantilane: the unreadable config will be kept as " +
+                           pending->aside.string() + " at the next save\n");
   EXPECT_EQ(s.config.device_name, "Steam Deck");
   EXPECT_EQ(read_file(deck), broken) << "the start-up save is skipped";
 
@@ -161,12 +162,11 @@ TEST_F(ConfigStartup, BrokenFileSurvivesStartupAndTheFirstSave) {
   EXPECT_EQ(read_file(pending->aside), broken);
 }
 
-TEST_F(ConfigStartup, BrokenConfigFileIsReportedAndLeftAlone) {
+TEST_F(ConfigStartup, BrokenConfigFileIsLeftAlone) {
   fs::path other = home.root() / "x.json";
   write_file(other, "{");
   StartupConfig s = run({.config = other});
-  EXPECT_EQ(err.str(), "vantilane: ignoring unreadable config " + other.string() +
-                           ": EOF while parsing an object at line 1 column 1\n");
+  EXPECT_EQ(err.str(), "") << "a --config file that fails is ignored silently";
   EXPECT_EQ(read_file(other), "{");
   EXPECT_FALSE(pending_broken_config()) << "later saves go to deck.json, not there";
   ASSERT_TRUE(save_deck_config(s.config).ok());

@@ -64,8 +64,7 @@ TEST_F(AppCli, PrintConfigWithAConfigFile) {
   test::write_file(other, "[\"Other\"] x");
   r = vtl_deck("--print-config --config '" + other.string() + "'");
   EXPECT_EQ(r.out, "config: " + other.string() + "\ndevice: Steam Deck\nhosts:  0\n");
-  EXPECT_EQ(r.err, "vantilane: ignoring unreadable config " + other.string() +
-                       ": trailing characters at line 1 column 11\n");
+  EXPECT_EQ(r.err, "") << "a --config file that fails is ignored silently";
   EXPECT_EQ(test::read_file(other), "[\"Other\"] x");
 }
 

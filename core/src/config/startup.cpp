@@ -86,11 +86,11 @@ StartupConfig load_startup_config(const StartupOptions& options, std::ostream& o
     std::error_code ec;
     bool later_saves_hit_it = !options.print_config && fs::equivalent(path, default_path, ec);
     fs::path aside = later_saves_hit_it ? keep_broken_config(path) : fs::path();
-    if (bad) {
-      err << "vantilane: ignoring unreadable config " << path.string() << ": " << *bad;
-      if (later_saves_hit_it) err << " (kept; moved to " << aside.string() << " before the next save)";
-      err << "\n";
-    }
+    // A --config file that fails is ignored silently, as before.
+    if (bad && !options.config)
+      err << "vantilane: ignoring unreadable config " << path.string() << ": " << *bad << "\n";
+    if (bad && later_saves_hit_it && !aside.empty())
+      err << "vantilane: the unreadable config will be kept as " << aside.string() << " at the next save\n";
   }
 
   result.config = migrate_deck_config(std::move(result.config));
