@@ -15,6 +15,7 @@ PACKAGES=(
   libzip-dev libqrencode-dev libcli11-dev libevdev-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libstb-dev libssl-dev libicu-dev
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola
+  xvfb
 )
 
 die() {

@@ -37,6 +37,7 @@ class Hook : public ::testing::Test {
   NavState nav;
   PageMotion motion;
   ControlCentreState cc;
+  KeyboardState keyboard;
   FakeHost host;
   HookEnv env;
   float dt = 0.01f;
@@ -47,7 +48,7 @@ class Hook : public ::testing::Test {
     raw.screen_rect = ScreenRect{{0, 0}, {1280, 800}};
     raw.predicted_dt = dt;
     env.now = clock.now();
-    preprocess_raw_input(HookRefs{input, nav, motion, cc}, raw, env, host);
+    preprocess_raw_input(HookRefs{input, nav, motion, cc, keyboard}, raw, env, host);
     return raw;
   }
   // A finger from `a` to `b` over `secs`, in a few frames.
@@ -110,7 +111,7 @@ TEST_F(Hook, PointerStaysInsideTheScreenAndDtIsClamped) {
   RawInput raw;
   raw.screen_rect = ScreenRect{{0, 0}, {3, 3}};
   raw.predicted_dt = 0.05f;
-  preprocess_raw_input(HookRefs{input, nav, motion, cc}, raw, env, host);
+  preprocess_raw_input(HookRefs{input, nav, motion, cc, keyboard}, raw, env, host);
   EXPECT_FLOAT_EQ(input.pointer_pos.x, 1.5f);
   EXPECT_FLOAT_EQ(input.pointer_pos.y, 1.5f);
 }

@@ -321,5 +321,50 @@ TEST(NextFrame, ReleaseCheckAndTimerStep) {
   EXPECT_DOUBLE_EQ(timer_step(t0 - 250ms, t0), 0.25);
 }
 
+TEST(Frame, FlungCardsAreDismissedAfter160ms) {
+  AppFixture f;
+  Notification a, b;
+  a.id = 1;
+  b.id = 2;
+  f.app.notes.live = {a, b};
+  f.app.notes.read_ids = {1};
+  f.app.hook.card_swipes.push_back(CardSwipe{f.clock.now(), 1, +1, 300, 360});
+  f.app.hook.card_swipes.push_back(CardSwipe{f.clock.now(), 2, 0, 10, 360});  // sprang back
+  f.clock.advance(159ms);
+  EXPECT_TRUE(settle_card_swipes(f.app, f.clock.now())) << "still flying";
+  f.clock.advance(1ms);
+  EXPECT_FALSE(settle_card_swipes(f.app, f.clock.now()));
+  ASSERT_EQ(f.app.notes.live.size(), 1u);
+  EXPECT_EQ(f.app.notes.live[0].id, 2u);
+  EXPECT_TRUE(f.app.notes.read_ids.empty());
+  ASSERT_EQ(f.jobs->count("dismiss"), 1);
+  EXPECT_EQ(f.jobs->last("dismiss").after_id, 1u);
+}
+
+TEST(Frame, PopupsLive5400ms) {
+  AppFixture f;
+  f.app.notes.popups.push_back({"mail", "hi", "", "", f.clock.now(), 7, 0});
+  f.app.notes.popups.push_back({"mail", "later", "", "", f.clock.now() + 1s, 8, 0});
+  f.clock.advance(5399ms);
+  expire_popups(f.app, f.clock.now());
+  EXPECT_EQ(f.app.notes.popups.size(), 2u);
+  f.clock.advance(1ms);
+  expire_popups(f.app, f.clock.now());
+  ASSERT_EQ(f.app.notes.popups.size(), 1u);
+  EXPECT_EQ(f.app.notes.popups[0].id, 8u);
+}
+
+TEST(Frame, OpeningANotificationNeedsAComputer) {
+  AppFixture f(DeckConfig{});
+  f.app.lang = UiLang::English;
+  open_notification_on_computer(f.app, 3, f.clock.now());
+  ASSERT_TRUE(f.app.toast);
+  EXPECT_EQ(f.app.toast->text, "no active computer");
+  AppFixture g;
+  open_notification_on_computer(g.app, 3, g.clock.now());
+  EXPECT_EQ(g.jobs->count("activate"), 1);
+  EXPECT_EQ(g.jobs->last("activate").origin.host_id, "pc1");
+}
+
 }  // namespace
 }  // namespace vtl

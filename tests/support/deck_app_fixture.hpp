@@ -15,7 +15,7 @@ struct LaunchedJob {
   std::string kind;  // "status", "spectrum", ...
   JobOrigin origin;
   std::string host_id;
-  std::uint64_t after_id = 0;
+  std::uint64_t after_id = 0;  // notification polls: after which id; dismiss/activate: the id
 };
 
 class RecordingJobs : public JobLauncher {
@@ -34,6 +34,16 @@ class RecordingJobs : public JobLauncher {
   }
   bool battery_levels() override {
     launched.push_back({"battery", {}, {}, 0});
+    return !fail;
+  }
+  bool dismiss_notification(const HostConfig& h, std::uint64_t id) override {
+    add("dismiss", h, {});
+    launched.back().after_id = id;
+    return !fail;
+  }
+  bool activate_notification(const HostConfig& h, const JobOrigin& o, std::uint64_t id) override {
+    add("activate", h, o);
+    launched.back().after_id = id;
     return !fail;
   }
   const LaunchedJob& last(const std::string& kind) const {

@@ -77,6 +77,17 @@ TEST(Program, StartUpMessages) {
   EXPECT_EQ(test::read_file(file), "{\"device_name\": 3}") << "--print-config writes nothing";
 }
 
+TEST(Program, AFailedStartUpSaveIsReportedAndStartUpGoesOn) {
+  test::TempHome home;
+  // The configuration folder's parent is a file: nothing can be written.
+  test::write_file(home.root() / "blocked", "");
+  ProgramRun r = run_deck_program(home, "--windowed",
+                           "XDG_CONFIG_HOME='" + (home.root() / "blocked").string() +
+                               "' SDL_VIDEODRIVER=no-such-driver ASAN_OPTIONS=detect_leaks=0");
+  EXPECT_NE(r.err.find("vantilane: cannot save the config: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error: "), std::string::npos) << "start-up went on to the window";
+}
+
 TEST(Program, NoWindowIsAnErrorWithStatus1) {
   test::TempHome home;
   ProgramRun r = run_deck_program(home, "--windowed", "SDL_VIDEODRIVER=no-such-driver ASAN_OPTIONS=detect_leaks=0");

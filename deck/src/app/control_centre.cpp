@@ -1,4 +1,8 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include "app/control_centre.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -7,6 +11,13 @@
 #include <sstream>
 #include <vector>
 
+#include "app/deck_app.hpp"
+#include "app/input_hook.hpp"
+#include "app/toast.hpp"
+#include "app/top_bar.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
+#include "theme/widgets_internal.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
 
@@ -217,6 +228,465 @@ LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std
     return r ? LevelOutcome{} : program_failure(r);
   }
   return LevelOutcome{LevelFailure::NoTool, {}};
+}
+
+namespace {
+
+std::optional<unsigned> parse_small_number(std::string_view digits, unsigned max) {
+  if (digits.empty()) return std::nullopt;
+  unsigned v = 0;
+  auto [ptr, rc] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (rc != std::errc{} || ptr != digits.data() + digits.size() || v > max) return std::nullopt;
+  return v;
+}
+
+std::optional<VolumeReading> volume_from_wpctl(std::chrono::milliseconds timeout) {
+  auto r = run_capture("wpctl", {"get-volume", "@DEFAULT_AUDIO_SINK@"}, RunOptions{{}, timeout});
+  if (!r) return std::nullopt;
+  std::string_view out = trim(*r);
+  if (out.rfind("Volume:", 0) != 0) return std::nullopt;
+  std::string_view rest = trim(out.substr(7));
+  std::string word(rest.substr(0, rest.find_first_of(" \t\n")));
+  std::replace(word.begin(), word.end(), ',', '.');
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(v)) return std::nullopt;
+  return VolumeReading{static_cast<std::uint8_t>(std::clamp<long>(std::lround(v * 100), 0, 100)),
+                       rest.find("[MUTED]") != std::string_view::npos};
+}
+
+std::optional<VolumeReading> volume_from_pactl(std::chrono::milliseconds timeout) {
+  auto r = run_capture("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
+  if (!r) return std::nullopt;
+  const std::string& out = *r;
+  std::optional<unsigned> pct;
+  for (std::size_t i = out.find('%'); i != std::string::npos && !pct; i = out.find('%', i + 1)) {
+    std::size_t b = i;
+    while (b > 0 && out[b - 1] >= '0' && out[b - 1] <= '9') --b;
+    pct = parse_small_number(std::string_view(out).substr(b, i - b), 255);
+  }
+  if (!pct) return std::nullopt;
+  bool muted = false;
+  auto m = run_capture("pactl", {"get-sink-mute", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
+  if (m) {
+    std::string_view t = trim(*m);
+    if (t.rfind("Mute:", 0) == 0) muted = ascii_lower(trim(t.substr(5))) == "yes";
+  }
+  return VolumeReading{static_cast<std::uint8_t>(std::min(*pct, 100u)), muted};
+}
+
+}  // namespace
+
+std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout) {
+  if (find_in_path("wpctl"))
+    if (auto v = volume_from_wpctl(timeout)) return v;
+  if (find_in_path("pactl")) return volume_from_pactl(timeout);
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root,
+                                                 std::chrono::milliseconds timeout) {
+  if (auto bl = find_backlight(sys_root)) {
+    if (auto text = read_small_file(bl->brightness_file)) {
+      std::string_view t = trim(*text);
+      std::uint32_t cur = 0;
+      auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), cur);
+      if (rc == std::errc{} && ptr == t.data() + t.size() && !t.empty())
+        return static_cast<std::uint8_t>(std::lround(double(std::min(cur, bl->max)) * 100.0 / bl->max));
+    }
+  }
+  if (!find_in_path("brightnessctl")) return std::nullopt;
+  auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout});
+  if (!r) return std::nullopt;
+  std::string_view line = std::string_view(*r).substr(0, r->find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = trim(line);
+  while (!line.empty()) {
+    std::size_t comma = line.find(',');
+    std::string_view field = line.substr(0, comma);
+    if (!field.empty() && field.back() == '%') {
+      std::string digits;
+      for (char c : field)
+        if (c != '%') digits += c;
+      if (auto v = parse_small_number(digits, 255)) return static_cast<std::uint8_t>(std::min(*v, 100u));
+      return std::nullopt;
+    }
+    if (comma == std::string_view::npos) break;
+    line.remove_prefix(comma + 1);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+void start_levels_job(DeckApp& app) {
+  Sender<JobMsg> tx = app.job_tx;
+  const bool started = spawn_job([tx] {
+    JobMsg::DeckLevels m;
+    if (auto v = read_deck_volume()) {
+      m.volume = v->volume;
+      m.muted = v->muted;
+    }
+    m.brightness = read_deck_brightness();
+    tx.send(JobMsg{std::move(m)});
+  });
+  if (!started) app.sys.levels_in_flight = false;
+}
+
+void start_mute_toggle(DeckApp& app) {
+  Sender<JobMsg> tx = app.job_tx;
+  const std::string no_tool = tr(app.lang, "Нет wpctl или pactl", "no wpctl or pactl");
+  spawn_job([tx, no_tool] {
+    const auto reading = read_deck_volume();
+    const bool now_muted = !(reading && reading->muted);
+    const RunOptions opts{{}, kLevelProgramTimeout};
+    Result<std::string> r = err(no_tool);
+    if (find_in_path("wpctl"))
+      r = run_capture("wpctl", {"set-mute", "@DEFAULT_AUDIO_SINK@", "toggle"}, opts);
+    else if (find_in_path("pactl"))
+      r = run_capture("pactl", {"set-sink-mute", "@DEFAULT_SINK@", now_muted ? "1" : "0"}, opts);
+    JobMsg::MuteToggled m{r ? Result<bool>(now_muted) : Result<bool>(err(r.error()))};
+    tx.send(JobMsg{std::move(m)});
+  });
+}
+
+LevelRefs level_refs(DeckApp& app) { return LevelRefs{app.sys.volume, app.sys.muted, app.sys.brightness}; }
+
+void report_level_failure(DeckApp& app, const LevelOutcome& r, const char* ru, const char* en, TimePoint now) {
+  if (r.ok()) return;
+  show_toast(app, r.failure == LevelFailure::NoTool ? std::string(tr(app.lang, ru, en)) : r.error, ToastKind::Error,
+             now);
+}
+
+// What the panel asks of the frame after drawing.
+struct CcRequests {
+  bool close = false;
+  bool notifications_page = false;
+  std::optional<std::uint64_t> dismiss;
+  std::optional<std::uint64_t> open_on_computer;
+};
+
+struct SliderRow {
+  bool dragging = false;
+  bool committed = false;
+  int value = 0;
+};
+
+SliderRow slider_row(const Palette& p, const char* id, std::string_view label, float value, float min, float max,
+                     float fraction, const std::string& value_text) {
+  const float w = std::max(ImGui::GetContentRegionAvail().x, 160.0f);
+  const ImRect strip = kit::reserve(ImVec2(w, 40));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  draw_styled_text_at(dl, sized_text(std::string(label), 12.5f, p.muted), ImVec2(strip.Min.x, strip.GetCenter().y),
+                      ImVec2(0, 0.5f));
+  const float left = strip.Min.x + std::clamp(0.34f * w, 64.0f, 200.0f);
+  const float right = std::max(strip.Max.x - 66.0f, left);
+  const ImRect track(left, strip.GetCenter().y - 5, right, strip.GetCenter().y + 5);
+  float v = value;
+  const SliderOutcome o = touch_slider(ImGui::GetID(id), v, left, right, strip.Min.y, strip.Max.y, min, max, 1.0f);
+  const float shown_fraction = o.dragging || o.changed ? std::clamp((v - min) / std::max(max - min, 1.0f), 0.0f, 1.0f)
+                                                       : fraction;
+  paint_slider_track(p, track, o.active || o.dragging, shown_fraction);
+  const std::string text = o.dragging || o.changed ? std::to_string(static_cast<int>(std::lround(v))) + "%" : value_text;
+  draw_styled_text_at(dl, sized_text(text, 12.5f, o.dragging ? p.strong : p.muted),
+                      ImVec2(strip.Max.x, strip.GetCenter().y), ImVec2(1, 0.5f));
+  return SliderRow{o.dragging || o.changed, o.committed, static_cast<int>(std::lround(v))};
+}
+
+void draw_control_centre_header(const Palette& p, UiLang lang, CcRequests& req) {
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  styled_label(caption_text(tr(lang, "центр управления", "control center"), p.faint));
+  const float line_h = std::max(26.0f, ImGui::GetItemRectSize().y);
+  const float cy = start.y + line_h / 2;
+  float x = start.x + width;
+  ImGui::SetCursorScreenPos(ImVec2(x - 26, cy - 13));
+  if (tap_counts(square_icon_button(glyph_utf8(0xE5CD), p, false, 26))) req.close = true;
+  x -= 26 + ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetCursorScreenPos(ImVec2(x - 26, cy - 13));
+  if (tap_counts(square_icon_button(glyph_utf8(0xE7F5), p, false, 26))) req.notifications_page = true;
+  x -= 26 + ImGui::GetStyle().ItemSpacing.x;
+  draw_styled_text_at(ImGui::GetWindowDrawList(),
+                      sized_text(tr(lang, "стяните вниз сверху экрана", "drag down from the top"), 11, p.faint),
+                      ImVec2(x, cy), ImVec2(1, 0.5f));
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + line_h));
+  ImGui::Dummy(ImVec2(0, 4));
+}
+
+void draw_viz_strip(const DeckApp& app, const Palette& p) {
+  const VizCfg& viz = app.config.viz;
+  if (!viz.enabled || !viz.shade) return;
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float w = clamp_or_centre(std::clamp(float(viz.width), 40.0f, 1000.0f), 8.0f, std::min(avail, 420.0f));
+  const float h = std::min(std::clamp(float(viz.height), 6.0f, 240.0f), 60.0f);
+  // The bars are the visualizer's to paint; the strip keeps its place.
+  const ImRect r = kit::reserve(ImVec2(w, h));
+  kit::fill_rect(ImGui::GetWindowDrawList(), ImRect(r.Min.x, r.Max.y - 1, r.Max.x, r.Max.y), p.line, 0);
+  ImGui::Dummy(ImVec2(0, 6));
+}
+
+void draw_level_rows(DeckApp& app, const Palette& p, TimePoint now) {
+  SystemState& s = app.sys;
+  if (!s.volume) {
+    small_label(tr(app.lang, "на деке не найден звуковой сервер (wpctl или pactl).",
+                   "no sound server was found on the deck (wpctl or pactl)."),
+                p.muted);
+  } else {
+    const int vol = *s.volume;
+    const std::string text = s.muted ? tr(app.lang, "выкл", "mute") : std::to_string(vol) + "%";
+    const SliderRow row = slider_row(p, "deck-volume", tr(app.lang, "громкость деки", "deck volume"), float(vol), 0,
+                                     100, vol / 100.0f, text);
+    if (row.dragging) s.volume = static_cast<std::uint8_t>(std::clamp(row.value, 0, 100));
+    if (row.committed)
+      report_level_failure(app, set_deck_volume(level_refs(app), static_cast<std::uint8_t>(std::clamp(row.value, 0, 100))),
+                           "Нет wpctl или pactl", "no wpctl or pactl", now);
+  }
+  if (s.brightness) {
+    const int b = *s.brightness;
+    const SliderRow row = slider_row(p, "deck-brightness", tr(app.lang, "яркость", "brightness"), float(std::max(b, 1)),
+                                     1, 100, (std::max(b, 1) - 1) / 99.0f, std::to_string(b) + "%");
+    if (row.dragging) s.brightness = static_cast<std::uint8_t>(std::clamp(row.value, 1, 100));
+    if (row.committed)
+      report_level_failure(app, set_deck_brightness(level_refs(app), row.value), "нет доступа к подсветке",
+                           "no access to the backlight", now);
+  }
+}
+
+void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
+  bool on = app.config.mirror_deck;
+  const Response r = toggle_switch(on, p);
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  styled_label(sized_text(tr(app.lang, "трансляция экрана на пк", "share this screen with the pc"), 13, p.muted));
+  if (r.changed && on != app.config.mirror_deck) {
+    app.config.mirror_deck = on;
+    sync_and_save_config(app, now);
+    if (!on) {
+      app.share.deck_frame_in_flight = false;
+      app.share.deck_wanted = false;
+    }
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+}
+
+void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
+  const bool muted = app.sys.muted;
+  if (tap_counts(square_icon_button(glyph_utf8(muted ? 0xE04F : 0xE050), p, muted, 28))) start_mute_toggle(app);
+  ImGui::SameLine();
+  std::optional<std::uint8_t> target;
+  if (tap_counts(themed_button(tr(app.lang, "тише", "quieter"), p))) target = quieter_volume(app.sys.volume);
+  ImGui::SameLine();
+  if (tap_counts(themed_button(tr(app.lang, "громче", "louder"), p))) target = louder_volume(app.sys.volume);
+  if (target)
+    report_level_failure(app, set_deck_volume(level_refs(app), *target), "Нет wpctl или pactl", "no wpctl or pactl",
+                         now);
+  ImGui::Dummy(ImVec2(0, 6));
+}
+
+void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req) {
+  NotificationState& n = app.notes;
+  if (n.unread_count > 0) {
+    if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) {
+      for (const Notification& x : n.live) n.read_ids.insert(x.id);
+      n.unread_count = 0;
+    }
+    ImGui::SameLine();
+  }
+  if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
+}
+
+Colour urgency_colour(const Palette& p, std::uint8_t urgency) {
+  return urgency == 0 ? p.accent : urgency == 1 ? p.warn : p.bad;
+}
+
+// The horizontal offset and opacity of a swipeable card.
+std::pair<float, float> card_motion(const InputHookState& hook, std::uint64_t id, float width, TimePoint now) {
+  if (hook.card_drag && hook.card_drag->id == id && hook.card_drag->horizontal) {
+    const float dx = hook.card_drag->movement.x;
+    return {dx, std::max(1.0f - 0.55f * std::fabs(dx) / std::max(width, 1.0f), 0.2f)};
+  }
+  for (const CardSwipe& c : hook.card_swipes) {
+    if (c.id != id || c.direction == 0 || now < c.at) continue;
+    const float t = std::min(std::chrono::duration<float>(now - c.at).count() / 0.16f, 1.0f);
+    return {c.dx + c.direction * c.width * t, std::max(1.0f - t, 0.2f)};
+  }
+  return {0.0f, 1.0f};
+}
+
+void draw_notification_cards(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
+  NotificationState& n = app.notes;
+  if (n.live.empty()) {
+    small_label(tr(app.lang, "уведомлений нет", "no notifications"), p.muted);
+    return;
+  }
+  if (n.unread_count == 0) {
+    small_label(tr(app.lang, "все уведомления прочитаны", "all notifications read"), p.muted);
+    return;
+  }
+  styled_label(caption_text(std::string(tr(app.lang, "уведомления", "notifications")) + " · " +
+                                std::to_string(n.unread_count),
+                            p.faint));
+  ImGui::Dummy(ImVec2(0, 2));
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float space = vp->Pos.y + vp->Size.y - 20.0f - ImGui::GetCursorScreenPos().y;
+  const int count = cc_card_count(space, app.cc.card_height);
+  std::vector<const Notification*> cards;
+  for (auto it = n.live.rbegin(); it != n.live.rend() && static_cast<int>(cards.size()) < count; ++it)
+    if (!n.read_ids.count(it->id)) cards.push_back(&*it);
+  float first_top = 0, last_bottom = 0;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    const Notification& x = *cards[i];
+    ImGui::PushID(static_cast<int>(x.id));
+    const float w = ImGui::GetContentRegionAvail().x;
+    const StyledText title = sized_text(one_line_ellipsized(x.summary.empty() ? x.app : x.summary, 80), 15, p.strong);
+    const StyledText body = sized_text(ellipsize(x.body, 160), 12, p.muted);
+    const float h = 10 + styled_text_size(title).y + 2 + styled_text_size(body).y + 10;
+    const ImRect slot = kit::reserve(ImVec2(w, h));
+    const auto [dx, alpha] = card_motion(app.hook, x.id, w, now);
+    const ImRect card(slot.Min + ImVec2(dx, 0), slot.Max + ImVec2(dx, 0));
+    app.hook.swipe_cards.push_back(SwipeCard{x.id, ScreenRect{slot.Min, slot.Max}});
+    Response r = kit::interact(slot, ImGui::GetID("card"), kit::Sense::Click);
+    kit::fill_rect(dl, card, at_strength(p.card, alpha), corner_rule_a(p.radius));
+    kit::outline_inside(dl, card, at_strength(urgency_colour(p, x.urgency), 0.35f * alpha), 1, corner_rule_a(p.radius));
+    draw_styled_text(dl, title, card.Min + ImVec2(12, 10));
+    draw_styled_text(dl, body, card.Min + ImVec2(12, 12 + styled_text_size(title).y));
+    const ImRect dismiss(card.Max.x - 34, card.Min.y + 4, card.Max.x - 4, card.Min.y + 34);
+    draw_styled_text_at(dl, glyph_text(glyph_utf8(0xE5CD), p.faint, 16), dismiss.GetCenter(), ImVec2(0.5f, 0.5f));
+    if (r.hovered)
+      ImGui::SetTooltip("%s", tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
+    if (tap_counts(r) && !app.hook.card_swipe_ended) {
+      if (dismiss.Contains(ImGui::GetIO().MousePos))
+        req.dismiss = x.id;
+      else
+        req.open_on_computer = x.id;
+    }
+    if (i == 0) first_top = slot.Min.y;
+    last_bottom = slot.Max.y;
+    ImGui::PopID();
+  }
+  if (!cards.empty()) app.cc.card_height_seen = (last_bottom - first_top + 4) / static_cast<float>(cards.size());
+}
+
+// Forgets a notification on the deck (the computer is told by its owner's
+// job once the notifications arrive in full).
+void forget_notification(DeckApp& app, std::uint64_t id) {
+  NotificationState& n = app.notes;
+  std::erase_if(n.live, [id](const Notification& x) { return x.id == id; });
+  std::erase_if(n.popups, [id](const NotificationPopup& x) { return x.id == id; });
+  n.read_ids.erase(id);
+  n.unread_count = static_cast<std::uint32_t>(
+      std::count_if(n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
+}
+
+void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 pos(vp->Pos.x + vp->Size.x * 0.5f - 55.0f, vp->Pos.y + 1.0f);
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(ImVec2(110, 12));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::Begin("##deck-cc-handle", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+  const ImRect area(pos, pos + ImVec2(110, 12));
+  Response r = kit::interact(area, ImGui::GetID("handle"), kit::Sense::Click);
+  const float bw = cc_handle_bar_width(app.cc.pull);
+  const ImVec2 c = area.GetCenter();
+  kit::fill_rect(ImGui::GetWindowDrawList(), ImRect(c.x - bw / 2, c.y - 1.5f, c.x + bw / 2, c.y + 1.5f),
+                 app.cc.pull > 4 ? p.accent : p.line_strong, 1.5f);
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  if (tap_counts(r)) {
+    app.cc.took_tap = true;
+    set_control_centre_open(app, true, now);
+  }
+}
+
+}  // namespace
+
+void set_control_centre_open(DeckApp& app, bool open, TimePoint now) {
+  // Opening forgets the last reading's time so the levels are read at once.
+  if (open) app.sys.levels_requested_at.reset();
+  set_control_centre_open(app.cc, open, current_theme().animations, now);
+}
+
+std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
+  ControlCentreState& cc = app.cc;
+  if (app.share.screen_full_view || app.binds.capture_mode) {
+    set_control_centre_open(app, false, now);
+    return std::nullopt;
+  }
+  if (take_levels_request(cc, app.sys.levels_requested_at, app.sys.levels_in_flight, now)) start_levels_job(app);
+  const Palette p = palette_for_mode(app.dark);
+  if (!cc.open) draw_handle(app, p, now);
+  const float h = cc_extent(cc);
+  if (cc.open || cc.hidden < h - 0.5f) {
+    const float f = cc_shown_fraction(cc);
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    // The dimmed screen behind the panel lets taps through to nothing new: it
+    // only darkens.
+    ImGui::SetNextWindowPos(vp->Pos);
+    ImGui::SetNextWindowSize(vp->Size);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour_vec(Colour{0, 0, 0, static_cast<std::uint8_t>(cc_backdrop_alpha(f))}));
+    ImGui::Begin("##deck-cc-backdrop", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::End();
+    ImGui::PopStyleColor();
+
+    const float width = cc_panel_width(vp->Size.x);
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + 6.0f - cc.hidden), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    const Colour fill = p.dark ? colour_from_rgba(0x12, 0x18, 0x20, static_cast<std::uint8_t>(cc_fill_alpha(f)))
+                               : colour_from_rgba(0xF7, 0xF9, 0xFC, static_cast<std::uint8_t>(cc_fill_alpha(f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 12));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour_vec(fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, im_colour_vec(at_strength(p.line_strong, std::max(f, 0.15f))));
+    ImGui::Begin("##deck-control-centre", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+    CcRequests req;
+    draw_control_centre_header(p, app.lang, req);
+    draw_viz_strip(app, p);
+    draw_level_rows(app, p, now);
+    draw_share_screen_toggle(app, p, now);
+    draw_volume_buttons(app, p, now);
+    draw_notification_actions(app, p, req);
+    draw_notification_cards(app, p, req, now);
+    const ImRect panel(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
+    const bool background_tap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
+                                ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !app.hook.card_swipe_ended;
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(2);
+
+    cc.height = panel.GetHeight() + 6.0f;
+    const ImGuiIO& io = ImGui::GetIO();
+    bool any_release = false;
+    for (int b = 0; b < 3; ++b) any_release = any_release || io.MouseReleased[b];
+    if (background_tap || (any_release && panel.Contains(io.MousePos))) cc.took_tap = true;
+    if (background_tap) req.close = true;
+    if (req.dismiss) forget_notification(app, *req.dismiss);
+    if (req.open_on_computer) {
+      // Opening on the computer is the notifications' own job; the centre
+      // makes way for it.
+      set_control_centre_open(app, false, now);
+    } else if (req.notifications_page) {
+      set_control_centre_open(app, false, now);
+      open_page(app, Page::Notifications, now);
+    } else if (req.close) {
+      set_control_centre_open(app, false, now);
+    }
+  }
+  if (cc.animating) {
+    request_repaint();
+    return 0;
+  }
+  if (cc.open || cc.pull > 0) return 250;
+  return std::nullopt;
 }
 
 }  // namespace vtl

@@ -13,6 +13,8 @@
 
 namespace vtl {
 
+struct DeckApp;
+
 // Before the first drawing the panel's height is a guess; it starts hidden.
 inline constexpr float kCcInitialHeight = 420.0f;
 
@@ -98,5 +100,24 @@ std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root = 
 // larger values are capped at 100; the shown brightness becomes p.
 LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std::filesystem::path& sys_root = "/",
                                  std::chrono::milliseconds timeout = kLevelProgramTimeout);
+
+// The deck's volume and mute as the sound server reports them (wpctl, else
+// pactl); none when neither answers.
+struct VolumeReading {
+  std::uint8_t volume = 0;
+  bool muted = false;
+};
+std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout);
+// The backlight in percent: its files, else brightnessctl.
+std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root = "/",
+                                                 std::chrono::milliseconds timeout = kLevelProgramTimeout);
+
+// ---- on the application state ----
+
+// The open and close operations with the theme's animations.
+void set_control_centre_open(DeckApp& app, bool open, TimePoint now);
+// The per-frame handling: levels, the handle, the panel and its requests.
+// Returns how soon the next frame is wanted, in ms, when the centre needs one.
+std::optional<int> run_control_centre(DeckApp& app, TimePoint now);
 
 }  // namespace vtl

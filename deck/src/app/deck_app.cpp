@@ -82,7 +82,7 @@ void handle_back(DeckApp& app, Instant now) {
   in.fullscreen_visualizer = app.nav.fullscreen_visualizer;
   in.fullscreen_clock = app.nav.fullscreen_clock;
   in.screen_full_view = app.share.screen_full_view;
-  in.keyboard_open = app.keyboard_open;
+  in.keyboard_open = app.keyboard.open;
   in.capture_mode = app.binds.capture_mode;
   in.bind_editor_open = app.binds.editor_open;
   in.page = app.nav.page;
@@ -96,7 +96,7 @@ void handle_back(DeckApp& app, Instant now) {
       app.share.screen_full_view = false;
       set_window_fullscreen(false);
       break;
-    case BackStep::HideKeyboard: app.keyboard_open = false; break;
+    case BackStep::HideKeyboard: app.keyboard.open = false; break;
     case BackStep::CancelCapture:
       app.binds.capture_mode = false;
       app.binds.capture_started_at.reset();
@@ -108,6 +108,33 @@ void handle_back(DeckApp& app, Instant now) {
     case BackStep::GoHome: open_page(app, Page::Home, now); break;
     case BackStep::Nothing: break;
   }
+}
+
+void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
+  NotificationState& n = app.notes;
+  auto same = [id](const auto& x) { return x.id == id; };
+  std::erase_if(n.live, same);
+  std::erase_if(n.log, same);
+  std::erase_if(n.popups, same);
+  n.read_ids.erase(id);
+  n.image_ids.erase(id);
+  n.unread_count = static_cast<std::uint32_t>(std::count_if(
+      n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
+  const HostConfig* host = active_host(app.config);
+  if (host && app.jobs && !app.jobs->dismiss_notification(*host, id))
+    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
+               ToastKind::Error, now);
+}
+
+void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host) {
+    show_toast(app, tr(app.lang, "нет активного компьютера", "no active computer"), ToastKind::Error, now);
+    return;
+  }
+  if (app.jobs && !app.jobs->activate_notification(*host, current_origin(app), id))
+    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
+               ToastKind::Error, now);
 }
 
 JobOrigin current_origin(const DeckApp& app) {
@@ -229,14 +256,23 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 
 int run_deck(const WindowOptions& options, DeckConfig config) {
   std::unique_ptr<DeckApp> app;
+  std::unique_ptr<InputPump> pump;
   WindowApp runner;
-  runner.start = [&](ImGuiContext* ctx) { app = new_deck_app(ctx, std::move(config)); };
+  runner.start = [&](ImGuiContext* ctx) {
+    app = new_deck_app(ctx, std::move(config));
+    pump = std::make_unique<InputPump>(*app);
+  };
   runner.frame = [&] { return update_frame(*app, Clock::now()); };
   runner.between_frames = [&] {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
   };
+  runner.event = [&](const SDL_Event& ev) { return pump && pump->event(ev); };
+  runner.before_frame = [&] {
+    if (pump) pump->before_frame(Clock::now());
+  };
   const int status = run_window(options, std::move(runner));
+  pump.reset();
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();
   return status;

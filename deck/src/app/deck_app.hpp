@@ -15,6 +15,7 @@
 #include "app/jobs.hpp"
 #include "app/control_centre.hpp"
 #include "app/input_hook.hpp"
+#include "app/osk.hpp"
 #include "app/pages.hpp"
 #include "app/transition.hpp"
 #include "app/job_msg.hpp"
@@ -59,6 +60,8 @@ class JobLauncher {
   virtual bool pc_volume(const HostConfig& host, const JobOrigin& origin) = 0;
   virtual bool notifications(const HostConfig& host, const JobOrigin& origin, std::uint64_t after_id) = 0;
   virtual bool battery_levels() = 0;
+  virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
+  virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
 };
 
 // Job threads that send their result on `tx`.
@@ -303,7 +306,8 @@ struct DeckApp {
   PageMotion motion;
   ControlCentreState cc;
   InputHookState hook;
-  bool keyboard_open = false;
+  PadAxes pad_axes;  // the controller's sticks and d-pad, read before each frame
+  KeyboardState keyboard;
 
   std::optional<Toast> toast;
   std::string clock_text;
@@ -340,6 +344,13 @@ JobOrigin current_origin(const DeckApp& app);
 void open_page(DeckApp& app, Page target, Instant now);
 // The back action: the first of the back chain that applies.
 void handle_back(DeckApp& app, Instant now);
+
+// Forgets a notification on the deck (lists, popups, read mark) and asks the
+// active computer to dismiss it too.
+void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now);
+// Asks the active computer to open a notification; "no active computer"
+// when there is none.
+void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now);
 
 // Tells the input coordinator where the controller stream goes.
 void send_pad_stream_target(DeckApp& app);

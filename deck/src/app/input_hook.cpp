@@ -3,9 +3,16 @@
 #include <SDL.h>
 #include <imgui_internal.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "app/deck_app.hpp"
+#include "theme/palette.hpp"
+#include "theme/widgets.hpp"
+#include "util/process.hpp"
 
 namespace vtl {
 namespace {
@@ -69,6 +76,43 @@ struct Hook {
   }
 
   void end_drag() { motion().page_drag.active = false; }
+
+  // Presses on the own keyboard's panel never reach the toolkit: a key acts
+  // at the release over it, and the text field keeps its focus.
+  void keyboard_taps() {
+    KeyboardState& kb = r.keyboard;
+    if (!kb.open || !kb.panel) {
+      kb.press_on_panel = false;
+      return;
+    }
+    std::vector<RawEvent> out;
+    out.reserve(raw.events.size() + 2);
+    for (RawEvent& e : raw.events) {
+      if (is_primary_press(e) && kb.panel->Contains(e.pos)) {
+        kb.press_on_panel = true;
+        out.push_back(RawEvent::moved(e.pos));
+        continue;
+      }
+      if (is_primary_release(e) && kb.press_on_panel) {
+        kb.press_on_panel = false;
+        out.push_back(RawEvent::moved(e.pos));
+        if (const KeyHit* hit = key_at(kb, e.pos)) {
+          const KeyHit copy = *hit;
+          const KeyOutput typed = tap_key(kb, copy);
+          if (typed.text) out.push_back(RawEvent::text_event(*typed.text));
+          if (typed.key) {
+            out.push_back(RawEvent::key_event(*typed.key, true));
+            out.push_back(RawEvent::key_event(*typed.key, false));
+          }
+          host.request_repaint();
+        }
+        continue;
+      }
+      if (e.kind == RawKind::PointerGone) kb.press_on_panel = false;
+      out.push_back(std::move(e));
+    }
+    raw.events = std::move(out);
+  }
 
   // Card swipes: a drag that starts on a registered card and turns
   // horizontal flings the card.
@@ -534,6 +578,7 @@ float clamp_or_centre(float v, float lo, float hi) {
 void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& env, HookHost& host) {
   Hook hook{refs, raw, env, host, raw.screen_rect.value_or(env.last_screen)};
   hook.width = content_width(hook.screen.width(), env.arrows, env.arrow_size);
+  hook.keyboard_taps();
   hook.card_swipes();
   hook.gamepad();
   if (env.pad_live) {
@@ -642,6 +687,142 @@ std::uint16_t deck_code_from_sdl_button(int sdl_button) {
     case SDL_CONTROLLER_BUTTON_GUIDE: return btn::Steam;
     default: return 0;
   }
+}
+
+namespace {
+
+class AppHookHost final : public HookHost {
+ public:
+  AppHookHost(DeckApp& app, TimePoint now) : app_(app), now_(now) {}
+  void handle_back() override { vtl::handle_back(app_, now_); }
+  void go_to_page(Page page) override { open_page(app_, page, now_); }
+  std::vector<Page> nav_order() override { return vtl::nav_order(app_); }
+  void play_cue(NavCue cue) override {
+    if (app_.services.play_cue)
+      app_.services.play_cue(app_.config, cue == NavCue::Navigate ? SoundCue::Navigate : SoundCue::Back);
+  }
+  void gesture_event(const TouchGesture& g) override {
+    // The binds see gestures first once they match them; until then every
+    // gesture is recorded and goes to the global swipes.
+    app_.hook.last_gesture = std::make_pair(g, now_);
+    handle_global_swipe(app_, g, now_);
+  }
+  std::optional<unsigned> dragged_widget() override { return toolkit_dragged_widget(); }
+  void request_repaint() override { vtl::request_repaint(); }
+
+ private:
+  DeckApp& app_;
+  TimePoint now_;
+};
+
+}  // namespace
+
+std::optional<unsigned> toolkit_dragged_widget() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0]) return std::nullopt;
+  return ctx->ActiveId;
+}
+
+void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
+  const ThemeCfg theme = current_theme();
+  HookEnv env;
+  env.now = now;
+  env.animations = theme.animations;
+  env.pad_live = app.link.pad_live;
+  env.capture_mode = app.binds.capture_mode;
+  env.bind_editor_open = app.binds.editor_open;
+  env.screen_full_view = app.share.screen_full_view;
+  env.handheld = is_handheld();
+  env.arrows = theme.arrows;
+  env.arrow_size = theme.arrow_size;
+  if (ImGui::GetCurrentContext()) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    auto r32 = [](float v) { return std::round(v * 32.0f) / 32.0f; };
+    env.last_screen = ScreenRect{{r32(vp->Pos.x), r32(vp->Pos.y)}, {r32(vp->Pos.x + vp->Size.x), r32(vp->Pos.y + vp->Size.y)}};
+  }
+  env.pad = app.pad_axes;
+  AppHookHost host(app, now);
+  preprocess_raw_input(HookRefs{app.hook, app.nav, app.motion, app.cc, app.keyboard}, raw, env, host);
+}
+
+void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now) {
+  const GlobalSwipe action = global_swipe_action(app.config.global_gestures, g.source == 2,
+                                                 g.kind == GestureKind::Swipe, g.fingers, g.dir);
+  switch (action) {
+    case GlobalSwipe::NextPage:
+    case GlobalSwipe::PreviousPage:
+      if (auto p = adjacent_page(app, action == GlobalSwipe::NextPage ? 1 : -1)) open_page(app, *p, now);
+      break;
+    case GlobalSwipe::Home: open_page(app, Page::Home, now); break;
+    case GlobalSwipe::Notifications: open_page(app, Page::Notifications, now); break;
+    case GlobalSwipe::NextComputer:
+    case GlobalSwipe::PreviousComputer:
+      // Switching computers belongs to the daemon link; with fewer than two
+      // paired computers it does nothing anyway.
+      break;
+    case GlobalSwipe::None: break;
+  }
+}
+
+bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code) {
+  const std::string text = std::to_string(code);
+  for (const Bind& b : binds) {
+    if (!b.enabled) continue;
+    if (const auto* btn = b.trigger.get_if<Trigger::Button>(); btn && btn->code == text) return true;
+    if (const auto* combo = b.trigger.get_if<Trigger::Combo>())
+      if (std::find(combo->codes.begin(), combo->codes.end(), text) != combo->codes.end()) return true;
+  }
+  return false;
+}
+
+// SDL closes its open controllers when it shuts down, before the pump goes.
+InputPump::~InputPump() = default;
+
+bool InputPump::event(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!pad_) {
+        pad_ = SDL_GameControllerOpen(ev.cdevice.which);
+        if (pad_) pad_instance_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+      }
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad_ && ev.cdevice.which == pad_instance_) {
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        pad_instance_ = -1;
+      }
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN: {
+      const std::uint16_t code = deck_code_from_sdl_button(ev.cbutton.button);
+      if (code && !app_.link.pad_live && !app_.binds.capture_mode && !button_claimed_by_bind(app_.config.binds, code))
+        queue_pointer_button(app_.hook, code);
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: return true;
+    default: break;
+  }
+  RawEvent e;
+  if (!raw_event_from_sdl(ev, ImGui::GetIO().DisplaySize, e)) return false;
+  raw_.events.push_back(std::move(e));
+  // Window events also matter to the backend (focus, leaving).
+  return ev.type != SDL_WINDOWEVENT;
+}
+
+void InputPump::before_frame(TimePoint now) {
+  ImGuiIO& io = ImGui::GetIO();
+  // The backend polls the desktop's mouse when the window has the focus; the
+  // pointer here comes from the hook alone (the controller may have moved it).
+  ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
+  for (int i = queue.Size - 1; i >= 0; --i)
+    if (queue[i].Type == ImGuiInputEventType_MousePos) queue.erase(queue.Data + i);
+  raw_.screen_rect = ScreenRect{{0, 0}, io.DisplaySize};
+  raw_.predicted_dt = io.DeltaTime > 0 ? io.DeltaTime : 1.0f / 60.0f;
+  app_.pad_axes = pad_axes_from_sdl(pad_);
+  preprocess_raw_input(app_, raw_, now);
+  feed_imgui_input(raw_, io);
+  raw_.events.clear();
 }
 
 }  // namespace vtl

@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "app/control_centre.hpp"
+#include "app/osk.hpp"
 #include "app/pages.hpp"
-#include "binds/bind.hpp"
 #include "app/transition.hpp"
+#include "binds/bind.hpp"
 
 union SDL_Event;
 struct _SDL_GameController;
 
 namespace vtl {
+
+struct DeckApp;
 
 enum class RawKind : std::uint8_t { PointerMoved, PointerButton, PointerGone, Wheel, Touch, Key, Text };
 enum class MouseButton : std::uint8_t { Primary, Secondary, Middle };
@@ -71,8 +74,8 @@ namespace btn {
 inline constexpr std::uint16_t A = 304, B = 305, Y = 308, LB = 310, RB = 311, View = 314, Menu = 315, Steam = 316;
 }
 
-// A recognised touch gesture in the packed form of the binds.
-// GestureKind (swipe 0, tap 1, long press 2, pinch in 3, pinch out 4) is the binds' own.
+// A recognised touch gesture in the packed form of the binds (kinds 0 swipe,
+// 1 tap, 2 long press, 3 pinch in, 4 pinch out).
 struct TouchGesture {
   std::uint8_t source = 2;  // 0 left trackpad, 1 right trackpad, 2 touchscreen
   GestureKind kind = GestureKind::Tap;
@@ -177,9 +180,17 @@ struct HookRefs {
   NavState& nav;
   PageMotion& motion;
   ControlCentreState& cc;
+  KeyboardState& keyboard;
 };
 
 void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& env, HookHost& host);
+
+// The hook on the application state, as the window calls it before a frame.
+void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now);
+// A gesture that no bind took: three- and four-finger touchscreen swipes.
+void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now);
+// The toolkit's widget held by a dragging pointer, if any.
+std::optional<unsigned> toolkit_dragged_widget();
 
 // Ends a card drag at horizontal position x.
 void finish_card_swipe(InputHookState& s, float x, TimePoint now);
@@ -190,6 +201,27 @@ ImVec2 pointer_speed(const PadAxes& pad);
 ImVec2 scroll_speed(const PadAxes& pad);
 // A clamp that stays sane when the range is empty: the range's centre.
 float clamp_or_centre(float v, float lo, float hi);
+
+// The window's input for the application: pointer, touch and wheel events
+// and the game controller go through the hook, the rest to the toolkit.
+class InputPump {
+ public:
+  explicit InputPump(DeckApp& app) : app_(app) {}
+  ~InputPump();
+  InputPump(const InputPump&) = delete;
+  InputPump& operator=(const InputPump&) = delete;
+  bool event(const SDL_Event& ev);
+  void before_frame(TimePoint now);
+
+ private:
+  DeckApp& app_;
+  RawInput raw_;
+  _SDL_GameController* pad_ = nullptr;
+  int pad_instance_ = -1;
+};
+
+// True when an enabled bind uses the button code, alone or in a combination.
+bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code);
 
 // Feeds the (rewritten) events into Dear ImGui's input queue.
 void feed_imgui_input(const RawInput& raw, ImGuiIO& io);

@@ -79,6 +79,18 @@ class ThreadJobs : public JobLauncher {
   // The headset levels come with the deck's system services; until then
   // there is nothing to read.
   bool battery_levels() override { return true; }
+  bool dismiss_notification(const HostConfig& host, std::uint64_t id) override {
+    return run(host, [id](const DaemonClient& c) {
+      auto r = vtl::dismiss_notification(c, id);
+      return JobMsg(JobMsg::TextResult{r ? Result<std::string>(std::string()) : err(r.error_text())});
+    });
+  }
+  bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) override {
+    return run(host, [origin, id](const DaemonClient& c) {
+      auto r = vtl::activate_notification(c, id);
+      return JobMsg(JobMsg::NotificationActivated{origin, id, r ? vtl::Status() : err(r.error_text())});
+    });
+  }
 
  private:
   template <class Body>

@@ -1,5 +1,6 @@
 #include "app/pages.hpp"
 
+#include "app/deck_app.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -147,6 +148,18 @@ BackStep back_step(const BackInputs& in) {
   if (in.bind_editor_open) return BackStep::CloseBindEditor;
   if (in.page != Page::Home) return BackStep::GoHome;
   return BackStep::Nothing;
+}
+
+std::string page_title(Page page, UiLang lang) {
+  const TextPair t = page_title_pair(page);
+  // The table's views point into string literals, so they end in a zero.
+  return tr(lang, t.ru.data(), t.en.data());
+}
+
+std::vector<Page> nav_order(const DeckApp& app) { return build_nav_order(app.config.style.pages); }
+
+std::optional<Page> adjacent_page(const DeckApp& app, int step) {
+  return adjacent_in_order(nav_order(app), app.nav.page, step);
 }
 
 }  // namespace vtl

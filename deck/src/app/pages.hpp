@@ -10,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/tr.hpp"
+
 namespace vtl {
+
+struct DeckApp;
 
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
@@ -136,6 +140,16 @@ struct BackInputs {
 };
 
 BackStep back_step(const BackInputs& in);
+
+// ---- on the application state ----
+
+// The title in the interface language.
+std::string page_title(Page page, UiLang lang);
+// The navigation order of the settings' style section.
+std::vector<Page> nav_order(const DeckApp& app);
+std::optional<Page> adjacent_page(const DeckApp& app, int step);
+// The page change on the whole state is open_page, the back action
+// handle_back (app/deck_app.hpp).
 
 // Sound cue words shared by the callers ("navigate" forward, "back" backward).
 inline NavCue cue_for_direction(float dir) { return dir > 0 ? NavCue::Navigate : NavCue::Back; }

@@ -1,7 +1,18 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include "app/transition.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "app/deck_app.hpp"
+#include "app/top_bar.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
+#include "theme/widgets.hpp"
 
 namespace vtl {
 namespace {
@@ -168,6 +179,149 @@ GlobalSwipe global_swipe_action(bool global_gestures, bool touchscreen, bool is_
     case SwipeDir::Down: return GlobalSwipe::Notifications;
   }
   return GlobalSwipe::None;
+}
+
+namespace {
+
+void draw_grid(const ImRect& area, const ThemeCfg& theme, bool dark) {
+  if (!theme.grid) return;
+  const float step = std::clamp(theme.grid_step, 8.0f, 160.0f);
+  const auto alpha = static_cast<std::uint8_t>(std::lround(std::clamp(theme.grid_alpha, 0.0f, 60.0f)));
+  const Colour c = dark ? colour_from_rgba(128, 158, 197, alpha) : colour_from_rgba(52, 68, 88, alpha);
+  if (c.a == 0) return;
+  const ImU32 col = im_colour(c);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (float x = area.Min.x; x <= area.Max.x; x += step) dl->AddLine(ImVec2(x, area.Min.y), ImVec2(x, area.Max.y), col);
+  for (float y = area.Min.y; y <= area.Max.y; y += step) dl->AddLine(ImVec2(area.Min.x, y), ImVec2(area.Max.x, y), col);
+}
+
+// Scroll areas are reused by serial modulo this, so that a page change opens
+// the page at its top without leaving a toolkit window behind per change.
+constexpr std::uint64_t kScrollSlots = 3;
+
+// One page inside its own vertical scroll area.
+void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool interactive, bool fresh) {
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
+  if (std::fabs(app.motion.page_offset) > 1.0f) flags |= ImGuiWindowFlags_NoScrollbar;
+  if (!interactive) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoScrollbar;
+  if (fresh) ImGui::SetNextWindowScroll(ImVec2(0, 0));
+  ImGui::SetNextWindowContentSize(ImVec2(0, 0));
+  ImGui::BeginChild(key.c_str(), ImVec2(std::max(size.x, 64.0f), std::max(size.y, 64.0f)), false, flags);
+  if (interactive) {
+    app.motion.page_scroll_id = ImGui::GetCurrentWindow()->ID;
+    // A finger or a held pointer dragged over empty space scrolls the page.
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const bool free_drag = g.ActiveId == 0 || g.ActiveId == w->RootWindow->MoveId || g.ActiveId == w->MoveId;
+    if (free_drag && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+        ImGui::IsMouseDragging(ImGuiMouseButton_Left) && std::fabs(g.IO.MouseDelta.y) > 0)
+      ImGui::SetScrollY(ImGui::GetScrollY() - g.IO.MouseDelta.y);
+  }
+  draw_page_title_body(app);
+  if (interactive) app.motion.page_scroll_y = std::max(ImGui::GetScrollY(), 0.0f);
+  ImGui::EndChild();
+}
+
+void page_child(DeckApp& app, const ImRect& area, float x, const std::string& ui_key, const std::string& scroll_key,
+                bool interactive, bool fresh) {
+  ImGui::SetCursorScreenPos(ImVec2(area.Min.x + x, area.Min.y));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  if (!interactive) flags |= ImGuiWindowFlags_NoInputs;
+  ImGui::BeginChild(ui_key.c_str(), area.GetSize(), false, flags);
+  page_scroll_host(app, scroll_key, area.GetSize(), interactive, fresh);
+  ImGui::EndChild();
+}
+
+std::string keyed(const char* name, std::uint64_t n) { return std::string(name) + "/" + std::to_string(n); }
+
+}  // namespace
+
+void draw_page_title_body(DeckApp& app) {
+  const Palette p = palette_for_mode(app.dark);
+  page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
+}
+
+void draw_page_area_panel(DeckApp& app, TimePoint now) {
+  const ThemeCfg theme = current_theme();
+  const Palette p = palette_for_mode(app.dark);
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float top = top_bar_height(top_bar_scale(theme.nav_scale));
+  const float margin = std::floor(pager_margin_per_side(theme.arrows, theme.arrow_size));
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + top));
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, std::max(vp->Size.y - top, 1.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, 4));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour_vec(p.bg));
+  ImGui::Begin("##deck-page-area", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(2);
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const ImRect area(win->WorkRect.Min, win->WorkRect.Max);
+  if (area.GetWidth() >= 1 && area.GetHeight() >= 1) {
+    const float W = content_width(vp->Size.x, theme.arrows, theme.arrow_size);
+    const PageAreaLayout l =
+        compose_page_area(app.nav, app.motion, nav_order(app), {now, W, area.GetWidth(), app.binds.editor_open});
+    if (l.drop_ghost) app.nav.page_ghost.reset();
+    if (l.repaint) request_repaint();
+    draw_grid(area, theme, p.dark);
+    const Page current = app.nav.page;
+    if (l.ghost && app.nav.page_ghost) {
+      const PageGhost ghost = *app.nav.page_ghost;
+      app.nav.page = ghost.page;
+      page_child(app, area, l.ghost_x, keyed("deck-ghost-ui", ghost.serial),
+                 keyed("deck-page", ghost.serial % kScrollSlots), false, false);
+      app.nav.page = current;
+    }
+    if (l.neighbour) {
+      const std::string id(page_id(*l.neighbour));
+      app.nav.page = *l.neighbour;
+      page_child(app, area, l.neighbour_x, "deck-neighbour-ui/" + id, id, false, false);
+      app.nav.page = current;
+    }
+    const bool fresh = app.motion.shown_serial != app.nav.page_serial;
+    app.motion.shown_serial = app.nav.page_serial;
+    page_child(app, area, l.current_x, keyed("deck-page-ui", app.nav.page_serial),
+               keyed("deck-page", app.nav.page_serial % kScrollSlots), true, fresh);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+}
+
+void draw_pager_arrows(DeckApp& app, TimePoint now) {
+  const ThemeCfg theme = current_theme();
+  if (!theme.arrows) return;
+  const Palette p = palette_for_mode(app.dark);
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float cy = vp->Pos.y + vp->Size.y * 0.5f;
+  bool left = false, right = false;
+  auto arrow = [&](const char* name, float x, float pivot, char32_t glyph, const char* ru, const char* en) {
+    ImGui::SetNextWindowPos(ImVec2(x, cy), ImGuiCond_Always, ImVec2(pivot, 0.5f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    const Response r = nav_arrow_button(p, glyph_utf8(glyph), true);
+    if (r.hovered) ImGui::SetTooltip("%s", tr(app.lang, ru, en));
+    const bool tapped = tap_counts(r);
+    ImGui::End();
+    ImGui::PopStyleVar();
+    return tapped;
+  };
+  left = arrow("##deck-arrow-prev", vp->Pos.x + 4, 0.0f, 0xE5CB, "назад", "previous");
+  right = arrow("##deck-arrow-next", vp->Pos.x + vp->Size.x - 4, 1.0f, 0xE5CC, "вперёд", "next");
+  if (right) {
+    if (!app.binds.editor_open)
+      if (auto page = adjacent_page(app, +1)) open_page(app, *page, now);
+  } else if (left) {
+    if (app.binds.editor_open) {
+      app.binds.editor_open = false;
+      app.binds.capture_mode = false;
+    } else if (auto page = adjacent_page(app, -1)) {
+      open_page(app, *page, now);
+    }
+  }
 }
 
 }  // namespace vtl

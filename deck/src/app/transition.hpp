@@ -3,12 +3,15 @@
 // timing curve, dragging the page with a finger or the pointer, the release
 // that completes a swipe or springs back, and where the outgoing, current
 // and neighbouring pages sit in a frame. Plain functions over plain state.
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "app/pages.hpp"
 
 namespace vtl {
+
+struct DeckApp;
 
 struct PageSlide {
   bool running = false;
@@ -30,6 +33,7 @@ struct PageMotion {
   PageDrag page_drag;
   unsigned page_scroll_id = 0;  // toolkit id of the current page's scroll area
   float page_scroll_y = 0;
+  std::uint64_t shown_serial = 0;  // the serial whose scroll area was drawn last
 };
 
 // Width of the pages: the usable screen width minus the pager margin
@@ -104,5 +108,14 @@ PageAreaLayout compose_page_area(const NavState& nav, const PageMotion& m, const
 enum class SwipeDir : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3, None = 255 };
 enum class GlobalSwipe { None, NextPage, PreviousPage, Home, Notifications, NextComputer, PreviousComputer };
 GlobalSwipe global_swipe_action(bool global_gestures, bool touchscreen, bool is_swipe, int fingers, SwipeDir dir);
+
+// ---- on the application state ----
+
+// The central panel with the outgoing, current and neighbouring pages.
+void draw_page_area_panel(DeckApp& app, TimePoint now);
+// The "previous" and "next" arrows at the window's sides.
+void draw_pager_arrows(DeckApp& app, TimePoint now);
+// The body of a page whose subsystem does not draw it yet: its title.
+void draw_page_title_body(DeckApp& app);
 
 }  // namespace vtl

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -57,6 +58,33 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   // GL rows run bottom-up.
   stbi_flip_vertically_on_write(1);
   return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+}
+
+// A digest of what a frame would draw. An idle frame that would draw the
+// same picture as the one on screen is not drawn again: under software GL
+// the drawing, not the frame's logic, is what costs.
+std::uint64_t draw_digest(const ImDrawData* dd) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  if (!dd) return h;
+  mix(&dd->DisplaySize, sizeof dd->DisplaySize);
+  mix(&dd->FramebufferScale, sizeof dd->FramebufferScale);
+  for (int n = 0; n < dd->CmdListsCount; ++n) {
+    const ImDrawList* list = dd->CmdLists[n];
+    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.size_in_bytes()));
+    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.size_in_bytes()));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+    }
+  }
+  return h;
 }
 
 void set_icon(SDL_Window* window, std::span<const unsigned char> png) {
@@ -141,6 +169,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
 
   int frames = 0;
   std::size_t scaled_events = 0;
+  std::uint64_t shown_digest = 0;
+  bool must_present = true;
   // The toolkit settles hover and release states one frame after input.
   int eager_frames = 2;
   int wait_ms = 0;
@@ -155,12 +185,13 @@ int run_window(const WindowOptions& options, WindowApp app) {
       got = SDL_WaitEventTimeout(&ev, wait_ms) != 0;
     }
     while (got) {
-      ImGui_ImplSDL2_ProcessEvent(&ev);
+      if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
       if (ev.type == SDL_QUIT) running = false;
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
           ev.window.windowID == SDL_GetWindowID(window))
         running = false;
       if (ev.type != g_wake_event.load()) eager_frames = 2;
+      if (ev.type == SDL_WINDOWEVENT) must_present = true;
       got = SDL_PollEvent(&ev) != 0;
     }
     if (!running) break;
@@ -170,6 +201,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (app.before_frame) app.before_frame();
     apply_zoom(scaled_events);
     ImGui::NewFrame();
     // What the frame did not take stays queued, already scaled.
@@ -179,18 +211,23 @@ int run_window(const WindowOptions& options, WindowApp app) {
     wait_ms = std::min(asked, g_repaint_ms);
     if (eager_frames > 0) --eager_frames;
     ImGui::Render();
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     ++frames;
-    bool last = options.max_frames && frames >= *options.max_frames;
-    if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
-      std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
+    const bool last = options.max_frames && frames >= *options.max_frames;
+    const std::uint64_t digest = draw_digest(ImGui::GetDrawData());
+    if (must_present || digest != shown_digest || (last && options.screenshot)) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window, &w, &h);
+      glViewport(0, 0, w, h);
+      glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
+        std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
+      }
+      SDL_GL_SwapWindow(window);
+      shown_digest = digest;
+      must_present = false;
     }
-    SDL_GL_SwapWindow(window);
     if (last || g_close_requested) running = false;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 struct ImGuiContext;
+union SDL_Event;
 
 namespace vtl {
 
@@ -39,6 +40,12 @@ struct WindowApp {
   // Between frames; true when the font atlas was rebuilt and must be
   // uploaded again.
   std::function<bool()> between_frames;
+  // Sees every window event first; true when it took the event (the
+  // toolkit's backend then does not get it).
+  std::function<bool(const SDL_Event&)> event;
+  // After the backend has begun the frame, before the toolkit does: the
+  // frame's raw input is rewritten and handed to the toolkit here.
+  std::function<void()> before_frame;
 };
 
 // Opens the window and runs frames until it is closed. Returns the process
