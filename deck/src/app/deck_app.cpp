@@ -254,15 +254,20 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   return app;
 }
 
-int run_deck(const WindowOptions& options, DeckConfig config) {
+int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks) {
   std::unique_ptr<DeckApp> app;
   std::unique_ptr<InputPump> pump;
   WindowApp runner;
   runner.start = [&](ImGuiContext* ctx) {
     app = new_deck_app(ctx, std::move(config));
     pump = std::make_unique<InputPump>(*app);
+    if (hooks.started) hooks.started(*app);
   };
-  runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.frame = [&] {
+    const int next = update_frame(*app, Clock::now());
+    if (hooks.frame_done) hooks.frame_done(*app);
+    return next;
+  };
   runner.between_frames = [&] {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));

@@ -376,6 +376,12 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config);
 
 struct WindowOptions;
 // Opens the window, builds DeckApp in it and runs frames until it closes.
-int run_deck(const WindowOptions& options, DeckConfig config);
+// Scripted runs (tests): called once the state is built, and after every
+// frame.
+struct DeckRunHooks {
+  std::function<void(DeckApp&)> started;
+  std::function<void(DeckApp&)> frame_done;
+};
+int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks = {});
 
 }  // namespace vtl

@@ -143,7 +143,6 @@ void draw_computer_card(DeckApp& app, const Palette& p, Instant now) {
   ImGui::Dummy(ImVec2(0, 8));
   draw_computer_card_buttons(app, v, p, now);
   ImGui::EndGroup();
-  const ImVec2 after = ImGui::GetCursorScreenPos();
 
   // The labels run leftwards from the right edge, binds first.
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -155,7 +154,6 @@ void draw_computer_card(DeckApp& app, const Palette& p, Instant now) {
     draw_styled_text(dl, t, ImVec2(x, top));
     x -= 8;
   }
-  ImGui::SetCursorScreenPos(after);
 }
 
 void draw_computer_status_tiles(const DeckApp& app, const Palette& p, Instant now) {
