@@ -263,6 +263,27 @@ TEST(ActiveComputer, ForgettingMakesTheFirstRemainingActive) {
   EXPECT_EQ(active_computer_name(f.app), "no computer");
 }
 
+TEST(ActiveComputer, FourFingerSwipesCycleComputers) {
+  DeckConfig c = AppFixture::with_host();
+  c.global_gestures = true;
+  c.hosts.push_back(test_host("pc2", "laptop"));
+  c.hosts.push_back(test_host("pc3", "media"));
+  LinkFixture f(c);
+  const TouchGesture left{2, GestureKind::Swipe, SwipeDir::Left, 4};
+  const TouchGesture right{2, GestureKind::Swipe, SwipeDir::Right, 4};
+  handle_global_swipe(f.app, left, f.clock.now());
+  EXPECT_EQ(f.app.config.active_host, "pc2");
+  handle_global_swipe(f.app, right, f.clock.now());
+  handle_global_swipe(f.app, right, f.clock.now());
+  EXPECT_EQ(f.app.config.active_host, "pc3");
+
+  LinkFixture single;
+  single.app.config.global_gestures = true;
+  handle_global_swipe(single.app, left, single.clock.now());
+  EXPECT_EQ(single.app.config.active_host, "pc1");
+  EXPECT_FALSE(single.app.toast);
+}
+
 TEST(ActiveComputer, NamesAndBindClients) {
   DeckConfig c = AppFixture::with_host();
   c.hosts.push_back(test_host("pc2", "Laptop"));

@@ -1,7 +1,5 @@
 #include "link/pairing.hpp"
 
-#include <openssl/crypto.h>
-
 #include "util/text.hpp"
 
 namespace vtl {
@@ -16,11 +14,6 @@ std::variant<PairingProblem, PairingJobArgs> check_pairing_form(std::string_view
   std::string_view client_name = trim(name);
   if (client_name.empty()) client_name = device_name;
   return PairingJobArgs{std::string(addr), std::string(password), std::string(client_name), std::string(client_id)};
-}
-
-void wipe_secret(std::string& secret) {
-  if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
-  secret.clear();
 }
 
 }  // namespace vtl

@@ -22,8 +22,4 @@ std::variant<PairingProblem, PairingJobArgs> check_pairing_form(std::string_view
                                                                 std::string_view device_name,
                                                                 std::string_view client_id);
 
-// Overwrites a secret's bytes before emptying it, so the text does not
-// linger in freed memory.
-void wipe_secret(std::string& secret);
-
 }  // namespace vtl

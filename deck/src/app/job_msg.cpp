@@ -5,9 +5,9 @@
 #include "app/deck_app.hpp"
 #include "api/daemon_client.hpp"
 #include "i18n/tr.hpp"
+#include "link/active_computer.hpp"
 #include "link/computer_link.hpp"
 #include "link/computers.hpp"
-#include "link/pairing.hpp"
 #include "util/paths.hpp"
 #include "util/text.hpp"
 
@@ -112,7 +112,8 @@ struct Apply {
     DaemonStatus status = std::move(m.result).value();
     l.status_error.clear();
     l.status_received_at = now;
-    if (l.computer_status && status.uptime_secs + 2 < l.computer_status->uptime_secs) forget_ha_data(app, now);
+    if (l.computer_status && daemon_restarted(l.computer_status->uptime_secs, status.uptime_secs))
+      forget_ha_data(app, now);
     if (HostConfig* h = active_host(app.config)) {
       h->last_seen_ms = now_ms();
       h->name = status.name;

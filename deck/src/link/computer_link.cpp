@@ -7,6 +7,7 @@
 #include "link/active_computer.hpp"
 #include "link/computers.hpp"
 #include "link/pairing.hpp"
+#include "util/text.hpp"
 
 namespace vtl {
 
