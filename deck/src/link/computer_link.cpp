@@ -21,7 +21,9 @@ void start_computer_scan(DeckApp& app, Instant now) {
   auto probe = app.services.discovery_probe;
   auto tx = app.job_tx;
   const bool started = spawn_job([probe, tx] {
-    const ProbeOptions options = probe ? probe() : default_probe_options();
+    // Only the app's own services probe the network; a state built without
+    // them (tests) sends nothing.
+    const ProbeOptions options = probe ? probe() : ProbeOptions{};
     tx.send(JobMsg::Discovered{discover_computers(options)});
   });
   if (!started) {
