@@ -4,30 +4,12 @@
 #include <imgui.h>
 
 #include "gallery/widget_gallery.hpp"
-#include "theme/fonts.hpp"
+#include "headless_context.hpp"
 #include "theme/style.hpp"
 
 namespace {
 
-struct Headless {
-  ImGuiContext* ctx;
-  Headless() {
-    ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    vtl::install_fonts(ctx);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
-  }
-  ~Headless() {
-    vtl::forget_theme_styles(ctx);
-    ImGui::DestroyContext(ctx);
-  }
-};
+using Headless = vtl::bench::HeadlessContext;
 
 void frame(const vtl::Palette& p, vtl::gallery::GalleryState& s) {
   ImGui::NewFrame();

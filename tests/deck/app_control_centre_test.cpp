@@ -283,3 +283,54 @@ TEST_F(Brightness, UnwritableBacklightFallsThroughToTheProgram) {
 
 }  // namespace
 }  // namespace vtl
+
+namespace vtl {
+namespace {
+
+TEST(CcReadings, VolumeFromWpctlOrPactl) {
+  struct Row {
+    const char* program;
+    std::string body;
+    std::optional<std::uint8_t> volume;
+    bool muted;
+  } rows[] = {
+      {"wpctl", "echo 'Volume: 0.40 [MUTED]'", 40, true},
+      {"wpctl", "echo 'Volume: 0,55'", 55, false},
+      {"wpctl", "echo 'Volume: 1.70'", 100, false},
+      {"wpctl", "echo 'nothing'", std::nullopt, false},
+      {"pactl",
+       "if [ \"$1\" = get-sink-mute ]; then echo 'Mute: YES'; else echo 'Volume: front-left: 26214 /  40% / -23.88 dB'; fi",
+       40, true},
+      {"pactl", "if [ \"$1\" = get-sink-mute ]; then exit 1; else echo 'Volume: 300% 120%'; fi", 100, false},
+  };
+  for (const Row& r : rows) {
+    FakePrograms fakes(FakePrograms::PathMode::Only);
+    fakes.add(r.program, r.body, false);
+    auto v = read_deck_volume();
+    ASSERT_EQ(v.has_value(), r.volume.has_value()) << r.body;
+    if (!v) continue;
+    EXPECT_EQ(v->volume, *r.volume) << r.body;
+    EXPECT_EQ(v->muted, r.muted) << r.body;
+  }
+}
+
+TEST_F(Brightness, ReadFromTheBacklightOrBrightnessctl) {
+  fs::path file = backlight("a0", "255");
+  test::write_file(file, "128\n");
+  EXPECT_EQ(read_deck_brightness(root.path()), 50);
+  test::write_file(file, "999\n");
+  EXPECT_EQ(read_deck_brightness(root.path()), 100) << "a reading above the maximum counts as the maximum";
+  test::TempDir empty;
+  {
+    FakePrograms fakes(FakePrograms::PathMode::Only);
+    fakes.add("brightnessctl", "printf 'intel_backlight,backlight,1200,50%%,2400\\r\\nmore\\n'", false);
+    EXPECT_EQ(read_deck_brightness(empty.path()), 50);
+  }
+  {
+    FakePrograms fakes(FakePrograms::PathMode::Only);
+    EXPECT_EQ(read_deck_brightness(empty.path()), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace vtl

@@ -104,7 +104,11 @@ std::vector<Row> rows() {
          EXPECT_EQ(f.app.link.status_requested_at, f.clock.now() - 5s);
        },
        ToastKind::Info, "screen started · wlroots", {SoundCue::Notify}},
-      {"MonitorStopped", [](AppFixture& f) { f.app.share.screen_stream = true; },
+      {"MonitorStopped",
+       [](AppFixture& f) {
+         auto [tx, rx] = make_channel<std::string>(2);
+         f.app.share.screen_stream.emplace(std::move(rx), std::make_shared<std::atomic<bool>>(false));
+       },
        [](AppFixture& f) { return JobMsg(JobMsg::MonitorStopped{f.origin(), MonitorStatus{}}); },
        [](AppFixture& f) { EXPECT_FALSE(f.app.share.screen_stream); }, ToastKind::Info, "screen stopped",
        {SoundCue::Notify}},

@@ -150,6 +150,21 @@ TEST(Construction, VtlBind) {
   }
 }
 
+TEST(Construction, HelperProgramsAreLookedUpNotRun) {
+  test::TempDir bin;
+  for (const char* name : {"paplay", "aplay", "grim"}) test::write_file(bin / name, "#!/bin/sh\nexit 1\n");
+  test::ScopedEnv path("PATH", bin.path().string());
+  const auto checks = check_deck_components();
+  ASSERT_EQ(checks.size(), 6u);
+  EXPECT_EQ(checks[0].id, "player");
+  EXPECT_EQ(checks[0].program, (bin / "paplay").string()) << "the first player found";
+  EXPECT_TRUE(checks[0].present);
+  EXPECT_FALSE(checks[1].present);
+  EXPECT_TRUE(checks[1].program.empty());
+  EXPECT_EQ(checks[5].id, "grim");
+  EXPECT_TRUE(checks[5].present);
+}
+
 TEST(Toast, TheLastOneWinsAndEveryCuePlays) {
   AppFixture f;
   show_toast(f.app, "bad", ToastKind::Error, f.clock.now());

@@ -2,6 +2,8 @@
 // stale, what expires.
 #include <gtest/gtest.h>
 
+#include <turbojpeg.h>
+
 #include "app/tick.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/temp_env.hpp"
@@ -279,6 +281,110 @@ TEST(Tick, BatteryCapacityFiles) {
   f.clock.advance_s(30);
   f.tick(io);
   EXPECT_EQ(f.jobs->count("battery"), 2);
+}
+
+std::string small_jpeg(int w, int h) {
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 200);
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 80, 0);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(tj);
+  return bytes;
+}
+
+TEST(Tick, ScreenStreamWhileItsPageIsShown) {
+  AppFixture f;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("screen"), 0);
+  f.app.nav.page = Page::Screen;
+  f.tick();
+  ASSERT_EQ(f.jobs->count("screen"), 1);
+  ASSERT_TRUE(f.app.share.screen_stream);
+  const auto stop = f.jobs->screen_stop;
+
+  // Only the newest waiting frame is decoded.
+  ASSERT_TRUE(f.jobs->screen_tx.send(small_jpeg(8, 4)));
+  ASSERT_TRUE(f.jobs->screen_tx.send(small_jpeg(16, 10)));
+  f.clock.advance_s(1);
+  f.tick();
+  ASSERT_EQ(f.uploads.size(), 1u);
+  EXPECT_EQ(f.uploads[0].width, 16u);
+  EXPECT_EQ(f.uploads[0].pixels.size(), 16u * 10 * 4);
+  EXPECT_EQ(f.app.share.screen_texture, 77u);
+  EXPECT_EQ(f.app.share.screen_frames, 1u);
+  EXPECT_EQ(f.app.share.screen_frame_at, f.clock.now());
+
+  f.jobs->screen_tx.send("not a jpeg");
+  f.tick();
+  EXPECT_EQ(f.app.share.screen_stream_error, "не удалось декодировать кадр");
+  EXPECT_EQ(f.app.share.screen_texture, 77u) << "the last good frame stays";
+  f.jobs->screen_tx.send(small_jpeg(16, 10));
+  f.tick();
+  EXPECT_TRUE(f.app.share.screen_stream_error.empty());
+  EXPECT_EQ(f.jobs->count("screen"), 1) << "one thread for the whole visit";
+
+  f.app.nav.page = Page::Home;
+  f.tick();
+  EXPECT_FALSE(f.app.share.screen_stream);
+  EXPECT_TRUE(stop->load()) << "the thread is told to stop";
+  EXPECT_FALSE(f.jobs->screen_tx.send(small_jpeg(8, 4))) << "and its queue is gone";
+  EXPECT_EQ(f.released, std::vector<std::uint64_t>{77});
+  EXPECT_EQ(f.app.share.screen_texture, 0u);
+
+  f.app.nav.page = Page::Screen;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("screen"), 2) << "coming back starts a new thread";
+}
+
+TEST(Tick, AbsurdFrameSizesAreRefusedBeforeDecoding) {
+  EXPECT_TRUE(decode_jpeg_rgba(small_jpeg(4, 4)));
+  std::string huge = small_jpeg(4, 4);
+  // Rewrite the frame header's height to 60000.
+  for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+    if (static_cast<unsigned char>(huge[i]) == 0xFF && static_cast<unsigned char>(huge[i + 1]) == 0xC0) {
+      huge[i + 5] = static_cast<char>(0xEA);
+      huge[i + 6] = static_cast<char>(0x60);
+      break;
+    }
+  }
+  EXPECT_FALSE(decode_jpeg_rgba(huge));
+}
+
+TEST(Tick, MediaPollAndCoverArt) {
+  AppFixture f;
+  f.app.config.viz.enabled = false;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("media"), 0) << "media not shown anywhere";
+  f.app.nav.page = Page::Media;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("media"), 1);
+  f.app.media.in_flight = false;
+  f.clock.advance(899ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("media"), 1) << "at most every 0.9 s";
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("media"), 2);
+
+  MediaState s;
+  s.art_url = "http://art/1";
+  f.app.media.media = s;
+  f.tick();
+  f.tick();
+  EXPECT_EQ(f.jobs->art_urls, std::vector<std::string>{"http://art/1"}) << "asked once per address";
+
+  f.app.nav.page = Page::Home;
+  f.app.config.viz.enabled = true;
+  f.app.config.viz.media = true;
+  f.app.media.in_flight = false;
+  f.clock.advance_s(1);
+  f.app.media.media->art_url = "http://art/2";
+  f.tick();
+  EXPECT_EQ(f.jobs->count("media"), 3) << "the visualizer uses the media state";
+  EXPECT_EQ(f.jobs->art_urls.size(), 1u) << "but no art off screen";
 }
 
 TEST(Tick, EscapeRunsTheBackActionOnce) {

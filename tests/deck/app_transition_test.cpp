@@ -41,6 +41,9 @@ TEST(SlideMath, ContentWidthAndMargins) {
   EXPECT_FLOAT_EQ(content_width(1280, true, 10), 1280 - 88);   // arrow at least 28
   EXPECT_FLOAT_EQ(content_width(1280, true, 500), 1280 - 224);  // at most 96
   EXPECT_FLOAT_EQ(content_width(40, true, 48), 1.0f);
+  // An empty range (a window too small for its margins) gives its centre.
+  EXPECT_FLOAT_EQ(clamp_or_centre(5, 2, 1), 1.5f);
+  EXPECT_FLOAT_EQ(clamp_or_centre(5, 1, 2), 2.0f);
 }
 
 class Slides : public ::testing::Test {

@@ -205,7 +205,8 @@ TEST(ActiveComputer, SwitchingForgetsThePreviousComputer) {
   f.app.link.pad_live = true;
   f.app.notes.unread_count = 3;
   f.app.apps.apps.push_back(AppEntry{});
-  f.app.share.screen_stream = true;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  f.app.share.screen_stream.emplace(make_channel<std::string>().second, stop);
   f.app.hook.card_swipes.push_back(CardSwipe{});
 
   select_active_computer(f.app, "nobody", f.clock.now());
@@ -222,6 +223,7 @@ TEST(ActiveComputer, SwitchingForgetsThePreviousComputer) {
   EXPECT_EQ(f.app.notes.unread_count, 0u);
   EXPECT_TRUE(f.app.apps.apps.empty());
   EXPECT_FALSE(f.app.share.screen_stream);
+  EXPECT_TRUE(*stop);  // the stream thread is told to stop
   EXPECT_TRUE(f.app.hook.card_swipes.empty());
   ASSERT_TRUE(f.app.link.current_pad);
   EXPECT_EQ(f.app.link.current_pad->id, "pad9");

@@ -36,6 +36,20 @@ class RecordingJobs : public JobLauncher {
     launched.push_back({"battery", {}, {}, 0});
     return !fail;
   }
+  bool media(const HostConfig& h, const JobOrigin& o) override { return add("media", h, o); }
+  bool media_art(const HostConfig& h, const JobOrigin& o, const std::string& url) override {
+    art_urls.push_back(url);
+    return add("media_art", h, o);
+  }
+  bool screen_frames(const HostConfig& h, Sender<std::string> frames, std::shared_ptr<std::atomic<bool>> stop) override {
+    screen_tx = std::move(frames);
+    screen_stop = std::move(stop);
+    return add("screen", h, {});
+  }
+  std::vector<std::string> art_urls;
+  Sender<std::string> screen_tx;  // the test plays the stream thread
+  std::shared_ptr<std::atomic<bool>> screen_stop;
+
   bool dismiss_notification(const HostConfig& h, std::uint64_t id) override {
     add("dismiss", h, {});
     launched.back().after_id = id;
@@ -78,6 +92,8 @@ struct AppFixture {
   std::vector<SoundCue> cues;
   std::vector<DeckConfig> saves;
   std::string save_error;  // non-empty: saves fail with it
+  std::vector<RgbaImage> uploads;
+  std::vector<std::uint64_t> released;
   std::shared_ptr<RecordingJobs> jobs = std::make_shared<RecordingJobs>();
   DeckApp app;
 
@@ -109,6 +125,11 @@ struct AppFixture {
       return {};
     };
     s.check_components = [] { return std::vector<ComponentCheck>{{"player", "/usr/bin/pw-play", true}}; };
+    s.upload_texture = [this](const RgbaImage& img, std::uint64_t existing) {
+      uploads.push_back(img);
+      return existing ? existing : std::uint64_t{77};
+    };
+    s.release_texture = [this](std::uint64_t id) { released.push_back(id); };
     DeckApp a = make_deck_app(std::move(config), clock.now(), std::move(s));
     a.jobs = jobs;
     return a;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace vtl::test {
 
@@ -20,5 +21,14 @@ struct ImageInfo {
   int channels = 0;
 };
 std::optional<ImageInfo> image_info(const unsigned char* data, std::size_t size);
+
+// The decoded pixels, four bytes each, rows top-down.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+  const unsigned char* at(int x, int y) const { return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+};
+std::optional<RgbaImage> load_png_rgba(const std::filesystem::path& path);
 
 }  // namespace vtl::test

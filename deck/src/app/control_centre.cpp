@@ -456,8 +456,10 @@ void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
   bool on = app.config.mirror_deck;
   const Response r = toggle_switch(on, p);
   ImGui::SameLine();
-  ImGui::AlignTextToFramePadding();
-  styled_label(sized_text(tr(app.lang, "трансляция экрана на пк", "share this screen with the pc"), 13, p.muted));
+  const StyledText label = sized_text(tr(app.lang, "трансляция экрана на пк", "share this screen with the pc"), 13, p.muted);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
+                                   r.rect.GetCenter().y - styled_text_size(label).y / 2));
+  styled_label(label);
   if (r.changed && on != app.config.mirror_deck) {
     app.config.mirror_deck = on;
     sync_and_save_config(app, now);
@@ -483,12 +485,13 @@ void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
   ImGui::Dummy(ImVec2(0, 6));
 }
 
-void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req) {
+void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
   NotificationState& n = app.notes;
   if (n.unread_count > 0) {
     if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) {
       for (const Notification& x : n.live) n.read_ids.insert(x.id);
       n.unread_count = 0;
+      show_toast(app, tr(app.lang, "все уведомления прочитаны", "all notifications read"), ToastKind::Info, now);
     }
     ImGui::SameLine();
   }
@@ -568,17 +571,6 @@ void draw_notification_cards(DeckApp& app, const Palette& p, CcRequests& req, Ti
   if (!cards.empty()) app.cc.card_height_seen = (last_bottom - first_top + 4) / static_cast<float>(cards.size());
 }
 
-// Forgets a notification on the deck (the computer is told by its owner's
-// job once the notifications arrive in full).
-void forget_notification(DeckApp& app, std::uint64_t id) {
-  NotificationState& n = app.notes;
-  std::erase_if(n.live, [id](const Notification& x) { return x.id == id; });
-  std::erase_if(n.popups, [id](const NotificationPopup& x) { return x.id == id; });
-  n.read_ids.erase(id);
-  n.unread_count = static_cast<std::uint32_t>(
-      std::count_if(n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
-}
-
 void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 pos(vp->Pos.x + vp->Size.x * 0.5f - 55.0f, vp->Pos.y + 1.0f);
@@ -589,6 +581,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
   ImGui::Begin("##deck-cc-handle", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const ImRect area(pos, pos + ImVec2(110, 12));
   Response r = kit::interact(area, ImGui::GetID("handle"), kit::Sense::Click);
   const float bw = cc_handle_bar_width(app.cc.pull);
@@ -608,7 +601,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
 void set_control_centre_open(DeckApp& app, bool open, TimePoint now) {
   // Opening forgets the last reading's time so the levels are read at once.
   if (open) app.sys.levels_requested_at.reset();
-  set_control_centre_open(app.cc, open, current_theme().animations, now);
+  set_control_centre_open(app.cc, open, app.config.style.animations, now);
 }
 
 std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
@@ -632,6 +625,8 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     ImGui::Begin("##deck-cc-backdrop", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    // Above the pages, the arrows and the navigation bar, whichever had the focus.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::End();
     ImGui::PopStyleColor();
 
@@ -648,13 +643,14 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     ImGui::Begin("##deck-control-centre", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     CcRequests req;
     draw_control_centre_header(p, app.lang, req);
     draw_viz_strip(app, p);
     draw_level_rows(app, p, now);
     draw_share_screen_toggle(app, p, now);
     draw_volume_buttons(app, p, now);
-    draw_notification_actions(app, p, req);
+    draw_notification_actions(app, p, req, now);
     draw_notification_cards(app, p, req, now);
     const ImRect panel(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
     const bool background_tap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
@@ -669,10 +665,9 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     for (int b = 0; b < 3; ++b) any_release = any_release || io.MouseReleased[b];
     if (background_tap || (any_release && panel.Contains(io.MousePos))) cc.took_tap = true;
     if (background_tap) req.close = true;
-    if (req.dismiss) forget_notification(app, *req.dismiss);
+    if (req.dismiss) dismiss_notification(app, *req.dismiss, now);
     if (req.open_on_computer) {
-      // Opening on the computer is the notifications' own job; the centre
-      // makes way for it.
+      open_notification_on_computer(app, *req.open_on_computer, now);
       set_control_centre_open(app, false, now);
     } else if (req.notifications_page) {
       set_control_centre_open(app, false, now);

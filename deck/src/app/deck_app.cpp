@@ -164,11 +164,38 @@ bool is_handheld() {
   return handheld;
 }
 
+std::vector<ComponentCheck> check_deck_components() {
+  struct Component {
+    const char* id;
+    std::vector<const char*> programs;
+  };
+  const Component components[] = {{"player", {"pw-play", "paplay", "aplay"}}, {"parec", {"parec"}},
+                                   {"playerctl", {"playerctl"}},           {"wtype", {"wtype"}},
+                                   {"xdotool", {"xdotool"}},               {"grim", {"grim"}}};
+  std::vector<ComponentCheck> out;
+  for (const Component& c : components) {
+    ComponentCheck check{c.id, {}, false};
+    for (const char* program : c.programs) {
+      if (auto path = find_in_path(program)) {
+        check.program = path->string();
+        check.present = true;
+        break;
+      }
+    }
+    out.push_back(std::move(check));
+  }
+  return out;
+}
+
 AppServices default_services() {
   AppServices s;
   s.play_cue = [](const DeckConfig& config, SoundCue cue) { play_sound_cue(config.sound, cue); };
   s.save_config = [](const DeckConfig& config) { return save_deck_config(config); };
-  s.check_components = [] { return std::vector<ComponentCheck>{}; };
+  s.check_components = check_deck_components;
+  s.upload_texture = [](const RgbaImage& img, std::uint64_t existing) {
+    return upload_rgba_texture(img.pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height), existing);
+  };
+  s.release_texture = [](std::uint64_t id) { release_texture(id); };
   s.discovery_probe = default_probe_options;
   return s;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // DeckApp: the one application state. Only the UI thread touches it; the
 // background threads reach it through the queues it holds.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,12 @@ class JobLauncher {
   virtual bool pc_volume(const HostConfig& host, const JobOrigin& origin) = 0;
   virtual bool notifications(const HostConfig& host, const JobOrigin& origin, std::uint64_t after_id) = 0;
   virtual bool battery_levels() = 0;
+  virtual bool media(const HostConfig& host, const JobOrigin& origin) = 0;
+  virtual bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) = 0;
+  // The "vtl-stream" thread: JPEG frames of the computer's screen into
+  // `frames` until `stop` is raised or the receiver is gone.
+  virtual bool screen_frames(const HostConfig& host, Sender<std::string> frames,
+                             std::shared_ptr<std::atomic<bool>> stop) = 0;
   virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
   virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
 };
@@ -168,9 +175,31 @@ struct LocalSpectrum {
   Instant at;
 };
 
+// The receiving end of the "vtl-stream" thread; dropping it raises the
+// thread's stop flag.
+struct ScreenStream {
+  Receiver<std::string> frames;
+  std::shared_ptr<std::atomic<bool>> stop;
+  ScreenStream(Receiver<std::string> f, std::shared_ptr<std::atomic<bool>> s)
+      : frames(std::move(f)), stop(std::move(s)) {}
+  ScreenStream(ScreenStream&&) = default;
+  ScreenStream& operator=(ScreenStream&&) = default;
+  ~ScreenStream() {
+    if (stop) stop->store(true);
+  }
+};
+
+// A decoded image as the renderer takes it.
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
 // The computer's screen and sound on the deck, the deck's on the computer.
 struct ShareState {
-  bool screen_stream = false;  // the "vtl-stream" thread runs
+  std::optional<ScreenStream> screen_stream;
+  std::uint64_t screen_texture = 0;  // 0: none
   std::string screen_stream_error;
   Instant screen_frame_at;
   std::uint64_t screen_frames = 0;
@@ -284,8 +313,15 @@ struct AppServices {
   std::function<ProbeOptions()> discovery_probe;
   // Time limits of the pairing requests.
   DaemonLimits daemon_limits;
+  // Creates (existing 0) or refills a texture with linear filtering; 0 when
+  // there is no renderer.
+  std::function<std::uint64_t(const RgbaImage&, std::uint64_t existing)> upload_texture;
+  std::function<void(std::uint64_t)> release_texture;
 };
 AppServices default_services();
+
+// The helper programs of the deck, looked up on PATH (never run).
+std::vector<ComponentCheck> check_deck_components();
 
 struct DeckApp {
   DeckConfig config;

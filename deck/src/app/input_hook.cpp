@@ -571,11 +571,6 @@ ImVec2 scroll_speed(const PadAxes& pad) {
   return ImVec2(axis_speed(pad.rx, 0.2f, 1100.0f), axis_speed(pad.ry, 0.2f, 1100.0f));
 }
 
-float clamp_or_centre(float v, float lo, float hi) {
-  if (lo > hi) return (lo + hi) / 2.0f;
-  return std::clamp(v, lo, hi);
-}
-
 void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& env, HookHost& host) {
   Hook hook{refs, raw, env, host, raw.screen_rect.value_or(env.last_screen)};
   hook.width = content_width(hook.screen.width(), env.arrows, env.arrow_size);
@@ -720,12 +715,22 @@ class AppHookHost final : public HookHost {
 
 std::optional<unsigned> toolkit_dragged_widget() {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
-  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0]) return std::nullopt;
-  return ctx->ActiveId;
+  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0] || !ctx->ActiveIdWindow) return std::nullopt;
+  ImGuiWindow* w = ctx->ActiveIdWindow;
+  const ImGuiID id = ctx->ActiveId;
+  // A press on empty space holds the window's move handle: nothing is dragged.
+  if (id == w->MoveId || id == w->RootWindow->MoveId) return std::nullopt;
+  // A scroll bar drags its own scroll area.
+  if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X))
+    return w->ID;
+  // The widget kit marks the controls that follow a drag (sliders); a held
+  // button only waits for its click and does not take the gesture.
+  if (w->StateStorage.GetBool(ImHashStr("drag", 0, id), false)) return id;
+  return std::nullopt;
 }
 
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   HookEnv env;
   env.now = now;
   env.animations = theme.animations;

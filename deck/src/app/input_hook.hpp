@@ -199,8 +199,6 @@ void finish_card_swipe(InputHookState& s, float x, TimePoint now);
 ImVec2 pointer_speed(const PadAxes& pad);
 // Wheel speed of the right stick, in px/s (up and right positive).
 ImVec2 scroll_speed(const PadAxes& pad);
-// A clamp that stays sane when the range is empty: the range's centre.
-float clamp_or_centre(float v, float lo, float hi);
 
 // The window's input for the application: pointer, touch and wheel events
 // and the game controller go through the hook, the rest to the toolkit.

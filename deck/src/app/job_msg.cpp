@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "app/tick.hpp"
 #include "api/daemon_client.hpp"
 #include "i18n/tr.hpp"
 #include "link/active_computer.hpp"
@@ -203,7 +204,7 @@ struct Apply {
   void operator()(JobMsg::MonitorStopped& m) {
     if (!is_current(app, m.origin)) return;
     if (!m.result) return error_toast(m.result.error());
-    app.share.screen_stream = false;
+    drop_screen_stream(app);
     if (app.link.computer_status) app.link.computer_status->monitor = m.result.value();
     info_toast(t("экран остановлен", "screen stopped"));
   }

@@ -2,9 +2,15 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include "api/daemon_api.hpp"
+#include "api/daemon_client.hpp"
+#include "app/deck_app.hpp"
 
 namespace vtl {
 
@@ -34,11 +40,6 @@ bool spawn_named(const char* name, std::function<void()> body) {
 
 // ---- the job threads of the tick's periodic work ----
 
-#include <algorithm>
-
-#include "api/daemon_api.hpp"
-#include "api/daemon_client.hpp"
-#include "app/deck_app.hpp"
 
 namespace vtl {
 
@@ -79,6 +80,32 @@ class ThreadJobs : public JobLauncher {
   // The headset levels come with the deck's system services; until then
   // there is nothing to read.
   bool battery_levels() override { return true; }
+  bool media(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) {
+      return JobMsg(JobMsg::Media{origin, fetch_media_state(c, c.poll_agent).to_result()});
+    });
+  }
+  bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) override {
+    return run(host, [origin, url](const DaemonClient& c) {
+      return JobMsg(JobMsg::MediaArt{origin, url, fetch_media_art(c, url).to_result()});
+    });
+  }
+  bool screen_frames(const HostConfig& host, Sender<std::string> frames,
+                     std::shared_ptr<std::atomic<bool>> stop) override {
+    DaemonClient client = new_daemon_client(host.url, host.token);
+    return spawn_named("vtl-stream", [client = std::move(client), frames = std::move(frames), stop = std::move(stop)] {
+      while (!stop->load()) {
+        auto frame = fetch_monitor_frame(client);
+        if (stop->load()) break;
+        if (frame) {
+          if (!frames.send(std::move(frame).value())) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(24));
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+      }
+    });
+  }
   bool dismiss_notification(const HostConfig& host, std::uint64_t id) override {
     return run(host, [id](const DaemonClient& c) {
       auto r = vtl::dismiss_notification(c, id);

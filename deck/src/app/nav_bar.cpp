@@ -63,7 +63,7 @@ std::optional<Page> draw_nav_bar(const std::vector<Page>& order, Page current, f
 }
 
 void draw_nav_bar_area(DeckApp& app, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   if (!theme.dock) return;
   const Palette p = palette_for_mode(app.dark);
   const ImGuiViewport* vp = ImGui::GetMainViewport();

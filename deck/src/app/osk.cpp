@@ -146,6 +146,7 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   ImGui::Begin("##deck-keyboard", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   kb.hits.clear();
   ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   draw_keyboard_panel(kb, p, lang);

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <turbojpeg.h>
+
+#include "api/image_header.hpp"
 #include "app/deck_app.hpp"
 #include "util/text.hpp"
 
@@ -68,6 +71,23 @@ std::optional<std::uint8_t> read_battery_capacity(const std::filesystem::path& s
     if (auto v = parse_capacity(ss.str())) return v;
   }
   return std::nullopt;
+}
+
+std::optional<RgbaImage> decode_jpeg_rgba(std::string_view jpeg) {
+  auto header = check_image_header(jpeg);
+  if (!header || header->format != ImageFormat::Jpeg) return std::nullopt;
+  tjhandle tj = tjInitDecompress();
+  if (!tj) return std::nullopt;
+  RgbaImage img;
+  img.width = header->width;
+  img.height = header->height;
+  img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+  const int rc = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                               static_cast<unsigned long>(jpeg.size()), img.pixels.data(), static_cast<int>(img.width),
+                               0, static_cast<int>(img.height), TJPF_RGBA, TJFLAG_FASTDCT);
+  tjDestroy(tj);
+  if (rc != 0) return std::nullopt;
+  return img;
 }
 
 bool viz_strip_visible(const DeckApp& app) {
@@ -185,6 +205,29 @@ void poll_notifications(DeckApp& app, const HostConfig* host, TickInstant now) {
   }
 }
 
+void poll_media(DeckApp& app, const HostConfig* host, TickInstant now) {
+  const Page page = app.nav.page;
+  const bool media_shown = page == Page::Media || (app.config.clock.show_media &&
+                                                   (page == Page::Clock || app.nav.fullscreen_clock));
+  const bool viz_media = app.config.viz.enabled && app.config.viz.media;
+  if ((!media_shown && !viz_media) || !host) return;
+  MediaUiState& m = app.media;
+  if (!m.in_flight && at_least(m.requested_at, now, 900ms)) {
+    m.in_flight = true;
+    m.requested_at = now;
+    if (!app.jobs->media(*host, current_origin(app))) {
+      m.in_flight = false;
+      report_spawn_failure(app, now);
+    }
+  }
+  // Cover art only where it is shown.
+  if (media_shown && m.media && m.media->art_url != m.art_url) {
+    m.art_url = m.media->art_url;
+    m.art.reset();
+    if (!m.art_url.empty()) app.jobs->media_art(*host, current_origin(app), m.art_url);
+  }
+}
+
 void expire_toast_and_capture(DeckApp& app, TickInstant now) {
   if (app.toast && more_than(app.toast->shown_at, now, 4s)) app.toast.reset();
   BindState& b = app.binds;
@@ -222,6 +265,44 @@ void start_periodic_jobs(DeckApp& app, TickInstant now) {
   poll_spectrum(app, host, now);
   poll_deck_want(app, host, now);
   poll_notifications(app, host, now);
+  poll_media(app, host, now);
+}
+
+void drop_screen_stream(DeckApp& app) {
+  app.share.screen_stream.reset();
+  if (app.share.screen_texture && app.services.release_texture) app.services.release_texture(app.share.screen_texture);
+  app.share.screen_texture = 0;
+}
+
+void keep_screen_stream(DeckApp& app, TickInstant now) {
+  ShareState& sh = app.share;
+  if (app.nav.page != Page::Screen) {
+    if (sh.screen_stream || sh.screen_texture) drop_screen_stream(app);
+    return;
+  }
+  const HostConfig* host = active_host(app.config);
+  if (!sh.screen_stream && host && app.jobs) {
+    auto [tx, rx] = make_channel<std::string>(2);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    // A thread that cannot start simply delivers nothing.
+    app.jobs->screen_frames(*host, std::move(tx), stop);
+    sh.screen_stream.emplace(std::move(rx), std::move(stop));
+    sh.screen_stream_error.clear();
+    sh.screen_frame_at = now;
+  }
+  if (!sh.screen_stream) return;
+  std::optional<std::string> newest;
+  while (auto frame = sh.screen_stream->frames.try_recv()) newest = std::move(frame);
+  if (!newest) return;
+  auto image = decode_jpeg_rgba(*newest);
+  if (!image) {
+    sh.screen_stream_error = tr(app.lang, "не удалось декодировать кадр", "could not decode the frame");
+    return;
+  }
+  if (app.services.upload_texture) sh.screen_texture = app.services.upload_texture(*image, sh.screen_texture);
+  ++sh.screen_frames;
+  sh.screen_frame_at = now;
+  sh.screen_stream_error.clear();
 }
 
 void frame_tick(DeckApp& app, TickInstant now, const TickIo& io) {
@@ -241,6 +322,7 @@ void frame_tick(DeckApp& app, TickInstant now, const TickIo& io) {
   take_input_events(app);
   expire_stale_flags(app, now);
   start_periodic_jobs(app, now);
+  keep_screen_stream(app, now);
   expire_toast_and_capture(app, now);
   if (io.escape_pressed) handle_back(app, now);
 }

@@ -35,6 +35,11 @@ std::optional<std::uint8_t> parse_capacity(std::string_view text);
 // BAT1, BAT0, battery under <sys_root>/sys/class/power_supply, first that reads.
 std::optional<std::uint8_t> read_battery_capacity(const std::filesystem::path& sys_root);
 
+struct RgbaImage;
+// A JPEG frame of the computer's screen as RGBA; absurd sizes are refused
+// from the header before decoding.
+std::optional<RgbaImage> decode_jpeg_rgba(std::string_view jpeg);
+
 // The visualizer strip is on screen somewhere.
 bool viz_strip_visible(const DeckApp& app);
 
@@ -60,5 +65,11 @@ void report_spawn_failure(DeckApp& app, TickInstant now);
 void drain_job_results(DeckApp& app, TickInstant now);
 void expire_stale_flags(DeckApp& app, TickInstant now);
 void start_periodic_jobs(DeckApp& app, TickInstant now);
+// The computer's screen: kept streaming while its page is shown, the newest
+// frame decoded into the texture; dropped on every other page.
+void keep_screen_stream(DeckApp& app, TickInstant now);
+// Drops the stream (its thread stops after the current request) and the
+// texture.
+void drop_screen_stream(DeckApp& app);
 
 }  // namespace vtl

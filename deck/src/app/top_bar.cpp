@@ -198,7 +198,7 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
 
 TopBarView top_bar_view(const DeckApp& app, TimePoint now) {
   TopBarView v;
-  v.scale = top_bar_scale(current_theme().nav_scale);
+  v.scale = top_bar_scale(app.config.style.nav_scale);
   const HostConfig* host = active_host(app.config);
   if (host)
     v.computer_name = host->name;

@@ -34,6 +34,11 @@ void switch_quietly(NavState& nav, Page target, const PageSwitchFn& go) {
 
 }  // namespace
 
+float clamp_or_centre(float v, float lo, float hi) {
+  if (lo > hi) return (lo + hi) / 2.0f;
+  return std::clamp(v, lo, hi);
+}
+
 float pager_margin_per_side(bool arrows, float arrow_size) {
   if (!arrows) return 34.0f;
   return std::max(std::clamp(arrow_size, 28.0f, 96.0f) + 16.0f, 34.0f);
@@ -111,7 +116,7 @@ void drag_page(PageMotion& m, float dx, float dy, float width, bool animations) 
   if (!m.page_drag.active && std::fabs(dx) > 18.0f && std::fabs(dx) > 1.6f * std::fabs(dy))
     m.page_drag = PageDrag{true, dx};
   if (m.page_drag.active) {
-    if (std::fabs(dx) > 1.2f * std::fabs(dy)) m.page_offset = std::clamp(dx - m.page_drag.start_dx, -width, width);
+    if (std::fabs(dx) > 1.2f * std::fabs(dy)) m.page_offset = clamp_or_centre(dx - m.page_drag.start_dx, -width, width);
     return;
   }
   m.page_offset = 0;
@@ -256,7 +261,7 @@ void draw_page_title_body(DeckApp& app) {
 }
 
 void draw_page_area_panel(DeckApp& app, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   const Palette p = palette_for_mode(app.dark);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float top = top_bar_height(top_bar_scale(theme.nav_scale));
@@ -303,7 +308,7 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
 }
 
 void draw_pager_arrows(DeckApp& app, TimePoint now) {
-  const ThemeCfg theme = current_theme();
+  const ThemeCfg& theme = app.config.style;
   if (!theme.arrows) return;
   const Palette p = palette_for_mode(app.dark);
   const ImGuiViewport* vp = ImGui::GetMainViewport();

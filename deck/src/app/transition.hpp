@@ -36,6 +36,10 @@ struct PageMotion {
   std::uint64_t shown_serial = 0;  // the serial whose scroll area was drawn last
 };
 
+// A clamp that stays sane when the range is empty (a tiny window): the
+// range's centre.
+float clamp_or_centre(float v, float lo, float hi);
+
 // Width of the pages: the usable screen width minus the pager margin
 // (68 px without arrows, 2 × (clamp(arrow_size, 28, 96) + 16) with them).
 float pager_margin_per_side(bool arrows, float arrow_size);

@@ -45,7 +45,7 @@ int next_frame_delay_ms(const DeadlineInputs& in) {
 
 DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
   DeadlineInputs in;
-  in.screen_stream = app.share.screen_stream;
+  in.screen_stream = app.share.screen_stream.has_value();
   in.pad_live = app.link.pad_live;
   in.capture_mode = app.binds.capture_mode;
   in.handheld = is_handheld();

@@ -35,7 +35,7 @@ float g_zoom = 1.0f;
 
 // The toolkit sees a window 1/zoom as large and draws it zoom times denser;
 // pointer positions that arrived since the last frame are scaled the same.
-void apply_zoom(std::size_t& scaled_events) {
+float apply_zoom(std::size_t& scaled_events) {
   ImGuiIO& io = ImGui::GetIO();
   const float z = g_zoom;
   io.DisplaySize = ImVec2(io.DisplaySize.x / z, io.DisplaySize.y / z);
@@ -49,6 +49,7 @@ void apply_zoom(std::size_t& scaled_events) {
     }
   }
   scaled_events = static_cast<std::size_t>(queue.Size);
+  return z;
 }
 
 bool write_screenshot(const std::filesystem::path& path, int w, int h) {
@@ -113,6 +114,33 @@ void wake_ui() {
 void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::max(ms, 0)); }
 
 void request_close() { g_close_requested = true; }
+
+std::uint64_t upload_rgba_texture(const unsigned char* rgba, int width, int height, std::uint64_t existing) {
+  if (!g_window) return 0;
+  GLuint tex = static_cast<GLuint>(existing);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  if (!tex) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, tex);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return tex;
+}
+
+void release_texture(std::uint64_t id) {
+  if (!g_window || !id) return;
+  GLuint tex = static_cast<GLuint>(id);
+  glDeleteTextures(1, &tex);
+}
 
 void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
 float ui_zoom() { return g_zoom; }
@@ -202,7 +230,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (app.before_frame) app.before_frame();
-    apply_zoom(scaled_events);
+    const float frame_zoom = apply_zoom(scaled_events);
     ImGui::NewFrame();
     // What the frame did not take stays queued, already scaled.
     scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
@@ -211,6 +239,11 @@ int run_window(const WindowOptions& options, WindowApp app) {
     wait_ms = std::min(asked, g_repaint_ms);
     if (eager_frames > 0) --eager_frames;
     ImGui::Render();
+    // Between frames the input path works in window pixels like SDL does;
+    // the next frame scales what it queued.
+    io.DisplaySize = ImVec2(io.DisplaySize.x * frame_zoom, io.DisplaySize.y * frame_zoom);
+    io.DisplayFramebufferScale =
+        ImVec2(io.DisplayFramebufferScale.x / frame_zoom, io.DisplayFramebufferScale.y / frame_zoom);
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
     const std::uint64_t digest = draw_digest(ImGui::GetDrawData());

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL window with its OpenGL context and the toolkit's frame loop.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -64,6 +65,10 @@ void request_close();
 // the window's own scale), applied from the next frame on.
 void set_ui_zoom(float zoom);
 float ui_zoom();
+// From the UI thread, with the window's GL context: an RGBA texture with
+// linear filtering, created (existing 0) or refilled; its toolkit id.
+std::uint64_t upload_rgba_texture(const unsigned char* rgba, int width, int height, std::uint64_t existing);
+void release_texture(std::uint64_t id);
 // From the UI thread: the window enters or leaves fullscreen.
 void set_window_fullscreen(bool on);
 

@@ -92,7 +92,7 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   app.hook.card_drag.reset();
   app.hook.card_swipes.clear();
 
-  app.share.screen_stream = false;
+  drop_screen_stream(app);
 
   app.apps.apps.clear();
   app.apps.icon_bytes.clear();
