@@ -206,5 +206,40 @@ TEST(LinkWindow, ComputersPageWithAFoundComputer) {
   EXPECT_GT(shot->sampled_colours, 3u);
 }
 
+TEST(LinkWindow, HomeCardsOfAnOnlineComputer) {
+  test::TempHome home;
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "home_cards.png";
+  fs::create_directories(png.parent_path());
+  fs::remove(png);
+
+  WindowOptions opts;
+  opts.max_frames = 8;
+  opts.screenshot = png;
+  DeckConfig config = default_deck_config();
+  config.lang = "en";
+  HostConfig host;
+  host.id = "d-1234";
+  host.name = "studio";
+  host.url = "http://127.0.0.1:1";  // nothing answers; the held status stays
+  config.hosts.push_back(host);
+  DeckRunHooks hooks;
+  hooks.frame_done = [](DeckApp& app) {
+    DaemonStatus s;
+    s.name = "studio";
+    s.version = "0.7.7";
+    s.viiper.running = true;
+    s.viiper.version = "1.2.0";
+    s.ha.configured = true;
+    s.pads.resize(1);
+    app.link.computer_status = s;
+    app.link.status_received_at = std::chrono::steady_clock::now();
+    app.notes.unread_count = 12;
+  };
+  ASSERT_EQ(run_deck(opts, config, hooks), 0);
+  auto shot = test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_GT(shot->sampled_colours, 3u);
+}
+
 }  // namespace
 }  // namespace vtl

@@ -252,9 +252,9 @@ void draw_page_title_body(DeckApp& app) {
   page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
   // The daemon link's parts of the home and control pages.
   if (app.nav.page == Page::Home) {
-    card_frame(plain_card(p), [&](float) { draw_computer_card(app, p, now); });
+    card_frame(plain_card(p), [&](float w) { draw_computer_card(app, p, now, w); });
     ImGui::Dummy(ImVec2(0, 8));
-    card_frame(plain_card(p), [&](float) { draw_computer_status_tiles(app, p, now); });
+    card_frame(plain_card(p), [&](float w) { draw_computer_status_tiles(app, p, now, w); });
   } else if (app.nav.page == Page::Control) {
     draw_computer_power_section(app, p, now);
   }

@@ -133,9 +133,15 @@ void draw_computer_card_buttons(DeckApp& app, const ComputerCardView& v, const P
 
 }  // namespace
 
-void draw_computer_card(DeckApp& app, const Palette& p, Instant now) {
+namespace {
+float right_edge(float width) {
+  return ImGui::GetCursorScreenPos().x + (width >= 0 ? width : ImGui::GetContentRegionAvail().x);
+}
+}  // namespace
+
+void draw_computer_card(DeckApp& app, const Palette& p, Instant now, float width) {
   const ComputerCardView v = computer_card_view(app, now);
-  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  const float right = right_edge(width);
   const float top = ImGui::GetCursorScreenPos().y;
   ImGui::BeginGroup();
   draw_computer_card_title(v, p);
@@ -156,9 +162,9 @@ void draw_computer_card(DeckApp& app, const Palette& p, Instant now) {
   }
 }
 
-void draw_computer_status_tiles(const DeckApp& app, const Palette& p, Instant now) {
+void draw_computer_status_tiles(const DeckApp& app, const Palette& p, Instant now, float width) {
   const ComputerCardView v = computer_card_view(app, now);
-  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  const float right = right_edge(width);
   bool first = true;
   for (const StatusTile& tile : computer_status_tiles(v, p)) {
     const float w = std::max(styled_text_size(sized_text(tile.label, 10.5f, p.faint)).x,

@@ -44,8 +44,10 @@ struct StatusTile {
 };
 std::array<StatusTile, 5> computer_status_tiles(const ComputerCardView& v, const Palette& p);
 
-void draw_computer_card(DeckApp& app, const Palette& p, Instant now);
-void draw_computer_status_tiles(const DeckApp& app, const Palette& p, Instant now);
+// `width`: the space the card's content may fill; by default the rest of
+// the line.
+void draw_computer_card(DeckApp& app, const Palette& p, Instant now, float width = -1);
+void draw_computer_status_tiles(const DeckApp& app, const Palette& p, Instant now, float width = -1);
 void draw_input_group_command(DeckApp& app, const Palette& p, Instant now);
 
 // The control page's power section inside its card.
