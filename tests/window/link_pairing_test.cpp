@@ -41,6 +41,12 @@ std::function<ProbeOptions()> loopback_probe(int port) {
   };
 }
 
+DeckConfig english_config() {
+  DeckConfig config = default_deck_config();
+  config.lang = "en";
+  return config;
+}
+
 // What a touchscreen tap gives the window: the finger, and the pointer
 // events that SDL makes of it.
 void push_finger(Uint32 type, ImVec2 pos) {
@@ -149,8 +155,7 @@ TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
        [](DeckApp&) {}},
   };
 
-  DeckConfig config = default_deck_config();
-  config.lang = "en";
+  DeckConfig config = english_config();
   WindowOptions opts;
   DeckRunHooks hooks;
   hooks.started = [&](DeckApp& app) { app.services.discovery_probe = loopback_probe(daemon.discovery_port()); };
@@ -181,24 +186,16 @@ TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
   EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << "the password is never saved";
 }
 
-TEST(LinkWindow, ComputersPageWithAFoundComputer) {
+// Runs the app for a few frames from `config` and keeps the last frame as
+// artifacts/<name>.
+void keep_screenshot(const std::string& name, const DeckConfig& config, const DeckRunHooks& hooks) {
   test::TempHome home;
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "computers_page.png";
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
   fs::create_directories(png.parent_path());
   fs::remove(png);
-
   WindowOptions opts;
   opts.max_frames = 8;
   opts.screenshot = png;
-  DeckConfig config = default_deck_config();
-  config.lang = "en";
-  DeckRunHooks hooks;
-  hooks.started = [](DeckApp& app) {
-    app.link.found_computers = {
-        DiscoveryResponse{"VANTILANE1?", "studio", "d-1234", "0.7.7", 47830, true, "192.168.1.20"},
-        DiscoveryResponse{"VANTILANE1?", "workshop", "d-77", "0.7.6", 47830, false, "192.168.1.31"}};
-    app.link.pair_form_open = true;
-  };
   ASSERT_EQ(run_deck(opts, config, hooks), 0);
   auto shot = test::summarize_png(png);
   ASSERT_TRUE(shot) << "no screenshot at " << png;
@@ -206,17 +203,19 @@ TEST(LinkWindow, ComputersPageWithAFoundComputer) {
   EXPECT_GT(shot->sampled_colours, 3u);
 }
 
-TEST(LinkWindow, HomeCardsOfAnOnlineComputer) {
-  test::TempHome home;
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "home_cards.png";
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
+TEST(LinkWindow, ComputersPageWithAFoundComputer) {
+  DeckRunHooks hooks;
+  hooks.started = [](DeckApp& app) {
+    app.link.found_computers = {
+        DiscoveryResponse{"VANTILANE1?", "studio", "d-1234", "0.7.7", 47830, true, "192.168.1.20"},
+        DiscoveryResponse{"VANTILANE1?", "workshop", "d-77", "0.7.6", 47830, false, "192.168.1.31"}};
+    app.link.pair_form_open = true;
+  };
+  keep_screenshot("computers_page.png", english_config(), hooks);
+}
 
-  WindowOptions opts;
-  opts.max_frames = 8;
-  opts.screenshot = png;
-  DeckConfig config = default_deck_config();
-  config.lang = "en";
+TEST(LinkWindow, HomeCardsOfAnOnlineComputer) {
+  DeckConfig config = english_config();
   HostConfig host;
   host.id = "d-1234";
   host.name = "studio";
@@ -235,10 +234,7 @@ TEST(LinkWindow, HomeCardsOfAnOnlineComputer) {
     app.link.status_received_at = std::chrono::steady_clock::now();
     app.notes.unread_count = 12;
   };
-  ASSERT_EQ(run_deck(opts, config, hooks), 0);
-  auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_GT(shot->sampled_colours, 3u);
+  keep_screenshot("home_cards.png", config, hooks);
 }
 
 }  // namespace
