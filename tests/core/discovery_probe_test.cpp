@@ -79,23 +79,25 @@ TEST(DiscoveryReplies, FilterAndFillTheAddress) {
       {"not json", "VANTILANE1?", false},
       {"cut short", reply("pc", "x6").substr(0, 30), false},
   };
-  std::vector<DiscoveryResponse> found;
+  FoundComputers found;
+  std::vector<std::string> addresses;
   for (const auto& c : cases) {
-    const std::size_t before = found.size();
-    EXPECT_EQ(accept_discovery_reply(found, c.datagram, "10.0.0.7"), c.kept) << c.what;
-    if (c.kept && found.size() == before + 1) EXPECT_EQ(found.back().address, c.address) << c.what;
+    EXPECT_EQ(found.accept(c.datagram, "10.0.0.7"), c.kept) << c.what;
+    if (c.kept) addresses.push_back(c.address);
   }
-  EXPECT_EQ(found.size(), 5u);
-  EXPECT_EQ(found[0].name, "pc");  // the first reply of id 1 won
+  auto list = found.take_sorted();
+  ASSERT_EQ(list.size(), 5u);
+  for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].address, addresses[i]) << i;
+  EXPECT_EQ(list[0].daemon_id, "1");
+  EXPECT_EQ(list[0].name, "pc");  // the first reply of id 1 won
 }
 
 TEST(DiscoveryReplies, SortedByNameBytesStably) {
-  std::vector<DiscoveryResponse> found;
+  FoundComputers found;
   for (auto [name, id] : {std::pair{"beta", "1"}, {"alpha", "2"}, {"Alpha", "3"}, {"alpha", "4"}})
-    ASSERT_TRUE(accept_discovery_reply(found, reply(name, id), "10.0.0.1"));
-  sort_found_computers(found);
+    ASSERT_TRUE(found.accept(reply(name, id), "10.0.0.1"));
   std::string order;
-  for (const auto& f : found) order += f.name + "/" + f.daemon_id + " ";
+  for (const auto& f : found.take_sorted()) order += f.name + "/" + f.daemon_id + " ";
   EXPECT_EQ(order, "Alpha/3 alpha/2 alpha/4 beta/1 ");
 }
 

@@ -4,21 +4,21 @@
 
 namespace vtl {
 
-bool accept_discovery_reply(std::vector<DiscoveryResponse>& found, std::string_view datagram,
-                            const std::string& sender_ipv4) {
+bool FoundComputers::accept(std::string_view datagram, const std::string& sender_ipv4) {
   auto reply = json::read<DiscoveryResponse>(datagram);
   if (!reply || reply->magic != kDiscoveryProbe) return false;
-  for (const auto& f : found)
-    if (f.daemon_id == reply->daemon_id) return false;
+  if (!ids_.insert(reply->daemon_id).second) return false;
   if (reply->address.empty()) reply->address = sender_ipv4;
-  found.push_back(std::move(reply).value());
+  found_.push_back(std::move(reply).value());
   return true;
 }
 
-void sort_found_computers(std::vector<DiscoveryResponse>& found) {
+std::vector<DiscoveryResponse> FoundComputers::take_sorted() {
   // char_traits<char> compares as unsigned char: plain byte order.
-  std::stable_sort(found.begin(), found.end(),
+  std::stable_sort(found_.begin(), found_.end(),
                    [](const DiscoveryResponse& a, const DiscoveryResponse& b) { return a.name < b.name; });
+  ids_.clear();
+  return std::move(found_);
 }
 
 ProbeOptions default_probe_options() {
@@ -28,13 +28,12 @@ ProbeOptions default_probe_options() {
 }
 
 Result<std::vector<DiscoveryResponse>> discover_computers(const ProbeOptions& options) {
-  std::vector<DiscoveryResponse> found;
+  FoundComputers found;
   Status st = probe_and_collect(options, [&](std::string_view bytes, const std::string& sender) {
-    accept_discovery_reply(found, bytes, sender);
+    found.accept(bytes, sender);
   });
   if (!st) return err(st.error());
-  sort_found_computers(found);
-  return found;
+  return found.take_sorted();
 }
 
 }  // namespace vtl

@@ -3,6 +3,7 @@
 // in the sender's address and order the list by name.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "discovery/discovery_response.hpp"
@@ -11,14 +12,20 @@
 
 namespace vtl {
 
-// Reads one datagram; appends it to `found` when it is a DiscoveryResponse
-// with the probe as its magic and a daemon id not yet listed. An empty
-// address becomes the sender's. Returns whether it was kept.
-bool accept_discovery_reply(std::vector<DiscoveryResponse>& found, std::string_view datagram,
-                            const std::string& sender_ipv4);
+// The replies of one scan: each datagram is read as a DiscoveryResponse and
+// kept when its magic is the probe and its daemon id is new (the first reply
+// wins); an empty address becomes the sender's.
+class FoundComputers {
+ public:
+  // Whether the datagram was kept.
+  bool accept(std::string_view datagram, const std::string& sender_ipv4);
+  // The list sorted by name (byte order, stable).
+  std::vector<DiscoveryResponse> take_sorted();
 
-// Stable sort by name, byte order.
-void sort_found_computers(std::vector<DiscoveryResponse>& found);
+ private:
+  std::vector<DiscoveryResponse> found_;
+  std::unordered_set<std::string> ids_;  // a flood of replies stays linear
+};
 
 // The standard targets: broadcast, loopback and the local /24 broadcast.
 ProbeOptions default_probe_options();
