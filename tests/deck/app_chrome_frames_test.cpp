@@ -314,6 +314,45 @@ TEST_F(ChromeFrames, HandheldPointerSwipeOverThePageTurnsIt) {
   EXPECT_TRUE(f.app.cc.open);
 }
 
+TEST_F(ChromeFrames, VolumeSliderSetsTheVolumeOnceAtRelease) {
+  test::FakePrograms fakes;
+  fakes.add("wpctl");
+  f.app.sys.volume = 40;
+  f.app.sys.levels_in_flight = true;
+  f.app.config.mirror_deck = false;  // the switch would share the knob's colour
+  set_control_centre_open(f.app, true, f.clock.now());
+  frame();
+  frame();
+  const Palette p = palette_for_mode(true);
+  const auto knob = test::bounds_of_colour(ui.draw_data(), im_colour(p.accent));
+  ASSERT_TRUE(knob);
+  ASSERT_NEAR(knob->GetWidth(), 12, 2) << "only the knob is in the accent colour";
+  ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
+  ASSERT_TRUE(panel);
+  const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
+  const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
+  const ImVec2 from = knob->GetCenter();
+  const ImVec2 to(left + 0.7f * (right - left), from.y);
+  RawInput down;
+  down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
+  frame(std::move(down));
+  for (int i = 1; i <= 6; ++i) {
+    RawInput move;
+    move.events = {RawEvent::moved(ImVec2(from.x + (to.x - from.x) * i / 6, from.y))};
+    frame(std::move(move));
+  }
+  EXPECT_EQ(f.app.sys.volume, 70) << "the shown volume follows the drag";
+  EXPECT_TRUE(fakes.calls("wpctl").empty()) << "nothing runs while dragging";
+  RawInput up;
+  up.events = {RawEvent::button_event(to, MouseButton::Primary, false)};
+  frame(std::move(up));
+  frame();
+  const auto calls = fakes.calls("wpctl");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"set-volume", "@DEFAULT_AUDIO_SINK@", "70%"}));
+  EXPECT_TRUE(f.app.cc.open) << "a drag on the panel is no close request";
+}
+
 TEST(TopBarRules, ScaleOnlineLanguage) {
   EXPECT_FLOAT_EQ(top_bar_scale(2.0f), 1.6f);
   EXPECT_FLOAT_EQ(top_bar_scale(0.5f), 0.8f);

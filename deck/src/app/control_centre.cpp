@@ -653,8 +653,10 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     draw_notification_actions(app, p, req, now);
     draw_notification_cards(app, p, req, now);
     const ImRect panel(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
+    const ImGuiIO& gio = ImGui::GetIO();
+    const bool moved = gio.MouseDragMaxDistanceSqr[0] > gio.MouseDragThreshold * gio.MouseDragThreshold;
     const bool background_tap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
-                                ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !app.hook.card_swipe_ended;
+                                ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !moved && !app.hook.card_swipe_ended;
     ImGui::End();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);

@@ -247,7 +247,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   const auto countdown = static_cast<double>(std::max<std::uint32_t>(config.timers.countdown_secs, 1));
   const auto work = static_cast<double>(std::max<std::uint32_t>(config.timers.work_secs, 1));
   app.timers.countdown.total = app.timers.countdown.remaining = countdown;
-  app.timers.pomodoro_total = app.timers.pomodoro_remaining = work;
+  app.timers.pomodoro.total = app.timers.pomodoro.remaining = work;
 
   if (auto bind = parse_vtl_bind(std::getenv("VTL_BIND"))) {
     app.binds.bind_to_open = bind->id;

@@ -241,13 +241,20 @@ struct CountdownState {
   bool running = false;
   bool finished = false;
 };
+enum class PomodoroPhase : std::uint8_t { Work, ShortBreak, LongBreak };
+struct PomodoroState {
+  double total = 0;
+  double remaining = 0;
+  std::uint32_t rounds_done = 0;
+  PomodoroPhase phase = PomodoroPhase::Work;
+  bool running = false;
+  bool waiting = false;
+};
 struct TimersState {
   CountdownState countdown;
   double stopwatch = 0;
   bool stopwatch_running = false;
-  double pomodoro_total = 0;
-  double pomodoro_remaining = 0;
-  bool pomodoro_running = false;
+  PomodoroState pomodoro;
 };
 
 // The deck's own levels, the release check and the helper programs.

@@ -25,6 +25,53 @@ double timer_step(FrameInstant last, FrameInstant now) {
   return std::min(std::chrono::duration<double>(*e).count(), 3600.0);
 }
 
+bool advance_timers(TimersState& t, const TimerCfg& cfg, double dt) {
+  bool ended = false;
+  CountdownState& c = t.countdown;
+  if (c.running) {
+    c.remaining -= dt;
+    if (c.remaining <= 0) {
+      c.remaining = 0;
+      c.running = false;
+      c.finished = true;
+      ended = true;
+    }
+  }
+  if (t.stopwatch_running) t.stopwatch += dt;
+  PomodoroState& p = t.pomodoro;
+  if (p.running) {
+    p.remaining -= dt;
+    if (p.remaining <= 0) {
+      p.remaining = 0;
+      ended = true;
+      if (!cfg.auto_start) {
+        p.running = false;
+        p.waiting = true;
+      } else {
+        std::uint32_t secs = 0;
+        switch (p.phase) {
+          case PomodoroPhase::Work:
+            if (p.rounds_done < UINT32_MAX) ++p.rounds_done;
+            p.phase = p.rounds_done >= cfg.rounds ? PomodoroPhase::LongBreak : PomodoroPhase::ShortBreak;
+            break;
+          case PomodoroPhase::ShortBreak: p.phase = PomodoroPhase::Work; break;
+          case PomodoroPhase::LongBreak:
+            p.phase = PomodoroPhase::Work;
+            p.rounds_done = 0;
+            break;
+        }
+        secs = p.phase == PomodoroPhase::Work        ? cfg.work_secs
+               : p.phase == PomodoroPhase::ShortBreak ? cfg.short_secs
+                                                      : cfg.long_secs;
+        p.total = p.remaining = static_cast<double>(std::max<std::uint32_t>(secs, 1));
+        p.running = true;
+        p.waiting = false;
+      }
+    }
+  }
+  return ended;
+}
+
 int next_frame_delay_ms(const DeadlineInputs& in) {
   int ms;
   if (in.screen_stream) {
@@ -58,7 +105,7 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
   in.viz_enabled = app.config.viz.enabled;
   in.viz_visible = viz_strip_visible(app);
   in.viz_fps = app.config.viz.fps;
-  in.timer_running = app.timers.countdown.running || app.timers.stopwatch_running || app.timers.pomodoro_running;
+  in.timer_running = app.timers.countdown.running || app.timers.stopwatch_running || app.timers.pomodoro.running;
   return in;
 }
 
@@ -177,11 +224,14 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   frame_tick(app, now, toolkit_tick_io());
 
-  // The timers advance with the clock subsystem; the step is kept here so
-  // that a frame after a long sleep never jumps more than an hour.
+  // A frame after a long sleep never jumps more than an hour.
   const double dt = timer_step(app.last_frame_at, now);
   app.last_frame_at = now;
-  (void)dt;
+  if (advance_timers(app.timers, app.config.timers, dt)) {
+    // One toast even when two timers end together; the cue only with sound.
+    if (app.config.timers.sound) app.services.play_cue(app.config, SoundCue::Notify);
+    set_toast_silently(app, tr(app.lang, "время вышло", "time is up"), ToastKind::Info, now);
+  }
 
   if (settle_card_swipes(app, now)) request_repaint_after(0);
   run_due_save(app, now);

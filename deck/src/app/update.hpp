@@ -14,6 +14,12 @@ bool release_check_due(FrameInstant checked_at, FrameInstant now);
 // back, at most 3600.
 double timer_step(FrameInstant last, FrameInstant now);
 
+struct TimersState;
+struct TimerCfg;
+// Moves the countdown, the stopwatch and the pomodoro on by `dt` seconds;
+// true when the countdown or a pomodoro phase ended in this step.
+bool advance_timers(TimersState& timers, const TimerCfg& cfg, double dt);
+
 // When the next frame must come, in ms, from what is on screen.
 struct DeadlineInputs {
   bool screen_stream = false;
