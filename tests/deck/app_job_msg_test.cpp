@@ -470,6 +470,43 @@ TEST(ApplyJobMsg, StatusWithoutTheDecksPadForgetsIt) {
   EXPECT_EQ(f.app.toast->text, "the virtual pad is gone on the computer — create a new one");
 }
 
+TEST(ApplyJobMsg, PadStreamTargetAndItsEnd) {
+  AppFixture f;
+  auto [tx, rx] = make_channel<PadStreamControl>();
+  f.app.pad_commands = tx;
+  f.apply(JobMsg::PadCreated{f.origin(), vtl::PadCreated{{"5", "pad", PadKind::Xbox360}, "sec"}});
+  auto target = rx.try_recv();
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->kind, PadStreamControl::Kind::Target);
+  EXPECT_EQ(target->host, "127.0.0.1");
+  EXPECT_EQ(target->port, 47831);
+  EXPECT_EQ(target->pad_id, "5");
+  EXPECT_EQ(target->secret, "sec");
+
+  f.apply(JobMsg::Status{f.origin(), status_named("desk")});  // the pad is not listed
+  auto off = rx.try_recv();
+  auto none = rx.try_recv();
+  ASSERT_TRUE(off && none);
+  EXPECT_EQ(off->kind, PadStreamControl::Kind::Live);
+  EXPECT_FALSE(off->live);
+  EXPECT_EQ(none->kind, PadStreamControl::Kind::NoTarget);
+}
+
+TEST(ApplyJobMsg, PadStreamAddress) {
+  using Want = std::optional<std::pair<std::string, std::uint16_t>>;
+  const std::pair<const char*, Want> cases[] = {
+      {"http://10.0.0.2:47830", Want{{"10.0.0.2", 47831}}},
+      {"http://desk.local", Want{{"desk.local", 47831}}},
+      {"https://desk.local:9000/api", Want{{"desk.local", 9001}}},
+      {"http://[fe80::1]:5000", Want{{"fe80::1", 5001}}},
+      {"http://[fe80::1]", Want{{"fe80::1", 47831}}},
+      {"http://desk:65535", std::nullopt},
+      {"http://desk:x", std::nullopt},
+      {"http://:47830", std::nullopt},
+  };
+  for (const auto& [url, want] : cases) EXPECT_EQ(pad_stream_address(url), want) << url;
+}
+
 TEST(ApplyJobMsg, MonitorReplies) {
   AppFixture f;
   f.app.lang = UiLang::English;

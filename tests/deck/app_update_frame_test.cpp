@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "app/tick.hpp"
 #include "app/update.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/imgui_headless.hpp"
@@ -139,6 +140,58 @@ TEST(Timers, CountdownStopwatchAndPomodoro) {
   EXPECT_FALSE(t.pomodoro.running);
   EXPECT_TRUE(t.pomodoro.waiting);
   EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
+}
+
+TEST(DeckScreen, PicturesArePacedAndForgottenAfter6s) {
+  struct Case {
+    std::uint32_t fps;
+    std::chrono::milliseconds spacing;
+  };
+  for (const Case& c : {Case{0, 1000ms}, Case{1, 1000ms}, Case{30, 33ms}, Case{200, 16ms}}) {
+    AppFixture f;
+    f.app.config.mirror_fps = c.fps;
+    EXPECT_FALSE(take_deck_frame_slot(f.app, f.clock.now())) << "not wanted";
+    f.app.share.deck_wanted = true;
+    ASSERT_TRUE(take_deck_frame_slot(f.app, f.clock.now())) << c.fps;
+    EXPECT_TRUE(f.app.share.deck_frame_in_flight);
+    f.app.share.deck_frame_in_flight = false;  // acknowledged
+    f.clock.advance(c.spacing - 1ms);
+    EXPECT_FALSE(take_deck_frame_slot(f.app, f.clock.now())) << c.fps;
+    f.clock.advance(1ms);
+    EXPECT_TRUE(take_deck_frame_slot(f.app, f.clock.now())) << c.fps;
+  }
+  AppFixture f;
+  f.app.share.deck_wanted = true;
+  ASSERT_TRUE(take_deck_frame_slot(f.app, f.clock.now()));
+  f.clock.advance(6s);
+  EXPECT_FALSE(take_deck_frame_slot(f.app, f.clock.now())) << "a frame 6.0 s out still blocks";
+  f.clock.advance(1ms);
+  EXPECT_TRUE(take_deck_frame_slot(f.app, f.clock.now())) << "forgotten, and the next one goes";
+}
+
+TEST(DeckScreen, NameOfWhatIsShown) {
+  AppFixture f;
+  f.app.nav.page = Page::Media;
+  EXPECT_EQ(deck_frame_shown(f.app), "media");
+  f.app.binds.editor_open = true;
+  EXPECT_EQ(deck_frame_shown(f.app), "binds");
+  f.app.share.screen_full_view = true;
+  EXPECT_EQ(deck_frame_shown(f.app), "screen");
+  f.app.nav.fullscreen_clock = true;
+  EXPECT_EQ(deck_frame_shown(f.app), "clock");
+  f.app.nav.fullscreen_visualizer = true;
+  EXPECT_EQ(deck_frame_shown(f.app), "visualizer");
+}
+
+TEST(DeckScreen, PictureEncodesAsJpeg) {
+  RgbaImage img{32, 20, std::vector<std::uint8_t>(32 * 20 * 4, 128)};
+  auto jpeg = encode_jpeg_rgba(img, 62);
+  ASSERT_TRUE(jpeg) << jpeg.error();
+  auto back = decode_jpeg_rgba(*jpeg);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 32u);
+  EXPECT_EQ(back->height, 20u);
+  EXPECT_FALSE(encode_jpeg_rgba(RgbaImage{}, 62));
 }
 
 }  // namespace

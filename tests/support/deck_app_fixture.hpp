@@ -46,6 +46,11 @@ class RecordingJobs : public JobLauncher {
     screen_stop = std::move(stop);
     return add("screen", h, {});
   }
+  bool deck_frame(const HostConfig& h, const JobOrigin& o, const DeckFrameRequest& r, RgbaImage) override {
+    frame_requests.push_back(r);
+    return add("deck_frame", h, o);
+  }
+  std::vector<DeckFrameRequest> frame_requests;
   std::vector<std::string> art_urls;
   Sender<std::string> screen_tx;  // the test plays the stream thread
   std::shared_ptr<std::atomic<bool>> screen_stop;

@@ -13,6 +13,8 @@
 #include "config/config_json.hpp"
 #include "support/temp_env.hpp"
 
+#include <imgui.h>
+
 namespace vtl {
 namespace {
 
@@ -115,6 +117,30 @@ TEST(AppWindow, BuildsTheAppRunsFramesAndKeepsAScreenshot) {
   EXPECT_EQ(shot->width, 1280);
   EXPECT_EQ(shot->height, 800);
   EXPECT_GT(shot->sampled_colours, 3u) << "screenshot looks blank";
+}
+
+TEST(AppWindow, ScreenshotForTheComputerComesTopRowFirst) {
+  WindowOptions opts;
+  opts.max_frames = 3;
+  int frame = 0;
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> pixels;
+  int rc = run_window(opts, [&] {
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1280, 10), IM_COL32(255, 0, 0, 255));
+    if (++frame == 2)
+      request_window_screenshot([&](int width, int height, std::vector<std::uint8_t> rgba) {
+        w = width;
+        h = height;
+        pixels = std::move(rgba);
+      });
+  });
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(w, 1280);
+  ASSERT_EQ(h, 800);
+  ASSERT_EQ(pixels.size(), 1280u * 800 * 4);
+  EXPECT_EQ(pixels[0], 255) << "the red band is the first row";
+  EXPECT_EQ(pixels[1], 0);
+  EXPECT_NE(pixels[(799 * 1280) * 4], 255) << "and not the last";
 }
 
 TEST(AppWindow, IconDecodes) {

@@ -52,6 +52,15 @@ StreamCfg stream_cfg_from(const StreamForm& form);
 
 // What the periodic work of the tick starts. The real one spawns job threads;
 // tests hand in a recorder. Each returns false when no thread could start.
+struct RgbaImage;
+// What goes with a picture of the deck's screen to the computer.
+struct DeckFrameRequest {
+  std::string client_id;
+  std::string device_name;
+  std::string shown;  // the page or full-window view
+  int quality = 62;   // JPEG, 30..95
+};
+
 class JobLauncher {
  public:
   virtual ~JobLauncher() = default;
@@ -67,9 +76,15 @@ class JobLauncher {
   // `frames` until `stop` is raised or the receiver is gone.
   virtual bool screen_frames(const HostConfig& host, Sender<std::string> frames,
                              std::shared_ptr<std::atomic<bool>> stop) = 0;
+  // The "vtl-share" thread: the window's picture as JPEG to the computer.
+  virtual bool deck_frame(const HostConfig& host, const JobOrigin& origin, const DeckFrameRequest& request,
+                          RgbaImage image) = 0;
   virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
   virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
 };
+
+// The deck's picture as JPEG at `quality` (1..100).
+Result<std::string> encode_jpeg_rgba(const RgbaImage& image, int quality);
 
 // Job threads that send their result on `tx`.
 std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx);
@@ -395,6 +410,10 @@ void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now);
 // when there is none.
 void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now);
 
+// The controller stream's destination for a computer's address: its host
+// and API port plus one (47831 without a port); none when it has no host
+// or its port leaves no room.
+std::optional<std::pair<std::string, std::uint16_t>> pad_stream_address(std::string_view url);
 // Tells the input coordinator where the controller stream goes.
 void send_pad_stream_target(DeckApp& app);
 // Forgets the deck's pad when the computer no longer lists it.

@@ -1,6 +1,7 @@
 #include "app/jobs.hpp"
 
 #include <pthread.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,24 @@ bool spawn_named(const char* name, std::function<void()> body) {
 
 
 namespace vtl {
+
+Result<std::string> encode_jpeg_rgba(const RgbaImage& image, int quality) {
+  if (image.width == 0 || image.height == 0 || image.pixels.size() < std::size_t{image.width} * image.height * 4)
+    return err("empty picture");
+  tjhandle tj = tjInitCompress();
+  if (!tj) return err("jpeg: no encoder");
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const int rc = tjCompress2(tj, image.pixels.data(), static_cast<int>(image.width), 0, static_cast<int>(image.height),
+                             TJPF_RGBA, &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT);
+  std::string bytes;
+  if (rc == 0) bytes.assign(reinterpret_cast<const char*>(out), size);
+  const std::string why = rc == 0 ? std::string() : tjGetErrorStr2(tj);
+  tjFree(out);
+  tjDestroy(tj);
+  if (rc != 0) return err("jpeg: " + why);
+  return bytes;
+}
 
 namespace {
 
@@ -104,6 +123,22 @@ class ThreadJobs : public JobLauncher {
           std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
       }
+    });
+  }
+  bool deck_frame(const HostConfig& host, const JobOrigin& origin, const DeckFrameRequest& request,
+                  RgbaImage image) override {
+    DaemonClient client = new_daemon_client(host.url, host.token);
+    return spawn_named("vtl-share", [tx = tx_, client = std::move(client), origin, request, image = std::move(image)] {
+      auto jpeg = encode_jpeg_rgba(image, request.quality);
+      if (!jpeg) {
+        tx.send(JobMsg::DeckFrameSent{origin, err(jpeg.error())});
+        return;
+      }
+      DeckFrameInfo info{request.client_id, request.device_name, request.shown, image.width, image.height};
+      auto sent = send_deck_frame(client, info, *jpeg);
+      tx.send(JobMsg::DeckFrameSent{origin, sent ? Result<std::pair<std::uint32_t, std::uint32_t>>(
+                                                       std::make_pair(image.width, image.height))
+                                                 : err(sent.error_text())});
     });
   }
   bool dismiss_notification(const HostConfig& host, std::uint64_t id) override {

@@ -17,14 +17,17 @@ namespace vtl {
 struct InputEvent {
   int code = 0;
 };
+// To the input coordinator: where the controller stream goes (the
+// computer's host, its API port plus one, the pad and its secret), no
+// target, or the live flag.
 struct PadStreamControl {
   enum class Kind { Target, NoTarget, Live } kind = Kind::NoTarget;
+  std::string host;
+  std::uint16_t port = 0;
+  std::string pad_id;
+  std::string secret;
   bool live = false;
 };
-
-}  // namespace vtl
-
-namespace vtl {
 
 // ---- deck system services and updates ----
 struct ComponentCheck {

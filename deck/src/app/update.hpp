@@ -2,6 +2,7 @@
 // update_frame: the per-frame operation, and the plain rules it is made of.
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace vtl {
 
@@ -44,6 +45,13 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now);
 bool settle_card_swipes(DeckApp& app, FrameInstant now);
 // Popups 5.4 s old or older are removed.
 void expire_popups(DeckApp& app, FrameInstant now);
+
+// The deck's screen to the computer: whether a picture is due now (the
+// slot is taken: time stamped, flag set). A frame in flight for more than
+// 6 s is forgotten.
+bool take_deck_frame_slot(DeckApp& app, FrameInstant now);
+// What the deck shows, as the name sent with its picture.
+std::string deck_frame_shown(const DeckApp& app);
 
 // One frame: housekeeping, the body, the overlays, the next deadline.
 // Returns the ms until the next frame is needed.

@@ -52,12 +52,27 @@ float apply_zoom(std::size_t& scaled_events) {
   return z;
 }
 
-bool write_screenshot(const std::filesystem::path& path, int w, int h) {
-  std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+ScreenshotFn g_screenshot;
+
+std::vector<std::uint8_t> read_back(int w, int h) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL rows run bottom-up.
-  stbi_flip_vertically_on_write(1);
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    std::uint8_t* a = rgba.data() + y * row;
+    std::uint8_t* b = rgba.data() + (h - 1 - y) * row;
+    std::copy(a, a + row, tmp.data());
+    std::copy(b, b + row, a);
+    std::copy(tmp.data(), tmp.data() + row, b);
+  }
+  return rgba;
+}
+
+bool write_screenshot(const std::filesystem::path& path, int w, int h) {
+  const std::vector<std::uint8_t> rgba = read_back(w, h);
   return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
 }
 
@@ -141,6 +156,8 @@ void release_texture(std::uint64_t id) {
   GLuint tex = static_cast<GLuint>(id);
   glDeleteTextures(1, &tex);
 }
+
+void request_window_screenshot(ScreenshotFn done) { g_screenshot = std::move(done); }
 
 void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
 float ui_zoom() { return g_zoom; }
@@ -247,13 +264,18 @@ int run_window(const WindowOptions& options, WindowApp app) {
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
     const std::uint64_t digest = draw_digest(ImGui::GetDrawData());
-    if (must_present || digest != shown_digest || (last && options.screenshot)) {
+    if (must_present || digest != shown_digest || (last && options.screenshot) || g_screenshot) {
       int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window, &w, &h);
       glViewport(0, 0, w, h);
       glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      if (g_screenshot) {
+        ScreenshotFn done = std::move(g_screenshot);
+        g_screenshot = nullptr;
+        done(w, h, read_back(w, h));
+      }
       if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
         std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
       }
@@ -266,6 +288,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
 
   g_sdl_ready = false;
   g_window = nullptr;
+  g_screenshot = nullptr;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

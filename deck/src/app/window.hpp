@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct ImGuiContext;
 union SDL_Event;
@@ -69,6 +70,10 @@ float ui_zoom();
 // linear filtering, created (existing 0) or refilled; its toolkit id.
 std::uint64_t upload_rgba_texture(const unsigned char* rgba, int width, int height, std::uint64_t existing);
 void release_texture(std::uint64_t id);
+// From the UI thread: after this frame is drawn, its picture (RGBA rows top
+// to bottom) goes to `done`, on the UI thread.
+using ScreenshotFn = std::function<void(int width, int height, std::vector<std::uint8_t> rgba)>;
+void request_window_screenshot(ScreenshotFn done);
 // From the UI thread: the window enters or leaves fullscreen.
 void set_window_fullscreen(bool on);
 
