@@ -100,8 +100,8 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   app.apps.icons_failed.clear();
 
   l.pad_live = false;
-  app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::Live, false});
-  app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::NoTarget, false});
+  app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::Live, .live = false});
+  app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::NoTarget, .live = false});
   const HostConfig* active = active_computer(app.config);
   l.current_pad = active ? active->pad : std::nullopt;
 
@@ -225,13 +225,13 @@ void set_gamepad_live(DeckApp& app, bool on, Instant now) {
   LinkState& l = app.link;
   if (!on) {
     l.pad_live = false;
-    app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::Live, false});
+    app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::Live, .live = false});
     show_toast(app, tr(app.lang, "геймпад выключен", "gamepad off"), ToastKind::Info, now);
     return;
   }
   if (l.current_pad) {
     l.pad_live = true;
-    app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::Live, true});
+    app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::Live, .live = true});
     send_pad_stream_target(app);
     show_toast(app, tr(app.lang, "геймпад передаётся на компьютер", "gamepad is live on the computer"),
                ToastKind::Info, now);
