@@ -2,30 +2,17 @@
 // probe only the fake's loopback port.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "link/computer_link.hpp"
 #include "link/computers.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/job_wait.hpp"
 
 using namespace vtl;
 using namespace vtl::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Waits for the one message a job sends and applies it.
-void apply_next_job_result(AppFixture& f) {
-  for (int i = 0; i < 1000; ++i) {
-    if (auto msg = f.app.job_rx.try_recv()) {
-      f.apply(std::move(*msg));
-      return;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  FAIL() << "no job result";
-}
 
 std::vector<PadStreamControl> drain(Receiver<PadStreamControl>& rx) {
   std::vector<PadStreamControl> out;

@@ -8,6 +8,8 @@
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_inspect.hpp"
+#include "support/fake_daemon.hpp"
+#include "support/job_wait.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
@@ -210,6 +212,35 @@ TEST(ComputerCard, DrawsInEveryStateAndOpensTheComputersPage) {
       EXPECT_EQ(f.app.nav.page, Page::Computers);
     }
   }
+}
+
+TEST(ComputerCard, ScreenButtonFollowsTheHeldStatus) {
+  PageFixture f;
+  FakeDaemon daemon;
+  f.app.config.hosts[0].url = daemon.base();
+  f.app.config.stream.width = 1920;
+  f.app.config.stream.height = 1080;
+  f.app.link.computer_status = sample_status();
+  f.app.link.computer_status->monitor.output = "HDMI-A-1";
+  auto card = [&f] {
+    begin_fullscreen_window();
+    draw_computer_card(f.app, f.p, f.clock.now());
+    ImGui::End();
+  };
+  ASSERT_TRUE(f.tap("screen on", card));
+  apply_next_job_result(f);
+  auto start = daemon.last("POST", "/api/v1/monitor/start");
+  ASSERT_TRUE(start);
+  const auto body = nlohmann::json::parse(start->body);
+  EXPECT_EQ(body.at("width"), 1920);
+  EXPECT_EQ(body.at("height"), 1080);
+  EXPECT_EQ(body.at("output"), "HDMI-A-1");
+  EXPECT_EQ(body.at("sudo_password"), "");
+
+  f.app.link.computer_status->monitor.running = true;  // started elsewhere
+  ASSERT_TRUE(f.tap("screen off", card));
+  apply_next_job_result(f);
+  EXPECT_TRUE(daemon.last("POST", "/api/v1/monitor/stop"));
 }
 
 TEST(PowerSection, AsksBeforeRestartingAndKeepsTheQuestion) {
