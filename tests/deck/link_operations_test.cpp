@@ -273,6 +273,37 @@ TEST(ActiveComputer, FourFingerSwipesCycleComputers) {
   EXPECT_FALSE(single.app.toast);
 }
 
+TEST(GamepadSwitch, CreatesThePadFirstThenStreams) {
+  LinkFixture f;
+  f.app.lang = UiLang::English;
+  f.app.config.device_name = "deck";
+  f.app.config.hosts[0].url = f.daemon.base();
+  set_gamepad_live(f.app, true, f.clock.now());
+  EXPECT_TRUE(f.app.link.pad_create_in_flight);
+  EXPECT_EQ(f.toast(), "creating the virtual pad…");
+  apply_next_job_result(f);
+  auto created = f.daemon.last("POST", "/api/v1/pads");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(nlohmann::json::parse(created->body), nlohmann::json({{"name", "deck · Xbox 360"}, {"kind", "xbox360"}}));
+  EXPECT_TRUE(f.app.link.current_pad);
+  EXPECT_TRUE(f.app.link.pad_live);
+
+  drain(f.pad_rx);
+  set_gamepad_live(f.app, false, f.clock.now());
+  EXPECT_FALSE(f.app.link.pad_live);
+  EXPECT_EQ(f.toast(), "gamepad off");
+  set_gamepad_live(f.app, true, f.clock.now());
+  EXPECT_TRUE(f.app.link.pad_live);
+  EXPECT_EQ(f.toast(), "gamepad is live on the computer");
+  auto sent = drain(f.pad_rx);
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0].kind, PadStreamControl::Kind::Live);
+  EXPECT_FALSE(sent[0].live);
+  EXPECT_EQ(sent[1].kind, PadStreamControl::Kind::Live);
+  EXPECT_TRUE(sent[1].live);
+  EXPECT_EQ(sent[2].kind, PadStreamControl::Kind::Target);
+}
+
 TEST(ActiveComputer, NamesAndBindClients) {
   DeckConfig c = AppFixture::with_host();
   c.hosts.push_back(test_host("pc2", "Laptop"));
