@@ -212,6 +212,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.nav.page = config.hosts.empty() ? Page::Computers : parse_page_name(config.last_page);
 
   app.dark = app.applied_dark = config.dark;
+  app.look.css_edit_text = config.style.css;
   app.deck_view = config.deck_view;
   app.stream_form = stream_form_from(config.stream);
   app.link.pair_name = config.device_name;

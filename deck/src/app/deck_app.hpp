@@ -26,6 +26,7 @@
 #include "discovery/udp_probe.hpp"
 #include "link/power.hpp"
 #include "i18n/tr.hpp"
+#include "pages/look_model.hpp"
 #include "theme/sound.hpp"
 #include "app/toast.hpp"
 #include "util/result.hpp"
@@ -386,6 +387,7 @@ struct DeckApp {
   AddonStoreState addons;
   BindState binds;
   InputState input;
+  LookState look;
 
   AppServices services;
   std::shared_ptr<JobLauncher> jobs;

@@ -13,6 +13,7 @@
 #include "pages/computers.hpp"
 #include "pages/page_kit.hpp"
 #include "app/top_bar.hpp"
+#include "pages/look.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -249,6 +250,10 @@ void draw_page_title_body(DeckApp& app) {
   const Palette p = palette_for_mode(app.dark);
   const Instant now = app.last_frame_at;
   if (app.nav.page == Page::Computers) return draw_computers_page(app, p, now);
+  if (app.nav.page == Page::Theme) {
+    draw_look_page(app, p, Clock::now());
+    return;
+  }
   page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
   // The daemon link's parts of the home and control pages.
   if (app.nav.page == Page::Home) {

@@ -153,6 +153,10 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
 void paint_slider_track(const Palette& p, const ImRect& track, bool active, float fraction);
 SliderOutcome float_slider(const Palette& p, float& value, float width, float height, float min, float max,
                            float step);
+// The labelled slider row: label column, track, value text at the right
+// (monospace, `strong` while active).
+SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& value, float min, float max,
+                               float step, const std::function<std::string(float)>& value_text);
 SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
                              std::int32_t max);
 

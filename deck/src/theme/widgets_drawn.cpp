@@ -125,8 +125,8 @@ SliderOutcome float_slider(const Palette& p, float& value, float w, float h, flo
   return o;
 }
 
-SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
-                             std::int32_t max) {
+SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& value, float min, float max,
+                               float step, const std::function<std::string(float)>& value_text) {
   float width = std::max(ImGui::GetContentRegionAvail().x, 160.0f);
   ImRect bb = kit::reserve(ImVec2(width, 40.0f));
   kit::interact(bb, 0, kit::Sense::Hover);
@@ -136,18 +136,25 @@ SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint
   ImGui::PushID("slider");
   ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
   ImGui::PopID();
-  float vf = static_cast<float>(value);
-  float fmin = static_cast<float>(min), fmax = static_cast<float>(max);
-  SliderOutcome o = touch_slider(id, vf, track.Min.x, track.Max.x, bb.Min.y, bb.Max.y, fmin, fmax, 1.0f);
+  SliderOutcome o = touch_slider(id, value, track.Min.x, track.Max.x, bb.Min.y, bb.Max.y, min, max, step);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   draw_styled_text_at(dl, sized_text(std::string(label), 12.5f, p.muted), ImVec2(bb.Min.x, cy), ImVec2(0, 0.5f));
-  paint_slider_track(p, track, o.active, (vf - fmin) / std::max(fmax - fmin, kEps));
-  char num[32];
-  std::snprintf(num, sizeof num, "%.0f", static_cast<double>(vf));
-  StyledText t = sized_text(num, 12.5f, o.active ? p.strong : p.muted);
+  paint_slider_track(p, track, o.active, (value - min) / std::max(max - min, kEps));
+  StyledText t = sized_text(value_text(value), 12.5f, o.active ? p.strong : p.muted);
   t.family = FontFamily::Monospace;
   draw_styled_text_at(dl, t, ImVec2(bb.Max.x, cy), ImVec2(1.0f, 0.5f));
   if (o.active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  return o;
+}
+
+SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
+                             std::int32_t max) {
+  float vf = static_cast<float>(value);
+  SliderOutcome o = float_slider_row(p, label, vf, static_cast<float>(min), static_cast<float>(max), 1.0f, [](float v) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%.0f", static_cast<double>(v));
+    return std::string(num);
+  });
   if (o.changed) {
     float r = std::round(vf);
     value = r <= 0.0f ? 0u : r >= 4294967295.0f ? 4294967295u : static_cast<std::uint32_t>(r);

@@ -1,0 +1,527 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include "pages/look.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <misc/cpp/imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/deck_app.hpp"
+#include "app/nav_bar.hpp"
+#include "app/top_bar.hpp"
+#include "app/toast.hpp"
+#include "pages/look_model.hpp"
+#include "pages/theme_editor.hpp"
+#include "theme/packs.hpp"
+#include "theme/style.hpp"
+#include "theme/widgets.hpp"
+#include "theme/widgets_internal.hpp"
+#include "util/paths.hpp"
+#include "viz_stage/stage_settings.hpp"
+
+namespace vtl {
+namespace {
+
+const char* tr_pair(UiLang lang, TextPair t) { return tr(lang, t.ru.data(), t.en.data()); }
+
+// Lays out items left to right and starts a new line when the next one
+// would cross the right edge.
+class FlowRow {
+ public:
+  explicit FlowRow(float gap = -1.0f) : gap_(gap), right_(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x) {}
+  void next(float width) {
+    if (!first_) {
+      ImGui::SameLine(0.0f, gap_);
+      if (ImGui::GetCursorScreenPos().x + width > right_) ImGui::NewLine();
+    }
+    first_ = false;
+  }
+
+ private:
+  float gap_;
+  float right_;
+  bool first_ = true;
+};
+
+float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }
+
+float button_width(std::string_view text, float size) {
+  return label_width(text, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+void caption(const Palette& p, const char* text) { styled_label(caption_text(text, p.faint)); }
+
+void space(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
+
+// A label placed right after the previous item on its line.
+void inline_label(std::string_view text, float size, Colour colour) {
+  ImGui::SameLine(0.0f, 8.0f);
+  const float h = ImGui::GetItemRectSize().y;
+  const ImVec2 ts = styled_text_size(sized_text(std::string(text), size, colour));
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - ts.y) * 0.5f));
+  styled_label(sized_text(std::string(text), size, colour));
+}
+
+// A switch with its label; `trailing` px follow the label.
+bool switch_item(FlowRow& row, const Palette& p, bool& value, const char* label, float trailing) {
+  row.next(52.0f + 8.0f + label_width(label, 12.5f) + trailing);
+  ImGui::BeginGroup();
+  const bool flipped = toggle_switch(value, p).changed;
+  inline_label(label, 12.5f, p.muted);
+  ImGui::EndGroup();
+  if (trailing > 0) {
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::Dummy(ImVec2(trailing, 1.0f));
+  }
+  return flipped;
+}
+
+void theme_switches(std::span<const LookSwitch> items, ThemeCfg& theme, const Palette& p, bool& changed,
+                    UiLang lang, float trailing) {
+  FlowRow row;
+  for (const LookSwitch& s : items)
+    if (switch_item(row, p, theme.*s.field, tr_pair(lang, s.label), trailing)) changed = true;
+}
+
+void theme_slider(const LookSlider& s, ThemeCfg& theme, const Palette& p, bool& changed, UiLang lang) {
+  float value = theme.*s.field;
+  auto text = [&s](float v) { return slider_value_text(s.text, v); };
+  if (float_slider_row(p, tr_pair(lang, s.label), value, s.min, s.max, s.step, text).changed) {
+    apply_look_slider(theme, s, value);
+    changed = true;
+  }
+}
+
+void hover_text(const char* text) {
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", text);
+}
+
+// ---- sections ----
+
+void look_theme_presets(const std::vector<ThemePreset>& presets, const Palette& p, ThemeCfg& theme,
+                        std::string& css_edit_text, bool& changed) {
+  const std::optional<Colour> current_bg = theme_background(theme.css);
+  FlowRow row(8.0f);
+  std::optional<std::string> tapped;
+  for (const ThemePreset& preset : presets) {
+    const bool selected = preset_selected(preset, current_bg);
+    kit::ButtonLook look;
+    look.text = sized_text(preset.title, 13.5f, selected ? p.strong : p.muted);
+    look.fill = selected ? p.accent_soft : p.well;
+    look.outline = selected ? p.accent : p.line;
+    look.rounding = corner_rule_a(p.radius);
+    look.min = {0.0f, 38.0f};
+    row.next(button_width(preset.title, 13.5f));
+    ImGui::PushID(preset.id.c_str());
+    if (kit::framed_button(look).tapped) tapped = preset.id;
+    ImGui::PopID();
+  }
+  if (tapped) {
+    select_theme_pack(theme, *tapped, css_edit_text);
+    changed = true;
+  }
+}
+
+void look_dark_light(DeckApp& app, const Palette& p, bool& changed) {
+  bool dark = app.dark;
+  ImGui::BeginGroup();
+  if (toggle_switch(dark, p).changed) {
+    app.dark = dark;
+    changed = true;
+  }
+  inline_label(app.dark ? tr(app.lang, "тёмная", "dark") : tr(app.lang, "светлая", "light"), 13.0f, p.muted);
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::Dummy(ImVec2(18.0f, 1.0f));
+  ImGui::EndGroup();
+}
+
+void ui_zoom_slider(DeckApp& app, const Palette& p, std::chrono::steady_clock::time_point now) {
+  const float max = ui_scale_max(is_handheld());
+  auto text = [](float v) { return slider_value_text(SliderText::Percent, v); };
+  if (float_slider_row(p, tr(app.lang, "масштаб ui", "ui scale"), app.config.ui_scale, 0.75f, max,
+                       slider_step_for_range(0.75f, max), text)
+          .changed)
+    mark_save_due(app, now);
+}
+
+void look_page_order_row(std::vector<Page>& order, Page page, const Palette& p, UiLang lang) {
+  ImGui::PushID(static_cast<int>(page));
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  bool on = page_in_order(order, page);
+  if (toggle_switch(on, p).changed) set_page_shown(order, page, on);
+  const ImRect sw(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const float cy = sw.GetCenter().y;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  draw_styled_text_at(dl, glyph_text(glyph_utf8(page_glyph(page)), p.faint, 14.0f), ImVec2(sw.Max.x + 10.0f, cy),
+                      ImVec2(0.0f, 0.5f));
+  draw_styled_text_at(dl, sized_text(tr_pair(lang, page_title_pair(page)), 12.5f, p.muted),
+                      ImVec2(sw.Max.x + 32.0f, cy), ImVec2(0.0f, 0.5f));
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(right - 26.0f * 2 - 6.0f, cy - 13.0f));
+  const bool up = square_icon_button("\uE5D8", p, false, 26.0f).tapped;
+  hover_text(tr(lang, "выше", "move up"));
+  ImGui::SameLine(0.0f, 6.0f);
+  const bool down = square_icon_button("\uE5DB", p, false, 26.0f).tapped;
+  hover_text(tr(lang, "ниже", "move down"));
+  if (up) move_page(order, page, -1);
+  if (down) move_page(order, page, +1);
+  ImGui::PopID();
+}
+
+void page_order_editor(ThemeCfg& theme, const Palette& p, bool& changed, UiLang lang) {
+  std::vector<Page> order = build_nav_order(theme.pages);
+  const std::vector<Page> kept = order;
+  for (Page page : default_nav_order()) look_page_order_row(order, page, p, lang);
+  if (store_page_order(theme, order, kept)) changed = true;
+}
+
+void look_item_switches(std::vector<std::string>& tiles, const Palette& p, bool& changed, UiLang lang) {
+  FlowRow row;
+  for (const HomeTileItem& item : home_tile_items()) {
+    bool on = home_tile_on(tiles, item.id);
+    if (switch_item(row, p, on, tr_pair(lang, item.label), 10.0f)) {
+      set_home_tile(tiles, item.id, on);
+      changed = true;
+    }
+  }
+}
+
+void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed) {
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  const char* reset = tr(app.lang, "сброс", "reset");
+  const char* apply = tr(app.lang, "применить", "apply");
+  ImGui::BeginGroup();
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 14.0f);
+  caption(p, tr(app.lang, "css темы", "theme css"));
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const float both = button_width(apply, 15.5f) + gap + button_width(reset, 15.0f);
+  ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - both), ImGui::GetCursorScreenPos().y));
+  if (filled_button(apply, p.accent, p.radius).tapped) {
+    theme.css = app.look.css_edit_text;
+    changed = true;
+  }
+  ImGui::SameLine();
+  if (themed_button(reset, p).tapped) {
+    theme.css = grid_theme_css();
+    app.look.css_edit_text = theme.css;
+    changed = true;
+  }
+
+  // The editor in the monospace text style (the nearest baked size).
+  const SizedFont mono = font_for(FontFamily::Monospace, 13.5f);
+  if (mono.font) ImGui::PushFont(mono.font);
+  const float height = ImGui::GetTextLineHeight() * 12 + ImGui::GetStyle().FramePadding.y * 2;
+  const bool edited = ImGui::InputTextMultiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height));
+  if (mono.font) ImGui::PopFont();
+  if (edited) {
+    theme.css = app.look.css_edit_text;
+    changed = true;
+  }
+  styled_label(sized_text(tr(app.lang, "переменные: --bg, --card, --ink, --muted, --line, --accent и их light- версии.",
+                             "variables: --bg, --card, --ink, --muted, --line, --accent and their light- versions."),
+                          11.0f, p.faint),
+               true);
+}
+
+void look_save_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed,
+                    std::chrono::steady_clock::time_point now) {
+  ImGui::SetNextItemWidth(220.0f);
+  ImGui::InputTextWithHint("##pack-name", tr(app.lang, "имя пака", "pack name"), &app.look.pack_name_text);
+  ImGui::SameLine();
+  if (!themed_button(tr(app.lang, "сохранить текущий css", "save current css"), p).tapped) return;
+  auto saved = save_pack(app.look.pack_name_text, theme.css, "my-theme");
+  if (!saved) {
+    show_toast_text(app, std::string(tr(app.lang, "пак", "pack")) + ": " + saved.error(), ToastKind::Error, now);
+    return;
+  }
+  select_theme_pack(theme, saved->theme_id, app.look.css_edit_text);
+  app.look.pack_name_text.clear();
+  app.look.listings.stale = true;
+  changed = true;
+  show_toast_text(app, std::string(tr(app.lang, "пак сохранён:", "pack saved:")) + " " + saved->path.string(),
+                  ToastKind::Info, now);
+}
+
+void look_import_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed,
+                      std::chrono::steady_clock::time_point now) {
+  ImGui::SetNextItemWidth(360.0f);
+  ImGui::InputTextWithHint("##import-path", tr(app.lang, "путь к .css файлу", "path to a .css file"),
+                           &app.look.import_path_text);
+  ImGui::SameLine();
+  if (!themed_button(tr(app.lang, "импортировать", "import"), p).tapped) return;
+  ImportOutcome out = import_pack(app.look.import_path_text, app.look.pack_name_text, home_dir());
+  if (out.failure != ImportOutcome::Failure::None) {
+    const char* what =
+        out.failure == ImportOutcome::Failure::File ? tr(app.lang, "файл", "file") : tr(app.lang, "пак", "pack");
+    show_toast_text(app, std::string(what) + ": " + out.error, ToastKind::Error, now);
+    return;
+  }
+  select_theme_pack(theme, out.pack.theme_id, app.look.css_edit_text);
+  app.look.import_path_text.clear();
+  app.look.listings.stale = true;
+  changed = true;
+  show_toast_text(app, std::string(tr(app.lang, "пак добавлен:", "pack added:")) + " " + out.pack.path.string(),
+                  ToastKind::Info, now);
+}
+
+void look_pack_list(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed) {
+  const std::vector<std::string>& ids = app.look.listings.listings.pack_ids;
+  if (ids.empty()) {
+    small_label(tr(app.lang,
+                   "пока нет своих паков. сохраните текущий css или импортируйте файл — он появится в списке пресетов.",
+                   "no custom packs yet. save the current css or import a file and it appears in the presets list."),
+                p.muted);
+    return;
+  }
+  FlowRow row;
+  std::optional<std::string> select, remove;
+  for (const std::string& id : ids) {
+    const std::string_view name = custom_pack_name(id);
+    row.next(button_width(name, 15.0f) + 4.0f + 24.0f);
+    ImGui::PushID(id.c_str());
+    ImGui::BeginGroup();
+    if (themed_button(name, p).tapped) select = id;
+    ImGui::SameLine(0.0f, 4.0f);
+    const float h = ImGui::GetItemRectSize().y;
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - 24.0f) * 0.5f));
+    if (ImGui::Button("##delete", ImVec2(24.0f, 24.0f))) remove = std::string(name);
+    draw_styled_text_at(ImGui::GetWindowDrawList(), glyph_text("\uE5CD", p.faint, 14.0f),
+                        (ImGui::GetItemRectMin() + ImGui::GetItemRectMax()) * 0.5f, ImVec2(0.5f, 0.5f));
+    hover_text(tr(app.lang, "удалить пак", "delete pack"));
+    ImGui::EndGroup();
+    ImGui::PopID();
+  }
+  if (select) {
+    select_theme_pack(theme, *select, app.look.css_edit_text);
+    changed = true;
+  }
+  if (remove) {
+    delete_theme_pack(*remove);  // a failure leaves the file in the list
+    app.look.listings.stale = true;
+  }
+}
+
+// ---- sounds ----
+
+void play_with(DeckApp& app, const SoundCfg& sound, SoundCue cue) {
+  if (!app.services.play_cue) return;
+  if (sound == app.config.sound) {
+    app.services.play_cue(app.config, cue);
+    return;
+  }
+  DeckConfig with = app.config;
+  with.sound = sound;
+  app.services.play_cue(with, cue);
+}
+
+void look_sounds_switch(DeckApp& app, SoundCfg& sound, bool& changed, const Palette& p) {
+  struct PackChoice {
+    const char* title;
+    const char* id;
+  };
+  static constexpr PackChoice kPacks[] = {{"Grid", "grid"}, {"Pop", "pop"}, {"Soft", "soft"}, {"Chip", "chip"}};
+  FlowRow row;
+  const char* label = tr(app.lang, "звуки интерфейса", "interface sounds");
+  row.next(52.0f + 8.0f + label_width(label, 13.0f) + 18.0f);
+  ImGui::BeginGroup();
+  if (toggle_switch(sound.enabled, p).changed) {
+    changed = true;
+    if (sound.enabled) play_with(app, sound, SoundCue::Click);
+  }
+  inline_label(label, 13.0f, p.muted);
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::Dummy(ImVec2(18.0f, 1.0f));
+  ImGui::EndGroup();
+  const char* pack = tr(app.lang, "набор", "pack");
+  row.next(label_width(pack, 13.0f));
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 12.0f);
+  styled_label(sized_text(pack, 13.0f, p.muted));
+  for (const PackChoice& c : kPacks) {
+    row.next(button_width(c.title, 14.5f));
+    if (choice_button(p, c.title, sound.pack == c.id) && sound.pack != c.id) {
+      sound.pack = c.id;
+      changed = true;
+      play_with(app, sound, SoundCue::Click);
+    }
+  }
+}
+
+void look_sound_event_rows(DeckApp& app, const SoundCfg& sound, const Palette& p) {
+  FlowRow row;
+  for (SoundCue cue : kSoundCues) {
+    auto [ru, en] = sound_cue_label(cue);
+    const char* label = tr(app.lang, ru, en);
+    row.next(button_width(label, 15.0f));
+    if (themed_button(label, p).tapped) play_with(app, sound, cue);
+  }
+}
+
+void look_sound_file_rows(DeckApp& app, SoundCfg& sound, bool& changed, const Palette& p) {
+  for (SoundCue cue : kSoundCues) {
+    auto [ru, en] = sound_cue_label(cue);
+    ImGui::PushID(static_cast<int>(cue));
+    ImRect box = kit::reserve(ImVec2(116.0f, 24.0f));
+    draw_styled_text_at(ImGui::GetWindowDrawList(), sized_text(tr(app.lang, ru, en), 12.5f, p.muted),
+                        ImVec2(box.Min.x, box.GetCenter().y), ImVec2(0.0f, 0.5f));
+    ImGui::SameLine(0.0f, 4.0f);
+    // The copy is ours to edit; the sound module only hands out the field.
+    std::string& file = const_cast<std::string&>(sound_cue_file(sound, cue));
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 52.0f, 80.0f));
+    if (ImGui::InputTextWithHint("##file", "/home/deck/sounds/click.wav", &file)) changed = true;
+    ImGui::SameLine();
+    kit::ButtonLook look;
+    look.text = sized_text("\u25B6", 14.0f, p.ink);
+    look.fill = p.card;
+    look.outline = p.line_strong;
+    look.min = {40.0f, 28.0f};
+    if (kit::framed_button(look).tapped) play_with(app, sound, cue);
+    ImGui::PopID();
+  }
+}
+
+void sounds_section(DeckApp& app, const Palette& p, LookFrame& frame) {
+  caption(p, tr(app.lang, "звуки", "sounds"));
+  look_sounds_switch(app, frame.sound, frame.sound_changed, p);
+  float volume = frame.sound.volume;
+  auto text = [](float v) { return slider_value_text(SliderText::WholePercent, v); };
+  if (float_slider_row(p, tr(app.lang, "громкость", "volume"), volume, 0.0f, 100.0f, 1.0f, text).changed) {
+    store_sound_volume(frame.sound, volume);
+    frame.sound_changed = true;
+  }
+  space(4.0f);
+  look_sound_event_rows(app, frame.sound, p);
+  // The toolkit's collapsing header without a frame: arrow and title.
+  if (ImGui::TreeNodeEx(tr(app.lang, "свои файлы", "custom files"), ImGuiTreeNodeFlags_NoTreePushOnOpen))
+    look_sound_file_rows(app, frame.sound, frame.sound_changed, p);
+}
+
+}  // namespace
+
+void section_card(const Palette& p, const std::function<void()>& body) {
+  constexpr float kMargin = 18.0f;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  ImDrawList* dl = w->DrawList;
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+
+  // The body draws on the upper channel; the card goes under it once its
+  // height is known.
+  ImDrawListSplitter splitter;
+  splitter.Split(dl, 2);
+  splitter.SetCurrentChannel(dl, 1);
+  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
+  w->WorkRect.Max.x = start.x + width - kMargin;
+  w->ContentRegionRect.Max.x = start.x + width - kMargin;
+  ImGui::SetCursorScreenPos(start + ImVec2(kMargin, kMargin));
+  ImGui::BeginGroup();
+  body();
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + kMargin;
+  w->WorkRect.Max.x = saved_work;
+  w->ContentRegionRect.Max.x = saved_content;
+
+  splitter.SetCurrentChannel(dl, 0);
+  const ImRect card(start, ImVec2(start.x + width, bottom));
+  const float r = corner_rule_a(p.radius);
+  kit::fill_rect(dl, card, p.card, r);
+  kit::outline_inside(dl, card, p.line, 1.0f, r);
+  splitter.Merge(dl);
+
+  // Cards stand 8 px apart.
+  ImGui::SetCursorScreenPos(start);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8.0f));
+  ImGui::Dummy(ImVec2(width, bottom - start.y));
+  ImGui::PopStyleVar();
+}
+
+void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::time_point now) {
+  const UiLang lang = app.lang;
+  if (look_listings_due(app.look.listings, static_cast<std::uint64_t>(ImGui::GetFrameCount())))
+    app.look.listings.listings = read_look_listings();
+
+  page_header(p.strong, p.muted, tr(lang, "вид", "look"),
+              tr(lang, "всё, что можно настроить: палитра, css, плотность, страницы и звуки.",
+                 "everything you can tune: palette, css, density, pages and sounds."));
+  LookFrame frame = begin_look_frame(app.config);
+  ThemeCfg& theme = frame.theme;
+  bool& changed = frame.changed;
+
+  section_card(p, [&] {
+    caption(p, tr(lang, "пресеты", "presets"));
+    look_theme_presets(app.look.listings.listings.presets, p, theme, app.look.css_edit_text, changed);
+    space(4.0f);
+    look_dark_light(app, p, changed);
+    ui_zoom_slider(app, p, now);
+  });
+
+  section_card(p, [&] {
+    caption(p, tr(lang, "палитра", "palette"));
+    space(2.0f);
+    small_label(tr(lang, "тёмная", "dark"), p.faint);
+    if (show_colour_editor(p, theme, "", lang)) changed = true;
+    space(8.0f);
+    small_label(tr(lang, "светлая", "light"), p.faint);
+    if (show_colour_editor(p, theme, "light", lang)) changed = true;
+  });
+
+  section_card(p, [&] {
+    caption(p, tr(lang, "сетка и плотность", "grid and density"));
+    space(2.0f);
+    theme_switches(density_switches(), theme, p, changed, lang, 12.0f);
+    for (const LookSlider& s : grid_sliders()) theme_slider(s, theme, p, changed, lang);
+    std::uint32_t columns = theme.tile_columns;
+    if (int_slider_row(p, tr(lang, "колонки", "columns"), columns, 1, 4).changed) {
+      theme.tile_columns = columns;
+      changed = true;
+    }
+    if (is_handheld())
+      styled_label(sized_text(tr(lang, "на деке всегда три колонки", "the deck always uses three columns"), 11.5f,
+                              p.faint));
+  });
+
+  section_card(p, [&] {
+    caption(p, tr(lang, "интерфейс", "interface"));
+    theme_switches(nav_switches(), theme, p, changed, lang, 12.0f);
+    for (const LookSlider& s : nav_sliders()) theme_slider(s, theme, p, changed, lang);
+    space(6.0f);
+    caption(p, tr(lang, "навбар", "navbar"));
+    page_order_editor(theme, p, changed, lang);
+    theme_slider(navbar_icon_slider(), theme, p, changed, lang);
+    theme_switches(std::span(&navbar_on_top_switch(), 1), theme, p, changed, lang, 0.0f);
+    space(4.0f);
+    caption(p, tr(lang, "плитки на главной", "home tiles"));
+    look_item_switches(theme.home_tiles, p, changed, lang);
+  });
+
+  section_card(p, [&] { css_section(app, p, theme, changed); });
+
+  section_card(p, [&] {
+    caption(p, tr(lang, "свои паки оформления", "custom theme packs"));
+    styled_label(sized_text(std::string(tr(lang, "папка:", "folder:")) + " " + themes_dir().string(), 11.0f, p.faint),
+                 true);
+    space(4.0f);
+    look_save_pack(app, p, theme, changed, now);
+    look_import_pack(app, p, theme, changed, now);
+    look_pack_list(app, p, theme, changed);
+  });
+
+  section_card(p, [&] { sounds_section(app, p, frame); });
+
+  viz_stage_settings_page(app, p, now);
+
+  // The commit: installed and applied at once, saved once the user pauses.
+  const LookCommit commit = commit_look_frame(frame, app.config, app.look.css_edit_text);
+  if (commit.theme_installed) {
+    apply_theme(ImGui::GetCurrentContext(), app.dark);
+    app.applied_dark = app.dark;
+    request_repaint();
+  }
+  if (commit.save) mark_save_due(app, now);
+}
+
+}  // namespace vtl

@@ -1,0 +1,94 @@
+#include "support/draw_text_probe.hpp"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace vtl::test {
+namespace {
+
+using UvKey = std::pair<float, float>;
+
+struct GlyphUv {
+  char32_t cp;
+  ImVec2 uv1;
+};
+
+std::map<UvKey, GlyphUv> glyph_uvs() {
+  std::map<UvKey, GlyphUv> out;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  for (ImFont* font : atlas->Fonts)
+    for (const ImFontGlyph& g : font->Glyphs)
+      if (g.Visible) out.emplace(UvKey{g.U0, g.V0}, GlyphUv{static_cast<char32_t>(g.Codepoint), {g.U1, g.V1}});
+  return out;
+}
+
+std::u32string to_u32(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, s.data() + i, s.data() + s.size());
+    i += static_cast<size_t>(n > 0 ? n : 1);
+    if (c != ' ' && c != '\n' && c != '\t') out.push_back(static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
+  std::vector<DrawnGlyph> out;
+  if (!data) return out;
+  const auto uvs = glyph_uvs();
+  for (const ImDrawList* dl : data->CmdLists) {
+    const ImDrawVert* v = dl->VtxBuffer.Data;
+    const int n = dl->VtxBuffer.Size;
+    for (int i = 0; i + 3 < n; ++i) {
+      auto it = uvs.find(UvKey{v[i].uv.x, v[i].uv.y});
+      if (it == uvs.end()) continue;
+      const ImVec2 uv1 = it->second.uv1;
+      if (v[i + 2].uv.x != uv1.x || v[i + 2].uv.y != uv1.y || v[i + 1].uv.x != uv1.x) continue;
+      out.push_back({it->second.cp, v[i].pos, v[i + 2].pos});
+      i += 3;
+    }
+  }
+  return out;
+}
+
+std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence) {
+  const std::u32string needle = to_u32(text);
+  if (needle.empty()) return std::nullopt;
+  const std::vector<DrawnGlyph> glyphs = drawn_glyphs(data);
+  for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
+    bool match = true;
+    for (size_t k = 0; k < needle.size() && match; ++k) {
+      const DrawnGlyph& g = glyphs[i + k];
+      match = g.cp == needle[k];
+      // One line: every glyph starts right of the previous one, close to it
+      // and level with it (small glyphs such as '-' sit mid-line).
+      if (match && k > 0) {
+        const DrawnGlyph& prev = glyphs[i + k - 1];
+        const float dy = (g.min.y + g.max.y - prev.min.y - prev.max.y) * 0.5f;
+        match = g.min.x >= prev.min.x && g.min.x - prev.max.x < 40 && std::abs(dy) < 12;
+      }
+    }
+    if (!match) continue;
+    if (occurrence-- > 0) continue;
+    ImRect box(glyphs[i].min, glyphs[i].max);
+    for (size_t k = 1; k < needle.size(); ++k) box.Add(ImRect(glyphs[i + k].min, glyphs[i + k].max));
+    return box;
+  }
+  return std::nullopt;
+}
+
+std::optional<ImVec2> drawn_text_centre(const ImDrawData* data, std::string_view text, int occurrence) {
+  auto box = find_drawn_text(data, text, occurrence);
+  if (!box) return std::nullopt;
+  return box->GetCenter();
+}
+
+}  // namespace vtl::test

@@ -1,0 +1,28 @@
+#pragma once
+// Finds drawn text in a frame's draw data, so that page tests can tap a
+// control by its label instead of by hand-computed coordinates.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vtl::test {
+
+struct DrawnGlyph {
+  char32_t cp;
+  ImVec2 min, max;
+};
+
+// Every glyph quad of the draw data, in drawing order.
+std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data);
+
+// The box of the n-th (0-based) drawn occurrence of `text` (white space
+// ignored, since blank glyphs are not drawn), or nothing.
+std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence = 0);
+
+// Centre of that box.
+std::optional<ImVec2> drawn_text_centre(const ImDrawData* data, std::string_view text, int occurrence = 0);
+
+}  // namespace vtl::test
