@@ -387,6 +387,26 @@ TEST(Tick, MediaPollAndCoverArt) {
   EXPECT_EQ(f.jobs->art_urls.size(), 1u) << "but no art off screen";
 }
 
+TEST(Tick, HomeAssistantStatesEvery4sOnItsPage) {
+  AppFixture f;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("ha"), 0);
+  f.app.nav.page = Page::Ha;
+  f.tick();
+  EXPECT_EQ(f.jobs->count("ha"), 1) << "due at once on the page";
+  f.clock.advance_s(10);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("ha"), 1) << "one at a time";
+  f.app.ha.in_flight = false;
+  f.app.ha.requested_at = f.clock.now();
+  f.clock.advance_s(4);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("ha"), 1) << "4.0 s is not more than 4 s";
+  f.clock.advance(1ms);
+  f.tick();
+  EXPECT_EQ(f.jobs->count("ha"), 2);
+}
+
 TEST(Tick, EscapeRunsTheBackActionOnce) {
   AppFixture f;
   f.app.nav.page = Page::Settings;

@@ -37,6 +37,7 @@ class RecordingJobs : public JobLauncher {
     return !fail;
   }
   bool media(const HostConfig& h, const JobOrigin& o) override { return add("media", h, o); }
+  bool ha_states(const HostConfig& h, const JobOrigin& o) override { return add("ha", h, o); }
   bool media_art(const HostConfig& h, const JobOrigin& o, const std::string& url) override {
     art_urls.push_back(url);
     return add("media_art", h, o);

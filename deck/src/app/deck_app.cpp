@@ -122,8 +122,7 @@ void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
       n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
   const HostConfig* host = active_host(app.config);
   if (host && app.jobs && !app.jobs->dismiss_notification(*host, id))
-    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
-               ToastKind::Error, now);
+    show_spawn_failure(app, now);
 }
 
 void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) {
@@ -133,8 +132,22 @@ void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) 
     return;
   }
   if (app.jobs && !app.jobs->activate_notification(*host, current_origin(app), id))
-    show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"),
-               ToastKind::Error, now);
+    show_spawn_failure(app, now);
+}
+
+void refresh_ha_states(DeckApp& app, Instant now) {
+  if (app.ha.in_flight || !app.jobs) return;
+  // An own server is reached by the Home Assistant client, which is not
+  // part of the shell; only the route through the computer is started here.
+  if (!app.config.ha_active.empty()) return;
+  const HostConfig* host = active_host(app.config);
+  if (!host) return;
+  app.ha.in_flight = true;
+  app.ha.requested_at = now;
+  if (!app.jobs->ha_states(*host, current_origin(app))) {
+    app.ha.in_flight = false;
+    show_spawn_failure(app, now);
+  }
 }
 
 JobOrigin current_origin(const DeckApp& app) {
@@ -220,12 +233,13 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   auto [job_tx, job_rx] = make_channel<JobMsg>();
   app.job_tx = std::move(job_tx);
   app.job_rx = std::move(job_rx);
+  // The other ends belong to the input coordinator and the device scan;
+  // without those threads nothing reads the pad commands and no input
+  // event arrives.
   auto [pad_tx, pad_rx] = make_channel<PadStreamControl>();
   app.pad_commands = std::move(pad_tx);
   auto [input_tx, input_rx] = make_channel<InputEvent>();
   app.input_events = std::move(input_rx);
-  (void)pad_rx;
-  (void)input_tx;
 
   // Periodic work starts in the past so that the first frames run it.
   app.link.status_requested_at = now - seconds(5);
@@ -240,6 +254,9 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.sys.battery_job_at = now - seconds(60);
   app.sys.release_checked_at = now - seconds(86400);
   app.input.last_deck_input_at = now - seconds(10);
+  app.hook.pointer_active_at = now - seconds(10);
+  app.hook.swipe_started_at = now;
+  app.cc.anim_at = now;
   app.nav.page_changed_at = now;
   app.last_frame_at = now;
   app.local_spectrum = std::make_shared<LocalSpectrum>();

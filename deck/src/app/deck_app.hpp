@@ -72,6 +72,8 @@ class JobLauncher {
   virtual bool notifications(const HostConfig& host, const JobOrigin& origin, std::uint64_t after_id) = 0;
   virtual bool battery_levels() = 0;
   virtual bool media(const HostConfig& host, const JobOrigin& origin) = 0;
+  // Home Assistant states through the computer's daemon.
+  virtual bool ha_states(const HostConfig& host, const JobOrigin& origin) = 0;
   virtual bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) = 0;
   // The "vtl-stream" thread: JPEG frames of the computer's screen into
   // `frames` until `stop` is raised or the receiver is gone.
@@ -416,6 +418,10 @@ void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now);
 // and API port plus one (47831 without a port); none when it has no host
 // or its port leaves no room.
 std::optional<std::pair<std::string, std::uint16_t>> pad_stream_address(std::string_view url);
+// Starts the Home Assistant states job unless one runs. Without an own
+// server chosen the states come through the active computer.
+void refresh_ha_states(DeckApp& app, Instant now);
+
 // Tells the input coordinator where the controller stream goes.
 void send_pad_stream_target(DeckApp& app);
 // Forgets the deck's pad when the computer no longer lists it.

@@ -104,6 +104,11 @@ class ThreadJobs : public JobLauncher {
       return JobMsg(JobMsg::Media{origin, fetch_media_state(c, c.poll_agent).to_result()});
     });
   }
+  bool ha_states(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) {
+      return JobMsg(JobMsg::HaStates{origin, fetch_ha_states_from_daemon(c).to_result()});
+    });
+  }
   bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) override {
     return run(host, [origin, url](const DaemonClient& c) {
       return JobMsg(JobMsg::MediaArt{origin, url, fetch_media_art(c, url).to_result()});

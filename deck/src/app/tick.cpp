@@ -97,12 +97,6 @@ bool viz_strip_visible(const DeckApp& app) {
          app.nav.page == Page::Audio || app.nav.fullscreen_visualizer;
 }
 
-// A job that could not get a thread: its flag is cleared by the caller and
-// the user hears about it once per attempt.
-void report_spawn_failure(DeckApp& app, TickInstant now) {
-  show_toast(app, tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task"), ToastKind::Error, now);
-}
-
 namespace {
 
 // The shell's own motion: the page slide, the outgoing page, the control
@@ -158,7 +152,7 @@ void poll_status(DeckApp& app, const HostConfig& host, TickInstant now) {
   origin.seq = ++l.status_seq;
   if (!app.jobs->status(host, origin)) {
     l.status_in_flight = false;
-    report_spawn_failure(app, now);
+    show_spawn_failure(app, now);
   }
 }
 
@@ -179,7 +173,7 @@ void poll_spectrum(DeckApp& app, const HostConfig* host, TickInstant now) {
   s.due_at = now + spectrum_interval(viz.fps);
   if (!app.jobs->spectrum(*host, current_origin(app))) {
     s.in_flight = false;
-    report_spawn_failure(app, now);
+    show_spawn_failure(app, now);
   }
 }
 
@@ -201,7 +195,7 @@ void poll_notifications(DeckApp& app, const HostConfig* host, TickInstant now) {
   n.in_flight = true;
   if (!app.jobs->notifications(*host, current_origin(app), n.after_id)) {
     n.in_flight = false;
-    report_spawn_failure(app, now);
+    show_spawn_failure(app, now);
   }
 }
 
@@ -217,7 +211,7 @@ void poll_media(DeckApp& app, const HostConfig* host, TickInstant now) {
     m.requested_at = now;
     if (!app.jobs->media(*host, current_origin(app))) {
       m.in_flight = false;
-      report_spawn_failure(app, now);
+      show_spawn_failure(app, now);
     }
   }
   // Cover art only where it is shown.
@@ -266,6 +260,7 @@ void start_periodic_jobs(DeckApp& app, TickInstant now) {
   poll_deck_want(app, host, now);
   poll_notifications(app, host, now);
   poll_media(app, host, now);
+  if (app.nav.page == Page::Ha && more_than(app.ha.requested_at, now, 4s)) refresh_ha_states(app, now);
 }
 
 void drop_screen_stream(DeckApp& app) {

@@ -58,9 +58,6 @@ inline constexpr std::size_t kInputEventsPerFrame = 512;
 
 void frame_tick(DeckApp& app, TickInstant now, const TickIo& io);
 
-// The error toast of a job whose thread could not start.
-void report_spawn_failure(DeckApp& app, TickInstant now);
-
 // The steps of the tick that tests drive on their own.
 void drain_job_results(DeckApp& app, TickInstant now);
 void expire_stale_flags(DeckApp& app, TickInstant now);

@@ -26,6 +26,12 @@ void show_toast(DeckApp& app, std::string_view text, ToastKind kind, Instant now
   show_toast_text(app, std::string(text), kind, now);
 }
 
+std::string spawn_failure_text(const DeckApp& app) {
+  return tr(app.lang, "не удалось запустить фоновую задачу", "could not start a background task");
+}
+
+void show_spawn_failure(DeckApp& app, Instant now) { show_toast(app, spawn_failure_text(app), ToastKind::Error, now); }
+
 void sync_and_save_config(DeckApp& app, Instant now) {
   DeckConfig& c = app.config;
   c.deck_view = app.deck_view;

@@ -28,6 +28,11 @@ void show_toast_text(DeckApp& app, std::string text, ToastKind kind,
 void set_toast_silently(DeckApp& app, std::string text, ToastKind kind,
                         std::chrono::steady_clock::time_point now);
 
+// A job whose thread the system refused: the error toast that says so.
+void show_spawn_failure(DeckApp& app, std::chrono::steady_clock::time_point now);
+// Its text in the interface language.
+std::string spawn_failure_text(const DeckApp& app);
+
 // Copies the interface state into the settings and writes deck.json; a
 // failure becomes the Russian-only error toast.
 void sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point now);

@@ -156,10 +156,11 @@ void share_deck_screen(DeckApp& app, FrameInstant now) {
   DeckFrameRequest request{app.config.client_id, app.config.device_name, deck_frame_shown(app),
                            std::clamp<int>(app.config.mirror_quality, 30, 95)};
   request_window_screenshot([jobs = app.jobs, host = *host, origin = current_origin(app), request,
-                             tx = app.job_tx](int w, int h, std::vector<std::uint8_t> rgba) {
+                             tx = app.job_tx, refused = spawn_failure_text(app)](int w, int h,
+                                                                                 std::vector<std::uint8_t> rgba) {
     RgbaImage image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), std::move(rgba)};
-    if (!jobs->deck_frame(host, origin, request, std::move(image)))
-      tx.send(JobMsg::DeckFrameSent{origin, err("could not start a background task")});
+    // The reply clears the in-flight flag either way.
+    if (!jobs->deck_frame(host, origin, request, std::move(image))) tx.send(JobMsg::DeckFrameSent{origin, err(refused)});
   });
 }
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -167,7 +168,13 @@ void set_window_fullscreen(bool on) {
 }
 
 int run_window(const WindowOptions& options, WindowApp app) {
+  // The application id: the X11 class and the Wayland app id (hint or
+  // environment, whichever this SDL reads).
   SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    SDL_SetHint(name, options.app_id.c_str());
+    setenv(name, options.app_id.c_str(), 0);
+  }
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());

@@ -28,7 +28,7 @@ void start_computer_scan(DeckApp& app, Instant now) {
   });
   if (!started) {
     l.scan_in_flight = false;
-    report_spawn_failure(app, now);
+    show_spawn_failure(app, now);
   }
 }
 
@@ -66,7 +66,7 @@ void start_pairing(DeckApp& app, Instant now) {
       });
   if (!started) {
     l.pair_in_flight = false;
-    report_spawn_failure(app, now);
+    show_spawn_failure(app, now);
   }
 }
 
@@ -165,7 +165,7 @@ void start_power_command(DeckApp& app, PowerAction action, Instant now) {
       text = reply_message(reply.value()).value_or(tr(lang, "готово", "done"));
     tx.send(JobMsg::TextResult{std::move(text)});
   });
-  if (!started) report_spawn_failure(app, now);
+  if (!started) show_spawn_failure(app, now);
 }
 
 void apply_power_frame(DeckApp& app, const PowerFrame& frame, Instant now) {
@@ -203,7 +203,7 @@ bool run_for_active_computer(DeckApp& app, Instant now, Body body) {
   }
   const bool started = spawn_job([client = new_daemon_client(host->url, host->token), origin = current_origin(app),
                                   tx = app.job_tx, body = std::move(body)] { tx.send(body(client, origin)); });
-  if (!started) report_spawn_failure(app, now);
+  if (!started) show_spawn_failure(app, now);
   return started;
 }
 
