@@ -320,6 +320,7 @@ TEST_F(ChromeFrames, VolumeSliderSetsTheVolumeOnceAtRelease) {
   f.app.sys.volume = 40;
   f.app.sys.levels_in_flight = true;
   f.app.config.mirror_deck = false;  // the switch would share the knob's colour
+  f.app.nav.page = Page::Timers;      // the home page's buttons would too
   set_control_centre_open(f.app, true, f.clock.now());
   frame();
   frame();

@@ -89,8 +89,10 @@ DaemonResult<PairResponse> pair_with_daemon(std::string_view base, std::string_v
   w.string(client_id);
   w.end_object();
   HttpAgent agent(limits.pair);
-  return decode<PairResponse>(daemon_exchange(
-      base, "", agent, WireRequest{"POST", api("/pair"), w.take(), kJsonContentType, false}));
+  WireRequest request{"POST", api("/pair"), w.take(), kJsonContentType, false};
+  auto reply = daemon_exchange(base, "", agent, request);
+  wipe_secret(*request.body);  // it holds the password
+  return decode<PairResponse>(std::move(reply));
 }
 
 DaemonResult<DaemonStatus> fetch_daemon_status(const DaemonClient& client) {

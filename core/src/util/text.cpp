@@ -1,5 +1,7 @@
 #include "util/text.hpp"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <array>
 
@@ -239,6 +241,11 @@ std::optional<std::string> resolve_icon(std::string_view text) {
   }
   if (utf8_length(t) == 1) return std::string(t);
   return std::nullopt;
+}
+
+void wipe_secret(std::string& secret) {
+  if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+  secret.clear();
 }
 
 }  // namespace vtl

@@ -39,4 +39,8 @@ bool is_valid_utf8(std::string_view bytes);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);
 
+// Overwrites a secret's bytes before emptying it, so that a password does
+// not linger in freed memory.
+void wipe_secret(std::string& secret);
+
 }  // namespace vtl

@@ -11,6 +11,7 @@
 #include "app/update.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
+#include "discovery/discovery.hpp"
 #include "i18n/packs.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
@@ -208,6 +209,7 @@ AppServices default_services() {
     return upload_rgba_texture(img.pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height), existing);
   };
   s.release_texture = [](std::uint64_t id) { release_texture(id); };
+  s.discovery_probe = default_probe_options;
   return s;
 }
 
@@ -226,6 +228,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.look.css_edit_text = config.style.css;
   app.deck_view = config.deck_view;
   app.stream_form = stream_form_from(config.stream);
+  app.link.pair_name = config.device_name;
 
   auto [job_tx, job_rx] = make_channel<JobMsg>();
   app.job_tx = std::move(job_tx);
@@ -296,15 +299,20 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   return app;
 }
 
-int run_deck(const WindowOptions& options, DeckConfig config) {
+int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks) {
   std::unique_ptr<DeckApp> app;
   std::unique_ptr<InputPump> pump;
   WindowApp runner;
   runner.start = [&](ImGuiContext* ctx) {
     app = new_deck_app(ctx, std::move(config));
     pump = std::make_unique<InputPump>(*app);
+    if (hooks.started) hooks.started(*app);
   };
-  runner.frame = [&] { return update_frame(*app, Clock::now()); };
+  runner.frame = [&] {
+    const int next = update_frame(*app, Clock::now());
+    if (hooks.frame_done) hooks.frame_done(*app);
+    return next;
+  };
   runner.between_frames = [&] {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));

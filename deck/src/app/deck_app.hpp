@@ -22,6 +22,9 @@
 #include "app/job_msg.hpp"
 #include "app/stand_ins.hpp"
 #include "config/deck_config.hpp"
+#include "api/daemon_client.hpp"
+#include "discovery/udp_probe.hpp"
+#include "link/power.hpp"
 #include "i18n/tr.hpp"
 #include "pages/look_model.hpp"
 #include "theme/sound.hpp"
@@ -107,11 +110,16 @@ struct LinkState {
   bool pad_live = false;
   bool pad_create_in_flight = false;
   std::string pair_message;
+  std::string pair_address;
+  std::string pair_name;  // starts as the deck's name
   std::string pair_password;
+  bool pair_show_password = false;
   std::vector<DiscoveryResponse> found_computers;
   bool pair_in_flight = false;
   bool scan_in_flight = false;
   bool pair_form_open = false;
+  // Waits for "yes, do it" or "cancel"; outlives the control page.
+  std::optional<PowerAction> pending_power_action;
 };
 
 struct NotificationPopup {
@@ -325,6 +333,11 @@ struct AppServices {
   std::function<void(const DeckConfig&, SoundCue)> play_cue;
   std::function<Status(const DeckConfig&)> save_config;
   std::function<std::vector<ComponentCheck>()> check_components;
+  // Where a LAN scan sends its probe; called on the scan's thread. Tests
+  // point it at a loopback responder.
+  std::function<ProbeOptions()> discovery_probe;
+  // Time limits of the pairing requests.
+  DaemonLimits daemon_limits;
   // Creates (existing 0) or refills a texture with linear filtering; 0 when
   // there is no renderer.
   std::function<std::uint64_t(const RgbaImage&, std::uint64_t existing)> upload_texture;
@@ -433,6 +446,12 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config);
 
 struct WindowOptions;
 // Opens the window, builds DeckApp in it and runs frames until it closes.
-int run_deck(const WindowOptions& options, DeckConfig config);
+// Scripted runs (tests): called once the state is built, and after every
+// frame.
+struct DeckRunHooks {
+  std::function<void(DeckApp&)> started;
+  std::function<void(DeckApp&)> frame_done;
+};
+int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks = {});
 
 }  // namespace vtl

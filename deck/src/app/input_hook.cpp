@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/deck_app.hpp"
+#include "link/computer_link.hpp"
 #include "theme/palette.hpp"
 #include "theme/widgets.hpp"
 #include "util/process.hpp"
@@ -760,11 +761,8 @@ void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now) {
       break;
     case GlobalSwipe::Home: open_page(app, Page::Home, now); break;
     case GlobalSwipe::Notifications: open_page(app, Page::Notifications, now); break;
-    case GlobalSwipe::NextComputer:
-    case GlobalSwipe::PreviousComputer:
-      // Switching computers belongs to the daemon link; with fewer than two
-      // paired computers it does nothing anyway.
-      break;
+    case GlobalSwipe::NextComputer: cycle_active_computer(app, +1, now); break;
+    case GlobalSwipe::PreviousComputer: cycle_active_computer(app, -1, now); break;
     case GlobalSwipe::None: break;
   }
 }

@@ -7,6 +7,9 @@
 #include "app/tick.hpp"
 #include "api/daemon_client.hpp"
 #include "i18n/tr.hpp"
+#include "link/active_computer.hpp"
+#include "link/computer_link.hpp"
+#include "link/computers.hpp"
 #include "util/paths.hpp"
 #include "util/text.hpp"
 
@@ -111,7 +114,8 @@ struct Apply {
     DaemonStatus status = std::move(m.result).value();
     l.status_error.clear();
     l.status_received_at = now;
-    if (l.computer_status && status.uptime_secs + 2 < l.computer_status->uptime_secs) forget_ha_data(app, now);
+    if (l.computer_status && daemon_restarted(l.computer_status->uptime_secs, status.uptime_secs))
+      forget_ha_data(app, now);
     if (HostConfig* h = active_host(app.config)) {
       h->last_seen_ms = now_ms();
       h->name = status.name;
@@ -123,39 +127,32 @@ struct Apply {
   void operator()(JobMsg::Paired& m) {
     LinkState& l = app.link;
     l.pair_in_flight = false;
+    // The password has been used, whatever the outcome; it is typed anew.
+    wipe_secret(l.pair_password);
     if (!m.result) {
       l.pair_message = m.result.error();
       error_toast(m.result.error());
       return;
     }
     const PairResponse& r = m.result.value();
-    HostConfig host;
-    host.id = r.daemon_id;
-    host.name = r.daemon_name;
-    host.url = normalize_daemon_url(trim(m.address));
-    host.token = r.token;
-    host.last_seen_ms = now_ms();
-    host.auto_connect = true;
-    auto& hosts = app.config.hosts;
-    auto it = std::find_if(hosts.begin(), hosts.end(), [&](const HostConfig& h) { return h.id == host.id; });
-    if (it != hosts.end()) {
-      host.pad = it->pad;
-      *it = std::move(host);
-    } else {
-      hosts.push_back(std::move(host));
-    }
-    // Any job still out for the previous computer (or the old token) is void.
-    ++l.generation;
+    const bool other_computer = app.config.active_host != r.daemon_id;
+    store_paired_computer(app.config, paired_computer(r.daemon_id, r.daemon_name, normalize_daemon_url(trim(m.address)),
+                                                      r.token, now_ms()));
     app.config.active_host = r.daemon_id;
     sync_and_save_config(app, now);
-    l.pair_password.clear();
+    if (other_computer) {
+      reset_for_new_active_computer(app, now);
+    } else {
+      // Same computer, new token or address: jobs still out used the old one.
+      ++l.generation;
+      l.computer_status.reset();
+      l.status_in_flight = false;
+      bring_status_poll_forward(app, now);
+    }
     l.pair_message.clear();
     l.pair_form_open = false;
     app.nav.page = Page::Home;
     ++app.nav.page_serial;
-    l.computer_status.reset();
-    l.status_in_flight = false;
-    bring_status_poll_forward(app, now);
     info_toast(t("подключено к", "connected to") + " " + r.daemon_name);
   }
 

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "app/deck_app.hpp"
+#include "pages/computer_cards.hpp"
+#include "pages/computers.hpp"
+#include "pages/page_kit.hpp"
 #include "app/top_bar.hpp"
 #include "pages/look.hpp"
 #include "theme/palette.hpp"
@@ -245,11 +248,21 @@ std::string keyed(const char* name, std::uint64_t n) { return std::string(name) 
 
 void draw_page_title_body(DeckApp& app) {
   const Palette p = palette_for_mode(app.dark);
+  const Instant now = app.last_frame_at;
+  if (app.nav.page == Page::Computers) return draw_computers_page(app, p, now);
   if (app.nav.page == Page::Theme) {
     draw_look_page(app, p, Clock::now());
     return;
   }
   page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
+  // The daemon link's parts of the home and control pages.
+  if (app.nav.page == Page::Home) {
+    card_frame(plain_card(p), [&](float w) { draw_computer_card(app, p, now, w); });
+    ImGui::Dummy(ImVec2(0, 8));
+    card_frame(plain_card(p), [&](float w) { draw_computer_status_tiles(app, p, now, w); });
+  } else if (app.nav.page == Page::Control) {
+    draw_computer_power_section(app, p, now);
+  }
 }
 
 void draw_page_area_panel(DeckApp& app, TimePoint now) {

@@ -1,0 +1,135 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include "pages/page_kit.hpp"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "theme/style.hpp"
+
+namespace vtl {
+
+CardLook plain_card(const Palette& p) {
+  CardLook c;
+  c.fill = p.card;
+  c.border = p.line;
+  c.radius = corner_rule_a(p.radius);
+  return c;
+}
+
+ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, look.margin.x + look.margin.z + 1.0f);
+  const float inner = width - look.margin.x - look.margin.z;
+
+  ImDrawListSplitter split;
+  split.Split(dl, 2);
+  split.SetCurrentChannel(dl, 1);
+  ImGui::SetCursorScreenPos(start + ImVec2(look.margin.x, look.margin.y));
+  ImGui::BeginGroup();
+  ImGui::PushClipRect(start, start + ImVec2(width, FLT_MAX), true);
+  body(inner);
+  ImGui::PopClipRect();
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + look.margin.w;
+  const ImRect rect(start, ImVec2(start.x + width, bottom));
+
+  split.SetCurrentChannel(dl, 0);
+  dl->AddRectFilled(rect.Min, rect.Max, im_colour(look.fill), look.radius);
+  if (look.border_width > 0 && look.border.a > 0) {
+    const float inset = look.border_width * 0.5f;
+    dl->AddRect(rect.Min + ImVec2(inset, inset), rect.Max - ImVec2(inset, inset), im_colour(look.border),
+                look.radius, 0, look.border_width);
+  }
+  split.Merge(dl);
+
+  ImGui::SetCursorScreenPos(start);
+  ImGui::Dummy(rect.GetSize());
+  return rect;
+}
+
+bool was_tapped(const Response& r) {
+  if (r.tapped) return true;
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool click_release = ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+                             io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold;
+  return click_release && r.rect.Contains(io.MousePos);
+}
+
+bool plain_button(std::string_view text, const Palette& p) {
+  const Response r = themed_button(text, p);
+  note_control(text, r.rect);
+  return was_tapped(r);
+}
+
+bool primary_button(std::string_view text, const Palette& p) {
+  const Response r = filled_button(text, p.accent, p.radius);
+  note_control(text, r.rect);
+  return was_tapped(r);
+}
+
+namespace {
+struct NotedControls {
+  int frame = -1;
+  std::vector<std::pair<std::string, ImRect>> controls;
+};
+NotedControls& noted() {
+  static NotedControls n;
+  return n;
+}
+}  // namespace
+
+void note_control(std::string_view label, const ImRect& rect) {
+  NotedControls& n = noted();
+  if (n.frame != ImGui::GetFrameCount()) {
+    n.frame = ImGui::GetFrameCount();
+    n.controls.clear();
+  }
+  n.controls.emplace_back(std::string(label), rect);
+}
+
+std::optional<ImRect> control_rect(std::string_view label) {
+  for (const auto& [l, r] : noted().controls)
+    if (l == label) return r;
+  return std::nullopt;
+}
+
+void right_aligned(const char* id, float right, const std::function<void()>& body) {
+  ImGuiStorage* st = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id);
+  const float width = st->GetFloat(key, 0.0f);
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(std::max(right - width, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y));
+  ImGui::BeginGroup();
+  body();
+  ImGui::EndGroup();
+  st->SetFloat(key, ImGui::GetItemRectSize().x);
+}
+
+void spinner(Colour colour, float size) {
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  const float r = size * 0.5f - 2.0f;
+  const ImVec2 c = pos + ImVec2(size * 0.5f, size * 0.5f);
+  const float a = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PathArcTo(c, r, a, a + 4.2f, 24);
+  dl->PathStroke(im_colour(colour), 0, 2.5f);
+  request_repaint();
+}
+
+const char* language_name(UiLang lang) {
+  switch (lang) {
+    case UiLang::Russian: return "Русский";
+    case UiLang::English: return "English";
+    case UiLang::Ukrainian: return "Українська";
+    case UiLang::Pack: return "Custom";
+  }
+  return "Custom";
+}
+
+}  // namespace vtl

@@ -1,0 +1,241 @@
+// The real app under SDL's offscreen driver, driven by synthetic finger
+// taps through the window's input path: it finds a fake daemon on
+// 127.0.0.1 (the scan probes only that port), pairs with its password and
+// shows the computer online.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/deck_app.hpp"
+#include "app/window.hpp"
+#include "config/config_json.hpp"
+#include "link/computer_link.hpp"
+#include "pages/page_kit.hpp"
+#include "support/fake_daemon.hpp"
+#include "support/png_check.hpp"
+#include "support/temp_env.hpp"
+
+namespace vtl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string discovery_reply(int http_port) {
+  return R"({"magic":"VANTILANE1?","name":"studio","daemon_id":"d-1234","version":"0.7.7","port":)" +
+         std::to_string(http_port) + R"(,"setup_done":true})";
+}
+
+std::function<ProbeOptions()> loopback_probe(int port) {
+  return [port] {
+    ProbeOptions o;
+    o.targets = {{"127.0.0.1", static_cast<std::uint16_t>(port)}};
+    o.window = 300ms;
+    o.receive_timeout = 50ms;
+    return o;
+  };
+}
+
+DeckConfig english_config() {
+  DeckConfig config = default_deck_config();
+  config.lang = "en";
+  return config;
+}
+
+// What a touchscreen tap gives the window: the finger, and the pointer
+// events that SDL makes of it.
+void push_finger(Uint32 type, ImVec2 pos) {
+  SDL_Event ev{};
+  ev.type = type;
+  ev.tfinger.touchId = 1;
+  ev.tfinger.fingerId = 1;
+  ev.tfinger.x = pos.x / 1280.0f;
+  ev.tfinger.y = pos.y / 800.0f;
+  ev.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+  SDL_PushEvent(&ev);
+
+  SDL_Event mouse{};
+  if (type == SDL_FINGERDOWN) {
+    mouse.type = SDL_MOUSEMOTION;
+    mouse.motion.which = SDL_TOUCH_MOUSEID;
+    mouse.motion.x = static_cast<int>(pos.x);
+    mouse.motion.y = static_cast<int>(pos.y);
+    SDL_PushEvent(&mouse);
+  }
+  mouse = SDL_Event{};
+  mouse.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  mouse.button.which = SDL_TOUCH_MOUSEID;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
+  mouse.button.clicks = 1;
+  mouse.button.x = static_cast<int>(pos.x);
+  mouse.button.y = static_cast<int>(pos.y);
+  SDL_PushEvent(&mouse);
+}
+
+void push_text(const char* text) {
+  SDL_Event ev{};
+  ev.type = SDL_TEXTINPUT;
+  SDL_strlcpy(ev.text.text, text, sizeof ev.text.text);
+  SDL_PushEvent(&ev);
+}
+
+// A script of steps; each waits for its condition, then acts once. A tap
+// lifts the finger on the frame after it went down.
+struct Script {
+  struct Step {
+    const char* what;
+    std::function<bool(DeckApp&)> ready;
+    std::function<void(DeckApp&)> act;
+  };
+  std::vector<Step> steps;
+  std::size_t next = 0;
+  std::optional<ImVec2> lift_at;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 60s;
+  bool timed_out = false;
+
+  void frame(DeckApp& app) {
+    if (lift_at) {
+      push_finger(SDL_FINGERUP, *lift_at);
+      lift_at.reset();
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      timed_out = true;
+      request_close();
+      return;
+    }
+    if (next == steps.size()) return request_close();
+    if (!steps[next].ready(app)) return request_repaint_after(20);
+    steps[next].act(app);
+    ++next;
+    request_repaint_after(20);
+  }
+  void tap(const std::string& label) {
+    const ImVec2 at = control_rect(label)->GetCenter();
+    push_finger(SDL_FINGERDOWN, at);
+    lift_at = at;
+  }
+  const char* stuck_at() const { return next < steps.size() ? steps[next].what : "done"; }
+};
+
+TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
+  test::TempHome home;
+  test::FakeDaemon daemon;
+  daemon.require_token("tok-secret");
+  daemon.discovery_replies({discovery_reply(daemon.port())});
+
+  Script s;
+  // Drawn at the same place two frames running: laid out and settled.
+  auto shown = [](const char* label) {
+    return [label, last = std::optional<ImRect>()](DeckApp&) mutable {
+      auto now = control_rect(label);
+      const bool settled = now && last && now->Min.x == last->Min.x && now->Min.y == last->Min.y;
+      last = now;
+      return settled;
+    };
+  };
+  s.steps = {
+      {"scan button", shown("scan the network"), [&](DeckApp&) { s.tap("scan the network"); }},
+      {"found computer", shown("choose"), [&](DeckApp&) { s.tap("choose"); }},
+      {"password field", shown("##pair_password"), [&](DeckApp&) { s.tap("##pair_password"); }},
+      {"field focused", [](DeckApp&) { return ImGui::GetIO().WantTextInput; }, [](DeckApp&) { push_text("s3cr3t"); }},
+      {"password typed", [](DeckApp& a) { return a.link.pair_password == "s3cr3t"; },
+       [&](DeckApp&) { s.tap("connect"); }},
+      {"online at home",
+       [](DeckApp& a) {
+         return a.nav.page == Page::Home && a.link.computer_status &&
+                active_computer_online(a, std::chrono::steady_clock::now());
+       },
+       [](DeckApp&) {}},
+  };
+
+  DeckConfig config = english_config();
+  WindowOptions opts;
+  DeckRunHooks hooks;
+  hooks.started = [&](DeckApp& app) { app.services.discovery_probe = loopback_probe(daemon.discovery_port()); };
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(opts, config, hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+
+  EXPECT_EQ(daemon.probes(), std::vector<std::string>{"VANTILANE1?"});
+  auto pair = daemon.last("POST", "/api/v1/pair");
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(nlohmann::json::parse(pair->body).at("password"), "s3cr3t");
+  auto status = daemon.last("GET", "/api/v1/status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->header("authorization"), "Bearer tok-secret");
+
+  const fs::path file = home.config_home() / "vantilane/deck.json";
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string text = test::read_file(file);
+  auto saved = read_deck_config(text);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_EQ(saved->hosts.size(), 1u);
+  EXPECT_EQ(saved->hosts[0].id, "d-1234");
+  EXPECT_EQ(saved->hosts[0].token, "tok-secret");
+  EXPECT_EQ(saved->hosts[0].url, daemon.base());
+  EXPECT_EQ(saved->active_host, "d-1234");
+  EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << "the password is never saved";
+}
+
+// Runs the app for a few frames from `config` and keeps the last frame as
+// artifacts/<name>.
+void keep_screenshot(const std::string& name, const DeckConfig& config, const DeckRunHooks& hooks) {
+  test::TempHome home;
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
+  fs::create_directories(png.parent_path());
+  fs::remove(png);
+  WindowOptions opts;
+  opts.max_frames = 8;
+  opts.screenshot = png;
+  ASSERT_EQ(run_deck(opts, config, hooks), 0);
+  auto shot = test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_EQ(shot->width, 1280);
+  EXPECT_GT(shot->sampled_colours, 3u);
+}
+
+TEST(LinkWindow, ComputersPageWithAFoundComputer) {
+  DeckRunHooks hooks;
+  hooks.started = [](DeckApp& app) {
+    app.link.found_computers = {
+        DiscoveryResponse{"VANTILANE1?", "studio", "d-1234", "0.7.7", 47830, true, "192.168.1.20"},
+        DiscoveryResponse{"VANTILANE1?", "workshop", "d-77", "0.7.6", 47830, false, "192.168.1.31"}};
+    app.link.pair_form_open = true;
+  };
+  keep_screenshot("computers_page.png", english_config(), hooks);
+}
+
+TEST(LinkWindow, HomeCardsOfAnOnlineComputer) {
+  DeckConfig config = english_config();
+  HostConfig host;
+  host.id = "d-1234";
+  host.name = "studio";
+  host.url = "http://127.0.0.1:1";  // nothing answers; the held status stays
+  config.hosts.push_back(host);
+  DeckRunHooks hooks;
+  hooks.frame_done = [](DeckApp& app) {
+    DaemonStatus s;
+    s.name = "studio";
+    s.version = "0.7.7";
+    s.viiper.running = true;
+    s.viiper.version = "1.2.0";
+    s.ha.configured = true;
+    s.pads.resize(1);
+    app.link.computer_status = s;
+    app.link.status_received_at = std::chrono::steady_clock::now();
+    app.notes.unread_count = 12;
+  };
+  keep_screenshot("home_cards.png", config, hooks);
+}
+
+}  // namespace
+}  // namespace vtl
