@@ -31,28 +31,16 @@ struct DaemonDone {
 };
 
 template <class T>
-class [[nodiscard]] DaemonResult {
+class [[nodiscard]] DaemonResult : public BasicResult<T, DaemonError> {
  public:
-  DaemonResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  DaemonResult(DaemonError e) : v_(std::in_place_index<1>, std::move(e)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const DaemonError& error() const { return std::get<1>(v_); }
+  using BasicResult<T, DaemonError>::BasicResult;
+  const DaemonError& error() const { return this->error_value(); }
   // The text a job hands to the UI thread.
   std::string error_text() const { return format_daemon_error(error()); }
   Result<T> to_result() && {
-    if (ok()) return std::get<0>(std::move(v_));
+    if (this->ok()) return this->take_value();
     return err(error_text());
   }
-
- private:
-  std::variant<T, DaemonError> v_;
 };
 
 }  // namespace vtl

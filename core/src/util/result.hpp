@@ -11,11 +11,13 @@ struct Error {
   std::string message;
 };
 
-template <class T>
-class [[nodiscard]] Result {
+// A value or an error of type E; the shared half of Result and of the
+// daemon client's richer result.
+template <class T, class E>
+class [[nodiscard]] BasicResult {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
+  BasicResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  BasicResult(E e) : v_(std::in_place_index<1>, std::move(e)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -26,10 +28,20 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
   T& operator*() { return value(); }
   const T& operator*() const { return value(); }
-  const std::string& error() const { return std::get<1>(v_).message; }
+
+ protected:
+  const E& error_value() const { return std::get<1>(v_); }
+  T&& take_value() { return std::get<0>(std::move(v_)); }
 
  private:
-  std::variant<T, Error> v_;
+  std::variant<T, E> v_;
+};
+
+template <class T>
+class [[nodiscard]] Result : public BasicResult<T, Error> {
+ public:
+  using BasicResult<T, Error>::BasicResult;
+  const std::string& error() const { return this->error_value().message; }
 };
 
 template <>
