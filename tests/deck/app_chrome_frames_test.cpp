@@ -6,7 +6,7 @@
 #include "app/stage.hpp"
 #include "app/top_bar.hpp"
 #include "support/deck_app_fixture.hpp"
-#include "support/draw_inspect.hpp"
+#include "support/draw_readback.hpp"
 #include "support/fake_programs.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/temp_env.hpp"

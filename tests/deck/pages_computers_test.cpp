@@ -7,7 +7,7 @@
 #include "pages/computers.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
-#include "support/draw_inspect.hpp"
+#include "support/draw_readback.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/job_wait.hpp"
 #include "support/imgui_headless.hpp"

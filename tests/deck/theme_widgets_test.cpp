@@ -6,7 +6,7 @@
 
 #include "config/deck_config.hpp"
 #include "support/colour_print.hpp"
-#include "support/draw_inspect.hpp"
+#include "support/draw_readback.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"

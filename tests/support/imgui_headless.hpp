@@ -1,6 +1,6 @@
 #pragma once
 // A toolkit context without renderer or window: fonts built, display size
-// set, input simulated, frames run, then draw lists inspected.
+// set, input simulated, frames run, then the draw lists read back.
 #include <imgui.h>
 
 #include <functional>

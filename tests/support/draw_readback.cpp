@@ -1,4 +1,4 @@
-#include "support/draw_inspect.hpp"
+#include "support/draw_readback.hpp"
 
 namespace vtl::test {
 
