@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/deck_app.hpp"
@@ -27,44 +28,51 @@ Pixel pixel_at(const test::RgbaImage& img, int x, int y) {
   return Pixel{p[0], p[1], p[2]};
 }
 
-TEST(ChromeWindow, TopBarNavBarAndOpenControlCentre) {
-  const fs::path dir = fs::path(VTL_TEST_BUILD_DIR) / "artifacts";
-  fs::create_directories(dir);
-  const fs::path png = dir / "chrome.png";
+// Runs the chrome alone for a few frames in a real window and keeps the last
+// one as artifacts/<name>; `setup` fills the state once the toolkit is up.
+std::unique_ptr<DeckApp> run_chrome(const DeckConfig& config, bool dark, const fs::path& png,
+                                    const std::function<void(DeckApp&)>& setup) {
+  fs::create_directories(png.parent_path());
   fs::remove(png);
-
-  DeckConfig config;
-  config.last_page = "home";
-  config.style.animations = false;
-  config.show_clock = true;
   AppServices services;
   services.play_cue = [](const DeckConfig&, SoundCue) {};
   services.save_config = [](const DeckConfig&) { return Status{}; };
   std::unique_ptr<DeckApp> app;
-
   WindowOptions opts;
   opts.max_frames = 6;
   opts.screenshot = png;
   WindowApp runner;
   runner.start = [&](ImGuiContext* ctx) {
     install_fonts(ctx);
-    apply_theme(ctx, true);
+    apply_theme(ctx, dark);
     app = std::make_unique<DeckApp>(make_deck_app(config, Clock::now(), services));
-    app->clock_text = "12:34";
-    app->sys.battery = 76;
-    app->sys.volume = 40;
-    app->sys.brightness = 65;
-    app->sys.levels_in_flight = true;  // no level programs in the test
-    app->notes.live.push_back(Notification{.id = 1, .app = "mail", .summary = "new message", .body = "hello"});
-    app->notes.unread_count = 1;
-    set_control_centre_open(*app, true, Clock::now());
+    setup(*app);
   };
   runner.frame = [&] {
     ChromeFrame c = draw_chrome_body(*app, Clock::now());
     draw_chrome_overlays(*app, c, Clock::now(), false);
     return 0;
   };
-  ASSERT_EQ(run_window(opts, std::move(runner)), 0);
+  EXPECT_EQ(run_window(opts, std::move(runner)), 0);
+  return app;
+}
+
+TEST(ChromeWindow, TopBarNavBarAndOpenControlCentre) {
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "chrome.png";
+  DeckConfig config;
+  config.last_page = "home";
+  config.style.animations = false;
+  config.show_clock = true;
+  auto app = run_chrome(config, true, png, [](DeckApp& a) {
+    a.clock_text = "12:34";
+    a.sys.battery = 76;
+    a.sys.volume = 40;
+    a.sys.brightness = 65;
+    a.sys.levels_in_flight = true;  // no level programs in the test
+    a.notes.live.push_back(Notification{.id = 1, .app = "mail", .summary = "new message", .body = "hello"});
+    a.notes.unread_count = 1;
+    set_control_centre_open(a, true, Clock::now());
+  });
   ASSERT_TRUE(app);
   EXPECT_TRUE(app->cc.open);
 
@@ -87,35 +95,16 @@ TEST(ChromeWindow, TopBarNavBarAndOpenControlCentre) {
 
 TEST(ChromeWindow, TopBarWithTheCentreClosed) {
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "chrome_closed.png";
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
   DeckConfig config;
   config.style.animations = false;
   config.hosts.push_back(HostConfig{.id = "pc1", .name = "desk", .url = "http://127.0.0.1:47830", .token = "t"});
   config.active_host = "pc1";
   config.last_page = "media";
-  AppServices services;
-  services.play_cue = [](const DeckConfig&, SoundCue) {};
-  services.save_config = [](const DeckConfig&) { return Status{}; };
-  std::unique_ptr<DeckApp> app;
-  WindowOptions opts;
-  opts.max_frames = 6;
-  opts.screenshot = png;
-  WindowApp runner;
-  runner.start = [&](ImGuiContext* ctx) {
-    install_fonts(ctx);
-    apply_theme(ctx, false);
-    app = std::make_unique<DeckApp>(make_deck_app(config, Clock::now(), services));
-    app->dark = false;
-    app->clock_text = "09:05";
-    app->sys.battery = 15;
-  };
-  runner.frame = [&] {
-    ChromeFrame c = draw_chrome_body(*app, Clock::now());
-    draw_chrome_overlays(*app, c, Clock::now(), false);
-    return 0;
-  };
-  ASSERT_EQ(run_window(opts, std::move(runner)), 0);
+  run_chrome(config, false, png, [](DeckApp& a) {
+    a.dark = false;
+    a.clock_text = "09:05";
+    a.sys.battery = 15;
+  });
   const auto img = test::load_png_rgba(png);
   ASSERT_TRUE(img);
   const Palette p = palette_for_mode(false);
