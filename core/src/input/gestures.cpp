@@ -1,0 +1,254 @@
+#include "input/gestures.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vtl {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kLongPress = 620ms;
+
+float dist(Point2 a, Point2 b) { return std::hypot(a.first - b.first, a.second - b.second); }
+
+std::uint8_t cell(float v) {
+  return static_cast<std::uint8_t>(std::min(7, static_cast<int>(std::trunc(std::min(v, 0.9999f) * 8.0f))));
+}
+
+GestureSpec pad_gesture(GestureKind kind, PadSide side, std::optional<PadZone> zone, std::optional<GestureDir> dir = {}) {
+  return GestureSpec{kind, 1, dir, side, zone};
+}
+
+GestureSpec pad_swipe(const TrackpadTracker& t, PadSide side) {
+  const Point2 to = t.far_distance > 0.02f ? t.far : t.last;
+  return pad_gesture(GestureKind::Swipe, side, std::nullopt, swipe_direction(to.first - t.start.first, to.second - t.start.second));
+}
+
+bool held_long(std::optional<InputInstant> start, InputInstant now) { return start && now >= *start && now - *start >= kLongPress; }
+
+}  // namespace
+
+GestureDir swipe_direction(float dx, float dy) {
+  if (std::fabs(dx) > std::fabs(dy)) return dx > 0 ? GestureDir::Right : GestureDir::Left;
+  return dy > 0 ? GestureDir::Down : GestureDir::Up;
+}
+
+std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, bool touch_flag, float x, float y,
+                                           InputInstant now) {
+  const Point2 p{std::clamp((x + 1.0f) * 0.5f, 0.0f, 1.0f), std::clamp((y + 1.0f) * 0.5f, 0.0f, 1.0f)};
+  const bool off_centre = dist(p, {0.5f, 0.5f}) > 0.02f;
+  bool touch_sample;
+  if (touch_flag) {
+    t.touch_reported = true;
+    touch_sample = true;
+  } else if (t.touch_reported) {
+    touch_sample = false;
+  } else if (t.touching) {
+    touch_sample = off_centre;
+  } else if (t.lift) {
+    touch_sample = off_centre && dist(p, *t.lift) > 0.02f;
+  } else {
+    touch_sample = off_centre;
+  }
+
+  if (touch_sample) {
+    if (!t.touching) {
+      t.touching = true;
+      t.fired = false;
+      t.start_time = now;
+      t.start = t.last = t.far = p;
+      t.far_distance = 0;
+      t.path = 0;
+      t.start_cell = PadZone{cell(p.first), cell(p.second), 1};
+      t.clicked = t.click_held;
+      if (!t.click_held) t.click_tap_sent = false;
+    }
+    if (t.click_held && !t.click_tap_sent) {
+      t.click_tap_sent = true;
+      t.fired = true;
+      return pad_gesture(GestureKind::Tap, side, t.start_cell);
+    }
+    t.path += dist(p, t.last);
+    if (const float d = dist(p, t.start); d > t.far_distance) {
+      t.far = p;
+      t.far_distance = d;
+    }
+    t.last = p;
+    if (t.fired) return std::nullopt;
+    if (t.far_distance >= 0.08f || t.path >= 0.14f) {
+      t.fired = true;
+      return pad_swipe(t, side);
+    }
+    if (held_long(t.start_time, now)) {
+      t.fired = true;
+      return pad_gesture(GestureKind::LongPress, side, t.start_cell);
+    }
+    return std::nullopt;
+  }
+
+  if (t.touching) {
+    t.touching = false;
+    t.lift = p;
+    t.touch_reported = false;
+    const auto start = std::exchange(t.start_time, std::nullopt);
+    const bool fired = t.fired, clicked = t.clicked, click_tap_sent = t.click_tap_sent;
+    t.fired = t.clicked = t.click_tap_sent = false;
+    if (!start || fired) return std::nullopt;
+    if (clicked && !click_tap_sent) return pad_gesture(GestureKind::Tap, side, t.start_cell);
+    if (t.far_distance > 0.055f || t.path > 0.14f) return pad_swipe(t, side);
+    if (!held_long(start, now)) return pad_gesture(GestureKind::Tap, side, t.start_cell);
+    return pad_gesture(GestureKind::LongPress, side, t.start_cell);
+  }
+  if (t.click_held && !t.click_tap_sent) {
+    t.click_tap_sent = true;
+    return pad_gesture(GestureKind::Tap, side, std::nullopt);
+  }
+  return std::nullopt;
+}
+
+void trackpad_click(TrackpadTracker& t, bool pressed) {
+  if (pressed) {
+    t.click_held = true;
+    t.clicked = true;
+    return;
+  }
+  t.click_held = false;
+  if (!t.touching) {
+    t.clicked = false;
+    t.click_tap_sent = false;
+  }
+}
+
+namespace {
+
+void begin_finger(TouchTracker& t, InputInstant now) {
+  if (!t.gesture_start) t.gesture_start = now;
+}
+
+// Appends a start/end pair for a slot that has none yet.
+void add_point(TouchTracker& t, TouchTracker::Slot& slot, Point2 p) {
+  slot.index = t.starts.size();
+  t.starts.push_back(p);
+  t.ends.push_back(p);
+  t.max_fingers = std::max<std::uint32_t>(t.max_fingers, static_cast<std::uint32_t>(t.starts.size()));
+}
+
+void set_point(TouchTracker& t, TouchTracker::Slot& slot, Point2 p) {
+  if (slot.index) {
+    if (*slot.index < t.ends.size()) t.ends[*slot.index] = p;
+  } else {
+    add_point(t, slot, p);
+  }
+}
+
+}  // namespace
+
+void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& m, InputInstant now) {
+  TouchTracker::Slot& slot = t.slots[m.slot % 10];
+  if (m.tracking_id) {
+    if (*m.tracking_id >= 0) {
+      if (!slot.active) {
+        slot.active = true;
+        ++t.fingers_down;
+        t.max_fingers = std::max(t.max_fingers, t.fingers_down);
+        begin_finger(t, now);
+      }
+    } else if (slot.active) {
+      slot.active = false;
+      slot.index.reset();
+      if (t.fingers_down > 0) --t.fingers_down;
+    }
+  }
+  if (!m.x && !m.y) return;
+  if (!slot.active) {
+    if (!t.contact) return;
+    slot.active = true;
+    t.fingers_down = 1;
+    t.max_fingers = 1;
+    begin_finger(t, now);
+  }
+  const float fill_x = t.ends.empty() ? 0.5f : t.ends[0].first;
+  const float fill_y = t.ends.empty() ? 0.5f : t.ends[0].second;
+  const Point2 p{m.x.value_or(fill_x), m.y.value_or(fill_y)};
+  set_point(t, slot, p);
+  if (m.x) t.last.first = *m.x;
+  if (m.y) t.last.second = *m.y;
+  if (t.contact) {
+    if (t.first_point_pending) {
+      t.single_start = t.last;
+      t.first_point_pending = false;
+    }
+    TouchTracker::Slot& first = t.slots[0];
+    first.active = true;
+    set_point(t, first, t.last);
+  }
+}
+
+std::optional<GestureSpec> touch_contact(TouchTracker& t, bool down, InputInstant now) {
+  if (down) {
+    if (t.contact) return std::nullopt;
+    t.contact = true;
+    t.first_point_pending = true;
+    t.starts.clear();
+    t.ends.clear();
+    t.fingers_down = 0;
+    t.max_fingers = 1;
+    t.gesture_start = now;
+    t.slots.fill({});
+    return std::nullopt;
+  }
+  if (!t.contact) return std::nullopt;
+  t.contact = false;
+  t.first_point_pending = false;
+  if (!t.slots[0].index) {
+    t.starts.push_back(t.single_start);
+    t.ends.push_back(t.last);
+  }
+  return classify_touch_gesture(t, now);
+}
+
+std::optional<GestureSpec> classify_touch_gesture(TouchTracker& t, InputInstant now) {
+  const auto start = std::exchange(t.gesture_start, std::nullopt);
+  if (!start) return std::nullopt;
+  GestureSpec g;
+  g.fingers = static_cast<std::uint8_t>(std::clamp<std::uint32_t>(t.max_fingers, 1, 4));
+  auto mean = [](const std::vector<Point2>& pts) {
+    Point2 m{0, 0};
+    if (pts.empty()) return m;
+    for (const Point2& p : pts) {
+      m.first += p.first;
+      m.second += p.second;
+    }
+    return Point2{m.first / static_cast<float>(pts.size()), m.second / static_cast<float>(pts.size())};
+  };
+  const Point2 ms = mean(t.starts), me = mean(t.ends);
+  bool decided = false;
+  if (t.starts.size() >= 2 && t.ends.size() >= 2) {
+    const float d0 = dist(t.starts[0], t.starts[1]);
+    const float d1 = dist(t.ends[0], t.ends[1]);
+    const float change = std::fabs(d1 - d0);
+    if (d0 > 0.01f && change > 0.05f && change / d0 > 0.3f) {
+      g.kind = d1 > d0 ? GestureKind::PinchOut : GestureKind::PinchIn;
+      decided = true;
+    }
+  }
+  if (!decided) {
+    if (dist(me, ms) > 0.055f) {
+      g.kind = GestureKind::Swipe;
+      g.dir = swipe_direction(me.first - ms.first, me.second - ms.second);
+    } else if (now > *start && now - *start > kLongPress) {
+      g.kind = GestureKind::LongPress;
+    } else {
+      g.kind = GestureKind::Tap;
+    }
+  }
+  t.starts.clear();
+  t.ends.clear();
+  t.slots.fill({});
+  t.fingers_down = 0;
+  t.max_fingers = 0;
+  return g;
+}
+
+}  // namespace vtl

@@ -1,0 +1,67 @@
+#pragma once
+// Gesture recognition on the two trackpads and the touchscreen. Runs on the
+// input coordinator thread; time comes in as an argument.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "binds/bind.hpp"
+#include "input/input_messages.hpp"
+
+namespace vtl {
+
+using InputInstant = std::chrono::steady_clock::time_point;
+using Point2 = std::pair<float, float>;
+
+struct TrackpadTracker {
+  std::optional<InputInstant> start_time;
+  Point2 start{}, last{}, far{};
+  float far_distance = 0;
+  float path = 0;
+  std::optional<PadZone> start_cell;
+  std::optional<Point2> lift;
+  bool touching = false;
+  bool click_held = false;
+  bool clicked = false;
+  bool click_tap_sent = false;
+  bool fired = false;
+  bool touch_reported = false;
+};
+
+// One trackpad sample (x, y in -1..1): updates the tracker and gives the
+// gesture it completes, if any.
+std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, bool touch_flag, float x, float y,
+                                           InputInstant now);
+// The pad's click button (codes 289, 290).
+void trackpad_click(TrackpadTracker& t, bool pressed);
+
+struct TouchTracker {
+  struct Slot {
+    bool active = false;
+    std::optional<std::size_t> index;
+  };
+  std::array<Slot, 10> slots{};
+  std::vector<Point2> starts, ends;
+  std::optional<InputInstant> gesture_start;
+  std::uint32_t fingers_down = 0;
+  std::uint32_t max_fingers = 0;
+  bool contact = false;
+  bool first_point_pending = false;
+  Point2 single_start{}, last{};
+};
+
+void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& p, InputInstant now);
+// Contact up judges the gesture to reset the tracker; the judged gesture is
+// returned but the coordinator does not post it (the shell recognises the
+// window's own touches, so posting would reach the matcher twice).
+std::optional<GestureSpec> touch_contact(TouchTracker& t, bool down, InputInstant now);
+// Judges and resets the touchscreen gesture; none without a start time.
+std::optional<GestureSpec> classify_touch_gesture(TouchTracker& t, InputInstant now);
+
+// Left/right when |dx| > |dy|, else down/up (equal counts as vertical).
+GestureDir swipe_direction(float dx, float dy);
+
+}  // namespace vtl
