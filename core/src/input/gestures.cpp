@@ -134,11 +134,31 @@ void add_point(TouchTracker& t, TouchTracker::Slot& slot, Point2 p) {
   t.max_fingers = std::max<std::uint32_t>(t.max_fingers, static_cast<std::uint32_t>(t.starts.size()));
 }
 
-void set_point(TouchTracker& t, TouchTracker::Slot& slot, Point2 p) {
-  if (slot.index) {
-    if (*slot.index < t.ends.size()) t.ends[*slot.index] = p;
-  } else {
+// x and y of a finger arrive in separate messages: the one missing from a
+// message comes from the finger's own latest point, and a start point
+// takes the first reported value of each coordinate.
+void report_point(TouchTracker& t, TouchTracker::Slot& slot, std::optional<float> x, std::optional<float> y) {
+  const bool known = slot.index && *slot.index < t.ends.size();
+  if (slot.index && !known) return;
+  Point2 fill{0.5f, 0.5f};
+  if (known) fill = t.ends[*slot.index];
+  else if (!t.ends.empty()) fill = t.ends[0];
+  const Point2 p{x.value_or(fill.first), y.value_or(fill.second)};
+  if (!known) {
     add_point(t, slot, p);
+    slot.start_x_filled = !x;
+    slot.start_y_filled = !y;
+    return;
+  }
+  t.ends[*slot.index] = p;
+  Point2& start = t.starts[*slot.index];
+  if (x && slot.start_x_filled) {
+    start.first = *x;
+    slot.start_x_filled = false;
+  }
+  if (y && slot.start_y_filled) {
+    start.second = *y;
+    slot.start_y_filled = false;
   }
 }
 
@@ -168,10 +188,7 @@ void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& m, InputInstant
     t.max_fingers = 1;
     begin_finger(t, now);
   }
-  const float fill_x = t.ends.empty() ? 0.5f : t.ends[0].first;
-  const float fill_y = t.ends.empty() ? 0.5f : t.ends[0].second;
-  const Point2 p{m.x.value_or(fill_x), m.y.value_or(fill_y)};
-  set_point(t, slot, p);
+  report_point(t, slot, m.x, m.y);
   if (m.x) t.last.first = *m.x;
   if (m.y) t.last.second = *m.y;
   if (t.contact) {
@@ -181,7 +198,9 @@ void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& m, InputInstant
     }
     TouchTracker::Slot& first = t.slots[0];
     first.active = true;
-    set_point(t, first, t.last);
+    // The last point's coordinates that this message reported.
+    report_point(t, first, m.x ? std::optional(t.last.first) : std::nullopt,
+                 m.y ? std::optional(t.last.second) : std::nullopt);
   }
 }
 

@@ -42,6 +42,9 @@ struct TouchTracker {
   struct Slot {
     bool active = false;
     std::optional<std::size_t> index;
+    // A coordinate of the start point that was filled in, not reported; the
+    // finger's first report of it replaces the filler.
+    bool start_x_filled = false, start_y_filled = false;
   };
   std::array<Slot, 10> slots{};
   std::vector<Point2> starts, ends;
