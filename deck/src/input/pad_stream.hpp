@@ -1,0 +1,26 @@
+#pragma once
+// What the UI thread sends the input coordinator about the gamepad stream.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/jobs.hpp"
+#include "config/deck_config.hpp"
+#include "input/input_messages.hpp"
+
+namespace vtl {
+
+inline PadStreamControl pad_live_message(bool on) { return PadStreamControl{PadStreamControl::Live{on}}; }
+inline PadStreamControl pad_target_message(std::optional<PadTarget> target) {
+  return PadStreamControl{PadStreamControl::Target{std::move(target)}};
+}
+
+// The stream target for a computer's stream host and port and the deck's
+// pad: the host must be a literal IPv4 or IPv6 address and the pad id a
+// hexadecimal number; none otherwise.
+std::optional<PadTarget> pad_target_for(const std::string& host, std::uint16_t port, const DeckPad& pad);
+
+// The target (or none), then the live flag: a new target streams at once.
+void send_pad_stream(const Sender<PadStreamControl>& tx, std::optional<PadTarget> target, bool live);
+
+}  // namespace vtl
