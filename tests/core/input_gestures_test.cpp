@@ -110,7 +110,7 @@ DeviceEvent::TouchPoint fy(std::uint8_t slot, float y) { return {slot, {}, y, {}
 // Fingers go down at the start points, move to the end points, and lift.
 std::optional<GestureSpec> touch_gesture(const std::vector<std::pair<Point2, Point2>>& fingers,
                                          std::chrono::nanoseconds held) {
-  TouchTracker t;
+  TouchscreenTracker t;
   for (std::uint8_t i = 0; i < fingers.size(); ++i) {
     touch_point(t, finger(i, i + 10), kT0);
     touch_point(t, fx(i, fingers[i].first.first), kT0);
@@ -157,7 +157,7 @@ TEST(TouchscreenGestures, PinchSwipeTapAndLongPress) {
 }
 
 TEST(TouchscreenGestures, ContactJudgesAndResetsSoNothingFollowsAtPassEnd) {
-  TouchTracker t;
+  TouchscreenTracker t;
   touch_contact(t, true, kT0);
   touch_point(t, fx(0, 0.2f), kT0);
   touch_point(t, fy(0, 0.5f), kT0);
@@ -169,7 +169,7 @@ TEST(TouchscreenGestures, ContactJudgesAndResetsSoNothingFollowsAtPassEnd) {
 }
 
 TEST(TouchscreenGestures, CoordinateWithoutContactOrSlotIsIgnored) {
-  TouchTracker t;
+  TouchscreenTracker t;
   touch_point(t, fx(3, 0.5f), kT0);
   EXPECT_TRUE(t.starts.empty());
   EXPECT_FALSE(t.gesture_start);

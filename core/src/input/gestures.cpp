@@ -122,12 +122,12 @@ void trackpad_click(TrackpadTracker& t, bool pressed) {
 
 namespace {
 
-void begin_finger(TouchTracker& t, InputInstant now) {
+void begin_finger(TouchscreenTracker& t, InputInstant now) {
   if (!t.gesture_start) t.gesture_start = now;
 }
 
 // Appends a start/end pair for a slot that has none yet.
-void add_point(TouchTracker& t, TouchTracker::Slot& slot, Point2 p) {
+void add_point(TouchscreenTracker& t, TouchscreenTracker::Slot& slot, Point2 p) {
   slot.index = t.starts.size();
   t.starts.push_back(p);
   t.ends.push_back(p);
@@ -137,7 +137,7 @@ void add_point(TouchTracker& t, TouchTracker::Slot& slot, Point2 p) {
 // x and y of a finger arrive in separate messages: the one missing from a
 // message comes from the finger's own latest point, and a start point
 // takes the first reported value of each coordinate.
-void report_point(TouchTracker& t, TouchTracker::Slot& slot, std::optional<float> x, std::optional<float> y) {
+void report_point(TouchscreenTracker& t, TouchscreenTracker::Slot& slot, std::optional<float> x, std::optional<float> y) {
   const bool known = slot.index && *slot.index < t.ends.size();
   if (slot.index && !known) return;
   Point2 fill{0.5f, 0.5f};
@@ -164,8 +164,8 @@ void report_point(TouchTracker& t, TouchTracker::Slot& slot, std::optional<float
 
 }  // namespace
 
-void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& m, InputInstant now) {
-  TouchTracker::Slot& slot = t.slots[m.slot % 10];
+void touch_point(TouchscreenTracker& t, const DeviceEvent::TouchPoint& m, InputInstant now) {
+  TouchscreenTracker::Slot& slot = t.slots[m.slot % 10];
   if (m.tracking_id) {
     if (*m.tracking_id >= 0) {
       if (!slot.active) {
@@ -196,7 +196,7 @@ void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& m, InputInstant
       t.single_start = t.last;
       t.first_point_pending = false;
     }
-    TouchTracker::Slot& first = t.slots[0];
+    TouchscreenTracker::Slot& first = t.slots[0];
     first.active = true;
     // The last point's coordinates that this message reported.
     report_point(t, first, m.x ? std::optional(t.last.first) : std::nullopt,
@@ -204,7 +204,7 @@ void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& m, InputInstant
   }
 }
 
-std::optional<GestureSpec> touch_contact(TouchTracker& t, bool down, InputInstant now) {
+std::optional<GestureSpec> touch_contact(TouchscreenTracker& t, bool down, InputInstant now) {
   if (down) {
     if (t.contact) return std::nullopt;
     t.contact = true;
@@ -227,7 +227,7 @@ std::optional<GestureSpec> touch_contact(TouchTracker& t, bool down, InputInstan
   return classify_touch_gesture(t, now);
 }
 
-std::optional<GestureSpec> classify_touch_gesture(TouchTracker& t, InputInstant now) {
+std::optional<GestureSpec> classify_touch_gesture(TouchscreenTracker& t, InputInstant now) {
   const auto start = std::exchange(t.gesture_start, std::nullopt);
   if (!start) return std::nullopt;
   GestureSpec g;

@@ -38,7 +38,7 @@ std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, boo
 // The pad's click button (codes 289, 290).
 void trackpad_click(TrackpadTracker& t, bool pressed);
 
-struct TouchTracker {
+struct TouchscreenTracker {
   struct Slot {
     bool active = false;
     std::optional<std::size_t> index;
@@ -56,13 +56,13 @@ struct TouchTracker {
   Point2 single_start{}, last{};
 };
 
-void touch_point(TouchTracker& t, const DeviceEvent::TouchPoint& p, InputInstant now);
+void touch_point(TouchscreenTracker& t, const DeviceEvent::TouchPoint& p, InputInstant now);
 // Contact up judges the gesture to reset the tracker; the judged gesture is
 // returned but the coordinator does not post it (the shell recognises the
 // window's own touches, so posting would reach the matcher twice).
-std::optional<GestureSpec> touch_contact(TouchTracker& t, bool down, InputInstant now);
+std::optional<GestureSpec> touch_contact(TouchscreenTracker& t, bool down, InputInstant now);
 // Judges and resets the touchscreen gesture; none without a start time.
-std::optional<GestureSpec> classify_touch_gesture(TouchTracker& t, InputInstant now);
+std::optional<GestureSpec> classify_touch_gesture(TouchscreenTracker& t, InputInstant now);
 
 // Left/right when |dx| > |dy|, else down/up (equal counts as vertical).
 GestureDir swipe_direction(float dx, float dy);

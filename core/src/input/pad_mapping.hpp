@@ -10,7 +10,7 @@
 namespace vtl {
 
 struct InputTrackers {
-  TouchTracker touch;
+  TouchscreenTracker touch;
   std::array<TrackpadTracker, 2> pads;
 };
 

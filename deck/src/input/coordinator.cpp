@@ -110,7 +110,7 @@ bool InputCoordinator::pass() {
     last_sent_ = state_;
     last_snapshot_ = now;
   }
-  TouchTracker& touch = trackers_.touch;
+  TouchscreenTracker& touch = trackers_.touch;
   if (touch.fingers_down == 0 && !touch.contact && touch.gesture_start) {
     if (auto g = classify_touch_gesture(touch, now)) events_.send(InputEvent{InputEvent::Gesture{*g}});
   }
