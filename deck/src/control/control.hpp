@@ -1,0 +1,13 @@
+#pragma once
+// The computer's applications.
+#include "app/clock.hpp"
+#include "app/job_msg.hpp"
+
+namespace vtl {
+
+struct DeckApp;
+
+void apply_control_msg(DeckApp& app, JobMsg::Apps& m, Instant now);
+void apply_control_msg(DeckApp& app, JobMsg::AppIcon& m, Instant now);
+
+}  // namespace vtl
