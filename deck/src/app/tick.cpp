@@ -5,6 +5,8 @@
 
 #include "app/deck_app.hpp"
 #include "binds/binds.hpp"
+#include "bluetooth/bluetooth.hpp"
+#include "control/control.hpp"
 #include "ha/ha.hpp"
 #include "input/input.hpp"
 #include "link/link.hpp"
@@ -103,17 +105,10 @@ void drain_job_results(DeckApp& app, TickInstant now) {
 }
 
 void expire_stale_flags(DeckApp& app, TickInstant now) {
-  if (app.link.status_in_flight && more_than(app.link.status_requested_at, now, 8s))
-    app.link.status_in_flight = false;
-  if (app.bt.in_flight && app.bt.requested_at && more_than(*app.bt.requested_at, now, 8s))
-    app.bt.in_flight = false;
-  if (app.bt.action_at && more_than(*app.bt.action_at, now, 90s)) app.bt.action_at.reset();
-  if (app.apps.in_flight && app.apps.requested_at && more_than(*app.apps.requested_at, now, 8s))
-    app.apps.in_flight = false;
-  // The levels job runs local programs without a time limit; one that never
-  // answers must not keep the control centre from asking again.
-  if (app.sys.levels_in_flight && app.sys.levels_requested_at && more_than(*app.sys.levels_requested_at, now, 8s))
-    app.sys.levels_in_flight = false;
+  expire_status_flag(app, now);
+  expire_bluetooth_flags(app, now);
+  expire_apps_flag(app, now);
+  expire_levels_flag(app, now);
 }
 
 void start_periodic_jobs(DeckApp& app, TickInstant now) {

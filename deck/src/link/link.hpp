@@ -19,4 +19,7 @@ void apply_link_msg(DeckApp& app, JobMsg::PadCreated& m, Instant now);
 // Asks the active computer for its status once a second, one at a time.
 void poll_status(DeckApp& app, const HostConfig& host, Instant now);
 
+// A status job silent for 8 s no longer blocks the next one.
+void expire_status_flag(DeckApp& app, Instant now);
+
 }  // namespace vtl

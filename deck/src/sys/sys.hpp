@@ -33,4 +33,8 @@ void apply_sys_msg(DeckApp& app, JobMsg::DeckLevels& m, Instant now);
 // The battery file every 30 s, the headset levels job every 60 s.
 void refresh_battery(DeckApp& app, Instant now, const std::filesystem::path& sys_root);
 
+// The levels job runs local programs without a time limit; one that never
+// answers must not keep the control centre from asking again.
+void expire_levels_flag(DeckApp& app, Instant now);
+
 }  // namespace vtl

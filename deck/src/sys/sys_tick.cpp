@@ -10,6 +10,8 @@
 
 namespace vtl {
 
+using namespace std::chrono_literals;
+
 std::optional<std::uint8_t> parse_capacity(std::string_view text) {
   text = trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -39,6 +41,11 @@ void refresh_battery(DeckApp& app, Instant now, const std::filesystem::path& sys
     app.sys.battery_job_at = now;
     if (app.jobs) app.jobs->battery_levels();
   }
+}
+
+void expire_levels_flag(DeckApp& app, Instant now) {
+  if (app.sys.levels_in_flight && app.sys.levels_requested_at && more_than(*app.sys.levels_requested_at, now, 8s))
+    app.sys.levels_in_flight = false;
 }
 
 }  // namespace vtl
