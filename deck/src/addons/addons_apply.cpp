@@ -14,13 +14,17 @@ void apply_addons_msg(DeckApp& app, JobMsg::AddonStore& m, Instant /*now*/) {
 
 void apply_addons_msg(DeckApp& app, JobMsg::AddonInstalled& m, Instant now) {
   app.addons.installing_addon.reset();
-  if (!m.result) return show_toast_text(app, std::string(tr(app.lang, "аддон", "addon")) + ": " + m.result.error(), ToastKind::Error, now);
+  if (!m.result)
+    return show_toast_text(app, std::string(tr(app.lang, "аддон", "addon")) + ": " + m.result.error(),
+                           ToastKind::Error, now);
   const auto& done = m.result.value();
   set_in_string_list(app.config.addons.enabled, done.id, true);
   sync_and_save_config(app, now);
-  const std::string head = std::string(tr(app.lang, "аддон установлен:", "addon installed:")) + " " + done.name;
+  const std::string head =
+      std::string(tr(app.lang, "аддон установлен:", "addon installed:")) + " " + done.name;
   if (done.computer_error.empty()) return show_toast_text(app, head, ToastKind::Info, now);
-  show_toast_text(app, head + "; " + tr(app.lang, "компьютер", "computer") + ": " + done.computer_error, ToastKind::Error, now);
+  show_toast_text(app, head + "; " + tr(app.lang, "компьютер", "computer") + ": " + done.computer_error,
+                  ToastKind::Error, now);
 }
 
 }  // namespace vtl
