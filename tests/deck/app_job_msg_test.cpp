@@ -478,19 +478,19 @@ TEST(ApplyJobMsg, PadStreamTargetAndItsEnd) {
   f.apply(JobMsg::PadCreated{f.origin(), vtl::PadCreated{{"5", "pad", PadKind::Xbox360}, "sec"}});
   auto target = rx.try_recv();
   ASSERT_TRUE(target);
-  EXPECT_EQ(target->kind, PadStreamControl::Kind::Target);
-  EXPECT_EQ(target->host, "127.0.0.1");
-  EXPECT_EQ(target->port, 47831);
-  EXPECT_EQ(target->pad_id, "5");
-  EXPECT_EQ(target->secret, "sec");
+  auto* t = std::get_if<PadStreamControl::Target>(&target->v);
+  ASSERT_TRUE(t && t->target);
+  EXPECT_EQ(t->target->addr, *literal_socket_address("127.0.0.1", 47831));
+  EXPECT_EQ(t->target->pad, 5u);
+  EXPECT_EQ(t->target->secret, "sec");
+  EXPECT_EQ(rx.try_recv(), PadStreamControl{PadStreamControl::Live{true}}) << "the target, then the live flag";
 
   f.apply(JobMsg::Status{f.origin(), status_named("desk")});  // the pad is not listed
   auto off = rx.try_recv();
   auto none = rx.try_recv();
   ASSERT_TRUE(off && none);
-  EXPECT_EQ(off->kind, PadStreamControl::Kind::Live);
-  EXPECT_FALSE(off->live);
-  EXPECT_EQ(none->kind, PadStreamControl::Kind::NoTarget);
+  EXPECT_EQ(*off, PadStreamControl{PadStreamControl::Live{false}});
+  EXPECT_EQ(*none, PadStreamControl{PadStreamControl::Target{std::nullopt}});
 }
 
 TEST(ApplyJobMsg, PadStreamAddress) {

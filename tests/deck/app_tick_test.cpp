@@ -187,7 +187,7 @@ TEST(Tick, JobResultsAllAppliedInputEventsAtMost512) {
   AppFixture f;
   auto [tx, rx] = make_channel<InputEvent>();
   f.app.input_events = std::move(rx);
-  for (int i = 0; i < 600; ++i) tx.send(InputEvent{i});
+  for (int i = 0; i < 600; ++i) tx.send(InputEvent{InputEvent::ReaderNotice{std::to_string(i)}});
   for (int i = 0; i < 3; ++i) f.app.job_tx.send(JobMsg::PcVolume{f.origin(), static_cast<std::uint8_t>(10 + i)});
   f.tick();
   EXPECT_EQ(f.app.media.pc_volume, 12) << "every result, in order";

@@ -177,9 +177,8 @@ TEST(Pairing, ANewComputerResetsThePreviousOnesData) {
   EXPECT_TRUE(f.app.ha.entities.empty());
   auto sent = drain(f.pad_rx);
   ASSERT_GE(sent.size(), 2u);
-  EXPECT_EQ(sent[0].kind, PadStreamControl::Kind::Live);
-  EXPECT_FALSE(sent[0].live);
-  EXPECT_EQ(sent[1].kind, PadStreamControl::Kind::NoTarget);
+  EXPECT_EQ(sent[0], PadStreamControl{PadStreamControl::Live{false}});
+  EXPECT_EQ(sent[1], PadStreamControl{PadStreamControl::Target{std::nullopt}});
 }
 
 TEST(ActiveComputer, SwitchingForgetsThePreviousComputer) {
@@ -216,9 +215,12 @@ TEST(ActiveComputer, SwitchingForgetsThePreviousComputer) {
   EXPECT_EQ(f.app.link.current_pad->id, "pad9");
   EXPECT_EQ(f.toast(), "компьютер: laptop");
   auto sent = drain(f.pad_rx);
-  ASSERT_EQ(sent.size(), 3u);  // live off, no target, then the new target
-  EXPECT_EQ(sent[2].kind, PadStreamControl::Kind::Target);
-  EXPECT_FALSE(sent[2].live);
+  // Live off, no target, then the new computer's target (none: its pad id is
+  // not a number) and the live flag.
+  EXPECT_EQ(sent, (std::vector{PadStreamControl{PadStreamControl::Live{false}},
+                               PadStreamControl{PadStreamControl::Target{std::nullopt}},
+                               PadStreamControl{PadStreamControl::Target{std::nullopt}},
+                               PadStreamControl{PadStreamControl::Live{false}}}));
 
   // The next tick polls the new computer at once.
   f.tick();
@@ -296,12 +298,10 @@ TEST(GamepadSwitch, CreatesThePadFirstThenStreams) {
   EXPECT_TRUE(f.app.link.pad_live);
   EXPECT_EQ(f.toast(), "gamepad is live on the computer");
   auto sent = drain(f.pad_rx);
-  ASSERT_GE(sent.size(), 3u);
-  EXPECT_EQ(sent[0].kind, PadStreamControl::Kind::Live);
-  EXPECT_FALSE(sent[0].live);
-  EXPECT_EQ(sent[1].kind, PadStreamControl::Kind::Live);
-  EXPECT_TRUE(sent[1].live);
-  EXPECT_EQ(sent[2].kind, PadStreamControl::Kind::Target);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0], PadStreamControl{PadStreamControl::Live{false}});
+  EXPECT_TRUE(std::holds_alternative<PadStreamControl::Target>(sent[1].v));
+  EXPECT_EQ(sent[2], PadStreamControl{PadStreamControl::Live{true}}) << "the target, then the live flag";
 }
 
 TEST(ActiveComputer, NamesAndBindClients) {

@@ -10,6 +10,7 @@
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
+#include "input/input.hpp"
 #include "sys/sys.hpp"
 #include "config/config_json.hpp"
 #include "discovery/discovery.hpp"
@@ -137,9 +138,8 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   auto [job_tx, job_rx] = make_channel<JobMsg>();
   app.job_tx = std::move(job_tx);
   app.job_rx = std::move(job_rx);
-  // The other ends belong to the input coordinator and the device scan;
-  // without those threads nothing reads the pad commands and no input
-  // event arrives.
+  // Without the input threads (tests) nothing reads the pad commands and
+  // no input event arrives; start_input_threads makes these anew with them.
   auto [pad_tx, pad_rx] = make_channel<PadStreamControl>();
   app.pad_commands = std::move(pad_tx);
   auto [input_tx, input_rx] = make_channel<InputEvent>();
@@ -194,6 +194,12 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 
   AppServices services = default_services();
   auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
+  start_input_threads(*app);
+  // An idle snapshot like the one before does not wake the frame loop, so an
+  // idle desktop keeps its slow repaint pace.
+  app->input_events.set_on_send(wake_ui, [last = std::optional<PadState>()](const InputEvent& ev) mutable {
+    return input_event_wakes(ev, last);
+  });
   reload_lang_packs();
   app->lang = lang_from_setting(app->config.lang);
   app->applied_zoom = 0;

@@ -653,23 +653,6 @@ bool raw_event_from_sdl(const SDL_Event& ev, ImVec2 window_size, RawEvent& out) 
   }
 }
 
-PadAxes pad_axes_from_sdl(SDL_GameController* pad) {
-  PadAxes a;
-  if (!pad) return a;
-  auto axis = [pad](SDL_GameControllerAxis ax) {
-    return std::clamp(SDL_GameControllerGetAxis(pad, ax) / 32767.0f, -1.0f, 1.0f);
-  };
-  a.lx = axis(SDL_CONTROLLER_AXIS_LEFTX);
-  a.ly = -axis(SDL_CONTROLLER_AXIS_LEFTY);  // SDL's y grows downwards
-  a.rx = axis(SDL_CONTROLLER_AXIS_RIGHTX);
-  a.ry = -axis(SDL_CONTROLLER_AXIS_RIGHTY);
-  a.up = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
-  a.down = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  a.left = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-  a.right = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-  return a;
-}
-
 std::uint16_t deck_code_from_sdl_button(int sdl_button) {
   switch (sdl_button) {
     case SDL_CONTROLLER_BUTTON_A: return btn::A;
@@ -822,7 +805,7 @@ void InputPump::before_frame(TimePoint now) {
     if (queue[i].Type == ImGuiInputEventType_MousePos) queue.erase(queue.Data + i);
   raw_.screen_rect = ScreenRect{{0, 0}, io.DisplaySize};
   raw_.predicted_dt = io.DeltaTime > 0 ? io.DeltaTime : 1.0f / 60.0f;
-  app_.pad_axes = pad_axes_from_sdl(pad_);
+  app_.pad_axes = pad_axes_from_snapshot(app_.input.feed.input_snapshot);
   preprocess_raw_input(app_, raw_, now);
   feed_imgui_input(raw_, io);
   raw_.events.clear();

@@ -225,10 +225,9 @@ bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code);
 void feed_imgui_input(const RawInput& raw, ImGuiIO& io);
 
 // SDL sources: pointer, wheel, finger and key events as raw events (false for
-// anything else); the game controller's sticks and d-pad; a controller
-// button as the deck's input code (0 when it has none).
+// anything else); a controller button as the deck's input code (0 when it
+// has none).
 bool raw_event_from_sdl(const SDL_Event& ev, ImVec2 window_size, RawEvent& out);
-PadAxes pad_axes_from_sdl(_SDL_GameController* pad);
 std::uint16_t deck_code_from_sdl_button(int sdl_button);
 
 }  // namespace vtl

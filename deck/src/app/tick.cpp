@@ -138,7 +138,7 @@ void frame_tick(DeckApp& app, TickInstant now, const TickIo& io) {
   refresh_clock_text(app, now);
   refresh_battery(app, now, io.sys_root);
   drain_job_results(app, now);
-  take_input_events(app);
+  take_input_events(app, now);
   expire_stale_flags(app, now);
   start_periodic_jobs(app, now);
   keep_screen_stream(app, now);

@@ -17,7 +17,8 @@ struct DeckApp;
 // or its port leaves no room.
 std::optional<std::pair<std::string, std::uint16_t>> pad_stream_address(std::string_view url);
 
-// Tells the input coordinator where the controller stream goes.
+// Tells the input coordinator where the controller stream goes, then the
+// live flag. Until names are resolved the host must be a literal address.
 void send_pad_stream_target(DeckApp& app);
 // Forgets the deck's pad when the computer no longer lists it.
 void check_virtual_pad_exists(DeckApp& app, Instant now);

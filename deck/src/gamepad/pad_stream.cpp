@@ -5,6 +5,7 @@
 
 #include "app/deck_app.hpp"
 #include "i18n/tr.hpp"
+#include "input/stream_control.hpp"
 
 namespace vtl {
 
@@ -33,18 +34,11 @@ std::optional<std::pair<std::string, std::uint16_t>> pad_stream_address(std::str
 
 void send_pad_stream_target(DeckApp& app) {
   const HostConfig* host = active_host(app.config);
-  std::optional<std::pair<std::string, std::uint16_t>> address;
-  if (host && app.link.current_pad) address = pad_stream_address(host->url);
-  if (!address) {
-    app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::NoTarget});
-    return;
-  }
-  PadStreamControl target{PadStreamControl::Kind::Target};
-  target.host = address->first;
-  target.port = address->second;
-  target.pad_id = app.link.current_pad->id;
-  target.secret = app.link.current_pad->secret;
-  app.pad_commands.send(std::move(target));
+  std::optional<PadTarget> target;
+  if (host && app.link.current_pad)
+    if (auto address = pad_stream_address(host->url))
+      target = pad_target_for(address->first, address->second, *app.link.current_pad);
+  send_pad_stream(app.pad_commands, std::move(target), app.link.pad_live);
 }
 
 void check_virtual_pad_exists(DeckApp& app, Instant now) {
@@ -55,8 +49,8 @@ void check_virtual_pad_exists(DeckApp& app, Instant now) {
   l.current_pad.reset();
   if (HostConfig* h = active_host(app.config)) h->pad.reset();
   l.pad_live = false;
-  app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::Live});
-  app.pad_commands.send(PadStreamControl{PadStreamControl::Kind::NoTarget});
+  app.pad_commands.send(pad_live_message(false));
+  app.pad_commands.send(pad_target_message(std::nullopt));
   sync_and_save_config(app, now);
   show_toast(app,
              tr(app.lang, "виртуальный пад исчез на компьютере — создайте новый",

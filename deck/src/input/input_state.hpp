@@ -1,28 +1,19 @@
 #pragma once
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/clock.hpp"
+#include "input/input_feed.hpp"
+#include "input/input_messages.hpp"
 
 namespace vtl {
 
-struct InputEvent {
-  int code = 0;
-};
-
-// To the input coordinator: where the controller stream goes (the
-// computer's host, its API port plus one, the pad and its secret), no
-// target, or the live flag.
-struct PadStreamControl {
-  enum class Kind { Target, NoTarget, Live } kind = Kind::NoTarget;
-  std::string host;
-  std::uint16_t port = 0;
-  std::string pad_id;
-  std::string secret;
-  bool live = false;
-};
-
 struct InputState {
+  // What the input threads last reported: snapshot, trackpads, devices,
+  // notices.
+  InputFeed feed;
+  // The start-up scan's status codes ("no-devices", "deck-hidraw"), kept once.
+  std::vector<std::string> input_status_codes;
   Instant last_deck_input_at;
   bool hidraw_active = false;
   bool escape_pressed = false;  // this frame held an Escape key press

@@ -4,6 +4,7 @@
 #include "app/tick.hpp"
 #include "discovery/discovery.hpp"
 #include "i18n/tr.hpp"
+#include "input/stream_control.hpp"
 #include "link/active_computer.hpp"
 #include "link/computers.hpp"
 #include "link/pairing.hpp"
@@ -102,8 +103,8 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   app.apps.icons_failed.clear();
 
   l.pad_live = false;
-  app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::Live, .live = false});
-  app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::NoTarget, .live = false});
+  app.pad_commands.send(pad_live_message(false));
+  app.pad_commands.send(pad_target_message(std::nullopt));
   const HostConfig* active = active_computer(app.config);
   l.current_pad = active ? active->pad : std::nullopt;
 
@@ -227,13 +228,12 @@ void set_gamepad_live(DeckApp& app, bool on, Instant now) {
   LinkState& l = app.link;
   if (!on) {
     l.pad_live = false;
-    app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::Live, .live = false});
+    app.pad_commands.send(pad_live_message(false));
     show_toast(app, tr(app.lang, "геймпад выключен", "gamepad off"), ToastKind::Info, now);
     return;
   }
   if (l.current_pad) {
     l.pad_live = true;
-    app.pad_commands.send(PadStreamControl{.kind = PadStreamControl::Kind::Live, .live = true});
     send_pad_stream_target(app);
     show_toast(app, tr(app.lang, "геймпад передаётся на компьютер", "gamepad is live on the computer"),
                ToastKind::Info, now);

@@ -1,4 +1,4 @@
-#include "input/pad_stream.hpp"
+#include "input/stream_control.hpp"
 
 #include <charconv>
 
