@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "input/coordinator.hpp"
@@ -239,4 +240,22 @@ TEST(Coordinator, EndsWhenEveryDeviceSenderIsGone) {
   r.dev_tx = Sender<DeviceEvent>();
   EXPECT_TRUE(r.c->pass()) << "what was queued is still applied";
   EXPECT_FALSE(r.c->pass());
+}
+
+TEST(CoordinatorWait, StreamControlEndsAnIdleWait) {
+  // The coordinator waits on its device channel; a stream control message
+  // pokes that wait through the waker. A long deadline shows the poke.
+  auto [dev_tx, dev_rx] = make_channel<DeviceEvent>();
+  auto [ctl_tx, ctl_rx] = make_channel<PadStreamControl>();
+  ctl_rx.set_on_send(dev_rx.waker());
+  const auto start = std::chrono::steady_clock::now();
+  std::thread sender([tx = ctl_tx] {
+    std::this_thread::sleep_for(20ms);
+    tx.send(PadStreamControl{PadStreamControl::Live{true}});
+  });
+  EXPECT_FALSE(dev_rx.recv_until(start + 60s));
+  sender.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  EXPECT_TRUE(ctl_rx.try_recv());
+  EXPECT_FALSE(dev_rx.closed());
 }

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
+
 #include "input/hid_report.hpp"
 #include "input/readers.hpp"
 
@@ -164,4 +167,39 @@ TEST(EvdevReader, RealDeviceOpenRefusesWhatIsNotAnInputNode) {
   EXPECT_EQ(open_evdev_device(path), nullptr);
   ::unlink(path.c_str());
   ::rmdir(fifo);
+}
+
+TEST(EvdevReader, RealDeviceThroughUinput) {
+  if (::access("/dev/uinput", W_OK) != 0) GTEST_SKIP() << "/dev/uinput is not writable here";
+  libevdev* proto = libevdev_new();
+  libevdev_set_name(proto, "vtl test pad");
+  libevdev_enable_event_type(proto, EV_KEY);
+  libevdev_enable_event_code(proto, EV_KEY, BTN_SOUTH, nullptr);
+  input_absinfo abs{0, 0, 255, 0, 0, 0};
+  libevdev_enable_event_type(proto, EV_ABS);
+  libevdev_enable_event_code(proto, EV_ABS, ABS_X, &abs);
+  libevdev_uinput* ui = nullptr;
+  const int rc = libevdev_uinput_create_from_device(proto, LIBEVDEV_UINPUT_OPEN_MANAGED, &ui);
+  libevdev_free(proto);
+  if (rc != 0) GTEST_SKIP() << "uinput refused a device: " << std::strerror(-rc);
+  auto dev = open_evdev_device(libevdev_uinput_get_devnode(ui));
+  ASSERT_NE(dev, nullptr);
+  EXPECT_EQ(dev->info().name, "vtl test pad");
+  EXPECT_TRUE(dev->info().keys.count(BTN_SOUTH));
+  EXPECT_EQ(dev->axis_ranges().at(ABS_X).max, 255);
+  libevdev_uinput_write_event(ui, EV_ABS, ABS_X, 255);
+  libevdev_uinput_write_event(ui, EV_KEY, BTN_SOUTH, 1);
+  libevdev_uinput_write_event(ui, EV_SYN, SYN_REPORT, 0);
+  std::vector<RawInputEvent> got;
+  for (int i = 0; i < 3; ++i) {
+    RawInputEvent ev;
+    ASSERT_EQ(dev->next(ev), 0);
+    got.push_back(ev);
+  }
+  EXPECT_EQ(got[0].code, ABS_X);
+  EXPECT_EQ(got[0].value, 255);
+  EXPECT_EQ(got[1].code, BTN_SOUTH);
+  EXPECT_EQ(got[2].type, EV_SYN);
+  dev.reset();
+  libevdev_uinput_destroy(ui);
 }

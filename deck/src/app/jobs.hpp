@@ -26,6 +26,7 @@ struct ChannelState {
   std::size_t capacity = 0;  // 0: unbounded
   bool receiver_alive = true;
   std::size_t senders = 0;
+  bool poked = false;  // a waiter is asked to return early
   // Called after every successful send, outside the lock (wakes the UI loop),
   // unless `wakes` says the item is not worth it (asked under the lock, so
   // it sees the items in order).
@@ -139,13 +140,27 @@ class Receiver {
     std::optional<T> out;
     {
       std::unique_lock lock(s_->mu);
-      s_->ready.wait_until(lock, deadline, [&] { return !s_->items.empty() || s_->senders == 0; });
+      s_->ready.wait_until(lock, deadline, [&] { return !s_->items.empty() || s_->senders == 0 || s_->poked; });
+      s_->poked = false;
       if (s_->items.empty()) return std::nullopt;
       out.emplace(std::move(s_->items.front()));
       s_->items.pop_front();
     }
     s_->space.notify_one();
     return out;
+  }
+  // Ends a recv_until that is waiting now (or the next one) early; for a
+  // thread that also watches another channel.
+  std::function<void()> waker() const {
+    return [weak = std::weak_ptr<detail::ChannelState<T>>(s_)] {
+      auto s = weak.lock();
+      if (!s) return;
+      {
+        std::lock_guard lock(s->mu);
+        s->poked = true;
+      }
+      s->ready.notify_all();
+    };
   }
   // No sender is left and nothing is queued.
   bool closed() const {

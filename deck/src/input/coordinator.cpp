@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace vtl {
 
 namespace {
@@ -24,6 +26,8 @@ InputCoordinator::InputCoordinator(Sender<InputEvent> events, Receiver<DeviceEve
     : events_(std::move(events)), devices_(std::move(devices)), control_(std::move(control)), now_(std::move(now)) {
   const InputInstant t = now_();
   last_packet_ = last_snapshot_ = t - 1s;
+  // Stream control ends an idle wait at once.
+  control_.set_on_send(devices_.waker());
 }
 
 InputCoordinator::~InputCoordinator() {
@@ -88,8 +92,17 @@ void InputCoordinator::flush() {
 }
 
 bool InputCoordinator::pass() {
+  // Not streaming, a pass without input has nothing to do before the next
+  // idle snapshot is due: the wait stretches to it, so an idle deck does not
+  // wake every 6 ms. Input and stream control end the wait at once.
+  std::chrono::nanoseconds wait = kWait;
+  if (!(live_ && target_)) {
+    const InputInstant t = now_();
+    const InputInstant due = last_snapshot_ + kIdleSnapshot;
+    if (due > t) wait = std::clamp<std::chrono::nanoseconds>(due - t, kWait, kIdleSnapshot);
+  }
   bool got = false;
-  if (auto first = devices_.recv_until(std::chrono::steady_clock::now() + kWait)) {
+  if (auto first = devices_.recv_until(std::chrono::steady_clock::now() + wait)) {
     got = true;
     apply_device_event(*first, state_, trackers_, now_(), out_);
     for (int i = 0; i < kMoreEvents; ++i) {
