@@ -32,7 +32,7 @@ std::multiset<std::string> placeholders(std::string_view text) {
 
 TEST(UkTable, HoldsEveryListedTextOnceInOrder) {
   auto table = uk_table();
-  ASSERT_EQ(table.size(), 1099u);
+  ASSERT_EQ(table.size(), 1100u);
 
   std::set<std::string_view> seen;
   for (const UkRow& row : table) {
