@@ -77,6 +77,23 @@ class Zoomed : public ::testing::Test {
   std::size_t scaled_events = 0;
 };
 
+TEST(ZoomInput, PlacesScaleTheWheelDoesNot) {
+  struct Case {
+    RawEvent event;
+    ImVec2 want;
+  } cases[] = {
+      {RawEvent::moved({300, 150}), {200, 100}},
+      {RawEvent::button_event({300, 150}, MouseButton::Primary, true), {200, 100}},
+      {RawEvent::touch(1, TouchPhase::Move, {300, 150}), {200, 100}},
+      {RawEvent::wheel({0, 30}), {0, 30}},  // already in points
+  };
+  for (const Case& c : cases) {
+    const RawEvent got = window_pixels_to_points(c.event, kZoom);
+    EXPECT_FLOAT_EQ(got.pos.x, c.want.x) << static_cast<int>(c.event.kind);
+    EXPECT_FLOAT_EQ(got.pos.y, c.want.y) << static_cast<int>(c.event.kind);
+  }
+}
+
 TEST_F(Zoomed, ControllerPointerMarkerSitsUnderThePointer) {
   frame();
   // The first A shows the pointer at the middle of the window and clicks there.
