@@ -252,6 +252,9 @@ int run_window(const WindowOptions& options, WindowApp app) {
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();
+    // Once the texture holds the atlas its two CPU copies only take memory;
+    // a rebake makes new ones, uploaded and dropped here again.
+    if (io.Fonts->TexID && (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32)) io.Fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     if (app.before_frame) app.before_frame();
     const float frame_zoom = apply_zoom(scaled_events);
