@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up figures of vtl-deck, measured on the real program under SDL's
 # offscreen driver with software GL (LP_NUM_THREADS=0):
-#   - process start to the first presented frame, with an empty font cache
-#     (cold) and with the cache a previous run left (warm): median of RUNS;
+#   - process start to the first presented frame, with an empty cache folder
+#     (cold: no font atlas, no GL shader cache) and with the one a previous
+#     run left (warm): median of RUNS, the warm one also up to the window and
+#     up to the GL context;
 #   - after IDLE seconds on the home page: resident memory, heap in use
 #     (mallinfo2 inside the process: in-use arena bytes plus mmapped blocks),
 #     and the GL stack's part: resident pages of its mapped libraries, and
@@ -48,19 +50,26 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 cold=()
 warm=()
+warm_window=()
+warm_context=()
 for i in $(seq "$RUNS"); do
   cold+=("$(run_once "$WORK/cold$i" 0 | value first_frame_ms)")
 done
 run_once "$WORK/warm" 0 >/dev/null
 for i in $(seq "$RUNS"); do
-  warm+=("$(run_once "$WORK/warm" 0 | value first_frame_ms)")
+  report="$(run_once "$WORK/warm" 0)"
+  warm+=("$(value first_frame_ms <<<"$report")")
+  warm_window+=("$(value window_ms <<<"$report")")
+  warm_context+=("$(value gl_context_ms <<<"$report")")
 done
 idle_report="$(run_once "$WORK/warm" "$IDLE")"
 
-printf 'first frame, cold font cache: %s ms (median of %s: %s)\n' \
+printf 'first frame, cold caches:     %s ms (median of %s: %s)\n' \
   "$(printf '%s\n' "${cold[@]}" | median)" "$RUNS" "${cold[*]}"
-printf 'first frame, warm font cache: %s ms (median of %s: %s)\n' \
+printf 'first frame, warm caches:     %s ms (median of %s: %s)\n' \
   "$(printf '%s\n' "${warm[@]}" | median)" "$RUNS" "${warm[*]}"
+printf '  of which to the window:     %s ms; to the GL context: %s ms (medians)\n' \
+  "$(printf '%s\n' "${warm_window[@]}" | median)" "$(printf '%s\n' "${warm_context[@]}" | median)"
 printf 'after %s s idle (warm start):\n' "$IDLE"
 printf '  resident memory:            %s MB\n' "$(value rss_mb <<<"$idle_report")"
 printf '  heap in use (mallinfo2):    %s MB\n' "$(value heap_mb <<<"$idle_report")"

@@ -78,13 +78,14 @@ const ImWchar* ranges_for(FontFamily family, std::string_view key, float size, f
 // The whole file in one read; false when it cannot be read or is empty.
 template <typename Bytes>
 bool read_whole(const std::filesystem::path& p, Bytes& out) {
-  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec || size == 0) return false;
+  std::ifstream in(p, std::ios::binary);
   if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return false;
   Bytes data(static_cast<std::size_t>(size), 0);
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return false;
   out = std::move(data);
   return true;
 }
