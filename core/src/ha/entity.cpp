@@ -128,8 +128,10 @@ std::optional<std::string> date_time_text(std::string_view s) {
 }  // namespace
 
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
-  if (!value.is_number_unsigned()) return std::nullopt;
-  return value.get<std::uint64_t>();
+  // Parsed text gives unsigned numbers; values built in code are signed.
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  return std::nullopt;
 }
 
 std::string ha_entity_domain(std::string_view entity_id) {

@@ -34,11 +34,18 @@ std::optional<HaRgb> rgb_of(const nlohmann::json& data) {
 }  // namespace
 
 const WhitePreset* white_preset_near(std::uint32_t kelvin) {
+  // The nearest preset, the first one on a tie: taking merely the first
+  // within 600 K would show the warm preset itself (2700 K) as very warm.
+  const WhitePreset* best = nullptr;
+  std::uint32_t best_d = 601;
   for (const WhitePreset& p : kWhitePresets) {
     const std::uint32_t d = kelvin > p.kelvin ? kelvin - p.kelvin : p.kelvin - kelvin;
-    if (d <= 600) return &p;
+    if (d < best_d) {
+      best = &p;
+      best_d = d;
+    }
   }
-  return nullptr;
+  return best;
 }
 
 std::int64_t pending_age_s(HaInstant made, HaInstant now) {

@@ -49,7 +49,7 @@ struct WhitePreset {
   HaRgb swatch;
 };
 extern const std::array<WhitePreset, 4> kWhitePresets;
-// The first preset within 600 K of `kelvin`.
+// The preset nearest to `kelvin` within 600 K (the first on a tie).
 const WhitePreset* white_preset_near(std::uint32_t kelvin);
 
 // Whole seconds since `made`; a stamp in the future counts as 0.
