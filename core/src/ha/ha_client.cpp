@@ -145,6 +145,20 @@ HaAreaLines parse_ha_area_lines(std::string_view text) {
   return out;
 }
 
+void apply_ha_area_lines(HaStates& states, std::string_view text) {
+  HaAreaLines lines = parse_ha_area_lines(text);
+  std::unordered_map<std::string_view, std::string_view> area_of;
+  area_of.reserve(lines.entity_areas.size());
+  for (const auto& [entity, area] : lines.entity_areas) area_of[entity] = area;
+  if (!area_of.empty()) {
+    for (HaEntity& e : states.entities) {
+      auto it = area_of.find(e.entity_id);
+      if (it != area_of.end()) e.area = std::string(it->second);
+    }
+  }
+  states.areas = std::move(lines.areas);
+}
+
 Result<HaStates> HaClient::fetch_states(std::uint64_t fetched_ms) const {
   auto reply = exchange("GET", "/api/states", nullptr);
   if (!reply) return err(reply.error());
@@ -157,21 +171,10 @@ Result<HaStates> HaClient::fetch_states(std::uint64_t fetched_ms) const {
   states.fetched_ms = fetched_ms;
   states.entities = std::move(entities).value();
 
+  // Without areas the states are still worth showing.
   const std::string body = dump(nlohmann::json{{"template", kHaAreasTemplate}});
   auto areas_reply = exchange("POST", "/api/template", &body);
-  if (areas_reply && is_success(areas_reply->status)) {
-    HaAreaLines lines = parse_ha_area_lines(areas_reply->body);
-    std::unordered_map<std::string_view, std::string_view> area_of;
-    area_of.reserve(lines.entity_areas.size());
-    for (const auto& [entity, area] : lines.entity_areas) area_of[entity] = area;
-    if (!area_of.empty()) {
-      for (HaEntity& e : states.entities) {
-        auto it = area_of.find(e.entity_id);
-        if (it != area_of.end()) e.area = std::string(it->second);
-      }
-    }
-    states.areas = std::move(lines.areas);
-  }
+  if (areas_reply && is_success(areas_reply->status)) apply_ha_area_lines(states, areas_reply->body);
   return states;
 }
 

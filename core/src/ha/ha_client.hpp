@@ -68,6 +68,8 @@ struct HaAreaLines {
   std::vector<std::pair<std::string, std::string>> entity_areas;  // (entity_id, area name)
 };
 HaAreaLines parse_ha_area_lines(std::string_view text);
+// The area list of the lines, and each listed entity's area.
+void apply_ha_area_lines(HaStates& states, std::string_view text);
 
 // The states reply of "/api/states": a JSON array of entities. A syntax
 // error carries its line and column, an unreadable element only the
