@@ -58,6 +58,7 @@ void BM_FetchStatesOverLoopback(benchmark::State& state) {
   const std::string states = states_reply();
   const std::string areas = area_lines();
   httplib::Server server;
+  server.set_tcp_nodelay(true);  // as real servers do; Nagle would add a delayed-ACK wait
   server.Get("/api/states", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(states, "application/json");
   });
