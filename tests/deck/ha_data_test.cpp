@@ -143,9 +143,15 @@ TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
   save_ha_presets(f.app, f.clock.now());
   EXPECT_EQ(f.jobs->count("ha_presets"), 1);
 
+  // Favourites are not shown back from a list, so they go as they are.
+  save_ha_favorites(f.app, {"light.a"}, f.clock.now());
+  ASSERT_EQ(f.jobs->saved_favorites, (std::vector<std::vector<std::string>>{{"light.a"}}));
+
   AppFixture none(without_anything());
   save_ha_categories(none.app, none.clock.now());
+  save_ha_favorites(none.app, {"light.a"}, none.clock.now());
   EXPECT_FALSE(none.app.toast) << "no computer: nothing, silently";
+  EXPECT_TRUE(none.jobs->launched.empty());
 }
 
 TEST(HaData, OnlyTheNewestSaveReplyReplacesTheList) {

@@ -68,6 +68,12 @@ TEST(HaJobs, ThroughTheComputerCallsGoUnchangedAndErrorsCarryTheStatus) {
   ASSERT_FALSE(states);
   EXPECT_EQ(states.error(), "missing field `fetched_ms` at line 1 column 15 (HTTP 200)");
 
+  auto favourites = post_ha_favorites(client, {"light.a", "switch.b"});
+  ASSERT_TRUE(favourites) << favourites.error();
+  EXPECT_EQ(*favourites, "");
+  EXPECT_EQ(nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/favorites")->body),
+            (nlohmann::json{{"favorites", {"light.a", "switch.b"}}}));
+
   auto presets = post_ha_presets(client, {});
   ASSERT_TRUE(presets) << presets.error();
   EXPECT_EQ(nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/presets")->body), (nlohmann::json{{"presets", nlohmann::json::array()}}));

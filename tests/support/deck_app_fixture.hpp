@@ -68,6 +68,11 @@ class RecordingJobs : public JobLauncher {
     launched_seq.push_back(seq);
     return add("ha_categories", h, o);
   }
+  bool ha_save_favorites(const HostConfig& h, std::vector<std::string> favorites) override {
+    saved_favorites.push_back(std::move(favorites));
+    return add("ha_favorites", h, {});
+  }
+  std::vector<std::vector<std::string>> saved_favorites;
   std::vector<std::uint64_t> ha_sources;  // of each states job
   std::vector<HaClient> ha_clients;
   std::vector<HaServiceCall> ha_calls;

@@ -72,6 +72,7 @@ class JobLauncher {
                                std::uint64_t seq) = 0;
   virtual bool ha_save_categories(const HostConfig& host, const JobOrigin& origin,
                                   std::vector<HaCategory> categories, std::uint64_t seq) = 0;
+  virtual bool ha_save_favorites(const HostConfig& host, std::vector<std::string> favorites) = 0;
   virtual bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) = 0;
   // The "vtl-stream" thread: JPEG frames of the computer's screen into
   // `frames` until `stop` is raised or the receiver is gone.

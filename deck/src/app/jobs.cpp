@@ -116,6 +116,11 @@ class ThreadJobs : public JobLauncher {
       return JobMsg(JobMsg::HaCategories{post_ha_categories(c, categories), origin, seq});
     });
   }
+  bool ha_save_favorites(const HostConfig& host, std::vector<std::string> favorites) override {
+    return run(host, [favorites = std::move(favorites)](const DaemonClient& c) {
+      return JobMsg(JobMsg::TextResult{post_ha_favorites(c, favorites)});
+    });
+  }
   bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) override {
     return run(host, [origin, url](const DaemonClient& c) {
       return JobMsg(JobMsg::MediaArt{origin, url, fetch_media_art(c, url).to_result()});

@@ -27,6 +27,8 @@ void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now);
 // deck has them from it (else an error toast and nothing is sent).
 void save_ha_presets(DeckApp& app, Instant now);
 void save_ha_categories(DeckApp& app, Instant now);
+// The favourites go to the computer as they are; nothing without one.
+void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant now);
 
 // A source switch, store or deletion: forgets the fetched data (keeping the
 // lists, the pending changes, the search and the open panels) and makes the

@@ -39,4 +39,10 @@ Result<std::vector<HaCategory>> post_ha_categories(const DaemonClient& client,
   return post_ha_categories_to_daemon(client, categories).to_result();
 }
 
+Result<std::string> post_ha_favorites(const DaemonClient& client, const std::vector<std::string>& favorites) {
+  auto done = post_ha_favorites_to_daemon(client, favorites);
+  if (!done) return err(done.error_text());
+  return std::string();
+}
+
 }  // namespace vtl

@@ -23,5 +23,7 @@ Result<std::string> run_ha_call_via_daemon(const DaemonClient& client, const HaS
 Result<std::vector<HaPreset>> post_ha_presets(const DaemonClient& client, const std::vector<HaPreset>& presets);
 Result<std::vector<HaCategory>> post_ha_categories(const DaemonClient& client,
                                                    const std::vector<HaCategory>& categories);
+// The success text is empty.
+Result<std::string> post_ha_favorites(const DaemonClient& client, const std::vector<std::string>& favorites);
 
 }  // namespace vtl

@@ -69,6 +69,12 @@ void save_ha_categories(DeckApp& app, Instant now) {
     show_spawn_failure(app, now);
 }
 
+void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host || !app.jobs) return;
+  if (!app.jobs->ha_save_favorites(*host, std::move(favorites))) show_spawn_failure(app, now);
+}
+
 void reset_ha_data(DeckApp& app, Instant now) {
   HaState& ha = app.ha;
   ha.entities.clear();
