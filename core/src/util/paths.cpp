@@ -131,42 +131,33 @@ Status write_file_private(const fs::path& target, std::string_view bytes, bool r
   // by others, not even for a moment; fchmod covers a stale file reused.
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return err(os_error(errno));
+  // On any failure the half-written copy goes too: on a full disk it
+  // would hold the space the next attempt needs.
+  auto give_up = [&](std::string message, bool open) {
+    if (open) ::close(fd);
+    ::unlink(tmp.c_str());
+    return err(std::move(message));
+  };
   int rc;
   do rc = ::fchmod(fd, 0600);
   while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int e = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return err(os_error(e));
-  }
+  if (rc != 0) return give_up(os_error(errno), true);
 
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return err(os_error(e));
-    }
-    if (n == 0) {
-      ::close(fd);
-      return err("failed to write whole buffer");
-    }
+    if (n < 0) return give_up(os_error(errno), true);
+    if (n == 0) return give_up("failed to write whole buffer", true);
     p += n;
     left -= static_cast<size_t>(n);
   }
   do rc = ::fsync(fd);
   while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int e = errno;
-    ::close(fd);
-    return err(os_error(e));
-  }
+  if (rc != 0) return give_up(os_error(errno), true);
   ::close(fd);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return err(os_error(errno));
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return give_up(os_error(errno), false);
   return {};
 }
 
