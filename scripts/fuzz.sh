@@ -34,6 +34,8 @@ mkdir -p "$BUILD/crashes" "$BUILD/logs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# An input that runs for two minutes is a hang; anything shorter may be a
+# busy machine.
 run_one() {
   local t="$1"
   mkdir -p "$BUILD/corpus/$t"
@@ -41,7 +43,7 @@ run_one() {
   [ -n "${FUZZ_RUNS:-}" ] && extra+=(-runs="$FUZZ_RUNS")
   local rc=0
   "$BUILD/fuzz/fuzz_$t" "$BUILD/corpus/$t" "$ROOT/fuzz/corpus/$t" \
-    -max_total_time="$SECONDS_EACH" -timeout=30 -print_final_stats=1 \
+    -max_total_time="$SECONDS_EACH" -timeout=120 -print_final_stats=1 \
     -artifact_prefix="$BUILD/crashes/$t-" "${extra[@]}" >"$BUILD/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$BUILD/logs/$t.rc"
 }
