@@ -16,6 +16,7 @@ shift || true
 JOBS="${VTL_JOBS:-$(nproc)}"
 PARALLEL="${FUZZ_PARALLEL:-4}"
 
+"$ROOT/scripts/deps.sh"
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not found; run scripts/deps.sh" >&2; exit 1; }
 
 LAUNCHER=()
