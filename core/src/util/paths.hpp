@@ -17,6 +17,7 @@ std::optional<fs::path> home_dir();
 
 fs::path config_dir();  // <config home>/vantilane
 fs::path data_dir();    // <data home>/vantilane
+fs::path cache_dir();   // <cache home>/vantilane
 fs::path export_dir();  // downloads, else XDG_DESKTOP_DIR, else data_dir()/exports
 
 // The folder a user-dirs.dirs text gives for XDG_<name>_DIR: "$HOME/sub"
