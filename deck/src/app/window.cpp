@@ -54,6 +54,48 @@ float apply_zoom(std::size_t& scaled_events) {
 }
 
 ScreenshotFn g_screenshot;
+GLuint g_font_texture = 0;
+bool g_font_swizzle = false;
+
+// The atlas goes up as one channel that reads as white with the atlas in
+// alpha (what the toolkit's RGBA copy would hold, at a quarter of the size
+// and without making that copy), where the context can swizzle; then the
+// CPU copies are dropped. A rebake makes new ones, uploaded here again.
+void upload_font_atlas() {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  if (g_font_swizzle)
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+  else
+    atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  if (!g_font_texture) glGenTextures(1, &g_font_texture);
+  glBindTexture(GL_TEXTURE_2D, g_font_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (g_font_swizzle) {
+    const GLint white_alpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_alpha);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_font_texture)));
+  atlas->ClearTexData();
+}
+
+// Texture swizzles came with GL 3.3.
+bool gl_can_swizzle() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  return major > 3 || (major == 3 && minor >= 3) || SDL_GL_ExtensionSupported("GL_ARB_texture_swizzle");
+}
 
 std::vector<std::uint8_t> read_back(int w, int h) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
@@ -161,6 +203,26 @@ void release_texture(std::uint64_t id) {
 void request_window_screenshot(ScreenshotFn done) { g_screenshot = std::move(done); }
 
 void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
+
+int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events) {
+  ImGuiIO& io = ImGui::GetIO();
+  // Zoomed first, so that the app rewrites its input in points; what it
+  // queues is not scaled again.
+  const float frame_zoom = apply_zoom(scaled_events);
+  if (app.before_frame) app.before_frame();
+  ImGui::NewFrame();
+  // What the frame did not take stays queued, already scaled.
+  scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
+  g_repaint_ms = INT_MAX;
+  const int asked = app.frame ? app.frame() : 0;
+  ImGui::Render();
+  // Between frames the input path works in window pixels like SDL does;
+  // the next frame scales what it queued.
+  io.DisplaySize = ImVec2(io.DisplaySize.x * frame_zoom, io.DisplaySize.y * frame_zoom);
+  io.DisplayFramebufferScale =
+      ImVec2(io.DisplayFramebufferScale.x / frame_zoom, io.DisplayFramebufferScale.y / frame_zoom);
+  return std::min(asked, g_repaint_ms);
+}
 float ui_zoom() { return g_zoom; }
 
 void set_window_fullscreen(bool on) {
@@ -216,8 +278,14 @@ int run_window(const WindowOptions& options, WindowApp app) {
   io.LogFilename = nullptr;
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
+  // The renderer's objects are made now, not in the first frame, and its
+  // own font texture goes: the atlas is uploaded here (upload_font_atlas).
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  g_font_swizzle = gl_can_swizzle();
   g_zoom = 1.0f;
   if (app.start) app.start(ctx);
+  upload_font_atlas();
 
   int frames = 0;
   std::size_t scaled_events = 0;
@@ -247,27 +315,11 @@ int run_window(const WindowOptions& options, WindowApp app) {
       got = SDL_PollEvent(&ev) != 0;
     }
     if (!running) break;
-    if (app.between_frames && app.between_frames()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    if (app.between_frames && app.between_frames()) upload_font_atlas();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    if (app.before_frame) app.before_frame();
-    const float frame_zoom = apply_zoom(scaled_events);
-    ImGui::NewFrame();
-    // What the frame did not take stays queued, already scaled.
-    scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
-    g_repaint_ms = INT_MAX;
-    const int asked = app.frame ? app.frame() : 0;
-    wait_ms = std::min(asked, g_repaint_ms);
+    wait_ms = run_zoomed_frame(app, scaled_events);
     if (eager_frames > 0) --eager_frames;
-    ImGui::Render();
-    // Between frames the input path works in window pixels like SDL does;
-    // the next frame scales what it queued.
-    io.DisplaySize = ImVec2(io.DisplaySize.x * frame_zoom, io.DisplaySize.y * frame_zoom);
-    io.DisplayFramebufferScale =
-        ImVec2(io.DisplayFramebufferScale.x / frame_zoom, io.DisplayFramebufferScale.y / frame_zoom);
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
     const std::uint64_t digest = draw_digest(ImGui::GetDrawData());
@@ -296,6 +348,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
   g_sdl_ready = false;
   g_window = nullptr;
   g_screenshot = nullptr;
+  glDeleteTextures(1, &g_font_texture);
+  g_font_texture = 0;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
