@@ -17,8 +17,13 @@
 namespace vtl {
 namespace {
 
-// Exactly `px` between the last item and the next, whatever the item spacing.
-void vspace(float px) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + px); }
+// Exactly `px` between the last item and the next, whatever the item
+// spacing. An empty item ends it, so that the window's extent follows.
+void vspace(float px) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 2 * spacing + px);
+  ImGui::Dummy(ImVec2(0, 0));
+}
 
 // The input device scan does not report to the state yet: no device found.
 const std::vector<std::string>& input_device_names(const DeckApp&) {
