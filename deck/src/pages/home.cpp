@@ -25,16 +25,6 @@ void vspace(float px) {
   ImGui::Dummy(ImVec2(0, 0));
 }
 
-// The input device scan does not report to the state yet: no device found.
-const std::vector<std::string>& input_device_names(const DeckApp&) {
-  static const std::vector<std::string> none;
-  return none;
-}
-const std::vector<std::string>& input_status_codes(const DeckApp&) {
-  static const std::vector<std::string> none;
-  return none;
-}
-
 double seconds_since(Instant from, Instant now) {
   return now > from ? std::chrono::duration<double>(now - from).count() : 0.0;
 }
@@ -146,7 +136,7 @@ void draw_home_notifications_header(DeckApp& app, const Palette& p, Instant now)
 
 void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
   status_frame(app, p, now);
-  if (auto codes = home_input_warning(input_device_names(app), input_status_codes(app)))
+  if (auto codes = home_input_warning(app.input.input_device_names, app.input.input_status_codes))
     input_warning_card(app, p, now, *codes);
   if (app.config.hosts.empty()) return connect_tile(app, p, now);
 
