@@ -48,7 +48,7 @@ void make_live(DeckApp& app) {
   app.notes.unread_count = 12;
   app.timers.countdown.running = true;
   app.timers.countdown.remaining = 75.9;
-  app.timers.stopwatch_running = true;
+  app.timers.stopwatch.running = true;
   app.config.binds.resize(3);
   app.bt.status = BluetoothStatus{};
   app.bt.status->available = true;
@@ -109,7 +109,7 @@ TEST(HomeCards, InBetweenStates) {
   f.app.link.computer_status = DaemonStatus{};
   f.app.bt.status = BluetoothStatus{};  // reported, but no adapter
   f.app.timers.pomodoro = {1500, 90, 0, PomodoroPhase::LongBreak, true, false};
-  f.app.timers.stopwatch_running = true;
+  f.app.timers.stopwatch.running = true;
   auto cards = summary(home_page_cards(f.app, p));
   EXPECT_EQ(cards[0], "gamepad|Deck pad|off|dim");
   EXPECT_EQ(cards[3], "timers|long break · 01:30|running|on");

@@ -57,7 +57,7 @@ std::optional<std::string> running_timer_text(const TimersState& t, UiLang lang)
     }
     return line(label, timer_clock_text(t.pomodoro.remaining, false));
   }
-  if (t.stopwatch_running) return line(tr(lang, "секундомер", "stopwatch"), timer_clock_text(t.stopwatch, true));
+  if (t.stopwatch.running) return line(tr(lang, "секундомер", "stopwatch"), timer_clock_text(t.stopwatch.elapsed, true));
   return std::nullopt;
 }
 

@@ -21,11 +21,6 @@ void title_only(const DeckApp& app, const Palette& p) {
 
 void draw_clock_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
-void draw_timers_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "таймеры", "timers", "обратный отсчёт, секундомер и помодоро — с пресетами и звуком в конце.",
-         "a countdown, a stopwatch and a pomodoro — with presets and a cue at the end.");
-}
-
 void draw_visualizer_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
 void draw_control_page(DeckApp& app, const Palette& p, Instant now) {

@@ -13,7 +13,7 @@ namespace vtl {
 
 void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // pages/home.cpp
 void draw_clock_page(DeckApp& app, const Palette& p, Instant now);
-void draw_timers_page(DeckApp& app, const Palette& p, Instant now);
+// timers_page: timers/timers_page.hpp
 void draw_visualizer_page(DeckApp& app, const Palette& p, Instant now);
 // draw_computers_page: pages/computers.hpp
 void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // power section built

@@ -5,6 +5,7 @@
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
+#include "timers/timers_page.hpp"
 
 namespace vtl {
 
@@ -21,7 +22,7 @@ void draw_page_content(DeckApp& app, const Palette& p, Instant now) {
   switch (app.nav.page) {
     case Page::Home: return draw_home_page(app, p, now);
     case Page::Clock: return draw_clock_page(app, p, now);
-    case Page::Timers: return draw_timers_page(app, p, now);
+    case Page::Timers: return timers_page(app, p, now);
     case Page::Visualizer: return draw_visualizer_page(app, p, now);
     case Page::Computers: return draw_computers_page(app, p, now);
     case Page::Control: return draw_control_page(app, p, now);
