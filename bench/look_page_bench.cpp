@@ -24,15 +24,13 @@ using namespace vtl;
 // A private config folder with a few packs and an addon theme, and the
 // shared headless toolkit context.
 struct Stage {
-  fs::path root;
+  bench::TempConfigHome home{"look"};
+  fs::path root = home.root;
   bench::HeadlessContext ui;
   ImGuiContext* ctx = ui.ctx;
   std::unique_ptr<DeckApp> app;
 
   Stage() {
-    char tmpl[] = "/tmp/vtl-look-bench-XXXXXX";
-    root = ::mkdtemp(tmpl);
-    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     for (const char* name : {"dusk", "paper", "night"}) (void)save_theme_file(name, grid_theme_css());
     const fs::path addon = root / "vantilane" / "addons" / "glow";
     fs::create_directories(addon);
@@ -46,20 +44,8 @@ struct Stage {
     install_theme(cfg.style);
     apply_theme(ctx, true);
   }
-  ~Stage() {
-    app.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-
   void frame() {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_look_page(*app, palette_for_mode(ctx), std::chrono::steady_clock::now());
-    ImGui::End();
-    ImGui::Render();
+    bench::fullscreen_frame("look", [&] { draw_look_page(*app, palette_for_mode(ctx), std::chrono::steady_clock::now()); });
   }
 };
 

@@ -94,6 +94,7 @@ TEST_F(ChromeFrames, NavBarFollowsTheCustomOrderAndOpensPages) {
 
 TEST_F(ChromeFrames, NavDotsShowLiveGamepadAndUnread) {
   const Palette p = palette_for_mode(true);
+  f.app.nav.page = Page::Clock;  // the home page warns in this colour when no input device is found
   frame();
   EXPECT_FALSE(test::bounds_of_colour(ui.draw_data(), im_colour(p.warn)));
   f.app.notes.unread_count = 3;
@@ -407,6 +408,7 @@ TEST_F(ChromeFrames, TopBarTapsAct) {
 
 TEST_F(ChromeFrames, TopBarBatteryWarnsBelowTwenty) {
   const Palette p = palette_for_mode(true);
+  f.app.nav.page = Page::Clock;  // the home page warns in this colour when no input device is found
   f.app.sys.battery = 19;
   frame();
   EXPECT_TRUE(test::bounds_of_colour(ui.draw_data(), im_colour(p.warn)));

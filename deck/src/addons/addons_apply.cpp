@@ -1,5 +1,6 @@
 #include "addons/addon_store.hpp"
 
+#include "addons/addons.hpp"
 #include "app/deck_app.hpp"
 #include "i18n/tr.hpp"
 #include "util/text.hpp"
@@ -18,6 +19,7 @@ void apply_addons_msg(DeckApp& app, JobMsg::AddonInstalled& m, Instant now) {
     return show_toast_text(app, std::string(tr(app.lang, "аддон", "addon")) + ": " + m.result.error(),
                            ToastKind::Error, now);
   const auto& done = m.result.value();
+  forget_addon_listing();  // the home page shows the new tiles at once
   set_in_string_list(app.config.addons.enabled, done.id, true);
   sync_and_save_config(app, now);
   const std::string head =

@@ -9,12 +9,8 @@
 #include <string>
 
 #include "app/deck_app.hpp"
-#include "pages/computer_cards.hpp"
-#include "pages/computers.hpp"
-#include "pages/page_kit.hpp"
 #include "app/top_bar.hpp"
-#include "pages/look.hpp"
-#include "timers/timers_page.hpp"
+#include "pages/page_body.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -210,7 +206,8 @@ void draw_grid(const ImRect& area, const ThemeCfg& theme, bool dark) {
 constexpr std::uint64_t kScrollSlots = 3;
 
 // One page inside its own vertical scroll area.
-void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool interactive, bool fresh) {
+void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool interactive, bool fresh,
+                      TimePoint now) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
   if (std::fabs(app.motion.page_offset) > 1.0f) flags |= ImGuiWindowFlags_NoScrollbar;
   if (!interactive) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoScrollbar;
@@ -227,45 +224,25 @@ void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool in
         ImGui::IsMouseDragging(ImGuiMouseButton_Left) && std::fabs(g.IO.MouseDelta.y) > 0)
       ImGui::SetScrollY(ImGui::GetScrollY() - g.IO.MouseDelta.y);
   }
-  draw_page_title_body(app);
+  draw_page_body(app, palette_for_mode(app.dark), now);
   if (interactive) app.motion.page_scroll_y = std::max(ImGui::GetScrollY(), 0.0f);
   ImGui::EndChild();
 }
 
 void page_child(DeckApp& app, const ImRect& area, float x, const std::string& ui_key, const std::string& scroll_key,
-                bool interactive, bool fresh) {
+                bool interactive, bool fresh, TimePoint now) {
   ImGui::SetCursorScreenPos(ImVec2(area.Min.x + x, area.Min.y));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
   if (!interactive) flags |= ImGuiWindowFlags_NoInputs;
   ImGui::BeginChild(ui_key.c_str(), area.GetSize(), false, flags);
-  page_scroll_host(app, scroll_key, area.GetSize(), interactive, fresh);
+  page_scroll_host(app, scroll_key, area.GetSize(), interactive, fresh, now);
   ImGui::EndChild();
 }
 
 std::string keyed(const char* name, std::uint64_t n) { return std::string(name) + "/" + std::to_string(n); }
 
 }  // namespace
-
-void draw_page_title_body(DeckApp& app) {
-  const Palette p = palette_for_mode(app.dark);
-  const Instant now = app.last_frame_at;
-  if (app.nav.page == Page::Computers) return draw_computers_page(app, p, now);
-  if (app.nav.page == Page::Timers) return timers_page(app, p, now);
-  if (app.nav.page == Page::Theme) {
-    draw_look_page(app, p, Clock::now());
-    return;
-  }
-  page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
-  // The daemon link's parts of the home and control pages.
-  if (app.nav.page == Page::Home) {
-    card_frame(plain_card(p), [&](float w) { draw_computer_card(app, p, now, w); });
-    ImGui::Dummy(ImVec2(0, 8));
-    card_frame(plain_card(p), [&](float w) { draw_computer_status_tiles(app, p, now, w); });
-  } else if (app.nav.page == Page::Control) {
-    draw_computer_power_section(app, p, now);
-  }
-}
 
 void draw_page_area_panel(DeckApp& app, TimePoint now) {
   const ThemeCfg& theme = app.config.style;
@@ -296,19 +273,19 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
       const PageGhost ghost = *app.nav.page_ghost;
       app.nav.page = ghost.page;
       page_child(app, area, l.ghost_x, keyed("deck-ghost-ui", ghost.serial),
-                 keyed("deck-page", ghost.serial % kScrollSlots), false, false);
+                 keyed("deck-page", ghost.serial % kScrollSlots), false, false, now);
       app.nav.page = current;
     }
     if (l.neighbour) {
       const std::string id(page_id(*l.neighbour));
       app.nav.page = *l.neighbour;
-      page_child(app, area, l.neighbour_x, "deck-neighbour-ui/" + id, id, false, false);
+      page_child(app, area, l.neighbour_x, "deck-neighbour-ui/" + id, id, false, false, now);
       app.nav.page = current;
     }
     const bool fresh = app.motion.shown_serial != app.nav.page_serial;
     app.motion.shown_serial = app.nav.page_serial;
     page_child(app, area, l.current_x, keyed("deck-page-ui", app.nav.page_serial),
-               keyed("deck-page", app.nav.page_serial % kScrollSlots), true, fresh);
+               keyed("deck-page", app.nav.page_serial % kScrollSlots), true, fresh, now);
   }
   ImGui::End();
   ImGui::PopStyleColor();

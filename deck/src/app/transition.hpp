@@ -119,7 +119,5 @@ GlobalSwipe global_swipe_action(bool global_gestures, bool touchscreen, bool is_
 void draw_page_area_panel(DeckApp& app, TimePoint now);
 // The "previous" and "next" arrows at the window's sides.
 void draw_pager_arrows(DeckApp& app, TimePoint now);
-// The body of a page whose subsystem does not draw it yet: its title.
-void draw_page_title_body(DeckApp& app);
 
 }  // namespace vtl

@@ -152,13 +152,16 @@ bool active_computer_online(const DeckApp& app, Instant now) {
   return is_computer_online(app.link.computer_status.has_value(), app.link.status_received_at, now);
 }
 
+std::optional<DaemonClient> active_computer_client(DeckApp& app, Instant now) {
+  if (const HostConfig* host = active_computer(app.config)) return new_daemon_client(host->url, host->token);
+  show_toast(app, tr(app.lang, "нет активного компьютера", "no active computer"), ToastKind::Error, now);
+  return std::nullopt;
+}
+
 void start_power_command(DeckApp& app, PowerAction action, Instant now) {
-  const HostConfig* host = active_computer(app.config);
-  if (!host) {
-    show_toast(app, tr(app.lang, "нет активного компьютера", "no active computer"), ToastKind::Error, now);
-    return;
-  }
-  const bool started = spawn_job([client = new_daemon_client(host->url, host->token), lang = app.lang,
+  std::optional<DaemonClient> client = active_computer_client(app, now);
+  if (!client) return;
+  const bool started = spawn_job([client = std::move(*client), lang = app.lang,
                                   wire = std::string(power_action_info(action).wire), tx = app.job_tx] {
     auto reply = send_power_command(client, wire);
     Result<std::string> text = err("");

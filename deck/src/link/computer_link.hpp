@@ -40,6 +40,10 @@ void reset_for_new_active_computer(DeckApp& app, Instant now);
 // A bind's computer (by id or ASCII-case name), else the active one.
 std::optional<DaemonClient> client_for_computer(const DeckApp& app, const std::optional<std::string>& host);
 
+// The client of the active computer for a job a page starts; without one
+// the error toast "no active computer" and none, so that nothing starts.
+std::optional<DaemonClient> active_computer_client(DeckApp& app, Instant now);
+
 // The active computer's name, else the held status's, else "no computer".
 std::string active_computer_name(const DeckApp& app);
 

@@ -1,0 +1,36 @@
+#pragma once
+// The body of every page, one function each, all of the same form: the
+// application, the palette of the current mode and the frame's time. The
+// dispatcher (page_body.hpp) calls exactly one of them per page drawn.
+//
+// The bodies whose subsystem has not drawn its page yet live in
+// page_bodies.cpp and show the page's header only; the owner replaces one by
+// deleting it there and defining the same function in its own folder.
+#include "app/deck_app.hpp"
+#include "theme/palette.hpp"
+
+namespace vtl {
+
+void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // pages/home.cpp
+void draw_clock_page(DeckApp& app, const Palette& p, Instant now);
+// timers_page: timers/timers_page.hpp
+void draw_visualizer_page(DeckApp& app, const Palette& p, Instant now);
+// draw_computers_page: pages/computers.hpp
+void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // power section built
+void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
+void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
+void draw_media_page(DeckApp& app, const Palette& p, Instant now);
+void draw_monitor_page(DeckApp& app, const Palette& p, Instant now);
+void draw_audio_page(DeckApp& app, const Palette& p, Instant now);
+void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
+void draw_ha_page(DeckApp& app, const Palette& p, Instant now);
+void draw_binds_page(DeckApp& app, const Palette& p, Instant now);
+void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
+void draw_settings_page(DeckApp& app, const Palette& p, Instant now);
+// draw_look_page: pages/look.hpp
+
+// The bind editor, drawn in place of the current page's body while a bind
+// is being edited.
+void draw_bind_editor(DeckApp& app, const Palette& p, Instant now);
+
+}  // namespace vtl
