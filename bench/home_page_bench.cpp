@@ -52,7 +52,7 @@ struct Stage {
     const auto now = std::chrono::steady_clock::now();
     app = std::make_unique<DeckApp>(make_deck_app(cfg, now, quiet));
     app->lang = UiLang::English;
-    app->input.input_device_names = {"Steam Deck Controller"};
+    app->input.feed.input_device_names = {"Steam Deck Controller"};
     DaemonStatus s;
     s.version = "0.7.7";
     s.ha.configured = s.ha.connected = true;

@@ -41,7 +41,7 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   fs::remove(png);
   bool online = false, tiles = false;
   DeckRunHooks hooks;
-  hooks.started = [](DeckApp& app) { app.input.input_device_names = {"Steam Deck Controller"}; };
+  hooks.started = [](DeckApp& app) { app.input.feed.input_device_names = {"Steam Deck Controller"}; };
   hooks.frame_done = [&](DeckApp& app) {
     online = online || active_computer_online(app, std::chrono::steady_clock::now());
     tiles = tiles || (control_rect("lamp") && control_rect("clock") && control_rect("gamepad"));

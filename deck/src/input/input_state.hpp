@@ -17,10 +17,6 @@ struct InputState {
   Instant last_deck_input_at;
   bool hidraw_active = false;
   bool escape_pressed = false;  // this frame held an Escape key press
-  // The last device scan: the names of the devices opened and its status
-  // codes. Empty until the scan reports; the home page warns meanwhile.
-  std::vector<std::string> input_device_names;
-  std::vector<std::string> input_status_codes;
 };
 
 }  // namespace vtl

@@ -136,7 +136,7 @@ void draw_home_notifications_header(DeckApp& app, const Palette& p, Instant now)
 
 void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
   status_frame(app, p, now);
-  if (auto codes = home_input_warning(app.input.input_device_names, app.input.input_status_codes))
+  if (auto codes = home_input_warning(app.input.feed.input_device_names, app.input.input_status_codes))
     input_warning_card(app, p, now, *codes);
   if (app.config.hosts.empty()) return connect_tile(app, p, now);
 
