@@ -238,6 +238,7 @@ void draw_monitor_frame_view(const DeckApp& app, Colour text, Colour outline, co
   const FitBox b = fit_frame(rect.Min.x, rect.Min.y, rect.GetWidth(), rect.GetHeight(), aspect);
   const ImVec2 a(b.x, b.y), z(b.x + b.w, b.y + b.h);
   dl->AddImage(texture_id(sh.screen_texture), a, z, ImVec2(0, 0), ImVec2(1, 1));
+  note_control("##screen-picture", ImRect(a, z));
   if (!no_outline) dl->AddRect(a, z, im_colour(outline));
 }
 
