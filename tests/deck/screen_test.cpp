@@ -2,7 +2,6 @@
 // layout rules and pickers, the start request, and the page drawn headless.
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <nlohmann/json.hpp>
 
@@ -170,16 +169,8 @@ struct ScreenPageFixture : AppFixture {
   }
 };
 
-std::string solid_jpeg(int w, int h) {
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 90);
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 80, 0);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  tjFree(out);
-  tjDestroy(tj);
-  return bytes;
+std::string solid_jpeg(std::uint32_t w, std::uint32_t h) {
+  return encode_jpeg_rgb(std::string(std::size_t{w} * h * 3, '\x5a'), w, h, 80).value();
 }
 
 TEST(ScreenPage, PlaceholderWaitingAndTheLastFrame) {

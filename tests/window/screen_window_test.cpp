@@ -5,7 +5,6 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -18,6 +17,7 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "pages/page_kit.hpp"
+#include "screen/screen.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/temp_env.hpp"
 
@@ -34,14 +34,9 @@ std::string solid_jpeg(int w, int h, unsigned char r, unsigned char g, unsigned 
     rgb[i + 1] = g;
     rgb[i + 2] = b;
   }
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 90, 0);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  tjFree(out);
-  tjDestroy(tj);
-  return bytes;
+  return encode_jpeg_rgb(std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size()),
+                         static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 90)
+      .value();
 }
 
 struct Shot {
