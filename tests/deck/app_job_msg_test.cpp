@@ -328,7 +328,7 @@ std::vector<Row> rows() {
        [](AppFixture& f) { return JobMsg(JobMsg::DeckFrameSent{f.origin(), err("Connection refused")}); },
        [](AppFixture& f) {
          EXPECT_FALSE(f.app.share.deck_frame_in_flight);
-         EXPECT_EQ(f.app.share.share_error, "the computer is not answering");
+         EXPECT_EQ(f.app.share.share_frame_error, "the computer is not answering");
        },
        std::nullopt, "", {}},
       {"DeckWant", none, [](AppFixture& f) { return JobMsg(JobMsg::DeckWant{f.origin(), true}); },

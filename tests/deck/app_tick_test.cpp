@@ -2,7 +2,6 @@
 // stale, what expires.
 #include <gtest/gtest.h>
 
-#include <turbojpeg.h>
 
 #include "app/tick.hpp"
 #include "support/deck_app_fixture.hpp"
@@ -285,16 +284,8 @@ TEST(Tick, BatteryCapacityFiles) {
   EXPECT_EQ(f.jobs->count("battery"), 2);
 }
 
-std::string small_jpeg(int w, int h) {
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 200);
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 80, 0);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  tjFree(out);
-  tjDestroy(tj);
-  return bytes;
+std::string small_jpeg(std::uint32_t w, std::uint32_t h) {
+  return encode_jpeg_rgb(std::string(std::size_t{w} * h * 3, '\xc8'), w, h, 80).value();
 }
 
 TEST(Tick, ScreenStreamWhileItsPageIsShown) {

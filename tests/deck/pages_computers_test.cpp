@@ -218,8 +218,8 @@ TEST(ComputerCard, ScreenButtonFollowsTheHeldStatus) {
   PageFixture f;
   FakeDaemon daemon;
   f.app.config.hosts[0].url = daemon.base();
-  f.app.config.stream.width = 1920;
-  f.app.config.stream.height = 1080;
+  f.app.stream_form.width = 1920;  // the working copy, not yet saved
+  f.app.stream_form.height = 1080;
   f.app.link.computer_status = sample_status();
   f.app.link.computer_status->monitor.output = "HDMI-A-1";
   auto card = [&f] {

@@ -467,6 +467,7 @@ void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
     if (!on) {
       app.share.deck_frame_in_flight = false;
       app.share.deck_wanted = false;
+      app.sound.share_sound.reset();
     }
   }
   ImGui::Dummy(ImVec2(0, 4));

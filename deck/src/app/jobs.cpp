@@ -13,6 +13,7 @@
 #include "app/deck_app.hpp"
 #include "ha/ha_jobs.hpp"
 #include "screen/screen.hpp"
+#include "screen/screen_model.hpp"
 
 namespace vtl {
 
@@ -146,7 +147,7 @@ class ThreadJobs : public JobLauncher {
                   RgbaImage image) override {
     DaemonClient client = new_daemon_client(host.url, host.token);
     return spawn_named("vtl-share", [tx = tx_, client = std::move(client), origin, request, image = std::move(image)] {
-      auto jpeg = encode_jpeg_rgba(image, request.quality);
+      auto jpeg = deck_frame_jpeg(image, request.quality);
       if (!jpeg) {
         tx.send(JobMsg::DeckFrameSent{origin, err(jpeg.error())});
         return;

@@ -12,6 +12,7 @@
 #include "app/osk.hpp"
 #include "app/top_bar.hpp"
 #include "app/transition.hpp"
+#include "screen/screen_page.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -122,7 +123,10 @@ ChromeFrame draw_chrome_body(DeckApp& app, TimePoint now) {
     want_within(frame.next_ms, stage_repaint_ms(app.nav.fullscreen_visualizer, app.config.viz.fps, app.config.clock));
     return frame;
   }
-  if (app.share.screen_full_view) return frame;
+  if (app.share.screen_full_view) {
+    draw_screen_window(app, palette_for_mode(app.dark));
+    return frame;
+  }
   draw_top_bar_panel(app, now);
   draw_page_area_panel(app, now);
   draw_pager_arrows(app, now);

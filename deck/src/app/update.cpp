@@ -9,6 +9,7 @@
 #include "app/stage.hpp"
 #include "app/tick.hpp"
 #include "app/window.hpp"
+#include "audio/deck_sound_share.hpp"
 #include "notifications/notifications.hpp"
 #include "screen/screen.hpp"
 #include "timers/timers.hpp"
@@ -191,6 +192,7 @@ int update_frame(DeckApp& app, FrameInstant now) {
   int ms = next_frame_delay_ms(deadline_inputs(app, now));
   if (chrome.next_ms) ms = std::min(ms, *chrome.next_ms);
   share_deck_screen(app, now);
+  keep_deck_sound_share(app);
   return ms;
 }
 

@@ -7,6 +7,7 @@
 
 #include "api/records.hpp"
 #include "app/clock.hpp"
+#include "audio/deck_sound_share.hpp"
 
 namespace vtl {
 
@@ -19,7 +20,8 @@ struct LocalSpectrum {
 
 // The computer's sound on the deck and the deck's sound on the computer.
 struct SoundState {
-  std::string share_sound_error;
+  std::string share_sound_error;  // starting the deck's sound capture; Russian only
+  std::optional<SoundShareHandle> share_sound;
   bool player = false;  // the local player of the computer's sound runs
   std::string sound_error;
   bool sound_in_flight = false;

@@ -193,6 +193,8 @@ MonitorStatus current_monitor_status(const DeckApp& app) {
   if (app.link.computer_status) m = app.link.computer_status->monitor;
   if (m.width == 0) m.width = 1280;
   if (m.height == 0) m.height = 800;
+  if (m.fps == 0) m.fps = 15;
+  if (m.quality == 0) m.quality = 75;
   return m;
 }
 

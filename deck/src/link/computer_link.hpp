@@ -65,8 +65,8 @@ void start_power_command(DeckApp& app, PowerAction action, Instant now);
 
 namespace vtl {
 
-// The held status's monitor with an unknown size read as 1280 × 800; a
-// stopped 1280 × 800 monitor when no status is held.
+// The held status's monitor with unknown values read as 1280 × 800 at 15 fps
+// and quality 75; a stopped monitor of those values when no status is held.
 MonitorStatus current_monitor_status(const DeckApp& app);
 
 // The screen's start and stop jobs for the active computer; their results

@@ -1,5 +1,6 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include "pages/computer_cards.hpp"
+#include "screen/screen_model.hpp"
 
 #include <imgui_internal.h>
 
@@ -115,17 +116,7 @@ void draw_computer_card_buttons(DeckApp& app, const ComputerCardView& v, const P
     if (monitor.running) {
       request_screen_stop(app, now);
     } else {
-      const StreamCfg& s = app.config.stream;
-      MonitorStartRequest r;
-      r.mode = s.mode;
-      r.backend = s.backend;
-      r.position = s.position;
-      r.output = monitor.output;
-      r.width = s.width;
-      r.height = s.height;
-      r.fps = s.fps;
-      r.quality = s.quality;
-      request_screen_start(app, r, now);
+      request_screen_start(app, monitor_start_request(app.stream_form, monitor), now);
     }
   }
   if (computers_tap) open_page(app, Page::Computers, now);

@@ -41,11 +41,6 @@ void draw_media_page(DeckApp& app, const Palette& p, Instant) {
          "player, cover art and system sound — all from the deck.");
 }
 
-void draw_monitor_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "экран", "screen", "дополнительный монитор 1280×800 для дека, прямо в этой вкладке.",
-         "an extra 1280×800 monitor for the deck, right inside this tab.");
-}
-
 void draw_audio_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "звук с пк", "pc audio",
          "весь компьютер или выбранные приложения играют в динамики деки. звук идёт по локальной сети.",

@@ -20,7 +20,6 @@ void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // 
 void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 void draw_media_page(DeckApp& app, const Palette& p, Instant now);
-void draw_monitor_page(DeckApp& app, const Palette& p, Instant now);
 void draw_audio_page(DeckApp& app, const Palette& p, Instant now);
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 void draw_ha_page(DeckApp& app, const Palette& p, Instant now);

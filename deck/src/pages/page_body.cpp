@@ -5,6 +5,7 @@
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
+#include "screen/screen_page.hpp"
 #include "timers/timers_page.hpp"
 
 namespace vtl {
@@ -29,7 +30,7 @@ void draw_page_content(DeckApp& app, const Palette& p, Instant now) {
     case Page::Bluetooth: return draw_bluetooth_page(app, p, now);
     case Page::Gamepad: return draw_gamepad_page(app, p, now);
     case Page::Media: return draw_media_page(app, p, now);
-    case Page::Screen: return draw_monitor_page(app, p, now);
+    case Page::Screen: return draw_screen_page(app, p);
     case Page::Audio: return draw_audio_page(app, p, now);
     case Page::Notifications: return draw_alerts_page(app, p, now);
     case Page::Ha: return draw_ha_page(app, p, now);

@@ -22,8 +22,8 @@ void apply_screen_msg(DeckApp& app, JobMsg::DeckWant& m, Instant now);
 // A JPEG frame of the computer's screen as RGBA; absurd sizes are refused
 // from the header before decoding.
 std::optional<RgbaImage> decode_jpeg_rgba(std::string_view jpeg);
-// The deck's picture as JPEG at `quality` (1..100).
-Result<std::string> encode_jpeg_rgba(const RgbaImage& image, int quality);
+// RGB rows as JPEG at `quality` (1..100).
+Result<std::string> encode_jpeg_rgb(std::string_view rgb, std::uint32_t width, std::uint32_t height, int quality);
 
 // The computer's screen: kept streaming while its page is shown, the newest
 // frame decoded into the texture; dropped on every other page.

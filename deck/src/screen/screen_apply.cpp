@@ -3,21 +3,11 @@
 #include "app/deck_app.hpp"
 #include "i18n/tr.hpp"
 #include "link/link.hpp"
+#include "screen/screen_model.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
 
-namespace {
-
-// Connection-type failures read as "not answering"; others keep their text.
-std::string sharing_error_text(UiLang lang, const std::string& text) {
-  const std::string t = ascii_lower(text);
-  for (const char* word : {"connect", "timed out", "timeout", "refused", "resolve", "unreachable"})
-    if (t.find(word) != std::string::npos) return tr(lang, "компьютер не отвечает", "the computer is not answering");
-  return fill_template(tr(lang, "трансляция не идёт: {error}", "sharing failed: {error}"), {{"error", text}});
-}
-
-}  // namespace
 
 void apply_screen_msg(DeckApp& app, JobMsg::MonitorStarted& m, Instant now) {
   if (!is_current_origin(app, m.origin)) return;
@@ -47,12 +37,12 @@ void apply_screen_msg(DeckApp& app, JobMsg::DeckFrameSent& m, Instant /*now*/) {
   sh.deck_frame_in_flight = false;
   if (!is_current_origin(app, m.origin)) return;
   if (!m.result) {
-    sh.share_error = sharing_error_text(app.lang, m.result.error());
+    sh.share_frame_error = sharing_error_text(app.lang, m.result.error());
     return;
   }
-  if (sh.deck_frames_sent != UINT64_MAX) ++sh.deck_frames_sent;
-  sh.deck_frame_size = m.result.value();
-  sh.share_error.clear();
+  if (sh.share_frames_sent != UINT64_MAX) ++sh.share_frames_sent;
+  sh.share_last_size = m.result.value();
+  sh.share_frame_error.clear();
 }
 
 void apply_screen_msg(DeckApp& app, JobMsg::DeckWant& m, Instant now) {

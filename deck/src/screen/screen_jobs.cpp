@@ -4,15 +4,14 @@
 
 namespace vtl {
 
-Result<std::string> encode_jpeg_rgba(const RgbaImage& image, int quality) {
-  if (image.width == 0 || image.height == 0 || image.pixels.size() < std::size_t{image.width} * image.height * 4)
-    return err("empty picture");
+Result<std::string> encode_jpeg_rgb(std::string_view rgb, std::uint32_t width, std::uint32_t height, int quality) {
+  if (width == 0 || height == 0 || rgb.size() < std::size_t{width} * height * 3) return err("empty picture");
   tjhandle tj = tjInitCompress();
   if (!tj) return err("jpeg: no encoder");
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  const int rc = tjCompress2(tj, image.pixels.data(), static_cast<int>(image.width), 0, static_cast<int>(image.height),
-                             TJPF_RGBA, &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT);
+  const int rc = tjCompress2(tj, reinterpret_cast<const unsigned char*>(rgb.data()), static_cast<int>(width), 0,
+                             static_cast<int>(height), TJPF_RGB, &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT);
   std::string bytes;
   if (rc == 0) bytes.assign(reinterpret_cast<const char*>(out), size);
   const std::string why = rc == 0 ? std::string() : tjGetErrorStr2(tj);

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 bool take_deck_frame_slot(DeckApp& app, Instant now) {
   ShareState& sh = app.share;
   if (sh.deck_frame_in_flight) {
-    if (!more_than(sh.deck_frame_sent_at, now, 6s)) return false;
+    if (!at_least(sh.deck_frame_sent_at, now, 6s)) return false;
     sh.deck_frame_in_flight = false;
   }
   if (!sh.deck_wanted) return false;

@@ -59,17 +59,18 @@ struct ScreenStream {
 struct ShareState {
   std::optional<ScreenStream> screen_stream;
   std::uint64_t screen_texture = 0;  // 0: none
+  std::uint32_t screen_texture_w = 0, screen_texture_h = 0;
   std::string screen_stream_error;
   Instant screen_frame_at;
   std::uint64_t screen_frames = 0;
   bool screen_full_view = false;
   Instant deck_want_requested_at;
   Instant deck_frame_sent_at;
-  std::pair<std::uint32_t, std::uint32_t> deck_frame_size{0, 0};
-  std::uint64_t deck_frames_sent = 0;
+  std::pair<std::uint32_t, std::uint32_t> share_last_size{0, 0};
+  std::uint64_t share_frames_sent = 0;
   bool deck_frame_in_flight = false;
   bool deck_wanted = false;
-  std::string share_error;
+  std::string share_frame_error;
 };
 
 }  // namespace vtl

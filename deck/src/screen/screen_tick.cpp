@@ -31,6 +31,7 @@ void drop_screen_stream(DeckApp& app) {
   app.share.screen_stream.reset();
   if (app.share.screen_texture && app.services.release_texture) app.services.release_texture(app.share.screen_texture);
   app.share.screen_texture = 0;
+  app.share.screen_texture_w = app.share.screen_texture_h = 0;
 }
 
 void keep_screen_stream(DeckApp& app, Instant now) {
@@ -59,6 +60,8 @@ void keep_screen_stream(DeckApp& app, Instant now) {
     return;
   }
   if (app.services.upload_texture) sh.screen_texture = app.services.upload_texture(*image, sh.screen_texture);
+  sh.screen_texture_w = image->width;
+  sh.screen_texture_h = image->height;
   ++sh.screen_frames;
   sh.screen_frame_at = now;
   sh.screen_stream_error.clear();
