@@ -203,3 +203,24 @@ TEST(LocalAction, UrlIsOpenedWithoutWaiting) {
 
 }  // namespace
 }  // namespace vtl
+
+namespace vtl {
+namespace {
+
+// Every text of the deck-local runner has its Ukrainian row.
+TEST(LocalAction, UkrainianHasEveryText) {
+  Deck deck({"playerctl", "wpctl", "brightnessctl"});
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnv report("VTL_UK_MISSING", "1");
+  testing::internal::CaptureStderr();
+  const Action actions[] = {Action::Shell{"true"}, Action::Volume{1}, Action::VolumeSet{1}, Action::Mute{},
+                            Action::Brightness{1}, Action::BrightnessSet{1}, Action::Media{"next"},
+                            Action::Key{"a"}, Action::Key{" "}};
+  for (const auto& a : actions) (void)run_action_locally(a, UiLang::Ukrainian);
+  Deck bare({});
+  for (const auto& a : actions) (void)run_action_locally(a, UiLang::Ukrainian);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace vtl
