@@ -12,7 +12,7 @@ namespace vtl {
 namespace {
 
 std::string golden(const char* name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(VTL_TEST_SOURCE_DIR) / "core" / name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

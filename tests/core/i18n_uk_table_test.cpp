@@ -16,7 +16,7 @@ namespace {
 
 // The Russian interface texts the table must cover, in table order.
 std::vector<std::string> listed_keys() {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data/i18n_uk_keys.txt");
+  std::ifstream in(std::filesystem::path(VTL_TEST_SOURCE_DIR) / "core/data/i18n_uk_keys.txt");
   std::vector<std::string> keys;
   for (std::string line; std::getline(in, line);) keys.push_back(line);
   return keys;

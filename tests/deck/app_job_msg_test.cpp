@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "support/deck_app_fixture.hpp"
+#include "gamepad/gamepad.hpp"
 
 namespace vtl {
 namespace {
@@ -212,18 +213,18 @@ std::vector<Row> rows() {
          EXPECT_FALSE(f.app.sys.components_install_in_flight);
        },
        ToastKind::Error, "sudo: wrong password", {SoundCue::Error}},
-      {"AudioState", [](AppFixture& f) { f.app.share.sound_in_flight = true; },
+      {"AudioState", [](AppFixture& f) { f.app.sound.sound_in_flight = true; },
        [](AppFixture& f) { return JobMsg(JobMsg::AudioState{f.origin(), err("boom")}); },
        [](AppFixture& f) {
-         EXPECT_EQ(f.app.share.sound_error, "boom");
-         EXPECT_FALSE(f.app.share.sound_in_flight);
+         EXPECT_EQ(f.app.sound.sound_error, "boom");
+         EXPECT_FALSE(f.app.sound.sound_in_flight);
        },
        ToastKind::Error, "звук: boom", {SoundCue::Error}},
       {"AudioSources", none,
        [](AppFixture& f) { return JobMsg(JobMsg::AudioSources{f.origin(), std::vector<AudioApp>{{"mpv"}}}); },
        [](AppFixture& f) {
-         EXPECT_EQ(f.app.share.audio_sources.size(), 1u);
-         EXPECT_EQ(f.app.share.audio_sources_at, f.clock.now());
+         EXPECT_EQ(f.app.sound.audio_sources.size(), 1u);
+         EXPECT_EQ(f.app.sound.audio_sources_at, f.clock.now());
        },
        std::nullopt, "", {}},
       {"Spectrum", [](AppFixture& f) { f.app.spectrum.in_flight = true; },

@@ -9,6 +9,8 @@
 #include "app/update.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/temp_env.hpp"
+#include "notifications/notifications.hpp"
+#include "sys/sys.hpp"
 
 namespace vtl {
 namespace {

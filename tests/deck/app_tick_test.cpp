@@ -7,6 +7,8 @@
 #include "app/tick.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/temp_env.hpp"
+#include "screen/screen.hpp"
+#include "sys/sys.hpp"
 
 namespace vtl {
 namespace {
@@ -96,7 +98,7 @@ TEST(Tick, NotificationPollEvery1800ms) {
 
 TEST(Tick, DeckWantEvery1500msAndTheVolumeWithIt) {
   AppFixture f;
-  f.app.share.player = true;
+  f.app.sound.player = true;
   f.tick();
   EXPECT_EQ(f.jobs->count("deck_want"), 1);
   EXPECT_EQ(f.jobs->count("pc_volume"), 1);

@@ -8,6 +8,8 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
+#include "screen/screen.hpp"
+#include "timers/timers.hpp"
 
 namespace vtl {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
 #include "support/manual_clock.hpp"
+#include "notifications/notifications.hpp"
 
 namespace vtl::test {
 

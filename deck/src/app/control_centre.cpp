@@ -20,6 +20,7 @@
 #include "theme/widgets_internal.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
+#include "notifications/notifications.hpp"
 
 namespace vtl {
 namespace {

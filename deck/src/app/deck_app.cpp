@@ -10,6 +10,7 @@
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
+#include "sys/sys.hpp"
 #include "config/config_json.hpp"
 #include "discovery/discovery.hpp"
 #include "i18n/packs.hpp"
@@ -21,35 +22,7 @@
 
 namespace vtl {
 
-namespace {
 
-std::uint32_t clamp_u32(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return std::clamp(v, lo, hi); }
-
-}  // namespace
-
-StreamForm stream_form_from(const StreamCfg& cfg) {
-  StreamForm f;
-  f.width = clamp_u32(cfg.width, 320, 7680);
-  f.height = clamp_u32(cfg.height, 200, 4320);
-  f.fps = clamp_u32(cfg.fps, 1, 120);
-  f.quality = static_cast<std::uint8_t>(std::clamp<unsigned>(cfg.quality, 1, 100));
-  f.mode = cfg.mode;
-  f.backend = cfg.backend;
-  f.position = cfg.position;
-  return f;
-}
-
-StreamCfg stream_cfg_from(const StreamForm& form) {
-  StreamCfg c;
-  c.width = form.width;
-  c.height = form.height;
-  c.fps = form.fps;
-  c.quality = form.quality;
-  c.mode = form.mode;
-  c.backend = form.backend;
-  c.position = form.position;
-  return c;
-}
 
 const HostConfig* active_host(const DeckConfig& config) {
   if (!config.active_host) return nullptr;
@@ -110,45 +83,8 @@ void handle_back(DeckApp& app, Instant now) {
   }
 }
 
-void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
-  NotificationState& n = app.notes;
-  auto same = [id](const auto& x) { return x.id == id; };
-  std::erase_if(n.live, same);
-  std::erase_if(n.log, same);
-  std::erase_if(n.popups, same);
-  n.read_ids.erase(id);
-  n.image_ids.erase(id);
-  n.unread_count = static_cast<std::uint32_t>(std::count_if(
-      n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
-  const HostConfig* host = active_host(app.config);
-  if (host && app.jobs && !app.jobs->dismiss_notification(*host, id))
-    show_spawn_failure(app, now);
-}
 
-void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now) {
-  const HostConfig* host = active_host(app.config);
-  if (!host) {
-    show_toast(app, tr(app.lang, "нет активного компьютера", "no active computer"), ToastKind::Error, now);
-    return;
-  }
-  if (app.jobs && !app.jobs->activate_notification(*host, current_origin(app), id))
-    show_spawn_failure(app, now);
-}
 
-void refresh_ha_states(DeckApp& app, Instant now) {
-  if (app.ha.in_flight || !app.jobs) return;
-  // An own server is reached by the Home Assistant client, which is not
-  // part of the shell; only the route through the computer is started here.
-  if (!app.config.ha_active.empty()) return;
-  const HostConfig* host = active_host(app.config);
-  if (!host) return;
-  app.ha.in_flight = true;
-  app.ha.requested_at = now;
-  if (!app.jobs->ha_states(*host, current_origin(app))) {
-    app.ha.in_flight = false;
-    show_spawn_failure(app, now);
-  }
-}
 
 JobOrigin current_origin(const DeckApp& app) {
   JobOrigin o;
@@ -157,16 +93,6 @@ JobOrigin current_origin(const DeckApp& app) {
   return o;
 }
 
-std::optional<BindToOpen> parse_vtl_bind(const char* value) {
-  if (!value) return std::nullopt;
-  const std::string_view text(value);
-  if (!is_valid_utf8(text)) return std::nullopt;
-  BindToOpen out;
-  const auto colon = text.find(':');
-  out.id = std::string(text.substr(0, colon));
-  out.shell = colon != std::string_view::npos && text.substr(colon + 1) == "shell";
-  return out;
-}
 
 float clamp_ui_scale(float ui_scale, bool handheld) {
   return std::min(std::max(ui_scale, 0.75f), handheld ? 1.5f : 1.7f);
@@ -177,28 +103,6 @@ bool is_handheld() {
   return handheld;
 }
 
-std::vector<ComponentCheck> check_deck_components() {
-  struct Component {
-    const char* id;
-    std::vector<const char*> programs;
-  };
-  const Component components[] = {{"player", {"pw-play", "paplay", "aplay"}}, {"parec", {"parec"}},
-                                   {"playerctl", {"playerctl"}},           {"wtype", {"wtype"}},
-                                   {"xdotool", {"xdotool"}},               {"grim", {"grim"}}};
-  std::vector<ComponentCheck> out;
-  for (const Component& c : components) {
-    ComponentCheck check{c.id, {}, false};
-    for (const char* program : c.programs) {
-      if (auto path = find_in_path(program)) {
-        check.program = path->string();
-        check.present = true;
-        break;
-      }
-    }
-    out.push_back(std::move(check));
-  }
-  return out;
-}
 
 AppServices default_services() {
   AppServices s;

@@ -1,6 +1,6 @@
 #pragma once
 // JobMsg: the one message a job thread sends back, and apply_job_msg, the
-// only code that turns job results into application state.
+// one entry point that hands each result to the subsystem it belongs to.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/stand_ins.hpp"
+#include "addons/addons_state.hpp"
+#include "api/records.hpp"
+#include "discovery/discovery_response.hpp"
+#include "sys/sys_state.hpp"
 #include "util/result.hpp"
 
 namespace vtl {
@@ -180,7 +183,7 @@ struct JobMsg {
 // times (status age, poll spacing, toasts).
 void apply_job_msg(DeckApp& app, JobMsg msg, std::chrono::steady_clock::time_point now);
 
-// The spectrum poll's spacing for the visualizer's rate, in whole ms.
-std::chrono::milliseconds spectrum_interval(std::uint8_t fps);
+// The origin is still the active computer of the same generation.
+bool is_current_origin(const DeckApp& app, const JobOrigin& origin);
 
 }  // namespace vtl

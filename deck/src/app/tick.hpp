@@ -30,19 +30,6 @@ float compute_zoom(float ui_scale, std::optional<float> native_ppp, bool handhel
 // "HH:MM" of local time; "00:00" when the local time cannot be read.
 std::string local_clock_text(std::time_t t);
 
-// A power-supply capacity file's text: 0..255, optional leading "+".
-std::optional<std::uint8_t> parse_capacity(std::string_view text);
-// BAT1, BAT0, battery under <sys_root>/sys/class/power_supply, first that reads.
-std::optional<std::uint8_t> read_battery_capacity(const std::filesystem::path& sys_root);
-
-struct RgbaImage;
-// A JPEG frame of the computer's screen as RGBA; absurd sizes are refused
-// from the header before decoding.
-std::optional<RgbaImage> decode_jpeg_rgba(std::string_view jpeg);
-
-// The visualizer strip is on screen somewhere.
-bool viz_strip_visible(const DeckApp& app);
-
 // What the tick needs of the toolkit, so that it runs without a window.
 struct TickIo {
   std::optional<float> native_ppp;
@@ -54,19 +41,11 @@ struct TickIo {
   std::filesystem::path sys_root = "/";
 };
 
-inline constexpr std::size_t kInputEventsPerFrame = 512;
-
 void frame_tick(DeckApp& app, TickInstant now, const TickIo& io);
 
 // The steps of the tick that tests drive on their own.
 void drain_job_results(DeckApp& app, TickInstant now);
 void expire_stale_flags(DeckApp& app, TickInstant now);
 void start_periodic_jobs(DeckApp& app, TickInstant now);
-// The computer's screen: kept streaming while its page is shown, the newest
-// frame decoded into the texture; dropped on every other page.
-void keep_screen_stream(DeckApp& app, TickInstant now);
-// Drops the stream (its thread stops after the current request) and the
-// texture.
-void drop_screen_stream(DeckApp& app);
 
 }  // namespace vtl

@@ -1,10 +1,11 @@
 #pragma once
-// The single toast slot and the settings save that nearly every page uses.
+// The single toast slot that nearly every page uses.
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/config_save.hpp"
 
 namespace vtl {
 
@@ -32,16 +33,5 @@ void set_toast_silently(DeckApp& app, std::string text, ToastKind kind,
 void show_spawn_failure(DeckApp& app, std::chrono::steady_clock::time_point now);
 // Its text in the interface language.
 std::string spawn_failure_text(const DeckApp& app);
-
-// Copies the interface state into the settings and writes deck.json; a
-// failure becomes the Russian-only error toast.
-void sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point now);
-
-// Sliders: mark a change; the frame saves once 0.4 s after the last one.
-void mark_save_due(DeckApp& app, std::chrono::steady_clock::time_point now);
-// True when it saved.
-bool run_due_save(DeckApp& app, std::chrono::steady_clock::time_point now);
-// At exit: a change still waiting for its delay is written now, not lost.
-bool flush_pending_save(DeckApp& app, std::chrono::steady_clock::time_point now);
 
 }  // namespace vtl

@@ -9,6 +9,10 @@
 #include "app/stage.hpp"
 #include "app/tick.hpp"
 #include "app/window.hpp"
+#include "notifications/notifications.hpp"
+#include "screen/screen.hpp"
+#include "timers/timers.hpp"
+#include "viz/viz.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -25,52 +29,6 @@ double timer_step(FrameInstant last, FrameInstant now) {
   return std::min(std::chrono::duration<double>(*e).count(), 3600.0);
 }
 
-bool advance_timers(TimersState& t, const TimerCfg& cfg, double dt) {
-  bool ended = false;
-  CountdownState& c = t.countdown;
-  if (c.running) {
-    c.remaining -= dt;
-    if (c.remaining <= 0) {
-      c.remaining = 0;
-      c.running = false;
-      c.finished = true;
-      ended = true;
-    }
-  }
-  if (t.stopwatch_running) t.stopwatch += dt;
-  PomodoroState& p = t.pomodoro;
-  if (p.running) {
-    p.remaining -= dt;
-    if (p.remaining <= 0) {
-      p.remaining = 0;
-      ended = true;
-      if (!cfg.auto_start) {
-        p.running = false;
-        p.waiting = true;
-      } else {
-        std::uint32_t secs = 0;
-        switch (p.phase) {
-          case PomodoroPhase::Work:
-            if (p.rounds_done < UINT32_MAX) ++p.rounds_done;
-            p.phase = p.rounds_done >= cfg.rounds ? PomodoroPhase::LongBreak : PomodoroPhase::ShortBreak;
-            break;
-          case PomodoroPhase::ShortBreak: p.phase = PomodoroPhase::Work; break;
-          case PomodoroPhase::LongBreak:
-            p.phase = PomodoroPhase::Work;
-            p.rounds_done = 0;
-            break;
-        }
-        secs = p.phase == PomodoroPhase::Work        ? cfg.work_secs
-               : p.phase == PomodoroPhase::ShortBreak ? cfg.short_secs
-                                                      : cfg.long_secs;
-        p.total = p.remaining = static_cast<double>(std::max<std::uint32_t>(secs, 1));
-        p.running = true;
-        p.waiting = false;
-      }
-    }
-  }
-  return ended;
-}
 
 int next_frame_delay_ms(const DeadlineInputs& in) {
   int ms;
@@ -121,48 +79,10 @@ bool settle_card_swipes(DeckApp& app, FrameInstant now) {
   return !app.hook.card_swipes.empty() || app.hook.card_drag.has_value();
 }
 
-void expire_popups(DeckApp& app, FrameInstant now) {
-  std::erase_if(app.notes.popups, [&](const NotificationPopup& p) { return at_least(p.shown_at, now, 5400ms); });
-}
 
-bool take_deck_frame_slot(DeckApp& app, FrameInstant now) {
-  ShareState& sh = app.share;
-  if (sh.deck_frame_in_flight) {
-    if (!more_than(sh.deck_frame_sent_at, now, 6s)) return false;
-    sh.deck_frame_in_flight = false;
-  }
-  if (!sh.deck_wanted) return false;
-  const auto f = std::clamp<std::uint32_t>(app.config.mirror_fps, 1, 60);
-  if (!at_least(sh.deck_frame_sent_at, now, std::chrono::milliseconds(1000 / f))) return false;
-  sh.deck_frame_sent_at = now;
-  sh.deck_frame_in_flight = true;
-  return true;
-}
 
-std::string deck_frame_shown(const DeckApp& app) {
-  if (app.nav.fullscreen_visualizer) return "visualizer";
-  if (app.nav.fullscreen_clock) return "clock";
-  if (app.share.screen_full_view) return "screen";
-  if (app.binds.editor_open) return "binds";
-  return std::string(page_id(app.nav.page));
-}
 
 namespace {
-
-// Asks the window for its picture; the job thread encodes and sends it.
-void share_deck_screen(DeckApp& app, FrameInstant now) {
-  const HostConfig* host = active_host(app.config);
-  if (!app.config.mirror_deck || !host || !app.jobs || !take_deck_frame_slot(app, now)) return;
-  DeckFrameRequest request{app.config.client_id, app.config.device_name, deck_frame_shown(app),
-                           std::clamp<int>(app.config.mirror_quality, 30, 95)};
-  request_window_screenshot([jobs = app.jobs, host = *host, origin = current_origin(app), request,
-                             tx = app.job_tx, refused = spawn_failure_text(app)](int w, int h,
-                                                                                 std::vector<std::uint8_t> rgba) {
-    RgbaImage image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), std::move(rgba)};
-    // The reply clears the in-flight flag either way.
-    if (!jobs->deck_frame(host, origin, request, std::move(image))) tx.send(JobMsg::DeckFrameSent{origin, err(refused)});
-  });
-}
 
 Colour with_alpha(Colour c, float a) {
   c.a = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * c.a);
@@ -261,14 +181,7 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   frame_tick(app, now, toolkit_tick_io());
 
-  // A frame after a long sleep never jumps more than an hour.
-  const double dt = timer_step(app.last_frame_at, now);
-  app.last_frame_at = now;
-  if (advance_timers(app.timers, app.config.timers, dt)) {
-    // One toast even when two timers end together; the cue only with sound.
-    if (app.config.timers.sound) app.services.play_cue(app.config, SoundCue::Notify);
-    set_toast_silently(app, tr(app.lang, "время вышло", "time is up"), ToastKind::Info, now);
-  }
+  run_timers(app, now);
 
   if (settle_card_swipes(app, now)) request_repaint_after(0);
   run_due_save(app, now);

@@ -15,12 +15,6 @@ bool release_check_due(FrameInstant checked_at, FrameInstant now);
 // back, at most 3600.
 double timer_step(FrameInstant last, FrameInstant now);
 
-struct TimersState;
-struct TimerCfg;
-// Moves the countdown, the stopwatch and the pomodoro on by `dt` seconds;
-// true when the countdown or a pomodoro phase ended in this step.
-bool advance_timers(TimersState& timers, const TimerCfg& cfg, double dt);
-
 // When the next frame must come, in ms, from what is on screen.
 struct DeadlineInputs {
   bool screen_stream = false;
@@ -43,15 +37,6 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now);
 // Cards flung away 0.16 s ago or more are removed and their notifications
 // dismissed; true while a card still moves (the next frame is wanted).
 bool settle_card_swipes(DeckApp& app, FrameInstant now);
-// Popups 5.4 s old or older are removed.
-void expire_popups(DeckApp& app, FrameInstant now);
-
-// The deck's screen to the computer: whether a picture is due now (the
-// slot is taken: time stamped, flag set). A frame in flight for more than
-// 6 s is forgotten.
-bool take_deck_frame_slot(DeckApp& app, FrameInstant now);
-// What the deck shows, as the name sent with its picture.
-std::string deck_frame_shown(const DeckApp& app);
 
 // One frame: housekeeping, the body, the overlays, the next deadline.
 // Returns the ms until the next frame is needed.

@@ -8,6 +8,8 @@
 #include "link/computers.hpp"
 #include "link/pairing.hpp"
 #include "util/text.hpp"
+#include "gamepad/gamepad.hpp"
+#include "screen/screen.hpp"
 
 namespace vtl {
 

@@ -1,0 +1,83 @@
+#include "notifications/notifications.hpp"
+
+#include <algorithm>
+
+#include "app/deck_app.hpp"
+
+namespace vtl {
+
+namespace {
+
+constexpr std::size_t kLiveNotifications = 80;
+constexpr std::size_t kPopups = 3;
+
+void count_unread(DeckApp& app) {
+  NotificationState& n = app.notes;
+  n.unread_count = static_cast<std::uint32_t>(
+      std::count_if(n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
+}
+
+// Images and read marks only for notifications still listed.
+void prune_to_live(NotificationState& n) {
+  std::set<std::uint64_t> ids;
+  for (const auto& x : n.live) ids.insert(x.id);
+  std::erase_if(n.image_ids, [&](std::uint64_t id) { return !ids.count(id); });
+  std::erase_if(n.read_ids, [&](std::uint64_t id) { return !ids.count(id); });
+}
+
+void store_new_notifications(DeckApp& app, std::vector<Notification> received, Instant now) {
+  NotificationState& n = app.notes;
+  const bool page_shown = app.nav.page == Page::Notifications;
+  bool any_new = false;
+  for (auto& x : received) {
+    const bool listed = std::any_of(n.live.begin(), n.live.end(), [&](const Notification& y) { return y.id == x.id; });
+    if (listed) continue;
+    any_new = true;
+    n.after_id = std::max(n.after_id, x.id);
+    if (app.config.notify_popup && !page_shown) {
+      if (n.popups.size() >= kPopups) n.popups.erase(n.popups.begin());
+      n.popups.push_back({x.app, x.summary, x.body, x.image, now, x.id, x.urgency});
+    }
+    n.log.push_back(x);
+    n.live.push_back(std::move(x));
+  }
+  std::sort(n.live.begin(), n.live.end(), [](const Notification& a, const Notification& b) { return a.id < b.id; });
+  if (n.live.size() > kLiveNotifications) n.live.erase(n.live.begin(), n.live.end() - kLiveNotifications);
+  prune_to_live(n);
+  if (any_new && !page_shown) app.services.play_cue(app.config, SoundCue::Notify);
+  count_unread(app);
+}
+
+}  // namespace
+
+void apply_notifications_msg(DeckApp& app, JobMsg::Notifications& m, Instant now) {
+  app.notes.in_flight = false;
+  if (!is_current_origin(app, m.origin) || !m.result) return;
+  store_new_notifications(app, std::move(m.result).value(), now);
+}
+
+void apply_notifications_msg(DeckApp& app, JobMsg::NotificationLog& m, Instant /*now*/) {
+  NotificationState& n = app.notes;
+  n.log_in_flight = false;
+  if (!is_current_origin(app, m.origin)) return;
+  if (!m.result) {
+    n.log_error = m.result.error();
+    return;
+  }
+  n.log_loaded = true;
+  n.log = std::move(m.result).value();
+  std::set<std::uint64_t> in_log;
+  for (const auto& x : n.log) in_log.insert(x.id);
+  std::erase_if(n.live, [&](const Notification& x) { return !in_log.count(x.id); });
+  prune_to_live(n);
+  count_unread(app);
+}
+
+void apply_notifications_msg(DeckApp& app, JobMsg::NotificationActivated& m, Instant now) {
+  if (!is_current_origin(app, m.origin)) return;
+  if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
+  std::erase_if(app.notes.live, [&](const Notification& x) { return x.id == m.id; });
+  std::erase_if(app.notes.popups, [&](const NotificationPopup& p) { return p.id == m.id; });
+}
+
+}  // namespace vtl
