@@ -100,6 +100,8 @@ fs::path config_dir() { return product_dir("XDG_CONFIG_HOME", ".config"); }
 
 fs::path data_dir() { return product_dir("XDG_DATA_HOME", ".local/share"); }
 
+fs::path cache_dir() { return product_dir("XDG_CACHE_HOME", ".cache"); }
+
 fs::path export_dir() {
   if (auto home = home_dir()) {
     auto base = xdg_base("XDG_CONFIG_HOME", ".config");

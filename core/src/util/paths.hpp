@@ -17,6 +17,7 @@ std::optional<fs::path> home_dir();
 
 fs::path config_dir();  // <config home>/vantilane
 fs::path data_dir();    // <data home>/vantilane
+fs::path cache_dir();   // <cache home>/vantilane
 fs::path export_dir();  // downloads, else XDG_DESKTOP_DIR, else data_dir()/exports
 
 // Writes `bytes` to a temporary file next to `target` (mode 0600 from the

@@ -189,7 +189,7 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   apply_theme(ctx, config.dark);
   // The atlas is baked for the zoom and the theme's text scale.
   const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
-  install_fonts(ctx, wanted_font_raster(ctx, zoom));
+  install_fonts(ctx, wanted_font_raster(ctx, zoom), font_atlas_cache_path());
   set_ui_zoom(zoom);
 
   AppServices services = default_services();

@@ -54,6 +54,48 @@ float apply_zoom(std::size_t& scaled_events) {
 }
 
 ScreenshotFn g_screenshot;
+GLuint g_font_texture = 0;
+bool g_font_swizzle = false;
+
+// The atlas goes up as one channel that reads as white with the atlas in
+// alpha (what the toolkit's RGBA copy would hold, at a quarter of the size
+// and without making that copy), where the context can swizzle; then the
+// CPU copies are dropped. A rebake makes new ones, uploaded here again.
+void upload_font_atlas() {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  if (g_font_swizzle)
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+  else
+    atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  if (!g_font_texture) glGenTextures(1, &g_font_texture);
+  glBindTexture(GL_TEXTURE_2D, g_font_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (g_font_swizzle) {
+    const GLint white_alpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_alpha);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_font_texture)));
+  atlas->ClearTexData();
+}
+
+// Texture swizzles came with GL 3.3.
+bool gl_can_swizzle() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  return major > 3 || (major == 3 && minor >= 3) || SDL_GL_ExtensionSupported("GL_ARB_texture_swizzle");
+}
 
 std::vector<std::uint8_t> read_back(int w, int h) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
@@ -216,8 +258,14 @@ int run_window(const WindowOptions& options, WindowApp app) {
   io.LogFilename = nullptr;
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
+  // The renderer's objects are made now, not in the first frame, and its
+  // own font texture goes: the atlas is uploaded here (upload_font_atlas).
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  g_font_swizzle = gl_can_swizzle();
   g_zoom = 1.0f;
   if (app.start) app.start(ctx);
+  upload_font_atlas();
 
   int frames = 0;
   std::size_t scaled_events = 0;
@@ -247,10 +295,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
       got = SDL_PollEvent(&ev) != 0;
     }
     if (!running) break;
-    if (app.between_frames && app.between_frames()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    if (app.between_frames && app.between_frames()) upload_font_atlas();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (app.before_frame) app.before_frame();
@@ -296,6 +341,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
   g_sdl_ready = false;
   g_window = nullptr;
   g_screenshot = nullptr;
+  glDeleteTextures(1, &g_font_texture);
+  g_font_texture = 0;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

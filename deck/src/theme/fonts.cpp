@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
+
+#include "theme/font_cache.hpp"
+#include "util/paths.hpp"
 
 extern "C" {
 extern const unsigned char vtl_font_archivo_begin[], vtl_font_archivo_end[];
@@ -72,11 +75,17 @@ const ImWchar* ranges_for(FontFamily family, std::string_view key, float size, f
   return size > kLargeSize ? kLargeTextRanges : kTextRanges;
 }
 
-bool read_whole(const std::filesystem::path& p, std::vector<unsigned char>& out) {
+// The whole file in one read; false when it cannot be read or is empty.
+template <typename Bytes>
+bool read_whole(const std::filesystem::path& p, Bytes& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec || size == 0) return false;
   std::ifstream in(p, std::ios::binary);
   if (!in) return false;
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || data.empty()) return false;
+  Bytes data(static_cast<std::size_t>(size), 0);
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return false;
   out = std::move(data);
   return true;
 }
@@ -89,6 +98,8 @@ struct BakedFont {
 struct FontSet {
   FontDefinitions defs;
   FontRaster raster;
+  std::filesystem::path cache_file;  // none when empty
+  std::map<const void*, Sha256Digest> digests;  // of the font bytes, by address
   std::array<std::vector<BakedFont>, 3> baked;
 };
 
@@ -103,6 +114,23 @@ FontSet* set_of(const ImFontAtlas* atlas) {
   return it != g_sets.end() && it->second.get() == atlas->UserData ? it->second.get() : nullptr;
 }
 
+// The toolkit's built-in font, unpacked once and shared by every size.
+std::mutex g_toolkit_font_mutex;
+std::vector<unsigned char> g_toolkit_font;
+
+// The atlas unpacks its built-in font for every size it is added at; the
+// sizes share one copy that the atlas does not own.
+void share_toolkit_font(ImFontConfig& cfg) {
+  if (!cfg.FontDataOwnedByAtlas || !cfg.FontData) return;
+  std::lock_guard lock(g_toolkit_font_mutex);
+  const auto* data = static_cast<const unsigned char*>(cfg.FontData);
+  if (g_toolkit_font.empty()) g_toolkit_font.assign(data, data + cfg.FontDataSize);
+  if (g_toolkit_font.size() != static_cast<std::size_t>(cfg.FontDataSize)) return;
+  IM_FREE(cfg.FontData);
+  cfg.FontData = g_toolkit_font.data();
+  cfg.FontDataOwnedByAtlas = false;
+}
+
 ImFont* bake_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
                     const FontRaster& raster) {
   ImFont* font = nullptr;
@@ -112,7 +140,6 @@ ImFont* bake_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily 
     if (!data || !ranges) continue;
     ImFontConfig cfg;
     cfg.MergeMode = font != nullptr;
-    cfg.FontDataOwnedByAtlas = false;
     cfg.RasterizerDensity = raster.zoom;
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
@@ -122,14 +149,44 @@ ImFont* bake_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily 
     ImFont* f;
     if (key == kToolkitDefaultFontKey) {
       f = atlas->AddFontDefault(&cfg);
+      share_toolkit_font(atlas->ConfigData.back());
     } else {
-      // The atlas only reads the bytes; they outlive it in the font set.
+      // Handed over as owned so that the atlas takes the bytes without a
+      // copy of its own (one per size), then marked as not its own: they
+      // outlive it in the font set.
+      cfg.FontDataOwnedByAtlas = true;
       f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(data->bytes.data()),
                                       static_cast<int>(data->bytes.size()), size, &cfg, ranges);
+      atlas->ConfigData.back().FontDataOwnedByAtlas = false;
     }
     if (!font) font = f;
   }
   return font;
+}
+
+Sha256Digest font_digest(FontSet& set, const void* data, int size) {
+  auto it = set.digests.find(data);
+  if (it == set.digests.end())
+    it = set.digests.emplace(data, sha256({static_cast<const char*>(data), static_cast<std::size_t>(size)})).first;
+  return it->second;
+}
+
+// The atlas from the cache file when it holds this very bake; else built,
+// and the cache file rewritten.
+void build_or_restore(ImFontAtlas* atlas, FontSet& set) {
+  if (set.cache_file.empty()) {
+    atlas->Build();
+    return;
+  }
+  const Sha256Digest key =
+      atlas_input_key(*atlas, [&set](const void* data, int size) { return font_digest(set, data, size); });
+  std::string cached;
+  if (read_whole(set.cache_file, cached) && restore_atlas(*atlas, cached, key)) return;
+  cached.clear();
+  cached.shrink_to_fit();
+  if (!atlas->Build() || !atlas->TexPixelsAlpha8) return;
+  // A cache that cannot be written only costs the next start its time.
+  (void)write_file_private(set.cache_file, serialize_atlas(*atlas, key));
 }
 
 void bake(ImGuiContext* ctx, FontSet& set) {
@@ -144,7 +201,7 @@ void bake(ImGuiContext* ctx, FontSet& set) {
         set.baked[static_cast<size_t>(f)].push_back({size, font});
     }
   }
-  atlas->Build();
+  build_or_restore(atlas, set);
   atlas->UserData = &set;
   // Body text of the proportional family is the toolkit's default font.
   ImGui::GetIO().FontDefault = font_for(FontFamily::Proportional, 16.0f * set.raster.text_scale).font;
@@ -266,11 +323,14 @@ std::vector<float> baked_sizes(FontFamily family, float text_scale) {
   return sizes;
 }
 
-void install_fonts(ImGuiContext* ctx, const FontRaster& raster) {
-  install_fonts(ctx, build_font_definitions(), raster);
+std::filesystem::path font_atlas_cache_path() { return cache_dir() / "fonts" / "atlas.bin"; }
+
+void install_fonts(ImGuiContext* ctx, const FontRaster& raster, const std::filesystem::path& cache_file) {
+  install_fonts(ctx, build_font_definitions(), raster, cache_file);
 }
 
-void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster) {
+void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster,
+                   const std::filesystem::path& cache_file) {
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
   ImFontAtlas* fonts = ImGui::GetIO().Fonts;
@@ -279,6 +339,7 @@ void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& ra
   auto set = std::make_unique<FontSet>();
   set->defs = std::move(defs);
   set->raster = sane(raster);
+  set->cache_file = cache_file;
   FontSet* raw = set.get();
   {
     std::lock_guard lock(g_sets_mutex);

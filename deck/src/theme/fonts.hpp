@@ -63,16 +63,23 @@ struct FontRaster {
   bool operator==(const FontRaster&) const = default;
 };
 
+// <cache home>/vantilane/fonts/atlas.bin: the program's baked atlas, the
+// last one baked.
+std::filesystem::path font_atlas_cache_path();
+
 // Builds the font definitions and bakes the families into the context's atlas
 // (before the first frame). Nothing is reported; missing system fonts only
-// shorten the fallback chains.
-void install_fonts(ImGuiContext* ctx, const FontRaster& raster = {});
-void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster);
+// shorten the fallback chains. With a `cache_file` (font_atlas_cache_path()
+// for the program) a bake of the same fonts, sizes, ranges and raster is
+// read from there instead, and every bake that was not is written there.
+void install_fonts(ImGuiContext* ctx, const FontRaster& raster = {}, const std::filesystem::path& cache_file = {});
+void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster,
+                   const std::filesystem::path& cache_file = {});
 
 // Rebakes the atlas when the zoom (in quarter steps) or the text scale
 // (through the whole pixel sizes it bakes) differ from the ones it was baked
 // at; call between frames. True when it rebuilt (the renderer must upload
-// the font texture again).
+// the font texture again). Uses the cache file given at installation.
 bool update_fonts(ImGuiContext* ctx, const FontRaster& raster);
 
 // The font of the current context's atlas that draws `family` at `size` px:

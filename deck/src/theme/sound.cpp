@@ -190,17 +190,7 @@ std::string cue_wav_bytes(std::span<const std::int16_t> samples) {
   return out;
 }
 
-fs::path sound_cache_dir() {
-  fs::path base;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/')
-    base = xdg;
-  else if (auto home = home_dir())
-    base = *home / ".cache";
-  else
-    base = ".";
-  return base / "vantilane" / "sounds";
-}
+fs::path sound_cache_dir() { return cache_dir() / "sounds"; }
 
 std::string sound_cache_file_name(std::string_view pack, SoundCue cue, unsigned volume) {
   std::string name;

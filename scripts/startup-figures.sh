@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Start-up figures of vtl-deck, measured on the real program under SDL's
+# offscreen driver with software GL (LP_NUM_THREADS=0):
+#   - process start to the first presented frame, with an empty cache folder
+#     (cold: no font atlas, no GL shader cache) and with the one a previous
+#     run left (warm): median of RUNS, the warm one also up to the window and
+#     up to the GL context;
+#   - after IDLE seconds on the home page: resident memory, heap in use
+#     (mallinfo2 inside the process: in-use arena bytes plus mmapped blocks),
+#     and the GL stack's part: resident pages of its mapped libraries, and
+#     what resident memory and heap grew by while SDL brought GL up.
+# A preloaded probe (bench/startup_probe) takes the figures; nothing of the
+# program is changed. Runs in a loopback-only network namespace.
+# Usage: scripts/startup-figures.sh [build dir (build/release)] [runs (7)] [idle s (5)]
+set -euo pipefail
+
+BUILD="${1:-build/release}"
+RUNS="${2:-7}"
+IDLE="${3:-5}"
+BIN="$BUILD/deck/vtl-deck"
+PROBE="$BUILD/bench/libvtl_startup_probe.so"
+[ -x "$BIN" ] || { echo "startup-figures: $BIN is missing (cmake --build $BUILD --target vtl-deck)" >&2; exit 1; }
+[ -f "$PROBE" ] || { echo "startup-figures: $PROBE is missing (cmake --build $BUILD --target vtl_startup_probe)" >&2; exit 1; }
+
+# The program looks for computers on the LAN; nothing may leave loopback.
+if [ -z "${VTL_FIGURES_NETNS:-}" ]; then
+  exec unshare --net env VTL_FIGURES_NETNS=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+BIN="$(realpath "$BIN")"
+PROBE="$(realpath "$PROBE")"
+
+# One run in its own home; prints the probe's report. $1: home, $2: idle s.
+run_once() {
+  local home="$1" idle="$2" out="$1/probe.txt"
+  mkdir -p "$home"
+  rm -f "$out"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 \
+    VTL_PROBE_OUT="$out" VTL_PROBE_IDLE_S="$idle" LD_PRELOAD="$PROBE" VTL_PROBE_T0="$EPOCHREALTIME" \
+    "$BIN" --windowed >/dev/null 2>&1 </dev/null || true
+  [ -s "$out" ] || { echo "startup-figures: the program ended without a first frame" >&2; exit 1; }
+  cat "$out"
+}
+
+value() { awk -v k="$1" '$1 == k { print $2 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+cold=()
+warm=()
+warm_window=()
+warm_context=()
+for i in $(seq "$RUNS"); do
+  cold+=("$(run_once "$WORK/cold$i" 0 | value first_frame_ms)")
+done
+run_once "$WORK/warm" 0 >/dev/null
+for i in $(seq "$RUNS"); do
+  report="$(run_once "$WORK/warm" 0)"
+  warm+=("$(value first_frame_ms <<<"$report")")
+  warm_window+=("$(value window_ms <<<"$report")")
+  warm_context+=("$(value gl_context_ms <<<"$report")")
+done
+idle_report="$(run_once "$WORK/warm" "$IDLE")"
+
+printf 'first frame, cold caches:     %s ms (median of %s: %s)\n' \
+  "$(printf '%s\n' "${cold[@]}" | median)" "$RUNS" "${cold[*]}"
+printf 'first frame, warm caches:     %s ms (median of %s: %s)\n' \
+  "$(printf '%s\n' "${warm[@]}" | median)" "$RUNS" "${warm[*]}"
+printf '  of which to the window:     %s ms; to the GL context: %s ms (medians)\n' \
+  "$(printf '%s\n' "${warm_window[@]}" | median)" "$(printf '%s\n' "${warm_context[@]}" | median)"
+printf 'after %s s idle (warm start):\n' "$IDLE"
+printf '  resident memory:            %s MB\n' "$(value rss_mb <<<"$idle_report")"
+printf '  heap in use (mallinfo2):    %s MB\n' "$(value heap_mb <<<"$idle_report")"
+printf '  GL libraries resident:      %s MB\n' "$(value gl_libs_rss_mb <<<"$idle_report")"
+printf '  GL bring-up, resident:      %s MB\n' "$(value gl_bringup_rss_mb <<<"$idle_report")"
+printf '  GL bring-up, heap:          %s MB\n' "$(value gl_bringup_heap_mb <<<"$idle_report")"
