@@ -175,10 +175,12 @@ TEST(RunAction, HugeOddOutputStillEndsAsAToast) {
     f.apply(std::move(m));
     EXPECT_TRUE(f.app.toast);
   }
-  std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts[0], "no brightnessctl or light");
-  EXPECT_LE(utf8_length(texts[1]), 120u);
-  EXPECT_TRUE(is_valid_utf8(texts[1]));
+  // The random output may sort either side of the fixed text.
+  const auto fixed = std::find(texts.begin(), texts.end(), "no brightnessctl or light");
+  ASSERT_NE(fixed, texts.end());
+  texts.erase(fixed);
+  EXPECT_LE(utf8_length(texts[0]), 120u);
+  EXPECT_TRUE(is_valid_utf8(texts[0]));
 }
 
 }  // namespace
