@@ -5,6 +5,7 @@
 
 #include "i18n/packs.hpp"
 #include "i18n/tr.hpp"
+#include "i18n/uk_table.hpp"
 #include "support/lang_pack_fixture.hpp"
 
 namespace vtl {
@@ -160,7 +161,7 @@ TEST(LangPackTemplate, ListsEveryTableText) {
   std::size_t entries = 0;
   for (std::size_t at = text.find("[strings]\n"); (at = text.find(" = \"\"\n", at)) != std::string::npos; ++at)
     ++entries;
-  EXPECT_EQ(entries, 1095u);
+  EXPECT_EQ(entries, uk_table().size());
   EXPECT_NE(text.find("\n\"яркость −\" = \"\"\n"), std::string::npos);
 }
 

@@ -149,7 +149,7 @@ std::vector<Row> rows() {
          s.entities = {HaEntity{"light.desk"}};
          s.fetched_ms = 5;
          s.connected = true;
-         return JobMsg(JobMsg::HaStates{f.origin(), s});
+         return JobMsg(JobMsg::HaStates{f.origin(), s, f.app.ha.source});
        },
        [](AppFixture& f) {
          EXPECT_TRUE(f.app.ha.loaded);

@@ -38,6 +38,8 @@ TEST(PageNames, AliasesAndFallback) {
 }
 
 TEST(PageNames, TitlesAsPairs) {
+  EXPECT_EQ(page_title_pair(Page::Home).ru, "домой");
+  EXPECT_EQ(page_title_pair(Page::Control).ru, "пульт");
   EXPECT_EQ(page_title_pair(Page::Notifications).en, "alerts");
   EXPECT_EQ(page_title_pair(Page::Theme).en, "look");
   EXPECT_EQ(page_title_pair(Page::Ha).ru, page_title_pair(Page::Ha).en);

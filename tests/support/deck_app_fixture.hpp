@@ -38,7 +38,47 @@ class RecordingJobs : public JobLauncher {
     return !fail;
   }
   bool media(const HostConfig& h, const JobOrigin& o) override { return add("media", h, o); }
-  bool ha_states(const HostConfig& h, const JobOrigin& o) override { return add("ha", h, o); }
+  bool ha_states(const HostConfig& h, const JobOrigin& o, std::uint64_t source) override {
+    ha_sources.push_back(source);
+    return add("ha", h, o);
+  }
+  bool ha_states_direct(const HaClient& c, std::uint64_t source) override {
+    ha_sources.push_back(source);
+    ha_clients.push_back(c);
+    return add("ha_direct", {}, {});
+  }
+  bool ha_call(const HostConfig& h, const HaServiceCall& call) override {
+    ha_calls.push_back(call);
+    return add("ha_call", h, {});
+  }
+  bool ha_call_direct(const HaClient& c, const HaServiceCall& call) override {
+    ha_clients.push_back(c);
+    ha_calls.push_back(call);
+    return add("ha_call_direct", {}, {});
+  }
+  bool ha_save_presets(const HostConfig& h, const JobOrigin& o, std::vector<HaPreset> presets,
+                       std::uint64_t seq) override {
+    saved_presets.push_back(std::move(presets));
+    launched_seq.push_back(seq);
+    return add("ha_presets", h, o);
+  }
+  bool ha_save_categories(const HostConfig& h, const JobOrigin& o, std::vector<HaCategory> categories,
+                          std::uint64_t seq) override {
+    saved_categories.push_back(std::move(categories));
+    launched_seq.push_back(seq);
+    return add("ha_categories", h, o);
+  }
+  bool ha_save_favorites(const HostConfig& h, std::vector<std::string> favorites) override {
+    saved_favorites.push_back(std::move(favorites));
+    return add("ha_favorites", h, {});
+  }
+  std::vector<std::vector<std::string>> saved_favorites;
+  std::vector<std::uint64_t> ha_sources;  // of each states job
+  std::vector<HaClient> ha_clients;
+  std::vector<HaServiceCall> ha_calls;
+  std::vector<std::vector<HaPreset>> saved_presets;
+  std::vector<std::vector<HaCategory>> saved_categories;
+  std::vector<std::uint64_t> launched_seq;
   bool media_art(const HostConfig& h, const JobOrigin& o, const std::string& url) override {
     art_urls.push_back(url);
     return add("media_art", h, o);

@@ -30,7 +30,9 @@
 #include "config/deck_config.hpp"
 #include "control/control_state.hpp"
 #include "discovery/udp_probe.hpp"
+#include "ha/ha_client.hpp"
 #include "ha/ha_state.hpp"
+#include "ha/service_calls.hpp"
 #include "i18n/tr.hpp"
 #include "input/input_state.hpp"
 #include "link/link_state.hpp"
@@ -60,8 +62,17 @@ class JobLauncher {
   virtual bool notifications(const HostConfig& host, const JobOrigin& origin, std::uint64_t after_id) = 0;
   virtual bool battery_levels() = 0;
   virtual bool media(const HostConfig& host, const JobOrigin& origin) = 0;
-  // Home Assistant states through the computer's daemon.
-  virtual bool ha_states(const HostConfig& host, const JobOrigin& origin) = 0;
+  // Home Assistant: states, service calls and the lists kept on the computer.
+  // `source` stamps the states with the source they were asked of.
+  virtual bool ha_states(const HostConfig& host, const JobOrigin& origin, std::uint64_t source) = 0;
+  virtual bool ha_states_direct(const HaClient& client, std::uint64_t source) = 0;
+  virtual bool ha_call(const HostConfig& host, const HaServiceCall& call) = 0;
+  virtual bool ha_call_direct(const HaClient& client, const HaServiceCall& call) = 0;
+  virtual bool ha_save_presets(const HostConfig& host, const JobOrigin& origin, std::vector<HaPreset> presets,
+                               std::uint64_t seq) = 0;
+  virtual bool ha_save_categories(const HostConfig& host, const JobOrigin& origin,
+                                  std::vector<HaCategory> categories, std::uint64_t seq) = 0;
+  virtual bool ha_save_favorites(const HostConfig& host, std::vector<std::string> favorites) = 0;
   virtual bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) = 0;
   // The "vtl-stream" thread: JPEG frames of the computer's screen into
   // `frames` until `stop` is raised or the receiver is gone.

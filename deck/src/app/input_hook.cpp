@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/deck_app.hpp"
+#include "app/window.hpp"
 #include "link/computer_link.hpp"
 #include "theme/palette.hpp"
 #include "theme/widgets.hpp"
@@ -613,6 +614,12 @@ void feed_imgui_input(const RawInput& raw, ImGuiIO& io) {
   }
 }
 
+RawEvent window_pixels_to_points(RawEvent e, float zoom) {
+  const bool placed = e.kind == RawKind::PointerMoved || e.kind == RawKind::PointerButton || e.kind == RawKind::Touch;
+  if (placed && zoom > 0) e.pos = ImVec2(e.pos.x / zoom, e.pos.y / zoom);
+  return e;
+}
+
 bool raw_event_from_sdl(const SDL_Event& ev, ImVec2 window_size, RawEvent& out) {
   switch (ev.type) {
     case SDL_MOUSEMOTION:
@@ -820,6 +827,9 @@ void InputPump::before_frame(TimePoint now) {
   ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
   for (int i = queue.Size - 1; i >= 0; --i)
     if (queue[i].Type == ImGuiInputEventType_MousePos) queue.erase(queue.Data + i);
+  // SDL reports window pixels; the hook, its hit areas and the toolkit work
+  // in points, which the zoom makes larger than pixels.
+  for (RawEvent& e : raw_.events) e = window_pixels_to_points(std::move(e), ui_zoom());
   raw_.screen_rect = ScreenRect{{0, 0}, io.DisplaySize};
   raw_.predicted_dt = io.DeltaTime > 0 ? io.DeltaTime : 1.0f / 60.0f;
   app_.pad_axes = pad_axes_from_sdl(pad_);

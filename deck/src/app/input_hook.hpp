@@ -224,6 +224,10 @@ bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code);
 // Feeds the (rewritten) events into Dear ImGui's input queue.
 void feed_imgui_input(const RawInput& raw, ImGuiIO& io);
 
+// An event from window pixels to points: pointer and touch positions over
+// the zoom (the wheel's delta is in points already).
+RawEvent window_pixels_to_points(RawEvent e, float zoom);
+
 // SDL sources: pointer, wheel, finger and key events as raw events (false for
 // anything else); the game controller's sticks and d-pad; a controller
 // button as the deck's input code (0 when it has none).

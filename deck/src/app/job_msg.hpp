@@ -65,6 +65,7 @@ struct JobMsg {
     // Set when the states came through a computer; an own server has none.
     std::optional<JobOrigin> origin;
     Result<vtl::HaStates> result;
+    std::uint64_t source = 0;  // the Home Assistant source the job was started for
   };
   struct Media {
     JobOrigin origin;
@@ -75,11 +76,16 @@ struct JobMsg {
     std::string url;
     Result<std::string> bytes;
   };
+  // Replies to saves on the computer: which computer and which save.
   struct HaCategories {
     Result<std::vector<HaCategory>> result;
+    std::optional<JobOrigin> origin;
+    std::uint64_t seq = 0;
   };
   struct HaPresets {
     Result<std::vector<HaPreset>> result;
+    std::optional<JobOrigin> origin;
+    std::uint64_t seq = 0;
   };
   struct UpdateCheck {
     Result<FoundRelease> result;

@@ -11,6 +11,7 @@
 #include "api/daemon_api.hpp"
 #include "api/daemon_client.hpp"
 #include "app/deck_app.hpp"
+#include "ha/ha_jobs.hpp"
 #include "screen/screen.hpp"
 
 namespace vtl {
@@ -87,9 +88,37 @@ class ThreadJobs : public JobLauncher {
       return JobMsg(JobMsg::Media{origin, fetch_media_state(c, c.poll_agent).to_result()});
     });
   }
-  bool ha_states(const HostConfig& host, const JobOrigin& origin) override {
-    return run(host, [origin](const DaemonClient& c) {
-      return JobMsg(JobMsg::HaStates{origin, fetch_ha_states_from_daemon(c).to_result()});
+  bool ha_states(const HostConfig& host, const JobOrigin& origin, std::uint64_t source) override {
+    return run(host, [origin, source](const DaemonClient& c) {
+      return JobMsg(JobMsg::HaStates{origin, fetch_ha_states_via_daemon(c), source});
+    });
+  }
+  bool ha_states_direct(const HaClient& client, std::uint64_t source) override {
+    return spawn_job([tx = tx_, client, source] {
+      tx.send(JobMsg::HaStates{std::nullopt, fetch_ha_states_direct(client), source});
+    });
+  }
+  bool ha_call(const HostConfig& host, const HaServiceCall& call) override {
+    return run(host, [call](const DaemonClient& c) { return JobMsg(JobMsg::TextResult{run_ha_call_via_daemon(c, call)}); });
+  }
+  bool ha_call_direct(const HaClient& client, const HaServiceCall& call) override {
+    return spawn_job([tx = tx_, client, call] { tx.send(JobMsg::TextResult{run_ha_call_direct(client, call)}); });
+  }
+  bool ha_save_presets(const HostConfig& host, const JobOrigin& origin, std::vector<HaPreset> presets,
+                       std::uint64_t seq) override {
+    return run(host, [origin, seq, presets = std::move(presets)](const DaemonClient& c) {
+      return JobMsg(JobMsg::HaPresets{post_ha_presets(c, presets), origin, seq});
+    });
+  }
+  bool ha_save_categories(const HostConfig& host, const JobOrigin& origin, std::vector<HaCategory> categories,
+                          std::uint64_t seq) override {
+    return run(host, [origin, seq, categories = std::move(categories)](const DaemonClient& c) {
+      return JobMsg(JobMsg::HaCategories{post_ha_categories(c, categories), origin, seq});
+    });
+  }
+  bool ha_save_favorites(const HostConfig& host, std::vector<std::string> favorites) override {
+    return run(host, [favorites = std::move(favorites)](const DaemonClient& c) {
+      return JobMsg(JobMsg::TextResult{post_ha_favorites(c, favorites)});
     });
   }
   bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) override {

@@ -13,12 +13,12 @@ struct PageInfo {
 };
 
 constexpr std::array<PageInfo, kPageCount> kPages{{
-    {Page::Home, "home", {"главная", "home"}},
+    {Page::Home, "home", {"домой", "home"}},
     {Page::Clock, "clock", {"часы", "clock"}},
     {Page::Timers, "timers", {"таймеры", "timers"}},
     {Page::Visualizer, "visualizer", {"визуализатор", "visualizer"}},
     {Page::Computers, "computers", {"компьютеры", "computers"}},
-    {Page::Control, "control", {"управление", "control"}},
+    {Page::Control, "control", {"пульт", "control"}},
     {Page::Bluetooth, "bluetooth", {"bluetooth", "bluetooth"}},
     {Page::Gamepad, "gamepad", {"геймпад", "gamepad"}},
     {Page::Media, "media", {"медиа", "media"}},

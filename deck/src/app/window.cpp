@@ -203,6 +203,26 @@ void release_texture(std::uint64_t id) {
 void request_window_screenshot(ScreenshotFn done) { g_screenshot = std::move(done); }
 
 void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
+
+int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events) {
+  ImGuiIO& io = ImGui::GetIO();
+  // Zoomed first, so that the app rewrites its input in points; what it
+  // queues is not scaled again.
+  const float frame_zoom = apply_zoom(scaled_events);
+  if (app.before_frame) app.before_frame();
+  ImGui::NewFrame();
+  // What the frame did not take stays queued, already scaled.
+  scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
+  g_repaint_ms = INT_MAX;
+  const int asked = app.frame ? app.frame() : 0;
+  ImGui::Render();
+  // Between frames the input path works in window pixels like SDL does;
+  // the next frame scales what it queued.
+  io.DisplaySize = ImVec2(io.DisplaySize.x * frame_zoom, io.DisplaySize.y * frame_zoom);
+  io.DisplayFramebufferScale =
+      ImVec2(io.DisplayFramebufferScale.x / frame_zoom, io.DisplayFramebufferScale.y / frame_zoom);
+  return std::min(asked, g_repaint_ms);
+}
 float ui_zoom() { return g_zoom; }
 
 void set_window_fullscreen(bool on) {
@@ -298,21 +318,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
     if (app.between_frames && app.between_frames()) upload_font_atlas();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    if (app.before_frame) app.before_frame();
-    const float frame_zoom = apply_zoom(scaled_events);
-    ImGui::NewFrame();
-    // What the frame did not take stays queued, already scaled.
-    scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
-    g_repaint_ms = INT_MAX;
-    const int asked = app.frame ? app.frame() : 0;
-    wait_ms = std::min(asked, g_repaint_ms);
+    wait_ms = run_zoomed_frame(app, scaled_events);
     if (eager_frames > 0) --eager_frames;
-    ImGui::Render();
-    // Between frames the input path works in window pixels like SDL does;
-    // the next frame scales what it queued.
-    io.DisplaySize = ImVec2(io.DisplaySize.x * frame_zoom, io.DisplaySize.y * frame_zoom);
-    io.DisplayFramebufferScale =
-        ImVec2(io.DisplayFramebufferScale.x / frame_zoom, io.DisplayFramebufferScale.y / frame_zoom);
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
     const std::uint64_t digest = draw_digest(ImGui::GetDrawData());

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL window with its OpenGL context and the toolkit's frame loop.
 #include <filesystem>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,10 +46,19 @@ struct WindowApp {
   // Sees every window event first; true when it took the event (the
   // toolkit's backend then does not get it).
   std::function<bool(const SDL_Event&)> event;
-  // After the backend has begun the frame, before the toolkit does: the
-  // frame's raw input is rewritten and handed to the toolkit here.
+  // After the backend has begun the frame and the zoom is applied, before the
+  // toolkit begins it: the frame's raw input is rewritten and handed to the
+  // toolkit here, in points (the display size is in points by then).
   std::function<void()> before_frame;
 };
+
+// The toolkit's part of one frame, also without a window: the zoom turns the
+// window's size and the pointer positions queued since the last frame (from
+// `scaled_events` on) into points, the app rewrites its raw input (in points
+// then), the frame runs and is rendered, and the window's pixel measures
+// return for the input that arrives before the next frame. Returns how many
+// ms the frame allows before the next one.
+int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events);
 
 // Opens the window and runs frames until it is closed. Returns the process
 // exit status; a window that cannot be opened prints "Error: ..." and gives 1.

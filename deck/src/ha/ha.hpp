@@ -1,18 +1,48 @@
 #pragma once
-// Home Assistant data on the deck.
+// Home Assistant data on the deck: where it comes from, the jobs that fetch
+// states, send calls and store the lists kept on the computer, and how
+// their results are applied.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/clock.hpp"
 #include "app/job_msg.hpp"
+#include "ha/ha_client.hpp"
+#include "ha/service_calls.hpp"
 
 namespace vtl {
 
 struct DeckApp;
 
-// Starts the Home Assistant states job unless one runs. Without an own
-// server chosen the states come through the active computer.
+// The selected own server's client, or none: the computer is the source.
+std::optional<HaClient> choose_ha_source(const DeckApp& app);
+// Starts one states job unless one runs; without any source it ends at once.
 void refresh_ha_states(DeckApp& app, Instant now);
-// Drops the entities and views (a restarted daemon) and makes the next
+// One job per call; dropped silently without a source.
+void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now);
+// The scenario and category lists go to the computer, and only once the
+// deck has them from it (else an error toast and nothing is sent).
+void save_ha_presets(DeckApp& app, Instant now);
+void save_ha_categories(DeckApp& app, Instant now);
+// The favourites go to the computer as they are; nothing without one.
+void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant now);
+
+// A source switch, store or deletion: forgets the fetched data (keeping the
+// lists, the pending changes, the search and the open panels) and makes the
+// next poll fetch at once.
+void reset_ha_data(DeckApp& app, Instant now);
+// A restarted daemon: drops the entities and views and makes the next
 // refresh due.
 void forget_ha_data(DeckApp& app, Instant now);
+
+// The end of a page frame: records the brightness pairs and the calls'
+// expected states and colours, sends each call, marks the delayed save when
+// a card changed the settings, and brings the next poll forward.
+void send_ha_page_calls(DeckApp& app, const std::vector<std::pair<std::string, std::uint8_t>>& brightness,
+                        const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now);
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now);
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now);

@@ -1,27 +1,32 @@
 #include "ha/ha.hpp"
 
 #include "app/deck_app.hpp"
+#include "app/toast.hpp"
 
 namespace vtl {
 
-using namespace std::chrono_literals;
+namespace {
 
-void forget_ha_data(DeckApp& app, Instant now) {
-  HaState& ha = app.ha;
-  ha.entities.clear();
-  ha.views.clear();
-  ha.loaded = false;
-  ha.connected = false;
-  ha.age_ms = 0;
-  ha.text.clear();
-  ha.error.clear();
-  ha.requested_at = now - 60s;
+// A save reply counts for the computer it came from, and only the newest
+// save of a list may replace it.
+template <class T>
+void apply_list_reply(DeckApp& app, Result<std::vector<T>>& result, const std::optional<JobOrigin>& origin,
+                      std::uint64_t seq, std::uint64_t newest_seq, std::vector<T>& list,
+                      std::optional<std::uint64_t>& from_computer, Instant now) {
+  if (!result) return show_toast_text(app, result.error(), ToastKind::Error, now);
+  if (origin && !is_current_origin(app, *origin)) return;
+  if (seq != newest_seq) return;
+  list = std::move(result).value();
+  from_computer = app.link.generation;
 }
+
+}  // namespace
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   HaState& ha = app.ha;
   ha.in_flight = false;
   if (m.origin && !is_current_origin(app, *m.origin)) return;
+  if (m.source != ha.source) return;  // asked of a source that has been replaced
   if (!m.result) {
     ha.error = m.result.error();
     return;
@@ -39,17 +44,30 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
     ha.categories = std::move(s.categories);
     ha.presets = std::move(s.presets);
     ha.requested_at = now;
+    // Lists from the computer may be saved back to it; an own server's
+    // reply carries none.
+    if (m.origin) {
+      ha.categories_from_computer = app.link.generation;
+      ha.presets_from_computer = app.link.generation;
+    } else {
+      ha.categories_from_computer.reset();
+      ha.presets_from_computer.reset();
+    }
   }
+  expire_pending_ha_states(ha.pending.states, ha.entities, now);
+  expire_pending_ha_brightness(ha.pending.brightness, ha.entities, now);
+  expire_pending_ha_colours(ha.pending.colours, now);
+  overlay_pending_colours(ha.entities, ha.pending.colours);
 }
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now) {
-  if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
-  app.ha.categories = std::move(m.result).value();
+  apply_list_reply(app, m.result, m.origin, m.seq, app.ha.categories_save_seq, app.ha.categories,
+                   app.ha.categories_from_computer, now);
 }
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaPresets& m, Instant now) {
-  if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
-  app.ha.presets = std::move(m.result).value();
+  apply_list_reply(app, m.result, m.origin, m.seq, app.ha.presets_save_seq, app.ha.presets,
+                   app.ha.presets_from_computer, now);
 }
 
 }  // namespace vtl

@@ -1,26 +1,60 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "api/records.hpp"
 #include "app/clock.hpp"
+#include "ha/pending.hpp"
 
 namespace vtl {
 
 struct HaState {
-  std::vector<HaEntity> entities;
+  std::vector<HaEntity> entities;  // of the last reply, in reply order
   std::vector<std::string> areas;
   std::vector<HaView> views;
   std::vector<HaCategory> categories;
   std::vector<HaPreset> presets;
-  std::string text;  // the reply's own error
-  std::string error;
-  Instant requested_at;
+  std::string text;   // the error the last reply carried
+  std::string error;  // of the last failed fetch, or of the connection form
+  Instant requested_at;  // the 4 s poll counts from it
   std::uint64_t age_ms = 0;
   bool connected = false;
-  bool loaded = false;
-  bool in_flight = false;
+  bool loaded = false;     // a reply arrived since the last reset
+  bool in_flight = false;  // a states fetch runs
+
+  // Bumped whenever the source changes (switch, store, delete); a states
+  // reply asked of an earlier source is not applied.
+  std::uint64_t source = 1;
+  // The computer link generation in which the list last came from the
+  // computer since the last source change; the saves send nothing without
+  // it, so that a list never seen cannot overwrite the computer's.
+  std::optional<std::uint64_t> categories_from_computer;
+  std::optional<std::uint64_t> presets_from_computer;
+  // Only the reply to the newest save of a list replaces it.
+  std::uint64_t categories_save_seq = 0;
+  std::uint64_t presets_save_seq = 0;
+
+  PendingHaChange pending;
+
+  // The page's own fields; they live in memory only.
+  std::uint64_t view_index = 0;
+  std::uint64_t page_index = 0;
+  std::uint64_t last_view_index = 0;
+  std::string search;
+  std::string last_search;
+  bool show_unavailable = false;
+  bool servers_open = false;
+  bool form_open = false;
+  std::optional<std::string> editing_id;
+  std::string form_name;
+  std::string form_url;
+  std::string form_token;
+  bool categories_open = false;
+  bool scenarios_open = false;
+  std::string new_category;
+  std::string new_scenario;
 };
 
 }  // namespace vtl

@@ -1,0 +1,269 @@
+#include "ha/entity.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "util/text.hpp"
+
+namespace vtl {
+
+namespace {
+
+const nlohmann::json* attribute(const HaEntity& e, const char* key) {
+  if (!e.attributes.is_object()) return nullptr;
+  auto it = e.attributes.find(key);
+  return it == e.attributes.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> string_attribute(const HaEntity& e, const char* key) {
+  const nlohmann::json* v = attribute(e, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<std::uint32_t> kelvin_attribute(const HaEntity& e, const char* key) {
+  const nlohmann::json* v = attribute(e, key);
+  if (!v) return std::nullopt;
+  auto n = json_unsigned(*v);
+  if (!n) return std::nullopt;
+  return static_cast<std::uint32_t>(*n);  // the low 32 bits
+}
+
+struct Pair {
+  const char* ru;
+  const char* en;
+};
+
+std::optional<Pair> fixed_state(std::string_view s) {
+  static const std::pair<std::string_view, Pair> table[] = {
+      {"unavailable", {"недоступно", "unavailable"}}, {"unknown", {"неизвестно", "unknown"}},
+      {"open", {"открыто", "open"}},                  {"closed", {"закрыто", "closed"}},
+      {"opening", {"открывается", "opening"}},        {"closing", {"закрывается", "closing"}},
+      {"playing", {"играет", "playing"}},             {"paused", {"пауза", "paused"}},
+      {"idle", {"ожидание", "idle"}},                 {"home", {"дома", "home"}},
+      {"not_home", {"не дома", "away"}},
+  };
+  for (const auto& [state, pair] : table)
+    if (state == s) return pair;
+  return std::nullopt;
+}
+
+// (on, off) words of a binary sensor's device class.
+std::optional<std::pair<Pair, Pair>> device_class_words(std::string_view cls) {
+  struct Row {
+    std::initializer_list<std::string_view> classes;
+    Pair on, off;
+  };
+  static const Row rows[] = {
+      {{"door", "window", "opening", "garage_door"}, {"открыто", "open"}, {"закрыто", "closed"}},
+      {{"gas", "smoke", "heat", "carbon_monoxide"}, {"тревога", "alert"}, {"спокойно", "clear"}},
+      {{"water", "moisture"}, {"протечка", "wet"}, {"сухо", "dry"}},
+      {{"motion", "moving"}, {"движение", "motion"}, {"тихо", "clear"}},
+      {{"presence", "occupancy"}, {"есть", "present"}, {"нет", "away"}},
+      {{"connectivity", "plug"}, {"онлайн", "online"}, {"офлайн", "offline"}},
+      {{"power"}, {"есть", "on"}, {"нет", "off"}},
+      {{"battery", "battery_charging"}, {"да", "yes"}, {"нет", "no"}},
+      {{"problem"}, {"проблема", "problem"}, {"ок", "ok"}},
+      {{"update"}, {"есть обновление", "update available"}, {"актуально", "up to date"}},
+  };
+  for (const Row& row : rows)
+    for (std::string_view c : row.classes)
+      if (c == cls) return std::pair{row.on, row.off};
+  return std::nullopt;
+}
+
+std::optional<double> read_float(std::string_view s) {
+  std::string_view t = s;
+  if (t.starts_with('+') && !t.substr(1).starts_with('-')) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  double x = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return x;
+}
+
+std::string grouped(std::int64_t n) {
+  const bool negative = n < 0;
+  std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  std::string digits = std::to_string(u);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+std::string number_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+  if (x == 0) return "0";
+  const double a = std::fabs(x);
+  if (a >= 1000) {
+    const double r = std::round(x);
+    if (r >= 9223372036854775807.0) return grouped(std::numeric_limits<std::int64_t>::max());
+    if (r <= -9223372036854775808.0) return grouped(std::numeric_limits<std::int64_t>::min());
+    return grouped(static_cast<std::int64_t>(r));
+  }
+  const int decimals = a < 1 ? 3 : a < 100 ? 2 : 1;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  std::string out(buf);
+  while (out.ends_with('0')) out.pop_back();
+  if (out.ends_with('.')) out.pop_back();
+  return out;
+}
+
+std::optional<std::string> date_time_text(std::string_view s) {
+  const auto t = s.find('T');
+  if (t != 10 || s[4] != '-' || s[7] != '-' || s.size() - 11 < 5) return std::nullopt;
+  std::string out = std::string(s.substr(8, 2)) + "." + std::string(s.substr(5, 2)) + " " +
+                    std::string(s.substr(11, 5));
+  if (s.ends_with('Z') || (s.ends_with("+00:00") && s.size() - 11 >= 6)) out += " UTC";
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
+  // Parsed text gives unsigned numbers; values built in code are signed.
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  return std::nullopt;
+}
+
+std::string ha_entity_domain(std::string_view entity_id) {
+  return std::string(entity_id.substr(0, entity_id.find('.')));
+}
+
+std::string ha_entity_name(const HaEntity& entity) {
+  if (auto name = string_attribute(entity, "friendly_name")) return *name;
+  const auto dot = entity.entity_id.find('.');
+  return dot == std::string::npos ? std::string() : entity.entity_id.substr(dot + 1);
+}
+
+bool ha_state_is_active(std::string_view state) {
+  for (std::string_view s : {"on", "home", "open", "playing", "opening", "closing", "unlocked"})
+    if (state == s) return true;
+  return false;
+}
+
+bool is_playing_state(std::string_view state) { return state.size() == 7 && ascii_eq_ignore_case(state, "playing"); }
+
+std::optional<std::uint8_t> ha_brightness_pct(const HaEntity& entity) {
+  const nlohmann::json* v = attribute(entity, "brightness");
+  if (!v) return std::nullopt;
+  auto b = json_unsigned(*v);
+  if (!b) return std::nullopt;
+  const double pct = std::round(static_cast<double>(std::min<std::uint64_t>(*b, 255)) / 255.0 * 100.0);
+  return static_cast<std::uint8_t>(std::clamp(pct, 0.0, 100.0));
+}
+
+std::optional<std::uint32_t> ha_color_temp_kelvin(const HaEntity& entity) {
+  return kelvin_attribute(entity, "color_temp_kelvin");
+}
+std::uint32_t ha_min_color_temp_kelvin(const HaEntity& entity) {
+  return kelvin_attribute(entity, "min_color_temp_kelvin").value_or(2000);
+}
+std::uint32_t ha_max_color_temp_kelvin(const HaEntity& entity) {
+  return kelvin_attribute(entity, "max_color_temp_kelvin").value_or(6500);
+}
+
+bool ha_supports_color_temp(const HaEntity& entity) {
+  if (!entity.attributes.is_object()) return false;
+  const nlohmann::json* modes = attribute(entity, "supported_color_modes");
+  if (modes && modes->is_array()) {
+    for (const auto& m : *modes)
+      if (m.is_string() && m.get_ref<const std::string&>() == "color_temp") return true;
+    return false;
+  }
+  return attribute(entity, "color_temp_kelvin") != nullptr;
+}
+
+std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity) {
+  const nlohmann::json* v = attribute(entity, "rgb_color");
+  if (!v || !v->is_array() || v->size() < 3) return std::nullopt;
+  std::array<std::uint8_t, 3> rgb{};
+  for (std::size_t i = 0; i < 3; ++i)
+    rgb[i] = static_cast<std::uint8_t>(std::min<std::uint64_t>(json_unsigned((*v)[i]).value_or(0), 255));
+  return rgb;
+}
+
+std::optional<std::string> ha_media_title(const HaEntity& entity) { return string_attribute(entity, "media_title"); }
+
+std::string ha_state_text(const HaEntity& entity, UiLang lang) {
+  const std::string_view s = trim(entity.state);
+  if (s.empty()) return "—";
+  if (auto fixed = fixed_state(s)) return tr(lang, fixed->ru, fixed->en);
+  if (s == "on" || s == "off") {
+    const bool on = s == "on";
+    const std::string domain = ha_entity_domain(entity.entity_id);
+    std::pair<Pair, Pair> words{{"вкл", "on"}, {"выкл", "off"}};
+    if (domain == "binary_sensor") {
+      if (auto cls = string_attribute(entity, "device_class"))
+        if (auto found = device_class_words(*cls)) words = *found;
+    } else if (domain == "update") {
+      words = {{"есть обновление", "update available"}, {"актуально", "up to date"}};
+    }
+    const Pair& p = on ? words.first : words.second;
+    return tr(lang, p.ru, p.en);
+  }
+  const auto unit = string_attribute(entity, "unit_of_measurement");
+  auto with_unit = [&unit](std::string text) {
+    if (unit && !unit->empty()) return text + " " + *unit;
+    return text;
+  };
+  if (auto x = read_float(s)) {
+    if (unit && *unit == "s" && std::fabs(*x) >= 60) return ha_duration_text(lang, *x);
+    return with_unit(number_text(*x));
+  }
+  if (auto dt = date_time_text(s)) return *dt;
+  return with_unit(std::string(s));
+}
+
+std::string ha_domain_label(std::string_view domain, UiLang lang) {
+  static const std::pair<std::string_view, Pair> table[] = {
+      {"light", {"Свет", "Lights"}},          {"switch", {"Выключатели", "Switches"}},
+      {"automation", {"Автоматизации", "Automations"}}, {"script", {"Скрипты", "Scripts"}},
+      {"scene", {"Сцены", "Scenes"}},         {"climate", {"Климат", "Climate"}},
+      {"sensor", {"Датчики", "Sensors"}},     {"binary_sensor", {"Датчики", "Sensors"}},
+      {"fan", {"Вентиляторы", "Fans"}},       {"cover", {"Шторы", "Covers"}},
+      {"media_player", {"Медиа", "Media"}},   {"button", {"Кнопки", "Buttons"}},
+  };
+  for (const auto& [d, p] : table)
+    if (d == domain) return tr(lang, p.ru, p.en);
+  return tr(lang, "Другое", "Other");
+}
+
+std::string ha_instance_label(const HaInstance& server) {
+  const std::string_view name = trim(server.name);
+  if (!name.empty()) return std::string(name);
+  std::string_view url = trim(server.url);
+  while (url.starts_with("https://")) url.remove_prefix(8);
+  while (url.starts_with("http://")) url.remove_prefix(7);
+  url = url.substr(0, url.find('/'));
+  url = url.substr(0, url.find(':'));
+  return url.empty() ? "home assistant" : std::string(url);
+}
+
+std::string ha_duration_text(UiLang lang, double seconds) {
+  const double r = std::isnan(seconds) ? 0.0 : std::round(std::fabs(seconds));
+  const std::uint64_t s = r >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
+                                                        : static_cast<std::uint64_t>(r);
+  auto part = [lang](std::uint64_t n, const char* ru, const char* en) {
+    return std::to_string(n) + " " + tr(lang, ru, en);
+  };
+  if (s < 3600) return part(std::max<std::uint64_t>(s / 60, 1), "мин", "min");
+  if (s < 86400) {
+    const std::uint64_t h = s / 3600, m = (s % 3600) / 60;
+    if (m >= 1 && s < 36000) return part(h, "ч", "h") + " " + part(m, "мин", "min");
+    return part(h, "ч", "h");
+  }
+  const std::uint64_t d = s / 86400, h = (s % 86400) / 3600;
+  if (h == 0) return part(d, "д", "d");
+  return part(d, "д", "d") + " " + part(h, "ч", "h");
+}
+
+}  // namespace vtl

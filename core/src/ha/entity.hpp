@@ -1,0 +1,41 @@
+#pragma once
+// The read side of a Home Assistant entity: domain, name, the attributes the
+// cards use, whether its state counts as active and the words it is shown
+// with. Pure, and every missing or ill-typed attribute has a fallback.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/records.hpp"
+#include "config/deck_config.hpp"
+#include "i18n/tr.hpp"
+
+namespace vtl {
+
+// The text before the first "."; the whole id without one.
+std::string ha_entity_domain(std::string_view entity_id);
+// "friendly_name" when it is a string (empty included), else the part after
+// the first "." of the id, else "".
+std::string ha_entity_name(const HaEntity& entity);
+bool ha_state_is_active(std::string_view state);
+bool is_playing_state(std::string_view state);
+
+std::optional<std::uint8_t> ha_brightness_pct(const HaEntity& entity);
+std::optional<std::uint32_t> ha_color_temp_kelvin(const HaEntity& entity);
+std::uint32_t ha_min_color_temp_kelvin(const HaEntity& entity);
+std::uint32_t ha_max_color_temp_kelvin(const HaEntity& entity);
+bool ha_supports_color_temp(const HaEntity& entity);
+std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity);
+std::optional<std::string> ha_media_title(const HaEntity& entity);
+
+std::string ha_state_text(const HaEntity& entity, UiLang lang);
+std::string ha_domain_label(std::string_view domain, UiLang lang);
+std::string ha_instance_label(const HaInstance& server);
+std::string ha_duration_text(UiLang lang, double seconds);
+
+// A JSON number that is an unsigned integer.
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);
+
+}  // namespace vtl

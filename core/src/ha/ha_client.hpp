@@ -1,0 +1,82 @@
+#pragma once
+// The client of one of the user's own Home Assistant servers, over its REST
+// interface with a long-lived token. Every operation blocks (job threads
+// only) and gives a value or the error text the job shows.
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/http_agent.hpp"
+#include "api/records.hpp"
+#include "i18n/tr.hpp"
+#include "util/result.hpp"
+
+namespace vtl {
+
+inline constexpr std::chrono::milliseconds kHaRequestLimit{10000};
+
+// Makes the server print one "~A~{id}\t{name}" line per area and one
+// "~E~{entity_id}\t{area name}" line per entity that has an area.
+extern const std::string_view kHaAreasTemplate;
+
+class HaClient {
+ public:
+  // Never fails: the address is trimmed, loses every trailing "/" and gets
+  // "http://" unless it starts with "http://" or "https://"; the token is
+  // trimmed. `lang` only picks the language of our own refusal texts.
+  HaClient(std::string_view address, std::string_view token, UiLang lang = UiLang::English,
+           std::chrono::milliseconds limit = kHaRequestLimit);
+
+  const std::string& base() const { return base_; }
+  const std::string& token() const { return token_; }
+  UiLang lang() const { return lang_; }
+
+  // GET base+path; only 200 counts, and its body must be one JSON value.
+  Result<nlohmann::json> get_json(std::string_view path) const;
+  // The entity's "state" string, empty when the reply has none.
+  Result<std::string> get_state(std::string_view entity_id) const;
+  // POST of target's members overlaid by data's; any 2xx is success.
+  Result<void> call_service(std::string_view domain, std::string_view service,
+                            const nlohmann::json& target, const nlohmann::json& data) const;
+  // All states, then the areas through the template renderer (whose failure
+  // only leaves the areas out). `fetched_ms`: wall clock in ms since 1970.
+  Result<HaStates> fetch_states(std::uint64_t fetched_ms) const;
+  Result<HaStates> fetch_states() const;
+
+ private:
+  struct Reply;
+  Result<Reply> exchange(std::string_view method, std::string_view path,
+                         const std::string* body) const;
+
+  std::string base_;
+  std::string token_;
+  UiLang lang_;
+  HttpAgent agent_;
+};
+
+// Home Assistant's own forms of names placed in a URL path.
+bool is_ha_name(std::string_view text);       // [a-z0-9_]+
+bool is_ha_entity_id(std::string_view text);  // [a-z0-9_]+\.[a-z0-9_]+
+
+// The rendered areas template read line by line.
+struct HaAreaLines {
+  std::vector<std::string> areas;  // sorted by bytes, no repeats
+  std::vector<std::pair<std::string, std::string>> entity_areas;  // (entity_id, area name)
+};
+HaAreaLines parse_ha_area_lines(std::string_view text);
+// The area list of the lines, and each listed entity's area.
+void apply_ha_area_lines(HaStates& states, std::string_view text);
+
+// The states reply of "/api/states": a JSON array of entities. A syntax
+// error carries its line and column, an unreadable element only the
+// reader's message.
+Result<std::vector<HaEntity>> parse_ha_state_list(std::string_view body);
+
+// "Home Assistant: HTTP {}: {}" with the body shortened to 240 characters.
+std::string ha_status_error(int status, std::string_view body);
+
+}  // namespace vtl

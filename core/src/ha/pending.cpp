@@ -1,0 +1,162 @@
+#include "ha/pending.hpp"
+
+#include <algorithm>
+
+#include "ha/entity.hpp"
+#include "util/unicode_case.hpp"
+
+namespace vtl {
+
+const std::array<WhitePreset, 4> kWhitePresets{{
+    {2200, "очень тёплый", "very warm", {0xff, 0x92, 0x27}},
+    {2700, "тёплый", "warm", {0xff, 0xa7, 0x58}},
+    {4000, "нейтральный", "neutral", {0xff, 0xce, 0xa6}},
+    {6500, "холодный", "cool", {0xd6, 0xe6, 0xff}},
+}};
+
+namespace {
+
+const HaEntity* first_with_id(const std::vector<HaEntity>& entities, const std::string& id) {
+  for (const HaEntity& e : entities)
+    if (e.entity_id == id) return &e;
+  return nullptr;
+}
+
+std::optional<HaRgb> rgb_of(const nlohmann::json& data) {
+  auto it = data.find("rgb_color");
+  if (it == data.end() || !it->is_array() || it->size() < 3) return std::nullopt;
+  HaRgb rgb{};
+  for (std::size_t i = 0; i < 3; ++i)
+    rgb[i] = static_cast<std::uint8_t>(std::min<std::uint64_t>(json_unsigned((*it)[i]).value_or(0), 255));
+  return rgb;
+}
+
+}  // namespace
+
+const WhitePreset* white_preset_near(std::uint32_t kelvin) {
+  // The nearest preset, the first one on a tie: taking merely the first
+  // within 600 K would show the warm preset itself (2700 K) as very warm.
+  const WhitePreset* best = nullptr;
+  std::uint32_t best_d = 601;
+  for (const WhitePreset& p : kWhitePresets) {
+    const std::uint32_t d = kelvin > p.kelvin ? kelvin - p.kelvin : p.kelvin - kelvin;
+    if (d < best_d) {
+      best = &p;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+std::int64_t pending_age_s(HaInstant made, HaInstant now) {
+  if (made >= now) return 0;
+  return std::chrono::duration_cast<std::chrono::seconds>(now - made).count();
+}
+
+void expire_pending_ha_states(std::unordered_map<std::string, PendingHaState>& states,
+                              const std::vector<HaEntity>& entities, HaInstant now) {
+  std::erase_if(states, [&](const auto& kv) {
+    if (pending_age_s(kv.second.made, now) >= 6) return true;
+    const HaEntity* e = first_with_id(entities, kv.first);
+    return !e || e->state == kv.second.state;
+  });
+}
+
+void expire_pending_ha_brightness(std::unordered_map<std::string, PendingHaBrightness>& brightness,
+                                  const std::vector<HaEntity>& entities, HaInstant now) {
+  std::erase_if(brightness, [&](const auto& kv) {
+    if (pending_age_s(kv.second.made, now) >= 8) return true;
+    const HaEntity* e = first_with_id(entities, kv.first);
+    if (!e) return true;
+    auto pct = ha_brightness_pct(*e);
+    return !pct || std::abs(int(*pct) - int(kv.second.percent)) <= 2;
+  });
+}
+
+void expire_pending_ha_colours(std::unordered_map<std::string, PendingHaColour>& colours, HaInstant now) {
+  std::erase_if(colours, [&](const auto& kv) { return pending_age_s(kv.second.made, now) >= 8; });
+}
+
+std::optional<nlohmann::json> remove_color_temp_kelvin(nlohmann::json& attributes) {
+  if (!attributes.is_object()) return std::nullopt;
+  auto it = attributes.find("color_temp_kelvin");
+  if (it == attributes.end()) return std::nullopt;
+  nlohmann::json removed = std::move(*it);
+  attributes.erase(it);
+  return removed;
+}
+
+void lay_colour_over(nlohmann::json& attributes, const PendingHaColour& colour) {
+  if (!attributes.is_object()) return;
+  attributes["rgb_color"] = {colour.rgb[0], colour.rgb[1], colour.rgb[2]};
+  attributes["color_mode"] = "hs";
+  if (colour.drop_colour_temp) (void)remove_color_temp_kelvin(attributes);
+}
+
+void overlay_pending_colours(std::vector<HaEntity>& entities,
+                             const std::unordered_map<std::string, PendingHaColour>& colours) {
+  if (entities.empty() || colours.empty()) return;
+  for (HaEntity& e : entities) {
+    auto it = colours.find(e.entity_id);
+    if (it != colours.end()) lay_colour_over(e.attributes, it->second);
+  }
+}
+
+void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant now) {
+  if (!pending.states.empty()) {
+    auto it = pending.states.find(copy.entity_id);
+    if (it != pending.states.end() && pending_age_s(it->second.made, now) < 6) copy.state = it->second.state;
+  }
+  if (!pending.brightness.empty() && copy.attributes.is_object()) {
+    auto it = pending.brightness.find(copy.entity_id);
+    if (it != pending.brightness.end() && pending_age_s(it->second.made, now) < 8)
+      copy.attributes["brightness"] = std::min((unsigned(it->second.percent) * 255 + 50) / 100, 255u);
+  }
+  if (!pending.colours.empty()) {
+    auto it = pending.colours.find(copy.entity_id);
+    if (it != pending.colours.end() && pending_age_s(it->second.made, now) < 8)
+      lay_colour_over(copy.attributes, it->second);
+  }
+}
+
+void record_pending_changes(PendingHaChange& pending,
+                            const std::vector<std::pair<std::string, std::uint8_t>>& brightness_pairs,
+                            const std::vector<QueuedHaCall>& calls, HaInstant now) {
+  for (const auto& [id, pct] : brightness_pairs) pending.brightness[id] = {pct, now};
+  for (const QueuedHaCall& item : calls) {
+    if (item.expect_state) pending.states[item.entity_id] = {*item.expect_state, now};
+    const nlohmann::json& data = item.call.data;
+    if (!data.is_object()) continue;
+    const auto rgb = rgb_of(data);
+    auto k = data.find("color_temp_kelvin");
+    const std::optional<std::uint64_t> kelvin = k == data.end() ? std::nullopt : json_unsigned(*k);
+    if (kelvin) {
+      const WhitePreset* swatch = white_preset_near(static_cast<std::uint32_t>(std::min<std::uint64_t>(*kelvin, UINT32_MAX)));
+      if (rgb || swatch) pending.colours[item.entity_id] = {now, true, rgb ? *rgb : swatch->swatch};
+      else pending.colours.erase(item.entity_id);
+    } else if (rgb) {
+      pending.colours[item.entity_id] = {now, false, *rgb};
+    }
+  }
+}
+
+std::uint8_t ha_domain_rank(std::string_view domain) {
+  static const std::pair<std::string_view, std::uint8_t> ranks[] = {
+      {"light", 0},   {"cover", 1},  {"climate", 2}, {"media_player", 3}, {"lock", 4},
+      {"switch", 5},  {"input_boolean", 5}, {"fan", 6}, {"scene", 7},     {"script", 7},
+      {"button", 7},  {"automation", 7}, {"sensor", 20}, {"binary_sensor", 20}, {"person", 20},
+      {"weather", 20}, {"device_tracker", 20},
+  };
+  for (const auto& [d, r] : ranks)
+    if (d == domain) return r;
+  return 10;
+}
+
+bool compare_ha_entities(const HaEntity& a, const HaEntity& b) {
+  const auto ra = ha_domain_rank(ha_entity_domain(a.entity_id));
+  const auto rb = ha_domain_rank(ha_entity_domain(b.entity_id));
+  if (ra != rb) return ra < rb;
+  return unicode_lower(ha_entity_name(a)) < unicode_lower(ha_entity_name(b));
+}
+
+}  // namespace vtl

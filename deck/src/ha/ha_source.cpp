@@ -1,0 +1,117 @@
+#include "ha/ha.hpp"
+
+#include "app/config_save.hpp"
+#include "app/deck_app.hpp"
+#include "app/toast.hpp"
+#include "ha/source.hpp"
+
+namespace vtl {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void not_loaded_toast(DeckApp& app, Instant now) {
+  show_toast_text(app,
+                  tr(app.lang, "ещё не загружено с компьютера — ничего не сохранено",
+                     "not loaded from the computer yet — nothing saved"),
+                  ToastKind::Error, now);
+}
+
+}  // namespace
+
+std::optional<HaClient> choose_ha_source(const DeckApp& app) { return choose_ha_source(app.config, app.lang); }
+
+void refresh_ha_states(DeckApp& app, Instant now) {
+  HaState& ha = app.ha;
+  if (ha.in_flight || !app.jobs) return;
+  ha.in_flight = true;
+  ha.requested_at = now;
+  bool started = false;
+  if (auto client = choose_ha_source(app)) {
+    started = app.jobs->ha_states_direct(*client, ha.source);
+  } else if (const HostConfig* host = active_host(app.config)) {
+    started = app.jobs->ha_states(*host, current_origin(app), ha.source);
+  } else {
+    ha.in_flight = false;  // no source: nothing to ask, nothing to say
+    return;
+  }
+  if (!started) {
+    ha.in_flight = false;
+    show_spawn_failure(app, now);
+  }
+}
+
+void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now) {
+  if (!app.jobs) return;
+  bool started = true;
+  if (auto client = choose_ha_source(app)) {
+    started = app.jobs->ha_call_direct(*client, call);
+  } else if (const HostConfig* host = active_host(app.config)) {
+    started = app.jobs->ha_call(*host, call);
+  }
+  if (!started) show_spawn_failure(app, now);
+}
+
+void save_ha_presets(DeckApp& app, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host || !app.jobs) return;
+  if (app.ha.presets_from_computer != app.link.generation) return not_loaded_toast(app, now);
+  if (!app.jobs->ha_save_presets(*host, current_origin(app), app.ha.presets, ++app.ha.presets_save_seq))
+    show_spawn_failure(app, now);
+}
+
+void save_ha_categories(DeckApp& app, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host || !app.jobs) return;
+  if (app.ha.categories_from_computer != app.link.generation) return not_loaded_toast(app, now);
+  if (!app.jobs->ha_save_categories(*host, current_origin(app), app.ha.categories, ++app.ha.categories_save_seq))
+    show_spawn_failure(app, now);
+}
+
+void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant now) {
+  const HostConfig* host = active_host(app.config);
+  if (!host || !app.jobs) return;
+  if (!app.jobs->ha_save_favorites(*host, std::move(favorites))) show_spawn_failure(app, now);
+}
+
+void reset_ha_data(DeckApp& app, Instant now) {
+  HaState& ha = app.ha;
+  ha.entities.clear();
+  ha.areas.clear();
+  ha.views.clear();
+  ha.connected = false;
+  ha.loaded = false;
+  ha.text.clear();
+  ha.error.clear();
+  ha.view_index = 0;
+  ha.page_index = 0;
+  ha.requested_at = now - 60s;
+  // Whatever was asked of the old source is no longer wanted, and the
+  // lists shown may not be the computer's any more.
+  ++ha.source;
+  ha.categories_from_computer.reset();
+  ha.presets_from_computer.reset();
+}
+
+void forget_ha_data(DeckApp& app, Instant now) {
+  HaState& ha = app.ha;
+  ha.entities.clear();
+  ha.views.clear();
+  ha.loaded = false;
+  ha.connected = false;
+  ha.age_ms = 0;
+  ha.text.clear();
+  ha.error.clear();
+  ha.requested_at = now - 60s;
+}
+
+void send_ha_page_calls(DeckApp& app, const std::vector<std::pair<std::string, std::uint8_t>>& brightness,
+                        const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now) {
+  record_pending_changes(app.ha.pending, brightness, calls, now);
+  if (settings_changed) mark_save_due(app, now);
+  for (const QueuedHaCall& item : calls) send_ha_service_call(app, item.call, now);
+  if (!calls.empty()) app.ha.requested_at = now - 4s;
+}
+
+}  // namespace vtl

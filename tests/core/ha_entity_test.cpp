@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ha/entity.hpp"
+
+namespace vtl {
+namespace {
+
+HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
+  HaEntity e;
+  e.entity_id = std::move(id);
+  e.state = std::move(state);
+  e.attributes = std::move(attributes);
+  return e;
+}
+
+TEST(HaEntityModel, DomainAndName) {
+  struct Case {
+    HaEntity e;
+    const char* domain;
+    const char* name;
+  } cases[] = {
+      {entity("light.desk", "on"), "light", "desk"},
+      {entity("nodot", "on"), "nodot", ""},
+      {entity("a.b.c", "on"), "a", "b.c"},
+      {entity("light.desk", "on", {{"friendly_name", ""}}), "light", ""},
+      {entity("light.desk", "on", {{"friendly_name", "Desk"}}), "light", "Desk"},
+      {entity("light.desk", "on", {{"friendly_name", 5}}), "light", "desk"},
+      {entity("light.desk", "on", nullptr), "light", "desk"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ha_entity_domain(c.e.entity_id), c.domain) << c.e.entity_id;
+    EXPECT_EQ(ha_entity_name(c.e), c.name) << c.e.entity_id;
+  }
+}
+
+TEST(HaEntityModel, ActiveAndPlayingStates) {
+  for (const char* s : {"on", "home", "open", "playing", "opening", "closing", "unlocked"})
+    EXPECT_TRUE(ha_state_is_active(s)) << s;
+  for (const char* s : {"On", " on", "off", "closed", "locked", "", "idle"}) EXPECT_FALSE(ha_state_is_active(s)) << s;
+  EXPECT_TRUE(is_playing_state("PlAyInG"));
+  EXPECT_FALSE(is_playing_state("playing "));
+  EXPECT_FALSE(is_playing_state("play"));
+}
+
+TEST(HaEntityModel, LightAttributes) {
+  struct Case {
+    nlohmann::json attrs;
+    std::optional<std::uint8_t> pct;
+    std::optional<std::uint32_t> kelvin;
+    std::uint32_t min_k, max_k;
+    bool supports_ct;
+    std::optional<std::array<std::uint8_t, 3>> rgb;
+  } cases[] = {
+      {{{"brightness", 255}}, 100, {}, 2000, 6500, false, {}},
+      {{{"brightness", 128}}, 50, {}, 2000, 6500, false, {}},
+      {{{"brightness", 1}}, 0, {}, 2000, 6500, false, {}},
+      {{{"brightness", 300}}, 100, {}, 2000, 6500, false, {}},
+      {{{"brightness", 12.5}}, {}, {}, 2000, 6500, false, {}},
+      {{{"brightness", -4}}, {}, {}, 2000, 6500, false, {}},
+      {{{"supported_color_modes", {"hs"}}, {"color_temp_kelvin", 3000}}, {}, 3000, 2000, 6500, false, {}},
+      {{{"color_temp_kelvin", nullptr}}, {}, {}, 2000, 6500, true, {}},
+      {{{"supported_color_modes", {"color_temp"}}, {"min_color_temp_kelvin", 2500}, {"max_color_temp_kelvin", 5000}},
+       {}, {}, 2500, 5000, true, {}},
+      {{{"supported_color_modes", nlohmann::json::array()}, {"color_temp_kelvin", 1}}, {}, 1, 2000, 6500, false, {}},
+      {{{"color_temp_kelvin", 4294967296 + 2700ull}}, {}, 2700, 2000, 6500, true, {}},
+      {{{"rgb_color", {255, 300, -1, 7}}}, {}, {}, 2000, 6500, false, std::array<std::uint8_t, 3>{255, 255, 0}},
+      {{{"rgb_color", {1, 2}}}, {}, {}, 2000, 6500, false, {}},
+  };
+  for (const Case& c : cases) {
+    HaEntity e = entity("light.a", "on", c.attrs);
+    EXPECT_EQ(ha_brightness_pct(e), c.pct) << c.attrs;
+    EXPECT_EQ(ha_color_temp_kelvin(e), c.kelvin) << c.attrs;
+    EXPECT_EQ(ha_min_color_temp_kelvin(e), c.min_k) << c.attrs;
+    EXPECT_EQ(ha_max_color_temp_kelvin(e), c.max_k) << c.attrs;
+    EXPECT_EQ(ha_supports_color_temp(e), c.supports_ct) << c.attrs;
+    EXPECT_EQ(ha_rgb_color(e), c.rgb) << c.attrs;
+  }
+  EXPECT_FALSE(ha_supports_color_temp(entity("light.a", "on", {1, 2})));
+  EXPECT_EQ(ha_media_title(entity("media_player.a", "on", {{"media_title", "Song"}})), "Song");
+  EXPECT_EQ(ha_media_title(entity("media_player.a", "on", {{"media_title", 1}})), std::nullopt);
+}
+
+TEST(HaEntityModel, StateTexts) {
+  struct Case {
+    HaEntity e;
+    const char* en;
+    const char* ru;
+  } cases[] = {
+      {entity("binary_sensor.door", " on ", {{"device_class", "door"}}), "open", "открыто"},
+      {entity("binary_sensor.smoke", "off", {{"device_class", "smoke"}}), "clear", "спокойно"},
+      {entity("binary_sensor.x", "on", {{"device_class", "vibration"}}), "on", "вкл"},
+      {entity("binary_sensor.x", "off", {{"device_class", 3}}), "off", "выкл"},
+      {entity("update.core", "on"), "update available", "есть обновление"},
+      {entity("switch.a", "on"), "on", "вкл"},
+      {entity("switch.a", "On", {{"unit_of_measurement", "W"}}), "On W", "On W"},
+      {entity("sensor.a", "  ", {{"unit_of_measurement", "W"}}), "—", "—"},
+      {entity("person.a", "not_home"), "away", "не дома"},
+      {entity("sensor.t", "21.456", {{"unit_of_measurement", "°C"}}), "21.46 °C", "21.46 °C"},
+      {entity("sensor.p", "1500", {{"unit_of_measurement", "W"}}), "1 500 W", "1 500 W"},
+      {entity("sensor.p", "-1234567.5"), "-1 234 568", "-1 234 568"},
+      {entity("sensor.a", "0.5"), "0.5", "0.5"},
+      {entity("sensor.a", "0.125"), "0.125", "0.125"},
+      {entity("sensor.a", "150.0"), "150", "150"},
+      {entity("sensor.a", "-3"), "-3", "-3"},
+      {entity("sensor.a", "0"), "0", "0"},
+      {entity("sensor.a", "1e3"), "1 000", "1 000"},
+      {entity("sensor.a", "inf"), "inf", "inf"},
+      {entity("sensor.a", "-infinity"), "-inf", "-inf"},
+      {entity("sensor.a", "nan", {{"unit_of_measurement", "%"}}), "NaN %", "NaN %"},
+      {entity("sensor.d", "150", {{"unit_of_measurement", "s"}}), "2 min", "2 мин"},
+      {entity("sensor.d", "90", {{"unit_of_measurement", "s"}}), "1 min", "1 мин"},
+      {entity("sensor.d", "59", {{"unit_of_measurement", "s"}}), "59 s", "59 s"},
+      {entity("sensor.d", "7200", {{"unit_of_measurement", "s"}}), "2 h", "2 ч"},
+      {entity("sensor.ts", "2024-05-01T12:34:56+00:00", {{"unit_of_measurement", "x"}}), "01.05 12:34 UTC",
+       "01.05 12:34 UTC"},
+      {entity("sensor.ts", "2024-05-01T12:34:56Z"), "01.05 12:34 UTC", "01.05 12:34 UTC"},
+      {entity("sensor.ts", "2024-05-01T12:34:56+03:00"), "01.05 12:34", "01.05 12:34"},
+      {entity("sensor.ts", "2024-05-01T12:3"), "2024-05-01T12:3", "2024-05-01T12:3"},
+      {entity("sensor.word", "heat", {{"unit_of_measurement", ""}}), "heat", "heat"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ha_state_text(c.e, UiLang::English), c.en) << c.e.state;
+    EXPECT_EQ(ha_state_text(c.e, UiLang::Russian), c.ru) << c.e.state;
+  }
+}
+
+TEST(HaEntityModel, DurationTexts) {
+  struct Case {
+    double s;
+    const char* en;
+  } cases[] = {{0, "1 min"},      {119, "1 min"},      {3599, "59 min"}, {3660, "1 h 1 min"},
+               {36060, "10 h"},   {90000, "1 d 1 h"},  {86400, "1 d"},   {-7200, "2 h"},
+               {std::nan(""), "1 min"}};
+  for (const Case& c : cases) EXPECT_EQ(ha_duration_text(UiLang::English, c.s), c.en) << c.s;
+  EXPECT_EQ(ha_duration_text(UiLang::Russian, 90000), "1 д 1 ч");
+}
+
+TEST(HaEntityModel, DomainAndServerLabels) {
+  EXPECT_EQ(ha_domain_label("binary_sensor", UiLang::English), "Sensors");
+  EXPECT_EQ(ha_domain_label("media_player", UiLang::Russian), "Медиа");
+  EXPECT_EQ(ha_domain_label("vacuum", UiLang::English), "Other");
+  struct Case {
+    const char* name;
+    const char* url;
+    const char* label;
+  } cases[] = {
+      {"  Home ", "http://x", "Home"},
+      {" ", " https://ha.lan:8123/lovelace ", "ha.lan"},
+      {"", "http://http://10.0.0.2", "10.0.0.2"},
+      {"", "", "home assistant"},
+      {"", "http://:8123", "home assistant"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ha_instance_label(HaInstance{"id", c.name, c.url, "t"}), c.label) << c.url;
+}
+
+}  // namespace
+}  // namespace vtl

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ha/pending.hpp"
+#include "support/manual_clock.hpp"
+
+namespace vtl {
+namespace {
+
+using test::ManualClock;
+using namespace std::chrono_literals;
+
+HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
+  HaEntity e;
+  e.entity_id = std::move(id);
+  e.state = std::move(state);
+  e.attributes = std::move(attributes);
+  return e;
+}
+
+TEST(HaPending, StatesStayUntilConfirmedGoneOrSixSecondsOld) {
+  struct Case {
+    const char* name;
+    double age_s;
+    std::vector<HaEntity> reply;
+    bool stays;
+  } cases[] = {
+      {"still off at 2 s", 2, {entity("light.a", "off")}, true},
+      {"still off at 5.9 s", 5.9, {entity("light.a", "off")}, true},
+      {"still off at 6.0 s", 6.0, {entity("light.a", "off")}, false},
+      {"confirmed", 0.1, {entity("light.a", "on")}, false},
+      {"first entity counts", 1, {entity("light.a", "on"), entity("light.a", "off")}, false},
+      {"entity gone", 1, {entity("light.b", "off")}, false},
+      {"empty list", 1, {}, false},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    std::unordered_map<std::string, PendingHaState> states{{"light.a", {"on", clock.now()}}};
+    clock.advance_s(c.age_s);
+    expire_pending_ha_states(states, c.reply, clock.now());
+    EXPECT_EQ(states.size(), c.stays ? 1u : 0u) << c.name;
+  }
+  // Stamped in the future: young.
+  ManualClock clock;
+  std::unordered_map<std::string, PendingHaState> future{{"light.a", {"on", clock.now() + 60s}}};
+  expire_pending_ha_states(future, {entity("light.a", "off")}, clock.now());
+  EXPECT_EQ(future.size(), 1u);
+}
+
+TEST(HaPending, BrightnessStaysWhileMoreThanTwoPercentAway) {
+  struct Case {
+    double age_s;
+    nlohmann::json attrs;
+    bool stays;
+  } cases[] = {
+      {1, {{"brightness", 133}}, false},  // 52 %
+      {1, {{"brightness", 122}}, false},  // 48 %
+      {1, {{"brightness", 135}}, true},   // 53 %
+      {7.9, {{"brightness", 115}}, true},
+      {8, {{"brightness", 115}}, false},
+      {1, nlohmann::json::object()}, 
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    std::unordered_map<std::string, PendingHaBrightness> map{{"light.a", {50, clock.now()}}};
+    clock.advance_s(c.age_s);
+    expire_pending_ha_brightness(map, {entity("light.a", "on", c.attrs)}, clock.now());
+    EXPECT_EQ(map.size(), c.stays ? 1u : 0u) << c.attrs << " " << c.age_s;
+  }
+}
+
+TEST(HaPending, ColoursGoAtEightSecondsWhateverTheReply) {
+  ManualClock clock;
+  std::unordered_map<std::string, PendingHaColour> colours{{"light.a", {clock.now(), true, {1, 2, 3}}},
+                                                           {"light.b", {clock.now() + 1s, false, {1, 2, 3}}}};
+  clock.advance_s(7.9);
+  expire_pending_ha_colours(colours, clock.now());
+  EXPECT_EQ(colours.size(), 2u);
+  clock.advance_s(0.1);
+  expire_pending_ha_colours(colours, clock.now());
+  EXPECT_EQ(colours.count("light.a"), 0u);
+  EXPECT_EQ(colours.count("light.b"), 1u);
+}
+
+TEST(HaPending, CallsRecordExpectedStatesAndColours) {
+  struct Case {
+    const char* name;
+    nlohmann::json data;
+    std::optional<PendingHaColour> before;
+    std::optional<HaRgb> rgb;
+    bool drop = false;
+  } cases[] = {
+      {"warm white", {{"color_temp_kelvin", 2700}}, {}, HaRgb{255, 167, 88}, true},
+      {"3300 K still warm", {{"color_temp_kelvin", 3300}}, {}, HaRgb{255, 167, 88}, true},
+      {"2450 K is very warm", {{"color_temp_kelvin", 2450}}, {}, HaRgb{255, 146, 39}, true},
+      {"5000 K matches nothing", {{"color_temp_kelvin", 5000}}, PendingHaColour{{}, false, {1, 1, 1}}, {}},
+      {"rgb clamped", {{"rgb_color", {300, 10, -5}}}, {}, HaRgb{255, 10, 0}, false},
+      {"rgb and kelvin", {{"rgb_color", {1, 2, 3}}, {"color_temp_kelvin", 5000}}, {}, HaRgb{1, 2, 3}, true},
+      {"no colour keeps", {{"brightness_pct", 5}}, PendingHaColour{{}, false, {1, 1, 1}}, HaRgb{1, 1, 1}, false},
+      {"null data", nullptr, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    PendingHaChange pending;
+    if (c.before) pending.colours["light.a"] = *c.before;
+    QueuedHaCall call{new_ha_service_call("light.a", "turn_on", c.data), "light.a", "on"};
+    record_pending_changes(pending, {{"light.b", 40}}, {call}, clock.now());
+    EXPECT_EQ(pending.states.at("light.a").state, "on") << c.name;
+    EXPECT_EQ(pending.brightness.at("light.b").percent, 40) << c.name;
+    auto it = pending.colours.find("light.a");
+    ASSERT_EQ(it != pending.colours.end(), c.rgb.has_value()) << c.name;
+    if (c.rgb) {
+      EXPECT_EQ(it->second.rgb, *c.rgb) << c.name;
+      EXPECT_EQ(it->second.drop_colour_temp, c.drop) << c.name;
+    }
+  }
+}
+
+TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
+  ManualClock clock;
+  PendingHaChange pending;
+  record_pending_changes(pending, {{"light.a", 50}},
+                         {{new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on"}},
+                         clock.now());
+  HaEntity tile = entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 2700}, {"color_mode", "color_temp"}});
+  overlay_pending(tile, pending, clock.now());
+  EXPECT_EQ(tile.state, "on");
+  EXPECT_EQ(tile.attributes["brightness"], 128);
+  EXPECT_EQ(tile.attributes["rgb_color"], (nlohmann::json{255, 167, 88}));
+  EXPECT_EQ(tile.attributes["color_mode"], "hs");
+  EXPECT_FALSE(tile.attributes.contains("color_temp_kelvin"));
+
+  clock.advance_s(6);
+  HaEntity later = entity("light.a", "off", {{"brightness", 10}});
+  overlay_pending(later, pending, clock.now());
+  EXPECT_EQ(later.state, "off");
+  EXPECT_EQ(later.attributes["brightness"], 128);
+  clock.advance_s(2);
+  HaEntity old = entity("light.a", "off", {{"brightness", 10}});
+  overlay_pending(old, pending, clock.now());
+  EXPECT_EQ(old.attributes, (nlohmann::json{{"brightness", 10}}));
+
+  std::vector<HaEntity> stored = {entity("light.a", "on", nullptr), entity("light.a", "on", {{"color_temp_kelvin", 1}})};
+  overlay_pending_colours(stored, pending.colours);
+  EXPECT_TRUE(stored[0].attributes.is_null());
+  EXPECT_EQ(stored[1].attributes,
+            (nlohmann::json{{"rgb_color", {255, 167, 88}}, {"color_mode", "hs"}}));
+
+  nlohmann::json attrs = {{"color_temp_kelvin", 2700}};
+  EXPECT_EQ(remove_color_temp_kelvin(attrs), nlohmann::json(2700));
+  EXPECT_EQ(remove_color_temp_kelvin(attrs), std::nullopt);
+}
+
+TEST(HaPending, EntityOrder) {
+  std::vector<HaEntity> list = {
+      entity("sensor.t", "1"),       entity("vacuum.v", "x"),
+      entity("scene.s", "x"),        entity("fan.f", "x"),
+      entity("switch.s", "x"),       entity("lock.l", "x"),
+      entity("media_player.m", "x"), entity("climate.c", "x"),
+      entity("cover.c", "x"),        entity("light.b", "x", {{"friendly_name", "beta"}}),
+      entity("light.A1", "x", {{"friendly_name", "Alpha"}}),
+      entity("light.a2", "x", {{"friendly_name", "alpha"}}),
+      entity("light.z", "x", {{"friendly_name", "Ärger"}}),
+  };
+  std::stable_sort(list.begin(), list.end(), compare_ha_entities);
+  std::vector<std::string> ids;
+  for (const auto& e : list) ids.push_back(e.entity_id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"light.A1", "light.a2", "light.b", "light.z", "cover.c", "climate.c",
+                                           "media_player.m", "lock.l", "switch.s", "fan.f", "scene.s", "vacuum.v",
+                                           "sensor.t"}));
+}
+
+}  // namespace
+}  // namespace vtl

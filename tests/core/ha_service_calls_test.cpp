@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "ha/service_calls.hpp"
+
+namespace vtl {
+namespace {
+
+HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
+  HaEntity e;
+  e.entity_id = std::move(id);
+  e.state = std::move(state);
+  e.attributes = std::move(attributes);
+  return e;
+}
+
+TEST(HaServiceCalls, Builders) {
+  HaServiceCall c = new_ha_service_call("nodot", "turn_on", {{"x", 1}});
+  EXPECT_EQ(c.domain, "nodot");
+  EXPECT_EQ(c.target, (nlohmann::json{{"entity_id", "nodot"}}));
+  EXPECT_EQ(c.data, (nlohmann::json{{"x", 1}}));
+
+  struct Case {
+    const char* id;
+    bool on;
+    const char* domain;
+    const char* service;
+  } cases[] = {
+      {"scene.evening", false, "scene", "turn_on"},     {"script.go", true, "script", "turn_on"},
+      {"button.ring", false, "button", "press"},        {"automation.a", true, "automation", "trigger"},
+      {"automation.a", false, "automation", "turn_off"}, {"light.a", true, "homeassistant", "turn_on"},
+      {"lock.door", false, "homeassistant", "turn_off"},
+  };
+  for (const Case& k : cases) {
+    HaServiceCall call = new_ha_switch_call(k.id, k.on);
+    EXPECT_EQ(call.domain, k.domain) << k.id;
+    EXPECT_EQ(call.service, k.service) << k.id;
+    EXPECT_EQ(call.target, (nlohmann::json{{"entity_id", k.id}}));
+    EXPECT_TRUE(call.data.is_null());
+  }
+}
+
+TEST(HaServiceCalls, DomainTables) {
+  EXPECT_FALSE(ha_service_allowed("light", "set_percentage"));
+  EXPECT_TRUE(ha_service_allowed("fan", "set_percentage"));
+  EXPECT_FALSE(ha_service_allowed("sensor", "turn_on"));
+  EXPECT_TRUE(ha_service_allowed("cover", "step"));
+  EXPECT_FALSE(ha_service_allowed("Light", "turn_on"));
+  EXPECT_EQ(ha_turn_on_service("lock"), "unlock");
+  EXPECT_EQ(ha_turn_on_service("siren"), "turn_on");
+  EXPECT_EQ(ha_turn_on_service("sensor"), std::nullopt);
+  EXPECT_TRUE(ha_domain_is_controllable("input_select.mode"));
+  EXPECT_TRUE(ha_domain_is_controllable("water_heater"));
+  EXPECT_FALSE(ha_domain_is_controllable("sensor.t"));
+  EXPECT_FALSE(ha_domain_is_controllable("lights.a"));
+
+  EXPECT_EQ(bind_ha_services("notify"), (std::vector<std::string>{"send_message"}));
+  EXPECT_EQ(bind_ha_services("cover"),
+            (std::vector<std::string>{"open_cover", "close_cover", "stop_cover", "toggle", "set_position", "step"}));
+  EXPECT_EQ(bind_ha_services("humidifier"), (std::vector<std::string>{"turn_on", "turn_off", "toggle"}));
+  EXPECT_EQ(bind_ha_services("light"), (std::vector<std::string>{"toggle", "turn_on", "turn_off"}));
+  EXPECT_EQ(bind_ha_services("unknown_domain"), (std::vector<std::string>{"toggle", "turn_on", "turn_off"}));
+}
+
+TEST(HaServiceCalls, Visibility) {
+  struct Case {
+    HaEntity e;
+    bool shown, shown_all;
+  } cases[] = {
+      {entity("switch.a", "unavailable"), true, true},
+      {entity("sensor.a", "on"), false, false},
+      {entity("sensor.a", "21.5"), true, true},
+      {entity("sensor.a", "x", {{"device_class", "energy"}}), true, true},
+      {entity("sensor.a", "x", {{"unit_of_measurement", ""}}), false, false},
+      {entity("sensor.a", "unavailable", {{"unit_of_measurement", "W"}}), false, true},
+      {entity("media_player.tv", "off", {{"media_title", "Film"}}), true, true},
+      {entity("media_player.tv", "off"), false, false},
+      {entity("media_player.tv", "playing"), true, true},
+      {entity("update.core", "off"), false, true},
+      {entity("update.core", "on"), true, true},
+      {entity("person.me", "home"), true, true},
+      {entity("event.doorbell", "x"), false, true},
+      {entity("binary_sensor.fw", "on", {{"device_class", "update"}}), false, true},
+      {entity("binary_sensor.door", "on", {{"device_class", "door"}}), true, true},
+      {entity("sun.sun", "above_horizon"), false, false},
+      {entity("weather.home", "unknown"), false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ha_entity_visible(c.e, false), c.shown) << c.e.entity_id << " " << c.e.state;
+    EXPECT_EQ(ha_entity_visible(c.e, true), c.shown_all) << c.e.entity_id << " " << c.e.state;
+  }
+}
+
+TEST(HaServiceCalls, SnapshotOfActiveLights) {
+  std::vector<HaEntity> list = {
+      entity("light.a", "on", {{"brightness", 255}, {"rgb_color", {255, 300, 0}}}),
+      entity("light.off", "off", {{"brightness", 10}}),
+      entity("light_group.x", "on", {{"brightness", 10}}),
+      entity("light.plain", "on", nullptr),
+      entity("light.ct", "on", {{"color_temp_kelvin", 2700}, {"brightness", 1.5}}),
+  };
+  auto actions = snapshot_active_lights(list);
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0], (HaPresetAction{"light.a", "turn_on", {{"brightness_pct", 100}, {"rgb_color", {255, 255, 0}}}}));
+  EXPECT_EQ(actions[1], (HaPresetAction{"light.plain", "turn_on", nlohmann::json::object()}));
+  EXPECT_EQ(actions[2], (HaPresetAction{"light.ct", "turn_on", {{"color_temp_kelvin", 2700}}}));
+}
+
+}  // namespace
+}  // namespace vtl

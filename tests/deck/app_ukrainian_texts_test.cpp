@@ -1,0 +1,175 @@
+// With the interface in Ukrainian, everything a user can see without a
+// computer answering has its row in the Ukrainian table: every page, the
+// control centre, the on-screen keyboard and the toasts. tr() names each
+// text it has no row for on stderr when VTL_UK_MISSING is set.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/control_centre.hpp"
+#include "app/update.hpp"
+#include "link/computer_link.hpp"
+#include "support/deck_app_fixture.hpp"
+#include "support/imgui_headless.hpp"
+#include "support/temp_env.hpp"
+#include "theme/style.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+
+// Every page with the state it is drawn in. A page (or a state of one) that
+// shows more texts joins by adding a row.
+struct PageRow {
+  Page page;
+  const char* state;
+  std::function<void(DeckApp&)> setup;
+};
+
+const std::vector<PageRow>& page_rows() {
+  static const std::vector<PageRow> rows = {
+      {Page::Home, "", {}},
+      {Page::Clock, "", {}},
+      {Page::Clock, "full screen", [](DeckApp& a) { a.nav.fullscreen_clock = true; }},
+      {Page::Timers, "", {}},
+      {Page::Visualizer, "", {}},
+      {Page::Visualizer, "full screen", [](DeckApp& a) { a.nav.fullscreen_visualizer = true; }},
+      {Page::Computers, "", {}},
+      {Page::Control, "", {}},
+      {Page::Bluetooth, "", {}},
+      {Page::Gamepad, "", {}},
+      {Page::Media, "", {}},
+      {Page::Screen, "", {}},
+      {Page::Audio, "", {}},
+      {Page::Notifications, "", {}},
+      {Page::Ha, "", {}},
+      {Page::Binds, "", {}},
+      {Page::Addons, "", {}},
+      {Page::Settings, "", {}},
+      {Page::Theme, "", {}},
+  };
+  return rows;
+}
+
+// What shows a toast without a computer.
+struct ToastRow {
+  const char* what;
+  std::function<void(DeckApp&, Instant)> act;
+};
+
+const std::vector<ToastRow>& toast_rows() {
+  static const std::vector<ToastRow> rows = {
+      {"a countdown ends",
+       [](DeckApp& a, Instant) {
+         a.timers.countdown.running = true;
+         a.timers.countdown.remaining = 0.001;
+       }},
+      {"a capture hears nothing",
+       [](DeckApp& a, Instant now) {
+         a.binds.capture_mode = true;
+         a.binds.capture_started_at = now - 13s;
+       }},
+      {"a power command", [](DeckApp& a, Instant now) { start_power_command(a, PowerAction::lock, now); }},
+      {"the screen stream", [](DeckApp& a, Instant now) { request_screen_start(a, {}, now); }},
+      {"the gamepad on", [](DeckApp& a, Instant now) { set_gamepad_live(a, true, now); }},
+      {"the gamepad off", [](DeckApp& a, Instant now) { set_gamepad_live(a, false, now); }},
+      {"a refused thread", [](DeckApp& a, Instant now) { show_spawn_failure(a, now); }},
+  };
+  return rows;
+}
+
+DeckConfig without_computer() {
+  DeckConfig c;
+  c.last_page = "home";
+  c.lang = "uk";
+  return c;
+}
+
+class UkrainianTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apply_theme(ui.context(), true);
+    f.app.lang = UiLang::Ukrainian;
+    f.app.config.style.animations = false;
+    f.app.sys.levels_in_flight = true;  // no level reading from this machine
+    ::testing::internal::CaptureStderr();
+  }
+  void frames() {
+    for (int i = 0; i < 2; ++i) {
+      f.clock.advance(100ms);
+      ui.frame([&] { update_frame(f.app, f.clock.now()); });
+    }
+  }
+  void draw_everything(bool toasts) {
+    for (const PageRow& row : page_rows()) {
+      f.app.nav = NavState{};
+      f.app.nav.page = row.page;
+      if (row.setup) row.setup(f.app);
+      frames();
+    }
+    f.app.nav = NavState{};
+    set_control_centre_open(f.app, true, f.clock.now());
+    frames();
+    f.app.sys.volume = 40;
+    f.app.sys.brightness = 70;
+    frames();
+    set_control_centre_open(f.app, false, f.clock.now());
+    for (bool symbols : {false, true}) {
+      f.app.keyboard.open = true;
+      f.app.keyboard.symbols = symbols;
+      frames();
+    }
+    f.app.keyboard.open = false;
+    if (!toasts) return;
+    for (const ToastRow& row : toast_rows()) {
+      f.app.toast.reset();
+      row.act(f.app, f.clock.now());
+      frames();
+      EXPECT_TRUE(f.app.toast) << row.what;
+    }
+  }
+  // The texts reported missing since SetUp.
+  static std::set<std::string> missing() {
+    std::istringstream err(::testing::internal::GetCapturedStderr());
+    std::set<std::string> out;
+    for (std::string line; std::getline(err, line);)
+      if (line.starts_with("uk: no translation for ")) out.insert(line);
+    return out;
+  }
+
+  test::ScopedEnv report{"VTL_UK_MISSING", "1"};
+  test::TempHome home;
+  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}};
+  AppFixture f;
+  explicit UkrainianTexts(DeckConfig c = AppFixture::with_host()) : f(std::move(c)) { f.app.config.lang = "uk"; }
+};
+
+TEST(UkrainianTextRows, EveryPageHasARow) {
+  std::set<Page> listed;
+  for (const PageRow& row : page_rows()) listed.insert(row.page);
+  for (Page p : all_pages()) EXPECT_TRUE(listed.count(p)) << page_id(p);
+}
+
+// A computer is set up but never answers.
+TEST_F(UkrainianTexts, NothingMissingWithASilentComputer) {
+  draw_everything(false);
+  for (const std::string& line : missing()) ADD_FAILURE() << line;
+}
+
+class UkrainianTextsAlone : public UkrainianTexts {
+ protected:
+  UkrainianTextsAlone() : UkrainianTexts(without_computer()) {}
+};
+
+TEST_F(UkrainianTextsAlone, NothingMissingWithoutAComputer) {
+  draw_everything(true);
+  for (const std::string& line : missing()) ADD_FAILURE() << line;
+}
+
+}  // namespace
+}  // namespace vtl

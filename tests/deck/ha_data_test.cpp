@@ -1,0 +1,265 @@
+// Home Assistant data on the deck: which source the jobs go to, the 4 s
+// poll, calls, the saves of the lists kept on the computer and how the
+// replies are applied, on a manual clock with a recording job launcher.
+#include <gtest/gtest.h>
+
+#include "ha/ha.hpp"
+#include "support/deck_app_fixture.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+
+DeckConfig with_own_server() {
+  DeckConfig c = AppFixture::with_host();
+  c.ha_instances = {HaInstance{"s1", "home", " http://ha.lan:8123/ ", " tok \n"}};
+  c.ha_active = "s1";
+  return c;
+}
+
+DeckConfig without_anything() {
+  DeckConfig c;
+  c.last_page = "home";
+  return c;
+}
+
+HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
+  HaEntity e;
+  e.entity_id = std::move(id);
+  e.state = std::move(state);
+  e.attributes = std::move(attributes);
+  return e;
+}
+
+JobMsg states_reply(AppFixture& f, std::vector<HaEntity> entities, bool from_computer = true,
+                    std::uint64_t fetched_ms = 5) {
+  vtl::HaStates s;
+  s.entities = std::move(entities);
+  s.fetched_ms = fetched_ms;
+  s.connected = true;
+  s.categories = {HaCategory{"c1", "Lights", {"light.a"}}};
+  s.presets = {HaPreset{"p1", "Evening", "", {}}};
+  return JobMsg::HaStates{from_computer ? std::optional<JobOrigin>(f.origin()) : std::nullopt, s, f.app.ha.source};
+}
+
+TEST(HaData, RefreshGoesToTheChosenSourceOneAtATime) {
+  struct Case {
+    const char* name;
+    DeckConfig config;
+    const char* kind;  // nullptr: nothing starts
+  } cases[] = {
+      {"own server", with_own_server(), "ha_direct"},
+      {"the computer", AppFixture::with_host(), "ha"},
+      {"nothing", without_anything(), nullptr},
+  };
+  for (Case& c : cases) {
+    AppFixture f(c.config);
+    refresh_ha_states(f.app, f.clock.now());
+    refresh_ha_states(f.app, f.clock.now());
+    EXPECT_EQ(f.jobs->launched.size(), c.kind ? 1u : 0u) << c.name;
+    EXPECT_EQ(f.app.ha.in_flight, c.kind != nullptr) << c.name;
+    EXPECT_FALSE(f.app.toast) << c.name;
+    if (!c.kind) continue;
+    EXPECT_EQ(f.jobs->launched[0].kind, c.kind) << c.name;
+    EXPECT_EQ(f.jobs->ha_sources[0], f.app.ha.source) << c.name;
+    EXPECT_EQ(f.app.ha.requested_at, f.clock.now()) << c.name;
+  }
+  AppFixture f(with_own_server());
+  refresh_ha_states(f.app, f.clock.now());
+  ASSERT_EQ(f.jobs->ha_clients.size(), 1u);
+  EXPECT_EQ(f.jobs->ha_clients[0].base(), "http://ha.lan:8123");
+  EXPECT_EQ(f.jobs->ha_clients[0].token(), "tok");
+}
+
+TEST(HaData, PollEveryFourSecondsWhileThePageIsShown) {
+  AppFixture f;
+  f.app.nav.page = Page::Ha;
+  f.app.ha.requested_at = f.clock.now();
+  f.jobs->launched.clear();
+  poll_ha(f.app, f.clock.now() + 4s);
+  EXPECT_EQ(f.jobs->count("ha"), 0) << "exactly 4 s is not enough";
+  poll_ha(f.app, f.clock.now() + 4001ms);
+  EXPECT_EQ(f.jobs->count("ha"), 1);
+  poll_ha(f.app, f.clock.now() + 9s);
+  EXPECT_EQ(f.jobs->count("ha"), 1) << "never two at once";
+  f.clock.advance(9s);
+  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.app.nav.page = Page::Home;
+  poll_ha(f.app, f.clock.now() + 60s);
+  EXPECT_EQ(f.jobs->count("ha"), 1) << "not off the page";
+  f.app.nav.page = Page::Ha;
+  f.app.ha.requested_at = f.clock.now() + 10s;
+  poll_ha(f.app, f.clock.now() + 5s);
+  EXPECT_EQ(f.jobs->count("ha"), 1) << "a stamp in the future never counts as passed";
+}
+
+TEST(HaData, CallsGoToTheSourceOrAreDroppedSilently) {
+  const HaServiceCall call = new_ha_service_call("cover.blind", "step", nullptr);
+  struct Case {
+    DeckConfig config;
+    const char* kind;
+  } cases[] = {{with_own_server(), "ha_call_direct"}, {AppFixture::with_host(), "ha_call"}, {without_anything(), nullptr}};
+  for (Case& c : cases) {
+    AppFixture f(c.config);
+    send_ha_service_call(f.app, call, f.clock.now());
+    ASSERT_EQ(f.jobs->launched.size(), c.kind ? 1u : 0u);
+    EXPECT_FALSE(f.app.toast);
+    if (!c.kind) continue;
+    EXPECT_EQ(f.jobs->launched[0].kind, c.kind);
+    EXPECT_EQ(f.jobs->ha_calls[0], call) << "the step goes out unchanged";
+  }
+  AppFixture f;
+  f.jobs->fail = true;
+  send_ha_service_call(f.app, call, f.clock.now());
+  ASSERT_TRUE(f.app.toast) << "a thread the system refuses is said";
+}
+
+TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
+  AppFixture f;
+  f.app.ha.categories = {HaCategory{"mine", "edited", {}}};
+  save_ha_categories(f.app, f.clock.now());
+  save_ha_presets(f.app, f.clock.now());
+  EXPECT_EQ(f.jobs->count("ha_categories") + f.jobs->count("ha_presets"), 0);
+  ASSERT_TRUE(f.app.toast);
+  EXPECT_EQ(f.app.toast->text, "ещё не загружено с компьютера — ничего не сохранено");
+  EXPECT_EQ(f.app.ha.categories.size(), 1u) << "the edit stays";
+
+  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.app.ha.categories.push_back(HaCategory{"new", "Hall", {}});
+  save_ha_categories(f.app, f.clock.now());
+  save_ha_presets(f.app, f.clock.now());
+  ASSERT_EQ(f.jobs->count("ha_categories"), 1);
+  EXPECT_EQ(f.jobs->saved_categories[0].size(), 2u);
+  EXPECT_EQ(f.jobs->count("ha_presets"), 1);
+
+  // A source change, or a reply of an own server, forgets where the lists came from.
+  reset_ha_data(f.app, f.clock.now());
+  save_ha_categories(f.app, f.clock.now());
+  EXPECT_EQ(f.jobs->count("ha_categories"), 1);
+  f.apply(states_reply(f, {entity("light.a", "on")}, true));
+  f.apply(states_reply(f, {entity("light.a", "on")}, false));
+  save_ha_presets(f.app, f.clock.now());
+  EXPECT_EQ(f.jobs->count("ha_presets"), 1);
+
+  // Favourites are not shown back from a list, so they go as they are.
+  save_ha_favorites(f.app, {"light.a"}, f.clock.now());
+  ASSERT_EQ(f.jobs->saved_favorites, (std::vector<std::vector<std::string>>{{"light.a"}}));
+
+  AppFixture none(without_anything());
+  save_ha_categories(none.app, none.clock.now());
+  save_ha_favorites(none.app, {"light.a"}, none.clock.now());
+  EXPECT_FALSE(none.app.toast) << "no computer: nothing, silently";
+  EXPECT_TRUE(none.jobs->launched.empty());
+}
+
+TEST(HaData, OnlyTheNewestSaveReplyReplacesTheList) {
+  AppFixture f;
+  f.apply(states_reply(f, {entity("light.a", "on")}));
+  save_ha_categories(f.app, f.clock.now());
+  save_ha_categories(f.app, f.clock.now());
+  ASSERT_EQ(f.jobs->launched_seq, (std::vector<std::uint64_t>{1, 2}));
+  f.apply(JobMsg::HaCategories{std::vector<HaCategory>{{"new", "second", {}}}, f.origin(), 2});
+  f.apply(JobMsg::HaCategories{std::vector<HaCategory>{{"old", "first", {}}}, f.origin(), 1});
+  ASSERT_EQ(f.app.ha.categories.size(), 1u);
+  EXPECT_EQ(f.app.ha.categories[0].name, "second");
+
+  f.apply(JobMsg::HaCategories{err("disk full (HTTP 500)"), f.origin(), 3});
+  ASSERT_TRUE(f.app.toast);
+  EXPECT_EQ(f.app.toast->text, "disk full (HTTP 500)");
+  EXPECT_EQ(f.app.ha.categories[0].name, "second") << "the local list stays";
+
+  JobOrigin old = f.origin();
+  old.generation = 0;
+  f.apply(JobMsg::HaPresets{std::vector<HaPreset>{{"x"}}, old, f.app.ha.presets_save_seq});
+  EXPECT_EQ(f.app.ha.presets[0].id, "p1") << "another computer's reply";
+}
+
+TEST(HaData, StatesReplies) {
+  AppFixture f;
+  f.app.ha.in_flight = true;
+  f.apply(JobMsg::HaStates{f.origin(), err("no route (HTTP 502)"), f.app.ha.source});
+  EXPECT_FALSE(f.app.ha.in_flight);
+  EXPECT_EQ(f.app.ha.error, "no route (HTTP 502)");
+  EXPECT_FALSE(f.app.ha.loaded);
+  EXPECT_FALSE(f.app.toast);
+
+  f.apply(states_reply(f, {entity("light.a", "on"), entity("sensor.t", "20")}));
+  EXPECT_TRUE(f.app.ha.loaded);
+  EXPECT_TRUE(f.app.ha.error.empty());
+  EXPECT_EQ(f.app.ha.entities.size(), 2u);
+  EXPECT_EQ(f.app.ha.categories.size(), 1u);
+
+  // Nothing new from a daemon without data: the lists stay, the flags move.
+  vtl::HaStates empty;
+  empty.error = "home assistant unreachable";
+  f.apply(JobMsg::HaStates{f.origin(), empty, f.app.ha.source});
+  EXPECT_EQ(f.app.ha.entities.size(), 2u);
+  EXPECT_FALSE(f.app.ha.connected);
+  EXPECT_EQ(f.app.ha.text, "home assistant unreachable");
+
+  // Asked of a source that has since been replaced.
+  const std::uint64_t old_source = f.app.ha.source;
+  reset_ha_data(f.app, f.clock.now());
+  f.app.ha.in_flight = true;
+  JobMsg late = states_reply(f, {entity("light.z", "on")});
+  std::get<JobMsg::HaStates>(late.value).source = old_source;
+  f.apply(std::move(late));
+  EXPECT_FALSE(f.app.ha.in_flight) << "its running flag is still cleared";
+  EXPECT_TRUE(f.app.ha.entities.empty());
+  EXPECT_FALSE(f.app.ha.loaded);
+}
+
+TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
+  AppFixture f;
+  send_ha_page_calls(f.app, {{"light.a", 50}},
+                     {{new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on"},
+                      {new_ha_switch_call("switch.b", false), "switch.b", "off"}},
+                     true, f.clock.now());
+  EXPECT_EQ(f.jobs->count("ha_call"), 2);
+  EXPECT_EQ(f.app.ha.requested_at, f.clock.now() - 4s);
+  EXPECT_EQ(f.app.ha.pending.states.size(), 2u);
+
+  f.clock.advance(2s);
+  f.apply(states_reply(f, {entity("light.a", "off", {{"brightness", 128}, {"color_temp_kelvin", 2700}}),
+                           entity("switch.b", "on")}));
+  EXPECT_EQ(f.app.ha.pending.states.count("light.a"), 1u) << "still off: stays";
+  EXPECT_EQ(f.app.ha.pending.states.count("switch.b"), 1u);
+  EXPECT_EQ(f.app.ha.pending.brightness.count("light.a"), 0u) << "128 is 50 %: confirmed";
+  const auto& attrs = f.app.ha.entities[0].attributes;
+  EXPECT_EQ(attrs["rgb_color"], (nlohmann::json{255, 167, 88}));
+  EXPECT_EQ(attrs["color_mode"], "hs");
+  EXPECT_FALSE(attrs.contains("color_temp_kelvin"));
+
+  f.clock.advance(4s);
+  f.apply(states_reply(f, {entity("light.a", "off", {{"color_temp_kelvin", 2700}}), entity("switch.b", "off")}));
+  EXPECT_TRUE(f.app.ha.pending.states.empty()) << "6 s old, and switch.b confirmed";
+  EXPECT_EQ(f.app.ha.pending.colours.size(), 1u);
+  f.clock.advance(2s);
+  f.apply(states_reply(f, {entity("light.a", "off", {{"color_temp_kelvin", 2700}})}));
+  EXPECT_TRUE(f.app.ha.pending.colours.empty());
+  EXPECT_TRUE(f.app.ha.entities[0].attributes.contains("color_temp_kelvin"));
+
+  f.apply(JobMsg::HaStates{f.origin(), err("down"), f.app.ha.source});
+  EXPECT_EQ(f.app.ha.entities.size(), 1u) << "a failed fetch keeps the data";
+}
+
+TEST(HaData, ResetForgetsFetchedDataButKeepsTheUsersWork) {
+  AppFixture f;
+  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.app.ha.search = "kit";
+  f.app.ha.view_index = 3;
+  f.app.ha.pending.states["light.a"] = {"off", f.clock.now()};
+  reset_ha_data(f.app, f.clock.now());
+  EXPECT_TRUE(f.app.ha.entities.empty());
+  EXPECT_FALSE(f.app.ha.loaded);
+  EXPECT_EQ(f.app.ha.view_index, 0u);
+  EXPECT_EQ(f.app.ha.search, "kit");
+  EXPECT_EQ(f.app.ha.categories.size(), 1u);
+  EXPECT_EQ(f.app.ha.pending.states.size(), 1u);
+  EXPECT_EQ(f.app.ha.requested_at, f.clock.now() - 60s);
+}
+
+}  // namespace
+}  // namespace vtl

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "ha/ha_jobs.hpp"
+#include "support/fake_daemon.hpp"
+#include "support/fake_home_assistant.hpp"
+
+namespace vtl {
+namespace {
+
+using test::CannedReply;
+using test::FakeDaemon;
+using test::FakeHomeAssistant;
+
+TEST(HaJobs, DirectCallsResolveTheCoverStepFirst) {
+  FakeHomeAssistant ha;
+  ha.set_entity_state("cover.blind", "closed");
+  HaClient client(ha.base(), FakeHomeAssistant::kToken);
+  CoverStepMemory memory;
+  struct Case {
+    HaServiceCall call;
+    std::vector<std::string> paths;  // requests made, in order
+    std::string result;              // "" or the error text
+  } cases[] = {
+      {new_ha_service_call("cover.blind", "step", nullptr),
+       {"/api/states/cover.blind", "/api/services/cover/open_cover"}, ""},
+      {new_ha_service_call("cover.gone", "step", nullptr),
+       {"/api/states/cover.gone", "/api/services/cover/toggle"}, ""},
+      {HaServiceCall{"cover", "step", {{"entity_id", ""}}, nullptr}, {}, kCoverStepNoEntity},
+      {HaServiceCall{"Cover", "step", {{"entity_id", "cover.blind"}}, nullptr}, {}, "Home Assistant: not a valid id"},
+      {new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 40}}), {"/api/services/light/turn_on"}, ""},
+  };
+  for (const Case& c : cases) {
+    ha.server().clear_requests();
+    auto result = run_ha_call_direct(client, c.call, memory);
+    ASSERT_EQ(result.ok(), c.result.empty()) << c.call.service;
+    if (result) {
+      EXPECT_EQ(*result, "");
+    } else {
+      EXPECT_EQ(result.error(), c.result);
+    }
+    std::vector<std::string> paths;
+    for (const auto& r : ha.requests()) paths.push_back(r.path);
+    EXPECT_EQ(paths, c.paths) << c.call.domain << "." << c.call.service;
+  }
+  EXPECT_EQ(ha.server().last("POST", "/api/services/light/turn_on")->body,
+            R"({"brightness_pct":40,"entity_id":"light.a"})");
+}
+
+TEST(HaJobs, ThroughTheComputerCallsGoUnchangedAndErrorsCarryTheStatus) {
+  FakeDaemon daemon;
+  const DaemonClient client = new_daemon_client(daemon.base(), "tok");
+  auto done = run_ha_call_via_daemon(client, new_ha_service_call("cover.blind", "step", nullptr));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(*done, "");
+  auto sent = nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/call")->body);
+  EXPECT_EQ(sent, (nlohmann::json{{"domain", "cover"}, {"service", "step"}, {"target", {{"entity_id", "cover.blind"}}},
+                                  {"data", nullptr}}));
+
+  daemon.reply_json("POST", "/api/v1/ha/categories", R"({"error":"disk full"})", 500);
+  auto saved = post_ha_categories(client, {HaCategory{"c1", "Lights", {"light.a"}}});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "disk full (HTTP 500)");
+  EXPECT_EQ(nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/categories")->body),
+            (nlohmann::json{{"categories", {{{"id", "c1"}, {"name", "Lights"}, {"entities", {"light.a"}}}}}}));
+
+  daemon.reply_json("GET", "/api/v1/ha/states", R"({"entities":[]})");
+  auto states = fetch_ha_states_via_daemon(client);
+  ASSERT_FALSE(states);
+  EXPECT_EQ(states.error(), "missing field `fetched_ms` at line 1 column 15 (HTTP 200)");
+
+  auto favourites = post_ha_favorites(client, {"light.a", "switch.b"});
+  ASSERT_TRUE(favourites) << favourites.error();
+  EXPECT_EQ(*favourites, "");
+  EXPECT_EQ(nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/favorites")->body),
+            (nlohmann::json{{"favorites", {"light.a", "switch.b"}}}));
+
+  auto presets = post_ha_presets(client, {});
+  ASSERT_TRUE(presets) << presets.error();
+  EXPECT_EQ(nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/presets")->body), (nlohmann::json{{"presets", nlohmann::json::array()}}));
+}
+
+}  // namespace
+}  // namespace vtl

@@ -1,0 +1,51 @@
+#include "support/fake_home_assistant.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace vtl::test {
+
+FakeHomeAssistant::FakeHomeAssistant() {
+  server_.require_token(kToken);
+  set_states(sample_states(3));
+  server_.reply_json("GET", "/api/states/*", R"({"message":"Entity not found."})", 404);
+  server_.reply_json("POST", "/api/services/*/*", "[]");
+  set_areas({});
+}
+
+void FakeHomeAssistant::set_states(std::string json) { server_.reply_json("GET", "/api/states", std::move(json)); }
+
+void FakeHomeAssistant::set_entity_state(const std::string& entity_id, const std::string& state) {
+  server_.reply_json("GET", "/api/states/" + entity_id,
+                     nlohmann::json{{"entity_id", entity_id}, {"state", state}, {"attributes", nlohmann::json::object()}}.dump());
+}
+
+void FakeHomeAssistant::set_areas(const std::vector<FakeHaArea>& areas) {
+  server_.reply("POST", "/api/template", CannedReply{200, render_areas(areas), "text/plain; charset=utf-8", {}});
+}
+
+std::string FakeHomeAssistant::render_areas(const std::vector<FakeHaArea>& areas) {
+  std::string out;
+  for (const FakeHaArea& a : areas) out += "~A~" + a.id + "\t" + (a.name.empty() ? a.id : a.name) + "\n";
+  for (const FakeHaArea& a : areas)
+    for (const std::string& e : a.entities) out += "~E~" + e + "\t" + (a.name.empty() ? a.id : a.name) + "\n";
+  return out;
+}
+
+std::string FakeHomeAssistant::sample_states(std::size_t count) {
+  nlohmann::json list = nlohmann::json::array();
+  for (std::size_t i = 0; i < count; ++i) {
+    list.push_back({{"entity_id", "light.l" + std::to_string(i)},
+                    {"state", i % 2 ? "off" : "on"},
+                    {"attributes",
+                     {{"friendly_name", "Lamp " + std::to_string(i)},
+                      {"brightness", 128},
+                      {"supported_color_modes", {"color_temp", "hs"}},
+                      {"color_temp_kelvin", 2700}}},
+                    {"last_changed", "2026-01-02T03:04:05.000000+00:00"},
+                    {"last_updated", "2026-01-02T03:04:05.000000+00:00"},
+                    {"context", {{"id", "01H"}, {"parent_id", nullptr}}}});
+  }
+  return list.dump();
+}
+
+}  // namespace vtl::test

@@ -1,0 +1,44 @@
+#pragma once
+// A fake Home Assistant on 127.0.0.1: /api/states, /api/states/{id},
+// /api/services/{domain}/{service} and /api/template (the areas rendered
+// from a fixture), behind a bearer token. It is the fake daemon's server
+// with Home Assistant's routes, so every misbehaviour of FakeMode applies.
+#include <string>
+#include <vector>
+
+#include "support/fake_daemon.hpp"
+
+namespace vtl::test {
+
+struct FakeHaArea {
+  std::string id;
+  std::string name;  // empty: the server prints the id
+  std::vector<std::string> entities;
+};
+
+class FakeHomeAssistant {
+ public:
+  static constexpr const char* kToken = "ha-long-lived-token";
+
+  FakeHomeAssistant();
+
+  std::string base() const { return server_.base(); }
+  FakeDaemon& server() { return server_; }
+  std::vector<RecordedRequest> requests() const { return server_.requests(); }
+
+  // The body of GET /api/states.
+  void set_states(std::string json);
+  // GET /api/states/{id} answers {"entity_id": id, "state": state}.
+  void set_entity_state(const std::string& entity_id, const std::string& state);
+  void set_areas(const std::vector<FakeHaArea>& areas);
+
+  // What the template renderer prints for these areas.
+  static std::string render_areas(const std::vector<FakeHaArea>& areas);
+  // A states reply of `count` lights "light.l{i}" with a few attributes.
+  static std::string sample_states(std::size_t count);
+
+ private:
+  FakeDaemon server_{false};
+};
+
+}  // namespace vtl::test
