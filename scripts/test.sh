@@ -2,6 +2,7 @@
 # Installs what is missing, builds Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test. Tests run in a network
 # namespace with only loopback up, so nothing they send can leave the machine.
+# Then every fuzz target runs for VTL_FUZZ_SECONDS (default 15; 0 skips).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,4 +27,9 @@ else
   echo "test: to fix: run as root, or enable unprivileged user namespaces (sysctl kernel.unprivileged_userns_clone=1)" >&2
   exit 1
 fi
-exec "${NS[@]}" sh -c 'ip link set lo up && exec "$@"' sh "${CTEST[@]}"
+"${NS[@]}" sh -c 'ip link set lo up && exec "$@"' sh "${CTEST[@]}"
+
+FUZZ_SECONDS="${VTL_FUZZ_SECONDS:-15}"
+if [ "$FUZZ_SECONDS" != 0 ]; then
+  "$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS"
+fi

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "config/broken_file.hpp"
@@ -176,7 +177,9 @@ TEST_F(ConfigStartup, BrokenConfigFileIsLeftAlone) {
 TEST_F(ConfigStartup, UnreadableFileIsSilentAndKept) {
   write_file(deck, "{}");
   ::chmod(deck.c_str(), 0);
-  if (::access(deck.c_str(), R_OK) == 0) GTEST_SKIP() << "running with permissions that read anything";
+  test::WithoutFileOverride unprivileged;
+  ASSERT_TRUE(unprivileged.ok());
+  ASSERT_FALSE(std::ifstream(deck)) << "the file must be unreadable";
   run({});
   EXPECT_EQ(err.str(), "");
   EXPECT_TRUE(pending_broken_config());

@@ -78,6 +78,7 @@ TEST(DiscoveryReplies, FilterAndFillTheAddress) {
       {"key twice", reply("pc", "x5", R"(,"name":"again")"), false},
       {"not json", "VANTILANE1?", false},
       {"cut short", reply("pc", "x6").substr(0, 30), false},
+      {"nul then more", reply("pc", "x7") + std::string("\0{}", 3), false},
   };
   FoundComputers found;
   std::vector<std::string> addresses;

@@ -69,8 +69,9 @@ std::string error_of(std::string_view text) {
 }
 
 TEST(JsonReader, ErrorTextsCarryTheirPosition) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   } cases[] = {
       {"", "EOF while parsing a value at line 1 column 0"},
@@ -110,8 +111,29 @@ TEST(JsonReader, ErrorTextsCarryTheirPosition) {
       {"{\"name\":\"a\tb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
       {"{\"ratio\":1e39}", "invalid value: floating point `1e39`, expected f32 at line 1 column 13"},
+      // A NUL byte is a character like any other, never the end of the input.
+      {"{\"name\":\"a\"}\0{\"name\":\"b\"}"sv, "trailing characters at line 1 column 13"},
+      {"{}\n \0"sv, "trailing characters at line 2 column 2"},
+      {"{}\0"sv, "trailing characters at line 1 column 3"},
+      {"{\"count\":3\0}"sv, "expected `,` or `}` at line 1 column 11"},
+      {"{\"inners\":[\0]}"sv, "expected value at line 1 column 12"},
+      {"{\"name\"\0:1}"sv, "expected `:` at line 1 column 8"},
+      {"{\0}"sv, "key must be a string at line 1 column 2"},
+      {"\0"sv, "expected value at line 1 column 1"},
+      {"{\"name\":\"a\0b\"}"sv, "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+      {"{\"na\0me\":1}"sv, "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+TEST(JsonReader, NulAfterAWholeValueIsTrailing) {
+  using namespace std::string_view_literals;
+  for (std::string_view text : {"123\0"sv, "123\0 456"sv, "\"abc\"\0"sv, "true\0"sv, "[1]\0[2]"sv, "null \0"sv}) {
+    auto r = json::read<nlohmann::json>(text);
+    ASSERT_FALSE(r.ok()) << text;
+    std::size_t nul = text.find('\0');
+    EXPECT_EQ(r.error(), "trailing characters at line 1 column " + std::to_string(nul + 1)) << text;
+  }
 }
 
 TEST(JsonReader, FirstFaultInDocumentOrderWins) {

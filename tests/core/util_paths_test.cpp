@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "support/temp_env.hpp"
@@ -104,16 +105,26 @@ TEST(WritePrivate, ReusesStaleTemporaryWithPrivateMode) {
 }
 
 TEST(WritePrivate, FailuresLeaveTargetUntouched) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  // A full file system: the new text cannot be written, the old one stays
+  // and no half-written temporary file is left taking the space.
   TempDir dir;
-  const fs::path target = dir / "ro/deck.json";
-  ASSERT_TRUE(write_file_private(target, "old").ok());
-  ::chmod((dir / "ro").c_str(), 0500);
-  Status st = write_file_private(target, "new");
-  ::chmod((dir / "ro").c_str(), 0700);
-  EXPECT_FALSE(st.ok());
-  EXPECT_EQ(st.error(), "Permission denied");
-  EXPECT_EQ(read_file(target), "old");
+  std::string report = on_private_tmpfs(dir / "small", 64 * 1024, [&]() -> std::string {
+    const fs::path target = dir / "small/deck.json";
+    if (!write_file_private(target, "old").ok()) return "the first write failed";
+    std::string filler(4096, 'f');
+    std::ofstream fill(dir / "small/filler", std::ios::binary);
+    while (fill.write(filler.data(), filler.size()) && fill.flush()) {
+    }
+    Status st = write_file_private(target, std::string(256 * 1024, 'n'));
+    std::string out;
+    if (st.ok()) out += "the write over a full disk succeeded; ";
+    else if (st.error() != "No space left on device") out += "error: " + st.error() + "; ";
+    if (read_file(target) != "old") out += "the target changed; ";
+    for (const auto& e : fs::directory_iterator(dir / "small"))
+      if (e.path().filename() != "deck.json" && e.path().filename() != "filler") out += "left behind: " + e.path().filename().string() + "; ";
+    return out;
+  });
+  EXPECT_EQ(report, "");
 }
 
 TEST(WritePrivate, RenameOverFolderFailsAndKeepsIt) {

@@ -1,7 +1,9 @@
 #pragma once
 // Per-test temporary home: HOME and the XDG folders point into a fresh
 // directory that is removed afterwards; the previous environment returns.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +54,29 @@ class TempHome {
   TempDir dir_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// Takes from the calling thread, for a scope, the capabilities with which
+// root reads and writes past file permissions, so that a permission fault
+// happens as root too. Other threads keep theirs; an ordinary user holds
+// none of them and sees no change.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride();
+  ~WithoutFileOverride();
+  WithoutFileOverride(const WithoutFileOverride&) = delete;
+  WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+  std::uint32_t saved_effective_[2] = {};
+};
+
+// Runs `body` in a child process that sees a fresh tmpfs of `bytes` at
+// `dir` (created when missing) in a mount namespace of its own; as an
+// ordinary user the child enters a user namespace first. Returns what body
+// returned, "" meaning all went well, or why the child could not set up.
+std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body);
 
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& text);

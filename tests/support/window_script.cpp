@@ -1,13 +1,11 @@
 #include "support/window_script.hpp"
 
-#include <SDL.h>
-
 #include "app/window.hpp"
 #include "pages/page_kit.hpp"
 
 namespace vtl::test {
 
-void push_finger(std::uint32_t type, ImVec2 pos) {
+void push_finger(Uint32 type, ImVec2 pos) {
   SDL_Event ev{};
   ev.type = type;
   ev.tfinger.touchId = 1;
@@ -43,7 +41,7 @@ void push_text(const char* text) {
   SDL_PushEvent(&ev);
 }
 
-void WindowScript::frame(DeckApp& app) {
+void Script::frame(DeckApp& app) {
   if (lift_at) {
     push_finger(SDL_FINGERUP, *lift_at);
     lift_at.reset();
@@ -61,13 +59,13 @@ void WindowScript::frame(DeckApp& app) {
   request_repaint_after(20);
 }
 
-void WindowScript::tap(const std::string& label) {
+void Script::tap(const std::string& label) {
   const ImVec2 at = control_rect(label)->GetCenter();
   push_finger(SDL_FINGERDOWN, at);
   lift_at = at;
 }
 
-std::function<bool(DeckApp&)> settled_control(const char* label) {
+std::function<bool(DeckApp&)> control_settled(const char* label) {
   return [label, last = std::optional<ImRect>()](DeckApp&) mutable {
     auto now = control_rect(label);
     const bool settled = now && last && now->Min.x == last->Min.x && now->Min.y == last->Min.y;

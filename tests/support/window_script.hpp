@@ -1,9 +1,8 @@
 #pragma once
-// Driving the real window (SDL's offscreen driver) from a test: synthetic
-// finger taps and text through the window's own input path, and a script of
-// steps run from the frame hook.
+// Driving the real app in its window: synthetic finger taps and text
+// through SDL's event queue, and a script of steps run after each frame.
+#include <SDL.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <chrono>
 #include <cstddef>
@@ -17,13 +16,14 @@
 namespace vtl::test {
 
 // What a touchscreen tap gives the window: the finger, and the pointer
-// events that SDL makes of it. `type` is SDL_FINGERDOWN or SDL_FINGERUP.
-void push_finger(std::uint32_t type, ImVec2 pos);
+// events that SDL makes of it.
+void push_finger(Uint32 type, ImVec2 pos);
 void push_text(const char* text);
 
 // A script of steps; each waits for its condition, then acts once. A tap
-// lifts the finger on the frame after it went down.
-struct WindowScript {
+// lifts the finger on the frame after it went down. Hand frame() to
+// DeckRunHooks::frame_done.
+struct Script {
   struct Step {
     const char* what;
     std::function<bool(DeckApp&)> ready;
@@ -35,15 +35,14 @@ struct WindowScript {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool timed_out = false;
 
-  // Call from DeckRunHooks::frame_done.
   void frame(DeckApp& app);
-  // Taps the centre of the control drawn last frame with this label.
+  // Taps the control noted under `label` in the latest frame.
   void tap(const std::string& label);
   const char* stuck_at() const { return next < steps.size() ? steps[next].what : "done"; }
 };
 
-// A step condition: the control is drawn at the same place two frames
-// running (laid out and settled).
-std::function<bool(DeckApp&)> settled_control(const char* label);
+// A step condition: the control noted under `label` was drawn at the same
+// place two frames running (laid out and settled).
+std::function<bool(DeckApp&)> control_settled(const char* label);
 
 }  // namespace vtl::test

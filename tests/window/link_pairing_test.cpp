@@ -2,6 +2,7 @@
 // taps through the window's input path: it finds a fake daemon on
 // 127.0.0.1 (the scan probes only that port), pairs with its password and
 // shows the computer online.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "link/computer_link.hpp"
+#include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/png_check.hpp"
 #include "support/temp_env.hpp"
@@ -52,8 +54,8 @@ TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
   daemon.require_token("tok-secret");
   daemon.discovery_replies({discovery_reply(daemon.port())});
 
-  test::WindowScript s;
-  const auto shown = test::settled_control;
+  test::Script s;
+  auto shown = test::control_settled;
   s.steps = {
       {"scan button", shown("scan the network"), [&](DeckApp&) { s.tap("scan the network"); }},
       {"found computer", shown("choose"), [&](DeckApp&) { s.tap("choose"); }},

@@ -144,15 +144,12 @@ bool is_code_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-// One pack file; the error is the message without the path.
-Result<LangPack> load_pack(const fs::path& path) {
-  auto bytes = read_pack_file(path);
-  if (!bytes) return err(bytes.error());
-  const std::string& doc = *bytes;
+}  // namespace
 
+Result<LangPack> parse_lang_pack(std::string_view doc, std::string_view stem, KeepText keep) {
   toml::table root;
   try {
-    root = toml::parse(doc, path.string());
+    root = toml::parse(doc);
   } catch (const toml::parse_error& e) {
     return err(toml_error_text(doc, e.source().begin, e.description()));
   }
@@ -180,7 +177,7 @@ Result<LangPack> load_pack(const fs::path& path) {
 
   LangPack pack;
   std::string code(trim(*code_v));
-  if (code.empty()) code = trim(utf8_lossy(path.stem().native()));
+  if (code.empty()) code = trim(utf8_lossy(stem));
   if (code.empty()) return err("no code");
   code = ascii_lower(code);
   if (!std::all_of(code.begin(), code.end(), is_code_char)) return err("bad code: " + code);
@@ -196,11 +193,20 @@ Result<LangPack> load_pack(const fs::path& path) {
       std::string_view k = trim(key.str());
       std::string_view v = trim(value.as_string()->get());
       if (k.empty() || v.empty()) continue;
-      pack.texts.emplace(intern(k), intern(v));
+      pack.texts.emplace(keep(k), keep(v));
     }
   }
   pack.count = pack.texts.size();
   return pack;
+}
+
+namespace {
+
+// One pack file; the error is the message without the path.
+Result<LangPack> load_pack(const fs::path& path) {
+  auto bytes = read_pack_file(path);
+  if (!bytes) return err(bytes.error());
+  return parse_lang_pack(*bytes, path.stem().native(), intern);
 }
 
 std::vector<LangPackSummary> summaries_of(const std::vector<LangPack>& packs) {

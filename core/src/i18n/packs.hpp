@@ -36,6 +36,13 @@ inline constexpr std::uint64_t kMaxLangPackBytes = 8u << 20;
 
 std::filesystem::path lang_pack_dir();  // <config>/lang
 
+// Keeps a text for as long as the pack may be used and returns the kept copy.
+using KeepText = std::string_view (*)(std::string_view);
+
+// One pack's TOML text; `stem` (the file name without its extension) gives
+// the code when the text names none. The error is the message alone.
+Result<LangPack> parse_lang_pack(std::string_view doc, std::string_view stem, KeepText keep);
+
 // Reads every *.toml of the pack folder and replaces the registry's packs
 // and load errors; the active pack is kept (reloaded) while its code is
 // still there. Returns the summaries in registry order (by upper-cased name).

@@ -15,7 +15,10 @@ namespace {
 
 using Kind = Node::Kind;
 
-// Forward iterator that publishes how far the lexer has read.
+// Forward iterator that publishes how far the lexer has read. The lexer
+// takes a NUL byte for the end of the input wherever a token may start, so
+// it is handed 0x01 instead: the same faults (an unexpected character
+// outside a string, a control character inside one) without a silent end.
 struct CountingIter {
   using iterator_category = std::forward_iterator_tag;
   using value_type = char;
@@ -26,7 +29,9 @@ struct CountingIter {
   const char* p = nullptr;
   const char** mark = nullptr;
 
-  reference operator*() const { return *p; }
+  static constexpr char kNulStandIn = '\x01';
+
+  reference operator*() const { return *p == '\0' ? kNulStandIn : *p; }
   CountingIter& operator++() {
     ++p;
     *mark = p;

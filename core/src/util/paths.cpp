@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -39,15 +40,15 @@ fs::path product_dir(const char* var, const char* home_sub) {
   return (base ? *base : fs::path(".")) / kProduct;
 }
 
-// Reads one entry of user-dirs.dirs: XDG_<NAME>_DIR="$HOME/sub" or "/abs".
-std::optional<fs::path> user_dir_entry(const fs::path& file, std::string_view name,
-                                       const fs::path& home) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
+}  // namespace
+
+std::optional<fs::path> parse_user_dir(std::string_view text, std::string_view name, const fs::path& home) {
   const std::string key = "XDG_" + std::string(name) + "_DIR";
   std::optional<fs::path> found;
-  std::string line;
-  while (std::getline(in, line)) {
+  while (!text.empty()) {
+    std::size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
     size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos || line[i] == '#') continue;
     if (line.compare(i, key.size(), key) != 0) continue;
@@ -82,8 +83,6 @@ std::optional<fs::path> user_dir_entry(const fs::path& file, std::string_view na
   return found;
 }
 
-}  // namespace
-
 std::optional<fs::path> home_dir() {
   if (auto h = env_nonempty("HOME")) return fs::path(*h);
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -106,7 +105,9 @@ fs::path export_dir() {
   if (auto home = home_dir()) {
     auto base = xdg_base("XDG_CONFIG_HOME", ".config");
     if (base) {
-      if (auto dl = user_dir_entry(*base / "user-dirs.dirs", "DOWNLOAD", *home)) return *dl;
+      std::ifstream in(*base / "user-dirs.dirs", std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (auto dl = parse_user_dir(text, "DOWNLOAD", *home)) return *dl;
     }
   }
   if (auto desk = env_nonempty("XDG_DESKTOP_DIR")) {
@@ -133,42 +134,33 @@ Status write_file_private(const fs::path& target, std::string_view bytes, bool r
   // by others, not even for a moment; fchmod covers a stale file reused.
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return err(os_error(errno));
+  // On any failure the half-written copy goes too: on a full disk it
+  // would hold the space the next attempt needs.
+  auto give_up = [&](std::string message, bool open) {
+    if (open) ::close(fd);
+    ::unlink(tmp.c_str());
+    return err(std::move(message));
+  };
   int rc;
   do rc = ::fchmod(fd, 0600);
   while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int e = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return err(os_error(e));
-  }
+  if (rc != 0) return give_up(os_error(errno), true);
 
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return err(os_error(e));
-    }
-    if (n == 0) {
-      ::close(fd);
-      return err("failed to write whole buffer");
-    }
+    if (n < 0) return give_up(os_error(errno), true);
+    if (n == 0) return give_up("failed to write whole buffer", true);
     p += n;
     left -= static_cast<size_t>(n);
   }
   do rc = ::fsync(fd);
   while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int e = errno;
-    ::close(fd);
-    return err(os_error(e));
-  }
+  if (rc != 0) return give_up(os_error(errno), true);
   ::close(fd);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return err(os_error(errno));
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return give_up(os_error(errno), false);
   return {};
 }
 

@@ -20,6 +20,10 @@ fs::path data_dir();    // <data home>/vantilane
 fs::path cache_dir();   // <cache home>/vantilane
 fs::path export_dir();  // downloads, else XDG_DESKTOP_DIR, else data_dir()/exports
 
+// The folder a user-dirs.dirs text gives for XDG_<name>_DIR: "$HOME/sub"
+// or an absolute path, the last such line winning; anything else is skipped.
+std::optional<fs::path> parse_user_dir(std::string_view text, std::string_view name, const fs::path& home);
+
 // Writes `bytes` to a temporary file next to `target` (mode 0600 from the
 // start, parent folder 0700), fsyncs it and renames it over `target`.
 // With `restrict_existing_parent` false an existing parent keeps its mode
