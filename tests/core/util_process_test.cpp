@@ -113,6 +113,15 @@ TEST(RunCapture, ChattyProgramOnBothStreamsDoesNotDeadlock) {
   EXPECT_EQ(r.value().size(), 1048576u);
 }
 
+TEST(RunCapture, OutputBeyondTheCapIsReadAndDropped) {
+  FakePrograms bin;
+  // Far more than the cap on both streams: the program still ends normally.
+  bin.add("flood", "head -c 5000000 /dev/zero | tr '\\0' e >&2; head -c 5000000 /dev/zero | tr '\\0' o; exit 0");
+  auto r = run_capture("flood", {});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value(), std::string(kMaxCapturedBytes, 'o'));
+}
+
 TEST(RunCapture, TimeLimitKillsAHangingProgram) {
   FakePrograms bin;
   bin.add("hang", "exec sleep 30");

@@ -40,7 +40,9 @@ DaemonResult<std::string> authorization_header(std::string_view token) {
 DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_view token,
                                           const HttpAgent& agent, const WireRequest& request) {
   HttpRequest http;
-  http.method = request.method;
+  // The daemon knows these four; anything else is asked for as GET.
+  const bool known = request.method == "POST" || request.method == "PATCH" || request.method == "DELETE";
+  http.method = known ? request.method : "GET";
   http.url = join_daemon_url(base, request.path);
   if (request.with_token) {
     auto header = authorization_header(token);

@@ -133,22 +133,28 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
   for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
   // Without this curl waits for a "100 Continue" before larger bodies.
   headers = curl_slist_append(headers, "Expect:");
+  const bool with_body = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
   std::string content_type;
-  if (request.body) {
+  if (request.body && !request.content_type.empty()) {
     content_type = "Content-Type: " + request.content_type;
     headers = curl_slist_append(headers, content_type.c_str());
+  } else if (with_body) {
+    // Without this curl labels every body as a form.
+    headers = curl_slist_append(headers, "Content-Type:");
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  if (request.method == "POST" || request.method == "PATCH") {
+  if (with_body) {
     static const std::string kNoBody;
     const std::string& body = request.body ? *request.body : kNoBody;
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    if (request.method == "PATCH") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PATCH");
+    if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (request.method == "DELETE") {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   }

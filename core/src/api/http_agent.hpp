@@ -19,11 +19,11 @@ namespace vtl {
 inline constexpr std::size_t kMaxReplyBytes = 10u * 1024u * 1024u;
 
 struct HttpRequest {
-  std::string method = "GET";  // GET, POST, PATCH or DELETE
+  std::string method = "GET";  // GET, HEAD, POST, PUT, PATCH or DELETE
   std::string url;
-  std::vector<std::string> headers;          // "Name: value"
-  std::optional<std::string> body;           // sent with `content_type`
-  std::string content_type;
+  std::vector<std::string> headers;          // "Name: value", sent in this order
+  std::optional<std::string> body;           // POST, PUT and PATCH send it
+  std::string content_type;                  // empty: no Content-Type of our own
   std::size_t max_body = kMaxReplyBytes;     // reply bytes kept before failing
   // Streaming: the bytes of a 200 reply go here as they arrive instead of
   // into the reply; returning false ends the exchange quietly.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string os_error(int e) { return std::system_category().message(e); }
+std::string os_error(int e) { return os_error_text(e); }
 
 // Resolves what execv needs before fork: nothing unsafe may run in the child.
 std::optional<std::string> resolve_program(const std::string& program) {
@@ -162,11 +163,16 @@ Status open_with_system(const std::string& target) {
   return {};
 }
 
-Result<std::string> run_capture(const std::string& program, const std::vector<std::string>& args,
-                                const RunOptions& options) {
-  auto fail = [&](int e) { return err(program + ": " + os_error(e)); };
+std::string os_error_text(int error) { return std::system_category().message(error); }
+
+ProcessOutcome run_program(const std::string& program, const std::vector<std::string>& args,
+                           const RunOptions& options) {
+  ProcessOutcome outcome;
   auto resolved = resolve_program(program);
-  if (!resolved) return fail(ENOENT);
+  if (!resolved) {
+    outcome.start_error = ENOENT;
+    return outcome;
+  }
   Argv argv(*resolved, args);
   argv.ptrs[0] = const_cast<char*>(program.c_str());
 
@@ -182,15 +188,15 @@ Result<std::string> run_capture(const std::string& program, const std::vector<st
   if (::pipe2(out, O_CLOEXEC) || ::pipe2(errp, O_CLOEXEC) || ::pipe2(report, O_CLOEXEC) ||
       (!options.stdin_data.empty() &&
        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)) {
-    int e = errno;
+    outcome.start_error = errno;
     close_all();
-    return fail(e);
+    return outcome;
   }
   pid_t pid = ::fork();
   if (pid < 0) {
-    int e = errno;
+    outcome.start_error = errno;
     close_all();
-    return fail(e);
+    return outcome;
   }
   if (pid == 0) {
     int stdin_fd = in[1] >= 0 ? in[1] : ::open("/dev/null", O_RDONLY);
@@ -210,14 +216,13 @@ Result<std::string> run_capture(const std::string& program, const std::vector<st
     close_all();
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return fail(e);
+    outcome.start_error = e;
+    return outcome;
   }
 
-  std::string stdout_text, stderr_text;
   size_t written = 0;
   if (in[0] >= 0 && options.stdin_data.empty()) close_fd(in[0]);
   const auto deadline = options.timeout ? Clock::now() + *options.timeout : Clock::time_point::max();
-  bool timed_out = false;
   // Both pipes are drained together so a chatty program cannot fill one
   // while we block on the other.
   while (out[0] >= 0 || errp[0] >= 0) {
@@ -231,7 +236,7 @@ Result<std::string> run_capture(const std::string& program, const std::vector<st
     if (options.timeout) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
-        timed_out = true;
+        outcome.timed_out = true;
         break;
       }
       wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
@@ -243,11 +248,15 @@ Result<std::string> run_capture(const std::string& program, const std::vector<st
       if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
       char buf[8192];
       ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n > 0) sink.append(buf, static_cast<size_t>(n));
-      else if (n == 0 || errno != EINTR) close_fd(fd);
+      if (n > 0) {
+        const size_t room = kMaxCapturedBytes - std::min(sink.size(), kMaxCapturedBytes);
+        sink.append(buf, std::min(room, static_cast<size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        close_fd(fd);
+      }
     };
-    drain(idx_out, out[0], stdout_text);
-    drain(idx_err, errp[0], stderr_text);
+    drain(idx_out, out[0], outcome.out);
+    drain(idx_err, errp[0], outcome.err);
     if (idx_in >= 0 && fds[idx_in].revents) {
       ssize_t n = ::send(in[0], options.stdin_data.data() + written,
                          options.stdin_data.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -256,18 +265,24 @@ Result<std::string> run_capture(const std::string& program, const std::vector<st
         close_fd(in[0]);
     }
   }
-  if (timed_out) ::kill(pid, SIGKILL);
+  if (outcome.timed_out) ::kill(pid, SIGKILL);
   close_all();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timed_out) return err(program + ": время ожидания истекло");
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    return std::string(trim(utf8_lossy(stdout_text)));
-  std::string message(trim(utf8_lossy(stderr_text)));
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+Result<std::string> run_capture(const std::string& program, const std::vector<std::string>& args,
+                                const RunOptions& options) {
+  ProcessOutcome r = run_program(program, args, options);
+  if (!r.started()) return err(program + ": " + os_error(r.start_error));
+  if (r.timed_out) return err(program + ": время ожидания истекло");
+  if (r.exit_code == 0) return std::string(trim(utf8_lossy(r.out)));
+  std::string message(trim(utf8_lossy(r.err)));
   if (!message.empty()) return err(message);
-  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return err(program + ": код " + std::to_string(code));
+  return err(program + ": код " + std::to_string(r.exit_code));
 }
 
 bool is_steam_deck(const fs::path& sys_root) {

@@ -29,6 +29,29 @@ struct RunOptions {
   std::optional<std::chrono::milliseconds> timeout;         // killed after this
 };
 
+// Bytes of each output stream kept; the rest is read and dropped, so a
+// program that prints without end cannot exhaust memory.
+inline constexpr std::size_t kMaxCapturedBytes = 1024 * 1024;
+
+// How a program run to completion ended, before any wording.
+struct ProcessOutcome {
+  int start_error = 0;  // errno when the program could not be started
+  bool timed_out = false;
+  int exit_code = 0;    // -1 when ended by a signal
+  std::string out;      // raw bytes, at most kMaxCapturedBytes
+  std::string err;
+  bool started() const { return start_error == 0; }
+  bool succeeded() const { return started() && !timed_out && exit_code == 0; }
+};
+
+// Runs a program (looked up on PATH unless it holds a "/") without a
+// shell and waits for it.
+ProcessOutcome run_program(const std::string& program, const std::vector<std::string>& args,
+                           const RunOptions& options = {});
+
+// The system's description of an error number.
+std::string os_error_text(int error);
+
 // Runs a program to completion and returns its trimmed standard output, or
 // the trimmed standard error / "{program}: код {status}" on failure.
 Result<std::string> run_capture(const std::string& program, const std::vector<std::string>& args,

@@ -26,6 +26,7 @@ std::optional<std::string> resolve_icon(std::string_view text);
 // Equal lengths assumed by callers; ASCII letters compared without case.
 bool ascii_eq_ignore_case(std::string_view a, std::string_view b);
 std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
 
 // Unicode White_Space trimmed at both ends.
 std::string_view trim(std::string_view text);

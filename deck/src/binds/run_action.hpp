@@ -1,5 +1,8 @@
 #pragma once
-// The one entry point that runs an Action, on the UI thread.
+// The one entry point that runs an Action: binds, home tiles and addon
+// actions call it on the UI thread. It never waits; every kind that does
+// something off the UI thread gets its own detached worker, which sends
+// exactly one JobMsg::TextResult.
 #include <chrono>
 
 #include "binds/action.hpp"
@@ -8,7 +11,6 @@ namespace vtl {
 
 struct DeckApp;
 
-// A page action changes the page at once; the other kinds do nothing yet.
 void run_action(DeckApp& app, const Action& action, std::chrono::steady_clock::time_point now);
 
 }  // namespace vtl
