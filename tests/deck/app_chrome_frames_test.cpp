@@ -320,16 +320,22 @@ TEST_F(ChromeFrames, VolumeSliderSetsTheVolumeOnceAtRelease) {
   f.app.sys.volume = 40;
   f.app.sys.levels_in_flight = true;
   f.app.config.mirror_deck = false;  // the switch would share the knob's colour
-  f.app.nav.page = Page::Timers;      // the home page's buttons would too
+  f.app.nav.page = Page::Timers;
   set_control_centre_open(f.app, true, f.clock.now());
   frame();
   frame();
   const Palette p = palette_for_mode(true);
-  const auto knob = test::bounds_of_colour(ui.draw_data(), im_colour(p.accent));
-  ASSERT_TRUE(knob);
-  ASSERT_NEAR(knob->GetWidth(), 12, 2) << "only the knob is in the accent colour";
   ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
   ASSERT_TRUE(panel);
+  // The panel's own drawing: the page behind it has accent parts too.
+  std::optional<ImRect> knob;
+  for (const ImDrawVert& v : panel->DrawList->VtxBuffer) {
+    if (v.col != im_colour(p.accent)) continue;
+    if (!knob) knob = ImRect(v.pos, v.pos);
+    knob->Add(v.pos);
+  }
+  ASSERT_TRUE(knob);
+  ASSERT_NEAR(knob->GetWidth(), 12, 2) << "only the knob is in the accent colour";
   const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
   const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
   const ImVec2 from = knob->GetCenter();

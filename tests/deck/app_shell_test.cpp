@@ -7,6 +7,7 @@
 
 #include "app/cli.hpp"
 #include "app/update.hpp"
+#include "timers/timers.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/temp_env.hpp"
 #include "notifications/notifications.hpp"

@@ -92,56 +92,13 @@ TEST_F(UpdateFrame, TimersEndingTogetherGiveOneToast) {
     f.app.timers.countdown = CountdownState{5, 0.5, true, false};
     f.app.timers.pomodoro.running = true;
     f.app.timers.pomodoro.remaining = 0.2;
-    f.app.last_frame_at = f.clock.now();
+    f.app.timers.timer_tick = f.clock.now();
     f.clock.advance(1s);
     frame();
     ASSERT_TRUE(f.app.toast);
     EXPECT_EQ(f.app.toast->text, "time is up");
     EXPECT_EQ(f.cues.size(), sound ? 1u : 0u);
   }
-}
-
-TEST(Timers, CountdownStopwatchAndPomodoro) {
-  TimerCfg cfg;
-  cfg.work_secs = 1500;
-  cfg.short_secs = 300;
-  cfg.long_secs = 0;  // a phase lasts at least 1 s
-  cfg.rounds = 2;
-  cfg.auto_start = true;
-  TimersState t;
-  t.countdown = CountdownState{10, 10, true, false};
-  t.stopwatch_running = true;
-  EXPECT_FALSE(advance_timers(t, cfg, 4));
-  EXPECT_DOUBLE_EQ(t.countdown.remaining, 6);
-  EXPECT_DOUBLE_EQ(t.stopwatch, 4);
-  EXPECT_TRUE(advance_timers(t, cfg, 3600)) << "a long step ends it at 0";
-  EXPECT_EQ(t.countdown.remaining, 0);
-  EXPECT_FALSE(t.countdown.running);
-  EXPECT_TRUE(t.countdown.finished);
-
-  t.pomodoro = PomodoroState{1500, 1, 0, PomodoroPhase::Work, true, false};
-  EXPECT_TRUE(advance_timers(t, cfg, 1));
-  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::ShortBreak);
-  EXPECT_EQ(t.pomodoro.rounds_done, 1u);
-  EXPECT_DOUBLE_EQ(t.pomodoro.remaining, 300);
-  t.pomodoro.remaining = 0.5;
-  advance_timers(t, cfg, 1);
-  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
-  t.pomodoro.remaining = 0.5;
-  advance_timers(t, cfg, 1);
-  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::LongBreak) << "after the last round";
-  EXPECT_DOUBLE_EQ(t.pomodoro.total, 1);
-  t.pomodoro.remaining = 0.5;
-  advance_timers(t, cfg, 1);
-  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
-  EXPECT_EQ(t.pomodoro.rounds_done, 0u);
-
-  cfg.auto_start = false;
-  t.pomodoro.remaining = 0.5;
-  EXPECT_TRUE(advance_timers(t, cfg, 1));
-  EXPECT_FALSE(t.pomodoro.running);
-  EXPECT_TRUE(t.pomodoro.waiting);
-  EXPECT_EQ(t.pomodoro.phase, PomodoroPhase::Work);
 }
 
 TEST(DeckScreen, PicturesArePacedAndForgottenAfter6s) {

@@ -43,14 +43,8 @@ SoundCfg sounds_on(std::string pack = "grid", std::uint8_t volume = 70) {
   return s;
 }
 
-// Players are started without waiting: give them time to record their call.
 std::vector<FakeCall> wait_for_calls(const FakePrograms& fakes, const std::string& name, size_t count = 1) {
-  for (int i = 0; i < 500; ++i) {
-    auto calls = fakes.calls(name);
-    if (calls.size() >= count && !calls.back().argv.empty()) return calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return fakes.calls(name);
+  return fakes.wait_for_calls(name, count);
 }
 
 TEST(CueSynthesis, SampleCountsOfEveryPackAndCue) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <algorithm>
 #include <utility>
 
 namespace vtl::test {
@@ -69,11 +70,13 @@ std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view t
       const DrawnGlyph& g = glyphs[i + k];
       match = g.cp == needle[k];
       // One line: every glyph starts right of the previous one, close to it
-      // and level with it (small glyphs such as '-' sit mid-line).
+      // and level with it (small glyphs such as '-' sit mid-line, a '.'
+      // of large digits well below their middle).
       if (match && k > 0) {
         const DrawnGlyph& prev = glyphs[i + k - 1];
         const float dy = (g.min.y + g.max.y - prev.min.y - prev.max.y) * 0.5f;
-        match = g.min.x >= prev.min.x && g.min.x - prev.max.x < 40 && std::abs(dy) < 12;
+        const float tall = std::max(g.max.y - g.min.y, prev.max.y - prev.min.y);
+        match = g.min.x >= prev.min.x && g.min.x - prev.max.x < 40 && std::abs(dy) < std::max(12.0f, 0.6f * tall);
       }
     }
     if (!match) continue;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace vtl::test {
 
@@ -56,6 +58,15 @@ std::vector<FakeCall> FakePrograms::calls(const std::string& name) const {
     out.push_back(std::move(call));
   }
   return out;
+}
+
+std::vector<FakeCall> FakePrograms::wait_for_calls(const std::string& name, std::size_t count) const {
+  for (int i = 0; i < 500; ++i) {
+    auto got = calls(name);
+    if (got.size() >= count && !got.back().argv.empty()) return got;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return calls(name);
 }
 
 }  // namespace vtl::test

@@ -28,6 +28,9 @@ class FakePrograms {
 
   // Calls of one program in the order they started.
   std::vector<FakeCall> calls(const std::string& name) const;
+  // Programs are often started without waiting: the calls once at least
+  // `count` have recorded their argv, or what there is after 5 s.
+  std::vector<FakeCall> wait_for_calls(const std::string& name, std::size_t count = 1) const;
   const fs::path& bin_dir() const { return bin_; }
 
  private:

@@ -19,6 +19,7 @@
 #include "support/fake_daemon.hpp"
 #include "support/png_check.hpp"
 #include "support/temp_env.hpp"
+#include "support/window_script.hpp"
 
 namespace vtl {
 namespace {
@@ -47,104 +48,19 @@ DeckConfig english_config() {
   return config;
 }
 
-// What a touchscreen tap gives the window: the finger, and the pointer
-// events that SDL makes of it.
-void push_finger(Uint32 type, ImVec2 pos) {
-  SDL_Event ev{};
-  ev.type = type;
-  ev.tfinger.touchId = 1;
-  ev.tfinger.fingerId = 1;
-  ev.tfinger.x = pos.x / 1280.0f;
-  ev.tfinger.y = pos.y / 800.0f;
-  ev.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
-  SDL_PushEvent(&ev);
-
-  SDL_Event mouse{};
-  if (type == SDL_FINGERDOWN) {
-    mouse.type = SDL_MOUSEMOTION;
-    mouse.motion.which = SDL_TOUCH_MOUSEID;
-    mouse.motion.x = static_cast<int>(pos.x);
-    mouse.motion.y = static_cast<int>(pos.y);
-    SDL_PushEvent(&mouse);
-  }
-  mouse = SDL_Event{};
-  mouse.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  mouse.button.which = SDL_TOUCH_MOUSEID;
-  mouse.button.button = SDL_BUTTON_LEFT;
-  mouse.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
-  mouse.button.clicks = 1;
-  mouse.button.x = static_cast<int>(pos.x);
-  mouse.button.y = static_cast<int>(pos.y);
-  SDL_PushEvent(&mouse);
-}
-
-void push_text(const char* text) {
-  SDL_Event ev{};
-  ev.type = SDL_TEXTINPUT;
-  SDL_strlcpy(ev.text.text, text, sizeof ev.text.text);
-  SDL_PushEvent(&ev);
-}
-
-// A script of steps; each waits for its condition, then acts once. A tap
-// lifts the finger on the frame after it went down.
-struct Script {
-  struct Step {
-    const char* what;
-    std::function<bool(DeckApp&)> ready;
-    std::function<void(DeckApp&)> act;
-  };
-  std::vector<Step> steps;
-  std::size_t next = 0;
-  std::optional<ImVec2> lift_at;
-  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 60s;
-  bool timed_out = false;
-
-  void frame(DeckApp& app) {
-    if (lift_at) {
-      push_finger(SDL_FINGERUP, *lift_at);
-      lift_at.reset();
-      return;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      timed_out = true;
-      request_close();
-      return;
-    }
-    if (next == steps.size()) return request_close();
-    if (!steps[next].ready(app)) return request_repaint_after(20);
-    steps[next].act(app);
-    ++next;
-    request_repaint_after(20);
-  }
-  void tap(const std::string& label) {
-    const ImVec2 at = control_rect(label)->GetCenter();
-    push_finger(SDL_FINGERDOWN, at);
-    lift_at = at;
-  }
-  const char* stuck_at() const { return next < steps.size() ? steps[next].what : "done"; }
-};
-
 TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
   test::TempHome home;
   test::FakeDaemon daemon;
   daemon.require_token("tok-secret");
   daemon.discovery_replies({discovery_reply(daemon.port())});
 
-  Script s;
-  // Drawn at the same place two frames running: laid out and settled.
-  auto shown = [](const char* label) {
-    return [label, last = std::optional<ImRect>()](DeckApp&) mutable {
-      auto now = control_rect(label);
-      const bool settled = now && last && now->Min.x == last->Min.x && now->Min.y == last->Min.y;
-      last = now;
-      return settled;
-    };
-  };
+  test::Script s;
+  auto shown = test::control_settled;
   s.steps = {
       {"scan button", shown("scan the network"), [&](DeckApp&) { s.tap("scan the network"); }},
       {"found computer", shown("choose"), [&](DeckApp&) { s.tap("choose"); }},
       {"password field", shown("##pair_password"), [&](DeckApp&) { s.tap("##pair_password"); }},
-      {"field focused", [](DeckApp&) { return ImGui::GetIO().WantTextInput; }, [](DeckApp&) { push_text("s3cr3t"); }},
+      {"field focused", [](DeckApp&) { return ImGui::GetIO().WantTextInput; }, [](DeckApp&) { test::push_text("s3cr3t"); }},
       {"password typed", [](DeckApp& a) { return a.link.pair_password == "s3cr3t"; },
        [&](DeckApp&) { s.tap("connect"); }},
       {"online at home",

@@ -11,6 +11,7 @@
 #include "app/update.hpp"
 #include "app/window.hpp"
 #include "sys/sys.hpp"
+#include "timers/timers.hpp"
 #include "config/config_json.hpp"
 #include "discovery/discovery.hpp"
 #include "i18n/packs.hpp"
@@ -166,10 +167,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.local_spectrum = std::make_shared<LocalSpectrum>();
   app.local_spectrum->at = now - seconds(10);
 
-  const auto countdown = static_cast<double>(std::max<std::uint32_t>(config.timers.countdown_secs, 1));
-  const auto work = static_cast<double>(std::max<std::uint32_t>(config.timers.work_secs, 1));
-  app.timers.countdown.total = app.timers.countdown.remaining = countdown;
-  app.timers.pomodoro.total = app.timers.pomodoro.remaining = work;
+  app.timers = fresh_timers(config.timers, now);
 
   if (auto bind = parse_vtl_bind(std::getenv("VTL_BIND"))) {
     app.binds.bind_to_open = bind->id;

@@ -131,7 +131,7 @@ struct DeckApp {
   std::optional<Toast> toast;
   std::string clock_text;
   Instant clock_text_at;
-  Instant last_frame_at;
+  Instant last_frame_at;  // this frame's time, for drawing that is handed none
 
   LinkState link;
   NotificationState notes;

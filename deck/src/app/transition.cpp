@@ -14,6 +14,7 @@
 #include "pages/page_kit.hpp"
 #include "app/top_bar.hpp"
 #include "pages/look.hpp"
+#include "timers/timers_page.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -250,6 +251,7 @@ void draw_page_title_body(DeckApp& app) {
   const Palette p = palette_for_mode(app.dark);
   const Instant now = app.last_frame_at;
   if (app.nav.page == Page::Computers) return draw_computers_page(app, p, now);
+  if (app.nav.page == Page::Timers) return timers_page(app, p, now);
   if (app.nav.page == Page::Theme) {
     draw_look_page(app, p, Clock::now());
     return;

@@ -23,12 +23,6 @@ using namespace std::chrono_literals;
 
 bool release_check_due(FrameInstant checked_at, FrameInstant now) { return more_than(checked_at, now, 21600s); }
 
-double timer_step(FrameInstant last, FrameInstant now) {
-  auto e = elapsed(last, now);
-  if (!e) return 0;
-  return std::min(std::chrono::duration<double>(*e).count(), 3600.0);
-}
-
 
 int next_frame_delay_ms(const DeadlineInputs& in) {
   int ms;
@@ -63,7 +57,7 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
   in.viz_enabled = app.config.viz.enabled;
   in.viz_visible = viz_strip_visible(app);
   in.viz_fps = app.config.viz.fps;
-  in.timer_running = app.timers.countdown.running || app.timers.stopwatch_running || app.timers.pomodoro.running;
+  in.timer_running = any_timer_running(app.timers);
   return in;
 }
 
@@ -181,7 +175,8 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   frame_tick(app, now, toolkit_tick_io());
 
-  run_timers(app, now);
+  advance_timers(app, now);
+  app.last_frame_at = now;
 
   if (settle_card_swipes(app, now)) request_repaint_after(0);
   run_due_save(app, now);

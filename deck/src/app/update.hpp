@@ -11,9 +11,6 @@ using FrameInstant = std::chrono::steady_clock::time_point;
 
 // More than 21600 s since the last release check.
 bool release_check_due(FrameInstant checked_at, FrameInstant now);
-// The timers' step: seconds since the last frame, 0 when the clock went
-// back, at most 3600.
-double timer_step(FrameInstant last, FrameInstant now);
 
 // When the next frame must come, in ms, from what is on screen.
 struct DeadlineInputs {

@@ -14,6 +14,7 @@
 #include "app/top_bar.hpp"
 #include "app/toast.hpp"
 #include "pages/look_model.hpp"
+#include "pages/page_kit.hpp"
 #include "pages/theme_editor.hpp"
 #include "theme/packs.hpp"
 #include "theme/style.hpp"
@@ -27,27 +28,6 @@ namespace {
 
 const char* tr_pair(UiLang lang, TextPair t) { return tr(lang, t.ru.data(), t.en.data()); }
 
-// Lays out items left to right and starts a new line when the next one
-// would cross the right edge.
-class FlowRow {
- public:
-  explicit FlowRow(float gap = -1.0f) : gap_(gap), right_(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x) {}
-  void next(float width) {
-    if (!first_) {
-      ImGui::SameLine(0.0f, gap_);
-      if (ImGui::GetCursorScreenPos().x + width > right_) ImGui::NewLine();
-    }
-    first_ = false;
-  }
-
- private:
-  float gap_;
-  float right_;
-  bool first_ = true;
-};
-
-float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }
-
 float button_width(std::string_view text, float size) {
   return label_width(text, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
 }
@@ -55,29 +35,6 @@ float button_width(std::string_view text, float size) {
 void caption(const Palette& p, const char* text) { styled_label(caption_text(text, p.faint)); }
 
 void space(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
-
-// A label placed right after the previous item on its line.
-void inline_label(std::string_view text, float size, Colour colour) {
-  ImGui::SameLine(0.0f, 8.0f);
-  const float h = ImGui::GetItemRectSize().y;
-  const ImVec2 ts = styled_text_size(sized_text(std::string(text), size, colour));
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - ts.y) * 0.5f));
-  styled_label(sized_text(std::string(text), size, colour));
-}
-
-// A switch with its label; `trailing` px follow the label.
-bool switch_item(FlowRow& row, const Palette& p, bool& value, const char* label, float trailing) {
-  row.next(52.0f + 8.0f + label_width(label, 12.5f) + trailing);
-  ImGui::BeginGroup();
-  const bool flipped = toggle_switch(value, p).changed;
-  inline_label(label, 12.5f, p.muted);
-  ImGui::EndGroup();
-  if (trailing > 0) {
-    ImGui::SameLine(0.0f, 0.0f);
-    ImGui::Dummy(ImVec2(trailing, 1.0f));
-  }
-  return flipped;
-}
 
 void theme_switches(std::span<const LookSwitch> items, ThemeCfg& theme, const Palette& p, bool& changed,
                     UiLang lang, float trailing) {

@@ -110,6 +110,32 @@ void right_aligned(const char* id, float right, const std::function<void()>& bod
   st->SetFloat(key, ImGui::GetItemRectSize().x);
 }
 
+float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }
+
+
+// A label placed right after the previous item on its line.
+void inline_label(std::string_view text, float size, Colour colour) {
+  ImGui::SameLine(0.0f, 8.0f);
+  const float h = ImGui::GetItemRectSize().y;
+  const ImVec2 ts = styled_text_size(sized_text(std::string(text), size, colour));
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - ts.y) * 0.5f));
+  styled_label(sized_text(std::string(text), size, colour));
+}
+
+// A switch with its label; `trailing` px follow the label.
+bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing, float size) {
+  row.next(52.0f + 8.0f + label_width(label, size) + trailing);
+  ImGui::BeginGroup();
+  const bool flipped = toggle_switch(value, p).changed;
+  inline_label(label, size, p.muted);
+  ImGui::EndGroup();
+  if (trailing > 0) {
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::Dummy(ImVec2(trailing, 1.0f));
+  }
+  return flipped;
+}
+
 void spinner(Colour colour, float size) {
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size, size));

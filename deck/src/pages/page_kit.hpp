@@ -47,6 +47,34 @@ std::optional<ImRect> control_rect(std::string_view label);
 // its width is measured each frame and used the next.
 void right_aligned(const char* id, float right, const std::function<void()>& body);
 
+// Lays out items left to right and starts a new line when the next one
+// would cross the right edge.
+class FlowRow {
+ public:
+  explicit FlowRow(float gap = -1.0f) : gap_(gap), right_(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x) {}
+  void next(float width) {
+    if (!first_) {
+      ImGui::SameLine(0.0f, gap_);
+      if (ImGui::GetCursorScreenPos().x + width > right_) ImGui::NewLine();
+    }
+    first_ = false;
+  }
+
+ private:
+  float gap_;
+  float right_;
+  bool first_ = true;
+};
+
+// Width of a proportional text on one line.
+float label_width(std::string_view text, float size);
+// A label placed right after the previous item on its line, centred on it.
+void inline_label(std::string_view text, float size, Colour colour);
+// A switch with its label (muted, `size` px) in a flow row; `trailing` px
+// follow the label. True when flipped.
+bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
+                 float size = 12.5f);
+
 // A turning arc of the given diameter in the accent colour.
 void spinner(Colour colour, float size);
 

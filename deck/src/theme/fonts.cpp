@@ -35,7 +35,7 @@ std::span<const unsigned char> blob(const unsigned char* b, const unsigned char*
 // Text blocks every text font contributes to: Latin with Latin-1 and
 // Extended-A, Greek, Cyrillic, punctuation, currency, arrows.
 constexpr ImWchar kTextRanges[] = {0x0020, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
-                                   0x20A0, 0x20BF, 0x2116, 0x2122, 0x2190, 0x2199, 0};
+                                   0x20A0, 0x20BF, 0x2116, 0x2122, 0x2190, 0x2199, 0x2212, 0x2212, 0};
 // Large text (headings) needs fewer blocks, huge text (clock digits) only
 // ASCII; keeps the atlas small.
 constexpr ImWchar kLargeTextRanges[] = {0x0020, 0x017F, 0x0400, 0x045F, 0x2010, 0x203A, 0};

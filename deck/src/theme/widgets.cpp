@@ -325,15 +325,15 @@ StyledText button_text(std::string_view text, float size, Colour colour, bool st
   return t;
 }
 
-kit::ButtonLook choice_look(const Palette& p, std::string_view text, bool selected, float size) {
+}  // namespace
+
+kit::ButtonLook kit::choice_look(const Palette& p, std::string_view text, bool selected, float size) {
   kit::ButtonLook look;
   look.text = button_text(text, size, selected ? kWhite : p.ink, true);
   look.fill = selected ? p.accent : p.card;
   look.outline = selected ? p.accent : p.line_strong;
   return look;
 }
-
-}  // namespace
 
 Response themed_button(std::string_view text, const Palette& p) {
   kit::ButtonLook look;
@@ -356,13 +356,13 @@ Response filled_button(std::string_view text, Colour fill, float radius) {
 }
 
 bool choice_button(const Palette& p, std::string_view text, bool selected) {
-  kit::ButtonLook look = choice_look(p, text, selected, 14.5f);
+  kit::ButtonLook look = kit::choice_look(p, text, selected, 14.5f);
   look.min = {0, 42};
   return kit::framed_button(look).tapped;
 }
 
 bool wide_choice_button(const Palette& p, std::string_view text, bool selected, float width) {
-  kit::ButtonLook look = choice_look(p, text, selected, 15.0f);
+  kit::ButtonLook look = kit::choice_look(p, text, selected, 15.0f);
   look.min = {std::max(width, 64.0f), 44};
   return kit::framed_button(look).tapped;
 }

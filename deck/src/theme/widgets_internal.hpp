@@ -40,6 +40,9 @@ struct ButtonLook {
   std::optional<ImRect> place;  // exact square instead of the layout flow
 };
 Response framed_button(const ButtonLook& look);
+// The option button's look: bold white on `accent` when selected, else
+// `ink` on `card` with a `line-strong` outline.
+ButtonLook choice_look(const Palette& p, std::string_view text, bool selected, float size);
 
 // What the applied style holds for the mode the toolkit draws in.
 const StyleExtras& style_extras();

@@ -1,0 +1,77 @@
+#include "support/window_script.hpp"
+
+#include "app/window.hpp"
+#include "pages/page_kit.hpp"
+
+namespace vtl::test {
+
+void push_finger(Uint32 type, ImVec2 pos) {
+  SDL_Event ev{};
+  ev.type = type;
+  ev.tfinger.touchId = 1;
+  ev.tfinger.fingerId = 1;
+  ev.tfinger.x = pos.x / 1280.0f;
+  ev.tfinger.y = pos.y / 800.0f;
+  ev.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+  SDL_PushEvent(&ev);
+
+  SDL_Event mouse{};
+  if (type == SDL_FINGERDOWN) {
+    mouse.type = SDL_MOUSEMOTION;
+    mouse.motion.which = SDL_TOUCH_MOUSEID;
+    mouse.motion.x = static_cast<int>(pos.x);
+    mouse.motion.y = static_cast<int>(pos.y);
+    SDL_PushEvent(&mouse);
+  }
+  mouse = SDL_Event{};
+  mouse.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  mouse.button.which = SDL_TOUCH_MOUSEID;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
+  mouse.button.clicks = 1;
+  mouse.button.x = static_cast<int>(pos.x);
+  mouse.button.y = static_cast<int>(pos.y);
+  SDL_PushEvent(&mouse);
+}
+
+void push_text(const char* text) {
+  SDL_Event ev{};
+  ev.type = SDL_TEXTINPUT;
+  SDL_strlcpy(ev.text.text, text, sizeof ev.text.text);
+  SDL_PushEvent(&ev);
+}
+
+void Script::frame(DeckApp& app) {
+  if (lift_at) {
+    push_finger(SDL_FINGERUP, *lift_at);
+    lift_at.reset();
+    return;
+  }
+  if (std::chrono::steady_clock::now() > deadline) {
+    timed_out = true;
+    request_close();
+    return;
+  }
+  if (next == steps.size()) return request_close();
+  if (!steps[next].ready(app)) return request_repaint_after(20);
+  steps[next].act(app);
+  ++next;
+  request_repaint_after(20);
+}
+
+void Script::tap(const std::string& label) {
+  const ImVec2 at = control_rect(label)->GetCenter();
+  push_finger(SDL_FINGERDOWN, at);
+  lift_at = at;
+}
+
+std::function<bool(DeckApp&)> control_settled(const char* label) {
+  return [label, last = std::optional<ImRect>()](DeckApp&) mutable {
+    auto now = control_rect(label);
+    const bool settled = now && last && now->Min.x == last->Min.x && now->Min.y == last->Min.y;
+    last = now;
+    return settled;
+  };
+}
+
+}  // namespace vtl::test

@@ -1,0 +1,48 @@
+#pragma once
+// Driving the real app in its window: synthetic finger taps and text
+// through SDL's event queue, and a script of steps run after each frame.
+#include <SDL.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/deck_app.hpp"
+
+namespace vtl::test {
+
+// What a touchscreen tap gives the window: the finger, and the pointer
+// events that SDL makes of it.
+void push_finger(Uint32 type, ImVec2 pos);
+void push_text(const char* text);
+
+// A script of steps; each waits for its condition, then acts once. A tap
+// lifts the finger on the frame after it went down. Hand frame() to
+// DeckRunHooks::frame_done.
+struct Script {
+  struct Step {
+    const char* what;
+    std::function<bool(DeckApp&)> ready;
+    std::function<void(DeckApp&)> act;
+  };
+  std::vector<Step> steps;
+  std::size_t next = 0;
+  std::optional<ImVec2> lift_at;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool timed_out = false;
+
+  void frame(DeckApp& app);
+  // Taps the control noted under `label` in the latest frame.
+  void tap(const std::string& label);
+  const char* stuck_at() const { return next < steps.size() ? steps[next].what : "done"; }
+};
+
+// A step condition: the control noted under `label` was drawn at the same
+// place two frames running (laid out and settled).
+std::function<bool(DeckApp&)> control_settled(const char* label);
+
+}  // namespace vtl::test
