@@ -9,7 +9,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/debug-asan"
 
 "$ROOT/scripts/deps.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTL_SANITIZE=ON >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTL_SANITIZE=ON \
+  -DVTL_BUILTIN_UPDATE_BASE=https://127.0.0.1:8443 >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 
 # LeakSanitizer reports the GL driver's own allocations; leaks in our code

@@ -240,12 +240,9 @@ std::vector<Row> rows() {
       {"TextResult", none, [](AppFixture&) { return JobMsg(JobMsg::TextResult{std::string()}); },
        [](AppFixture& f) { EXPECT_EQ(f.app.link.status_requested_at, f.clock.now() - 5s); }, std::nullopt, "", {}},
       {"Battery", none,
-       [](AppFixture&) {
-         HeadsetLevels l;
-         l.levels = std::vector<HeadsetLevel>{{"buds", 80}};
-         return JobMsg(JobMsg::Battery{l});
-       },
-       [](AppFixture& f) { ASSERT_TRUE(f.app.sys.headset_levels.levels); }, std::nullopt, "", {}},
+       [](AppFixture&) { return JobMsg(JobMsg::Battery{HeadsetBattery{"buds", 80}}); },
+       [](AppFixture& f) { EXPECT_EQ(f.app.sys.headset_battery, (HeadsetBattery{"buds", 80})); }, std::nullopt, "",
+       {}},
       {"AddonStore", [](AppFixture& f) { f.app.addons.store_in_flight = true; },
        [](AppFixture&) {
          return JobMsg(JobMsg::AddonStore{{CatalogEntry{"a", "A"}}, {"store 2: offline"}});

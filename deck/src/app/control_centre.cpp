@@ -48,18 +48,6 @@ void end_closing(ControlCentreState& cc) {
   if (cc.card_height_seen > 0) cc.card_height = cc.card_height_seen;
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-LevelOutcome program_failure(const Result<std::string>& r) {
-  return LevelOutcome{LevelFailure::Program, r.error()};
-}
-
 }  // namespace
 
 float cc_extent(const ControlCentreState& cc) { return std::max(cc.height, 1.0f); }
@@ -151,204 +139,18 @@ int cc_card_count(float space, float card_height) {
   return static_cast<int>(std::clamp(n, 1.0f, 4.0f));
 }
 
-std::uint8_t quieter_volume(std::optional<std::uint8_t> volume) {
-  if (!volume) return 25;
-  return static_cast<std::uint8_t>(std::max(int(*volume) - 5, 0));
-}
-
-std::uint8_t louder_volume(std::optional<std::uint8_t> volume) {
-  if (!volume) return 35;
-  return static_cast<std::uint8_t>(std::min(int(*volume) + 5, 100));
-}
-
-LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent, std::chrono::milliseconds timeout) {
-  const int p = std::min<int>(percent, 100);
-  levels.volume = static_cast<std::uint8_t>(p);
-  levels.muted = false;
-  const RunOptions opts{{}, timeout};
-  const std::string pct = std::to_string(p) + "%";
-  std::string program;
-  std::vector<std::string> set_args, unmute_args;
-  if (find_in_path("wpctl")) {
-    program = "wpctl";
-    set_args = {"set-volume", "@DEFAULT_AUDIO_SINK@", pct};
-    unmute_args = {"set-mute", "@DEFAULT_AUDIO_SINK@", "0"};
-  } else if (find_in_path("pactl")) {
-    program = "pactl";
-    set_args = {"set-sink-volume", "@DEFAULT_SINK@", pct};
-    unmute_args = {"set-sink-mute", "@DEFAULT_SINK@", "0"};
-  } else {
-    return LevelOutcome{LevelFailure::NoTool, {}};
-  }
-  auto r = run_capture(program, set_args, opts);
-  if (!r) return program_failure(r);
-  (void)run_capture(program, unmute_args, opts);
-  return {};
-}
-
-std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root) {
-  const auto dir = sys_root / "sys/class/backlight";
-  std::error_code ec;
-  std::vector<std::filesystem::path> entries;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    entries.push_back(it->path());
-  std::sort(entries.begin(), entries.end());
-  for (const auto& e : entries) {
-    auto text = read_small_file(e / "max_brightness");
-    if (!text) return std::nullopt;
-    std::string_view t = trim(*text);
-    std::uint32_t max = 0;
-    auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), max);
-    if (rc != std::errc{} || ptr != t.data() + t.size() || t.empty()) return std::nullopt;
-    if (max == 0) continue;
-    if (!std::filesystem::exists(e / "brightness", ec)) continue;
-    return Backlight{e / "brightness", max};
-  }
-  return std::nullopt;
-}
-
-LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std::filesystem::path& sys_root,
-                                 std::chrono::milliseconds timeout) {
-  const int p = std::clamp(percent, 1, 100);
-  levels.brightness = static_cast<std::uint8_t>(p);
-  if (auto bl = find_backlight(sys_root)) {
-    long raw = std::max(std::lround(double(bl->max) * p / 100.0), 1L);
-    std::ofstream out(bl->brightness_file, std::ios::trunc);
-    out << raw << '\n';
-    out.flush();
-    if (out) return {};
-  }
-  const RunOptions opts{{}, timeout};
-  if (find_in_path("brightnessctl")) {
-    auto r = run_capture("brightnessctl", {"set", std::to_string(p) + "%"}, opts);
-    return r ? LevelOutcome{} : program_failure(r);
-  }
-  if (find_in_path("light")) {
-    auto r = run_capture("light", {"-S", std::to_string(p)}, opts);
-    return r ? LevelOutcome{} : program_failure(r);
-  }
-  return LevelOutcome{LevelFailure::NoTool, {}};
-}
-
-namespace {
-
-std::optional<unsigned> parse_small_number(std::string_view digits, unsigned max) {
-  if (digits.empty()) return std::nullopt;
-  unsigned v = 0;
-  auto [ptr, rc] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (rc != std::errc{} || ptr != digits.data() + digits.size() || v > max) return std::nullopt;
-  return v;
-}
-
-std::optional<VolumeReading> volume_from_wpctl(std::chrono::milliseconds timeout) {
-  auto r = run_capture("wpctl", {"get-volume", "@DEFAULT_AUDIO_SINK@"}, RunOptions{{}, timeout});
-  if (!r) return std::nullopt;
-  std::string_view out = trim(*r);
-  if (out.rfind("Volume:", 0) != 0) return std::nullopt;
-  std::string_view rest = trim(out.substr(7));
-  std::string word(rest.substr(0, rest.find_first_of(" \t\n")));
-  std::replace(word.begin(), word.end(), ',', '.');
-  char* end = nullptr;
-  const double v = std::strtod(word.c_str(), &end);
-  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(v)) return std::nullopt;
-  return VolumeReading{static_cast<std::uint8_t>(std::clamp<long>(std::lround(v * 100), 0, 100)),
-                       rest.find("[MUTED]") != std::string_view::npos};
-}
-
-std::optional<VolumeReading> volume_from_pactl(std::chrono::milliseconds timeout) {
-  auto r = run_capture("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
-  if (!r) return std::nullopt;
-  const std::string& out = *r;
-  std::optional<unsigned> pct;
-  for (std::size_t i = out.find('%'); i != std::string::npos && !pct; i = out.find('%', i + 1)) {
-    std::size_t b = i;
-    while (b > 0 && out[b - 1] >= '0' && out[b - 1] <= '9') --b;
-    pct = parse_small_number(std::string_view(out).substr(b, i - b), 255);
-  }
-  if (!pct) return std::nullopt;
-  bool muted = false;
-  auto m = run_capture("pactl", {"get-sink-mute", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
-  if (m) {
-    std::string_view t = trim(*m);
-    if (t.rfind("Mute:", 0) == 0) muted = ascii_lower(trim(t.substr(5))) == "yes";
-  }
-  return VolumeReading{static_cast<std::uint8_t>(std::min(*pct, 100u)), muted};
-}
-
-}  // namespace
-
-std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout) {
-  if (find_in_path("wpctl"))
-    if (auto v = volume_from_wpctl(timeout)) return v;
-  if (find_in_path("pactl")) return volume_from_pactl(timeout);
-  return std::nullopt;
-}
-
-std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root,
-                                                 std::chrono::milliseconds timeout) {
-  if (auto bl = find_backlight(sys_root)) {
-    if (auto text = read_small_file(bl->brightness_file)) {
-      std::string_view t = trim(*text);
-      std::uint32_t cur = 0;
-      auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), cur);
-      if (rc == std::errc{} && ptr == t.data() + t.size() && !t.empty())
-        return static_cast<std::uint8_t>(std::lround(double(std::min(cur, bl->max)) * 100.0 / bl->max));
-    }
-  }
-  if (!find_in_path("brightnessctl")) return std::nullopt;
-  auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout});
-  if (!r) return std::nullopt;
-  std::string_view line = std::string_view(*r).substr(0, r->find('\n'));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  line = trim(line);
-  while (!line.empty()) {
-    std::size_t comma = line.find(',');
-    std::string_view field = line.substr(0, comma);
-    if (!field.empty() && field.back() == '%') {
-      std::string digits;
-      for (char c : field)
-        if (c != '%') digits += c;
-      if (auto v = parse_small_number(digits, 255)) return static_cast<std::uint8_t>(std::min(*v, 100u));
-      return std::nullopt;
-    }
-    if (comma == std::string_view::npos) break;
-    line.remove_prefix(comma + 1);
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 void start_levels_job(DeckApp& app) {
   Sender<JobMsg> tx = app.job_tx;
-  const bool started = spawn_job([tx] {
-    JobMsg::DeckLevels m;
-    if (auto v = read_deck_volume()) {
-      m.volume = v->volume;
-      m.muted = v->muted;
-    }
-    m.brightness = read_deck_brightness();
-    tx.send(JobMsg{std::move(m)});
-  });
+  const bool started = spawn_job([tx] { tx.send(JobMsg{deck_levels_job()}); });
   if (!started) app.sys.levels_in_flight = false;
 }
 
 void start_mute_toggle(DeckApp& app) {
   Sender<JobMsg> tx = app.job_tx;
-  const std::string no_tool = tr(app.lang, "Нет wpctl или pactl", "no wpctl or pactl");
-  spawn_job([tx, no_tool] {
-    const auto reading = read_deck_volume();
-    const bool now_muted = !(reading && reading->muted);
-    const RunOptions opts{{}, kLevelProgramTimeout};
-    Result<std::string> r = err(no_tool);
-    if (find_in_path("wpctl"))
-      r = run_capture("wpctl", {"set-mute", "@DEFAULT_AUDIO_SINK@", "toggle"}, opts);
-    else if (find_in_path("pactl"))
-      r = run_capture("pactl", {"set-sink-mute", "@DEFAULT_SINK@", now_muted ? "1" : "0"}, opts);
-    JobMsg::MuteToggled m{r ? Result<bool>(now_muted) : Result<bool>(err(r.error()))};
-    tx.send(JobMsg{std::move(m)});
-  });
+  std::string no_tool = tr(app.lang, "Нет wpctl или pactl", "no wpctl or pactl");
+  spawn_job([tx, no_tool = std::move(no_tool)] { tx.send(JobMsg{mute_toggle_job(no_tool)}); });
 }
 
 LevelRefs level_refs(DeckApp& app) { return LevelRefs{app.sys.volume, app.sys.muted, app.sys.brightness}; }

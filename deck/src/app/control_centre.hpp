@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/pages.hpp"
+#include "sys/levels.hpp"
 
 namespace vtl {
 
@@ -31,13 +32,6 @@ struct ControlCentreState {
   float card_height = 64.0f;
   float card_height_seen = 0;
   bool took_tap = false;  // cleared at the start of every frame
-};
-
-// The deck's levels as the application state holds them (none: unknown).
-struct LevelRefs {
-  std::optional<std::uint8_t>& volume;
-  bool& muted;
-  std::optional<std::uint8_t>& brightness;
 };
 
 // h = max(height, 1) and the shown fraction f = 1 − hidden / h in 0..1.
@@ -66,51 +60,6 @@ int cc_backdrop_alpha(float f);  // black behind the panel, of 255
 int cc_fill_alpha(float f);      // the panel's own fill, of 255
 float cc_handle_bar_width(float pull);
 int cc_card_count(float space, float card_height);
-
-// Volume buttons: "quieter" and "louder" from the known volume, or 25 / 35.
-std::uint8_t quieter_volume(std::optional<std::uint8_t> volume);
-std::uint8_t louder_volume(std::optional<std::uint8_t> volume);
-
-// Results of the level programs. NoTool: neither program is there (the
-// caller shows its own text); Program: a program failed with `error`.
-enum class LevelFailure { None, NoTool, Program };
-struct LevelOutcome {
-  LevelFailure failure = LevelFailure::None;
-  std::string error;
-  bool ok() const { return failure == LevelFailure::None; }
-};
-
-// A program that hangs is killed after this, so the UI thread never freezes.
-inline constexpr std::chrono::milliseconds kLevelProgramTimeout{1500};
-
-// wpctl, else pactl: set the volume, then unmute. Stores the known volume
-// and clears the mute flag first.
-LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent,
-                             std::chrono::milliseconds timeout = kLevelProgramTimeout);
-
-struct Backlight {
-  std::filesystem::path brightness_file;
-  std::uint32_t max = 0;
-};
-// The first backlight under <sys_root>/sys/class/backlight with a positive
-// "max_brightness" and a "brightness" file.
-std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root = "/");
-
-// The backlight file, else brightnessctl, else light. p = 0 counts as 1 and
-// larger values are capped at 100; the shown brightness becomes p.
-LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std::filesystem::path& sys_root = "/",
-                                 std::chrono::milliseconds timeout = kLevelProgramTimeout);
-
-// The deck's volume and mute as the sound server reports them (wpctl, else
-// pactl); none when neither answers.
-struct VolumeReading {
-  std::uint8_t volume = 0;
-  bool muted = false;
-};
-std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout);
-// The backlight in percent: its files, else brightnessctl.
-std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root = "/",
-                                                 std::chrono::milliseconds timeout = kLevelProgramTimeout);
 
 // ---- on the application state ----
 

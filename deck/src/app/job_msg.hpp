@@ -115,7 +115,7 @@ struct JobMsg {
     Result<std::string> result;
   };
   struct Battery {
-    HeadsetLevels levels;
+    std::optional<HeadsetBattery> headset;
   };
   struct AddonStore {
     std::vector<CatalogEntry> entries;

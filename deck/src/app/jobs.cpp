@@ -1,4 +1,5 @@
 #include "app/jobs.hpp"
+#include "sys/levels.hpp"
 
 #include <pthread.h>
 
@@ -81,9 +82,9 @@ class ThreadJobs : public JobLauncher {
       return JobMsg(JobMsg::Notifications{origin, std::move(list).to_result()});
     });
   }
-  // The headset levels come with the deck's system services; until then
-  // there is nothing to read.
-  bool battery_levels() override { return true; }
+  bool battery_levels() override {
+    return spawn_job([tx = tx_] { tx.send(JobMsg::Battery{battery_job()}); });
+  }
   bool media(const HostConfig& host, const JobOrigin& origin) override {
     return run(host, [origin](const DaemonClient& c) {
       return JobMsg(JobMsg::Media{origin, fetch_media_state(c, c.poll_agent).to_result()});

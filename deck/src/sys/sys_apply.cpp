@@ -55,7 +55,7 @@ void apply_sys_msg(DeckApp& app, JobMsg::ComponentsInstalled& m, Instant now) {
 }
 
 void apply_sys_msg(DeckApp& app, JobMsg::Battery& m, Instant /*now*/) {
-  app.sys.headset_levels = std::move(m.levels);
+  app.sys.headset_battery = std::move(m.headset);
 }
 
 void apply_sys_msg(DeckApp& app, JobMsg::MuteToggled& m, Instant now) {

@@ -20,13 +20,11 @@ struct FoundRelease {
   std::string version;
   bool newer = false;
 };
-struct HeadsetLevel {
+// A connected headset's battery.
+struct HeadsetBattery {
   std::string name;
   std::uint8_t percent = 0;
-};
-struct HeadsetLevels {
-  std::optional<std::vector<HeadsetLevel>> levels;
-  bool charging = false;
+  bool operator==(const HeadsetBattery&) const = default;
 };
 
 // The deck's own levels, the release check and the helper programs.
@@ -39,7 +37,7 @@ struct SystemState {
   bool levels_in_flight = false;
   Instant battery_file_at;
   Instant battery_job_at;
-  HeadsetLevels headset_levels;
+  std::optional<HeadsetBattery> headset_battery;
   Instant release_checked_at;
   std::optional<FoundRelease> update_release;
   std::string update_error;
