@@ -14,6 +14,17 @@
 namespace vtl {
 namespace {
 
+// A sysfs class folder's entries in name order; none when it cannot be read.
+std::vector<std::filesystem::path> sorted_entries(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> entries;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 std::optional<std::string> read_small_file(const std::filesystem::path& p) {
   std::ifstream in(p);
   if (!in) return std::nullopt;
@@ -65,12 +76,7 @@ LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent, std:
 
 std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root) {
   const auto dir = sys_root / "sys/class/backlight";
-  std::error_code ec;
-  std::vector<std::filesystem::path> entries;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    entries.push_back(it->path());
-  std::sort(entries.begin(), entries.end());
+  const std::vector<std::filesystem::path> entries = sorted_entries(dir);
   for (const auto& e : entries) {
     auto text = read_small_file(e / "max_brightness");
     if (!text) return std::nullopt;
@@ -79,6 +85,7 @@ std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root) {
     auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), max);
     if (rc != std::errc{} || ptr != t.data() + t.size() || t.empty()) return std::nullopt;
     if (max == 0) continue;
+    std::error_code ec;
     if (!std::filesystem::exists(e / "brightness", ec)) continue;
     return Backlight{e / "brightness", max};
   }
@@ -227,12 +234,7 @@ bool names_a_headset(std::string_view entry) {
 
 std::optional<HeadsetBattery> headset_from_power_supply(const std::filesystem::path& sys_root) {
   const auto dir = sys_root / "sys/class/power_supply";
-  std::error_code ec;
-  std::vector<std::filesystem::path> entries;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    entries.push_back(it->path());
-  std::sort(entries.begin(), entries.end());
+  const std::vector<std::filesystem::path> entries = sorted_entries(dir);
   for (const auto& e : entries) {
     const std::string entry = e.filename().string();
     if (!names_a_headset(entry)) continue;
