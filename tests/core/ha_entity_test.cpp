@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ha_entity_sample.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -8,13 +10,7 @@
 namespace vtl {
 namespace {
 
-HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
-  HaEntity e;
-  e.entity_id = std::move(id);
-  e.state = std::move(state);
-  e.attributes = std::move(attributes);
-  return e;
-}
+using test::ha_entity;
 
 TEST(HaEntityModel, DomainAndName) {
   struct Case {
@@ -22,13 +18,13 @@ TEST(HaEntityModel, DomainAndName) {
     const char* domain;
     const char* name;
   } cases[] = {
-      {entity("light.desk", "on"), "light", "desk"},
-      {entity("nodot", "on"), "nodot", ""},
-      {entity("a.b.c", "on"), "a", "b.c"},
-      {entity("light.desk", "on", {{"friendly_name", ""}}), "light", ""},
-      {entity("light.desk", "on", {{"friendly_name", "Desk"}}), "light", "Desk"},
-      {entity("light.desk", "on", {{"friendly_name", 5}}), "light", "desk"},
-      {entity("light.desk", "on", nullptr), "light", "desk"},
+      {ha_entity("light.desk", "on"), "light", "desk"},
+      {ha_entity("nodot", "on"), "nodot", ""},
+      {ha_entity("a.b.c", "on"), "a", "b.c"},
+      {ha_entity("light.desk", "on", {{"friendly_name", ""}}), "light", ""},
+      {ha_entity("light.desk", "on", {{"friendly_name", "Desk"}}), "light", "Desk"},
+      {ha_entity("light.desk", "on", {{"friendly_name", 5}}), "light", "desk"},
+      {ha_entity("light.desk", "on", nullptr), "light", "desk"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ha_entity_domain(c.e.entity_id), c.domain) << c.e.entity_id;
@@ -70,7 +66,7 @@ TEST(HaEntityModel, LightAttributes) {
       {{{"rgb_color", {1, 2}}}, {}, {}, 2000, 6500, false, {}},
   };
   for (const Case& c : cases) {
-    HaEntity e = entity("light.a", "on", c.attrs);
+    HaEntity e = ha_entity("light.a", "on", c.attrs);
     EXPECT_EQ(ha_brightness_pct(e), c.pct) << c.attrs;
     EXPECT_EQ(ha_color_temp_kelvin(e), c.kelvin) << c.attrs;
     EXPECT_EQ(ha_min_color_temp_kelvin(e), c.min_k) << c.attrs;
@@ -78,9 +74,9 @@ TEST(HaEntityModel, LightAttributes) {
     EXPECT_EQ(ha_supports_color_temp(e), c.supports_ct) << c.attrs;
     EXPECT_EQ(ha_rgb_color(e), c.rgb) << c.attrs;
   }
-  EXPECT_FALSE(ha_supports_color_temp(entity("light.a", "on", {1, 2})));
-  EXPECT_EQ(ha_media_title(entity("media_player.a", "on", {{"media_title", "Song"}})), "Song");
-  EXPECT_EQ(ha_media_title(entity("media_player.a", "on", {{"media_title", 1}})), std::nullopt);
+  EXPECT_FALSE(ha_supports_color_temp(ha_entity("light.a", "on", {1, 2})));
+  EXPECT_EQ(ha_media_title(ha_entity("media_player.a", "on", {{"media_title", "Song"}})), "Song");
+  EXPECT_EQ(ha_media_title(ha_entity("media_player.a", "on", {{"media_title", 1}})), std::nullopt);
 }
 
 TEST(HaEntityModel, StateTexts) {
@@ -89,37 +85,37 @@ TEST(HaEntityModel, StateTexts) {
     const char* en;
     const char* ru;
   } cases[] = {
-      {entity("binary_sensor.door", " on ", {{"device_class", "door"}}), "open", "открыто"},
-      {entity("binary_sensor.smoke", "off", {{"device_class", "smoke"}}), "clear", "спокойно"},
-      {entity("binary_sensor.x", "on", {{"device_class", "vibration"}}), "on", "вкл"},
-      {entity("binary_sensor.x", "off", {{"device_class", 3}}), "off", "выкл"},
-      {entity("update.core", "on"), "update available", "есть обновление"},
-      {entity("switch.a", "on"), "on", "вкл"},
-      {entity("switch.a", "On", {{"unit_of_measurement", "W"}}), "On W", "On W"},
-      {entity("sensor.a", "  ", {{"unit_of_measurement", "W"}}), "—", "—"},
-      {entity("person.a", "not_home"), "away", "не дома"},
-      {entity("sensor.t", "21.456", {{"unit_of_measurement", "°C"}}), "21.46 °C", "21.46 °C"},
-      {entity("sensor.p", "1500", {{"unit_of_measurement", "W"}}), "1 500 W", "1 500 W"},
-      {entity("sensor.p", "-1234567.5"), "-1 234 568", "-1 234 568"},
-      {entity("sensor.a", "0.5"), "0.5", "0.5"},
-      {entity("sensor.a", "0.125"), "0.125", "0.125"},
-      {entity("sensor.a", "150.0"), "150", "150"},
-      {entity("sensor.a", "-3"), "-3", "-3"},
-      {entity("sensor.a", "0"), "0", "0"},
-      {entity("sensor.a", "1e3"), "1 000", "1 000"},
-      {entity("sensor.a", "inf"), "inf", "inf"},
-      {entity("sensor.a", "-infinity"), "-inf", "-inf"},
-      {entity("sensor.a", "nan", {{"unit_of_measurement", "%"}}), "NaN %", "NaN %"},
-      {entity("sensor.d", "150", {{"unit_of_measurement", "s"}}), "2 min", "2 мин"},
-      {entity("sensor.d", "90", {{"unit_of_measurement", "s"}}), "1 min", "1 мин"},
-      {entity("sensor.d", "59", {{"unit_of_measurement", "s"}}), "59 s", "59 s"},
-      {entity("sensor.d", "7200", {{"unit_of_measurement", "s"}}), "2 h", "2 ч"},
-      {entity("sensor.ts", "2024-05-01T12:34:56+00:00", {{"unit_of_measurement", "x"}}), "01.05 12:34 UTC",
+      {ha_entity("binary_sensor.door", " on ", {{"device_class", "door"}}), "open", "открыто"},
+      {ha_entity("binary_sensor.smoke", "off", {{"device_class", "smoke"}}), "clear", "спокойно"},
+      {ha_entity("binary_sensor.x", "on", {{"device_class", "vibration"}}), "on", "вкл"},
+      {ha_entity("binary_sensor.x", "off", {{"device_class", 3}}), "off", "выкл"},
+      {ha_entity("update.core", "on"), "update available", "есть обновление"},
+      {ha_entity("switch.a", "on"), "on", "вкл"},
+      {ha_entity("switch.a", "On", {{"unit_of_measurement", "W"}}), "On W", "On W"},
+      {ha_entity("sensor.a", "  ", {{"unit_of_measurement", "W"}}), "—", "—"},
+      {ha_entity("person.a", "not_home"), "away", "не дома"},
+      {ha_entity("sensor.t", "21.456", {{"unit_of_measurement", "°C"}}), "21.46 °C", "21.46 °C"},
+      {ha_entity("sensor.p", "1500", {{"unit_of_measurement", "W"}}), "1 500 W", "1 500 W"},
+      {ha_entity("sensor.p", "-1234567.5"), "-1 234 568", "-1 234 568"},
+      {ha_entity("sensor.a", "0.5"), "0.5", "0.5"},
+      {ha_entity("sensor.a", "0.125"), "0.125", "0.125"},
+      {ha_entity("sensor.a", "150.0"), "150", "150"},
+      {ha_entity("sensor.a", "-3"), "-3", "-3"},
+      {ha_entity("sensor.a", "0"), "0", "0"},
+      {ha_entity("sensor.a", "1e3"), "1 000", "1 000"},
+      {ha_entity("sensor.a", "inf"), "inf", "inf"},
+      {ha_entity("sensor.a", "-infinity"), "-inf", "-inf"},
+      {ha_entity("sensor.a", "nan", {{"unit_of_measurement", "%"}}), "NaN %", "NaN %"},
+      {ha_entity("sensor.d", "150", {{"unit_of_measurement", "s"}}), "2 min", "2 мин"},
+      {ha_entity("sensor.d", "90", {{"unit_of_measurement", "s"}}), "1 min", "1 мин"},
+      {ha_entity("sensor.d", "59", {{"unit_of_measurement", "s"}}), "59 s", "59 s"},
+      {ha_entity("sensor.d", "7200", {{"unit_of_measurement", "s"}}), "2 h", "2 ч"},
+      {ha_entity("sensor.ts", "2024-05-01T12:34:56+00:00", {{"unit_of_measurement", "x"}}), "01.05 12:34 UTC",
        "01.05 12:34 UTC"},
-      {entity("sensor.ts", "2024-05-01T12:34:56Z"), "01.05 12:34 UTC", "01.05 12:34 UTC"},
-      {entity("sensor.ts", "2024-05-01T12:34:56+03:00"), "01.05 12:34", "01.05 12:34"},
-      {entity("sensor.ts", "2024-05-01T12:3"), "2024-05-01T12:3", "2024-05-01T12:3"},
-      {entity("sensor.word", "heat", {{"unit_of_measurement", ""}}), "heat", "heat"},
+      {ha_entity("sensor.ts", "2024-05-01T12:34:56Z"), "01.05 12:34 UTC", "01.05 12:34 UTC"},
+      {ha_entity("sensor.ts", "2024-05-01T12:34:56+03:00"), "01.05 12:34", "01.05 12:34"},
+      {ha_entity("sensor.ts", "2024-05-01T12:3"), "2024-05-01T12:3", "2024-05-01T12:3"},
+      {ha_entity("sensor.word", "heat", {{"unit_of_measurement", ""}}), "heat", "heat"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ha_state_text(c.e, UiLang::English), c.en) << c.e.state;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ha_entity_sample.hpp"
+
 #include <algorithm>
 
 #include "ha/pending.hpp"
@@ -11,13 +13,7 @@ namespace {
 using test::ManualClock;
 using namespace std::chrono_literals;
 
-HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
-  HaEntity e;
-  e.entity_id = std::move(id);
-  e.state = std::move(state);
-  e.attributes = std::move(attributes);
-  return e;
-}
+using test::ha_entity;
 
 TEST(HaPending, StatesStayUntilConfirmedGoneOrSixSecondsOld) {
   struct Case {
@@ -26,12 +22,12 @@ TEST(HaPending, StatesStayUntilConfirmedGoneOrSixSecondsOld) {
     std::vector<HaEntity> reply;
     bool stays;
   } cases[] = {
-      {"still off at 2 s", 2, {entity("light.a", "off")}, true},
-      {"still off at 5.9 s", 5.9, {entity("light.a", "off")}, true},
-      {"still off at 6.0 s", 6.0, {entity("light.a", "off")}, false},
-      {"confirmed", 0.1, {entity("light.a", "on")}, false},
-      {"first entity counts", 1, {entity("light.a", "on"), entity("light.a", "off")}, false},
-      {"entity gone", 1, {entity("light.b", "off")}, false},
+      {"still off at 2 s", 2, {ha_entity("light.a", "off")}, true},
+      {"still off at 5.9 s", 5.9, {ha_entity("light.a", "off")}, true},
+      {"still off at 6.0 s", 6.0, {ha_entity("light.a", "off")}, false},
+      {"confirmed", 0.1, {ha_entity("light.a", "on")}, false},
+      {"first entity counts", 1, {ha_entity("light.a", "on"), ha_entity("light.a", "off")}, false},
+      {"entity gone", 1, {ha_entity("light.b", "off")}, false},
       {"empty list", 1, {}, false},
   };
   for (const Case& c : cases) {
@@ -44,7 +40,7 @@ TEST(HaPending, StatesStayUntilConfirmedGoneOrSixSecondsOld) {
   // Stamped in the future: young.
   ManualClock clock;
   std::unordered_map<std::string, PendingHaState> future{{"light.a", {"on", clock.now() + 60s}}};
-  expire_pending_ha_states(future, {entity("light.a", "off")}, clock.now());
+  expire_pending_ha_states(future, {ha_entity("light.a", "off")}, clock.now());
   EXPECT_EQ(future.size(), 1u);
 }
 
@@ -65,7 +61,7 @@ TEST(HaPending, BrightnessStaysWhileMoreThanTwoPercentAway) {
     ManualClock clock;
     std::unordered_map<std::string, PendingHaBrightness> map{{"light.a", {50, clock.now()}}};
     clock.advance_s(c.age_s);
-    expire_pending_ha_brightness(map, {entity("light.a", "on", c.attrs)}, clock.now());
+    expire_pending_ha_brightness(map, {ha_entity("light.a", "on", c.attrs)}, clock.now());
     EXPECT_EQ(map.size(), c.stays ? 1u : 0u) << c.attrs << " " << c.age_s;
   }
 }
@@ -123,7 +119,7 @@ TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   record_pending_changes(pending, {{"light.a", 50}},
                          {{new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on"}},
                          clock.now());
-  HaEntity tile = entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 2700}, {"color_mode", "color_temp"}});
+  HaEntity tile = ha_entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 2700}, {"color_mode", "color_temp"}});
   overlay_pending(tile, pending, clock.now());
   EXPECT_EQ(tile.state, "on");
   EXPECT_EQ(tile.attributes["brightness"], 128);
@@ -132,16 +128,16 @@ TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   EXPECT_FALSE(tile.attributes.contains("color_temp_kelvin"));
 
   clock.advance_s(6);
-  HaEntity later = entity("light.a", "off", {{"brightness", 10}});
+  HaEntity later = ha_entity("light.a", "off", {{"brightness", 10}});
   overlay_pending(later, pending, clock.now());
   EXPECT_EQ(later.state, "off");
   EXPECT_EQ(later.attributes["brightness"], 128);
   clock.advance_s(2);
-  HaEntity old = entity("light.a", "off", {{"brightness", 10}});
+  HaEntity old = ha_entity("light.a", "off", {{"brightness", 10}});
   overlay_pending(old, pending, clock.now());
   EXPECT_EQ(old.attributes, (nlohmann::json{{"brightness", 10}}));
 
-  std::vector<HaEntity> stored = {entity("light.a", "on", nullptr), entity("light.a", "on", {{"color_temp_kelvin", 1}})};
+  std::vector<HaEntity> stored = {ha_entity("light.a", "on", nullptr), ha_entity("light.a", "on", {{"color_temp_kelvin", 1}})};
   overlay_pending_colours(stored, pending.colours);
   EXPECT_TRUE(stored[0].attributes.is_null());
   EXPECT_EQ(stored[1].attributes,
@@ -154,14 +150,14 @@ TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
 
 TEST(HaPending, EntityOrder) {
   std::vector<HaEntity> list = {
-      entity("sensor.t", "1"),       entity("vacuum.v", "x"),
-      entity("scene.s", "x"),        entity("fan.f", "x"),
-      entity("switch.s", "x"),       entity("lock.l", "x"),
-      entity("media_player.m", "x"), entity("climate.c", "x"),
-      entity("cover.c", "x"),        entity("light.b", "x", {{"friendly_name", "beta"}}),
-      entity("light.A1", "x", {{"friendly_name", "Alpha"}}),
-      entity("light.a2", "x", {{"friendly_name", "alpha"}}),
-      entity("light.z", "x", {{"friendly_name", "Ärger"}}),
+      ha_entity("sensor.t", "1"),       ha_entity("vacuum.v", "x"),
+      ha_entity("scene.s", "x"),        ha_entity("fan.f", "x"),
+      ha_entity("switch.s", "x"),       ha_entity("lock.l", "x"),
+      ha_entity("media_player.m", "x"), ha_entity("climate.c", "x"),
+      ha_entity("cover.c", "x"),        ha_entity("light.b", "x", {{"friendly_name", "beta"}}),
+      ha_entity("light.A1", "x", {{"friendly_name", "Alpha"}}),
+      ha_entity("light.a2", "x", {{"friendly_name", "alpha"}}),
+      ha_entity("light.z", "x", {{"friendly_name", "Ärger"}}),
   };
   std::stable_sort(list.begin(), list.end(), compare_ha_entities);
   std::vector<std::string> ids;

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/ha_entity_sample.hpp"
+
 #include "ha/service_calls.hpp"
 
 namespace vtl {
 namespace {
 
-HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
-  HaEntity e;
-  e.entity_id = std::move(id);
-  e.state = std::move(state);
-  e.attributes = std::move(attributes);
-  return e;
-}
+using test::ha_entity;
 
 TEST(HaServiceCalls, Builders) {
   HaServiceCall c = new_ha_service_call("nodot", "turn_on", {{"x", 1}});
@@ -66,23 +62,23 @@ TEST(HaServiceCalls, Visibility) {
     HaEntity e;
     bool shown, shown_all;
   } cases[] = {
-      {entity("switch.a", "unavailable"), true, true},
-      {entity("sensor.a", "on"), false, false},
-      {entity("sensor.a", "21.5"), true, true},
-      {entity("sensor.a", "x", {{"device_class", "energy"}}), true, true},
-      {entity("sensor.a", "x", {{"unit_of_measurement", ""}}), false, false},
-      {entity("sensor.a", "unavailable", {{"unit_of_measurement", "W"}}), false, true},
-      {entity("media_player.tv", "off", {{"media_title", "Film"}}), true, true},
-      {entity("media_player.tv", "off"), false, false},
-      {entity("media_player.tv", "playing"), true, true},
-      {entity("update.core", "off"), false, true},
-      {entity("update.core", "on"), true, true},
-      {entity("person.me", "home"), true, true},
-      {entity("event.doorbell", "x"), false, true},
-      {entity("binary_sensor.fw", "on", {{"device_class", "update"}}), false, true},
-      {entity("binary_sensor.door", "on", {{"device_class", "door"}}), true, true},
-      {entity("sun.sun", "above_horizon"), false, false},
-      {entity("weather.home", "unknown"), false, true},
+      {ha_entity("switch.a", "unavailable"), true, true},
+      {ha_entity("sensor.a", "on"), false, false},
+      {ha_entity("sensor.a", "21.5"), true, true},
+      {ha_entity("sensor.a", "x", {{"device_class", "energy"}}), true, true},
+      {ha_entity("sensor.a", "x", {{"unit_of_measurement", ""}}), false, false},
+      {ha_entity("sensor.a", "unavailable", {{"unit_of_measurement", "W"}}), false, true},
+      {ha_entity("media_player.tv", "off", {{"media_title", "Film"}}), true, true},
+      {ha_entity("media_player.tv", "off"), false, false},
+      {ha_entity("media_player.tv", "playing"), true, true},
+      {ha_entity("update.core", "off"), false, true},
+      {ha_entity("update.core", "on"), true, true},
+      {ha_entity("person.me", "home"), true, true},
+      {ha_entity("event.doorbell", "x"), false, true},
+      {ha_entity("binary_sensor.fw", "on", {{"device_class", "update"}}), false, true},
+      {ha_entity("binary_sensor.door", "on", {{"device_class", "door"}}), true, true},
+      {ha_entity("sun.sun", "above_horizon"), false, false},
+      {ha_entity("weather.home", "unknown"), false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ha_entity_visible(c.e, false), c.shown) << c.e.entity_id << " " << c.e.state;
@@ -92,11 +88,11 @@ TEST(HaServiceCalls, Visibility) {
 
 TEST(HaServiceCalls, SnapshotOfActiveLights) {
   std::vector<HaEntity> list = {
-      entity("light.a", "on", {{"brightness", 255}, {"rgb_color", {255, 300, 0}}}),
-      entity("light.off", "off", {{"brightness", 10}}),
-      entity("light_group.x", "on", {{"brightness", 10}}),
-      entity("light.plain", "on", nullptr),
-      entity("light.ct", "on", {{"color_temp_kelvin", 2700}, {"brightness", 1.5}}),
+      ha_entity("light.a", "on", {{"brightness", 255}, {"rgb_color", {255, 300, 0}}}),
+      ha_entity("light.off", "off", {{"brightness", 10}}),
+      ha_entity("light_group.x", "on", {{"brightness", 10}}),
+      ha_entity("light.plain", "on", nullptr),
+      ha_entity("light.ct", "on", {{"color_temp_kelvin", 2700}, {"brightness", 1.5}}),
   };
   auto actions = snapshot_active_lights(list);
   ASSERT_EQ(actions.size(), 3u);

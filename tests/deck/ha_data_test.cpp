@@ -3,6 +3,8 @@
 // replies are applied, on a manual clock with a recording job launcher.
 #include <gtest/gtest.h>
 
+#include "support/ha_entity_sample.hpp"
+
 #include "ha/ha.hpp"
 #include "support/deck_app_fixture.hpp"
 
@@ -25,13 +27,7 @@ DeckConfig without_anything() {
   return c;
 }
 
-HaEntity entity(std::string id, std::string state, nlohmann::json attributes = nlohmann::json::object()) {
-  HaEntity e;
-  e.entity_id = std::move(id);
-  e.state = std::move(state);
-  e.attributes = std::move(attributes);
-  return e;
-}
+using test::ha_entity;
 
 JobMsg states_reply(AppFixture& f, std::vector<HaEntity> entities, bool from_computer = true,
                     std::uint64_t fetched_ms = 5) {
@@ -85,7 +81,7 @@ TEST(HaData, PollEveryFourSecondsWhileThePageIsShown) {
   poll_ha(f.app, f.clock.now() + 9s);
   EXPECT_EQ(f.jobs->count("ha"), 1) << "never two at once";
   f.clock.advance(9s);
-  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "on")}));
   f.app.nav.page = Page::Home;
   poll_ha(f.app, f.clock.now() + 60s);
   EXPECT_EQ(f.jobs->count("ha"), 1) << "not off the page";
@@ -126,7 +122,7 @@ TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
   EXPECT_EQ(f.app.toast->text, "ещё не загружено с компьютера — ничего не сохранено");
   EXPECT_EQ(f.app.ha.categories.size(), 1u) << "the edit stays";
 
-  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "on")}));
   f.app.ha.categories.push_back(HaCategory{"new", "Hall", {}});
   save_ha_categories(f.app, f.clock.now());
   save_ha_presets(f.app, f.clock.now());
@@ -138,8 +134,8 @@ TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
   reset_ha_data(f.app, f.clock.now());
   save_ha_categories(f.app, f.clock.now());
   EXPECT_EQ(f.jobs->count("ha_categories"), 1);
-  f.apply(states_reply(f, {entity("light.a", "on")}, true));
-  f.apply(states_reply(f, {entity("light.a", "on")}, false));
+  f.apply(states_reply(f, {ha_entity("light.a", "on")}, true));
+  f.apply(states_reply(f, {ha_entity("light.a", "on")}, false));
   save_ha_presets(f.app, f.clock.now());
   EXPECT_EQ(f.jobs->count("ha_presets"), 1);
 
@@ -156,7 +152,7 @@ TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
 
 TEST(HaData, OnlyTheNewestSaveReplyReplacesTheList) {
   AppFixture f;
-  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "on")}));
   save_ha_categories(f.app, f.clock.now());
   save_ha_categories(f.app, f.clock.now());
   ASSERT_EQ(f.jobs->launched_seq, (std::vector<std::uint64_t>{1, 2}));
@@ -185,7 +181,7 @@ TEST(HaData, StatesReplies) {
   EXPECT_FALSE(f.app.ha.loaded);
   EXPECT_FALSE(f.app.toast);
 
-  f.apply(states_reply(f, {entity("light.a", "on"), entity("sensor.t", "20")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "on"), ha_entity("sensor.t", "20")}));
   EXPECT_TRUE(f.app.ha.loaded);
   EXPECT_TRUE(f.app.ha.error.empty());
   EXPECT_EQ(f.app.ha.entities.size(), 2u);
@@ -203,7 +199,7 @@ TEST(HaData, StatesReplies) {
   const std::uint64_t old_source = f.app.ha.source;
   reset_ha_data(f.app, f.clock.now());
   f.app.ha.in_flight = true;
-  JobMsg late = states_reply(f, {entity("light.z", "on")});
+  JobMsg late = states_reply(f, {ha_entity("light.z", "on")});
   std::get<JobMsg::HaStates>(late.value).source = old_source;
   f.apply(std::move(late));
   EXPECT_FALSE(f.app.ha.in_flight) << "its running flag is still cleared";
@@ -222,8 +218,8 @@ TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
   EXPECT_EQ(f.app.ha.pending.states.size(), 2u);
 
   f.clock.advance(2s);
-  f.apply(states_reply(f, {entity("light.a", "off", {{"brightness", 128}, {"color_temp_kelvin", 2700}}),
-                           entity("switch.b", "on")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "off", {{"brightness", 128}, {"color_temp_kelvin", 2700}}),
+                           ha_entity("switch.b", "on")}));
   EXPECT_EQ(f.app.ha.pending.states.count("light.a"), 1u) << "still off: stays";
   EXPECT_EQ(f.app.ha.pending.states.count("switch.b"), 1u);
   EXPECT_EQ(f.app.ha.pending.brightness.count("light.a"), 0u) << "128 is 50 %: confirmed";
@@ -233,11 +229,11 @@ TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
   EXPECT_FALSE(attrs.contains("color_temp_kelvin"));
 
   f.clock.advance(4s);
-  f.apply(states_reply(f, {entity("light.a", "off", {{"color_temp_kelvin", 2700}}), entity("switch.b", "off")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "off", {{"color_temp_kelvin", 2700}}), ha_entity("switch.b", "off")}));
   EXPECT_TRUE(f.app.ha.pending.states.empty()) << "6 s old, and switch.b confirmed";
   EXPECT_EQ(f.app.ha.pending.colours.size(), 1u);
   f.clock.advance(2s);
-  f.apply(states_reply(f, {entity("light.a", "off", {{"color_temp_kelvin", 2700}})}));
+  f.apply(states_reply(f, {ha_entity("light.a", "off", {{"color_temp_kelvin", 2700}})}));
   EXPECT_TRUE(f.app.ha.pending.colours.empty());
   EXPECT_TRUE(f.app.ha.entities[0].attributes.contains("color_temp_kelvin"));
 
@@ -247,7 +243,7 @@ TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
 
 TEST(HaData, ResetForgetsFetchedDataButKeepsTheUsersWork) {
   AppFixture f;
-  f.apply(states_reply(f, {entity("light.a", "on")}));
+  f.apply(states_reply(f, {ha_entity("light.a", "on")}));
   f.app.ha.search = "kit";
   f.app.ha.view_index = 3;
   f.app.ha.pending.states["light.a"] = {"off", f.clock.now()};
