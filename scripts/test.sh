@@ -3,21 +3,23 @@
 # UndefinedBehaviorSanitizer, and runs every test. Tests run in a network
 # namespace with only loopback up, so nothing they send can leave the machine.
 # Then every fuzz target runs for VTL_FUZZ_SECONDS (default 15; 0 skips).
+# VTL_JOBS caps build and test parallelism (default: every core).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/debug-asan"
+JOBS="${VTL_JOBS:-$(nproc)}"
 
 "$ROOT/scripts/deps.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTL_SANITIZE=ON \
   -DVTL_BUILTIN_UPDATE_BASE=https://127.0.0.1:8443 >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+cmake --build "$BUILD" -j"$JOBS"
 
 # LeakSanitizer reports the GL driver's own allocations; leaks in our code
 # are caught by the core suites, which load no driver.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-CTEST=(ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@")
+CTEST=(ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" "$@")
 
 if unshare --net true 2>/dev/null; then
   NS=(unshare --net)
