@@ -5,12 +5,6 @@
 // under the typed name. The QR square is read back module by module.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +18,7 @@
 #include "support/draw_text_probe.hpp"
 #include "support/ha_entity_sample.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/loopback_http.hpp"
 #include "theme/style.hpp"
 #include "util/qr_code.hpp"
 
@@ -201,33 +196,6 @@ TEST(HaPageFrames, EditorsWorkOnTheirListsThroughTaps) {
 
 // ---- phone page ---------------------------------------------------------------
 
-std::string http_post(int port, const std::string& path, const std::string& body) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return "";
-  }
-  const std::string request = "POST " + path + " HTTP/1.1\r\nHost: deck\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string out;
-  const auto until = std::chrono::steady_clock::now() + 3s;
-  while (std::chrono::steady_clock::now() < until) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
-
 TEST(HaPhoneLink, StartedFromTheFormStoredUnderTheTypedName) {
   HaPage page;
   page.frames(2);
@@ -243,7 +211,7 @@ TEST(HaPhoneLink, StartedFromTheFormStoredUnderTheTypedName) {
   start_phone_link(page.f.app, page.f.clock.now());
   EXPECT_EQ(page.f.app.ha.phone->page_address(), address) << "one page at a time";
 
-  const std::string reply = http_post(page.f.app.ha.phone->port(), page.f.app.ha.phone->path(),
+  const std::string reply = test::post_form(page.f.app.ha.phone->port(), page.f.app.ha.phone->path(),
                                       "address=http%3A%2F%2Fha.lan%3A8123&token=+tok+en+");
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
   for (int i = 0; i < 100 && page.f.app.ha.phone; ++i) {
@@ -302,7 +270,7 @@ TEST(HaPhoneLink, EveryWayItEnds) {
     // The listener closes within the thread's wait.
     bool closed = false;
     for (int i = 0; i < 200 && !closed; ++i) {
-      closed = http_post(port, "/x", "a").empty();
+      closed = test::post_form(port, "/x", "a").empty();
       if (!closed) std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(closed) << c.what;

@@ -42,8 +42,14 @@ void ha_card(const Palette& p, const std::function<void(float)>& body) {
   card_frame(plain_card(p), body);
 }
 
-// The 16 px cell with a 6 px square that starts a status or source row.
-void selection_mark(Colour c) { status_square(c, true, 16); }
+// The 16 px wide cell with a 6 px square that starts a status or source
+// row, centred on the row's `height`.
+void selection_mark(Colour c, float height) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(16, height));
+  const ImVec2 centre = at + ImVec2(8, height * 0.5f);
+  kit::fill_rect(ImGui::GetWindowDrawList(), ImRect(centre - ImVec2(3, 3), centre + ImVec2(3, 3)), c, 0);
+}
 
 // A text field whose place a scripted run can find.
 bool noted_field(const char* id, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags = 0) {
@@ -81,14 +87,13 @@ bool panel_header(const Palette& p, float inner, const char* title, const char* 
 void draw_ha_status_row(DeckApp& app, const Palette& p, const HaStatusLine& s, float inner, Instant now) {
   const UiLang lang = app.lang;
   const float right = ImGui::GetCursorScreenPos().x + inner;
-  selection_mark(s.connected ? p.good : p.bad);
-  ImGui::SameLine(0, 8);
+  selection_mark(s.connected ? p.good : p.bad, 44);
   if (s.connected)
-    styled_label(strong_text(tr(lang, "подключено", "connected"), 16, p.good));
+    inline_label(tr(lang, "подключено", "connected"), 16, p.good);
   else if (s.configured)
-    styled_label(strong_text(tr(lang, "настроено, нет связи", "configured, offline"), 16, p.strong));
+    inline_label(tr(lang, "настроено, нет связи", "configured, offline"), 16, p.strong);
   else
-    styled_label(strong_text(tr(lang, "не настроено", "not configured"), 16, p.strong));
+    inline_label(tr(lang, "не настроено", "not configured"), 16, p.strong);
   right_aligned("ha-status", right, [&] {
     if (app.ha.servers_open) {
       if (plain_button(tr(lang, "готово", "done"), p)) app.ha.servers_open = false;
@@ -210,7 +215,7 @@ void draw_ha_connection_form(DeckApp& app, const Palette& p, float inner, Instan
 void draw_ha_computer_row(const DeckApp& app, const Palette& p, HaServerRequests& r) {
   const bool current = trim(app.config.ha_active).empty();
   const HaStatus* s = app.link.computer_status ? &app.link.computer_status->ha : nullptr;
-  selection_mark(current ? p.good : p.faint);
+  selection_mark(current ? p.good : p.faint, 42);
   ImGui::SameLine(0, 8);
   if (choice_button(p, tr(app.lang, "компьютер", "the computer"), current)) r.choose = "";
   const std::string detail = s && s->configured ? ellipsize(s->url, 46)
@@ -222,7 +227,7 @@ void draw_ha_computer_row(const DeckApp& app, const Palette& p, HaServerRequests
 void draw_ha_server_row(const DeckApp& app, const Palette& p, const HaInstance& server, float right,
                         HaServerRequests& r) {
   const bool current = app.config.ha_active == server.id;
-  selection_mark(current ? p.good : p.faint);
+  selection_mark(current ? p.good : p.faint, 42);
   ImGui::SameLine(0, 8);
   if (choice_button(p, ha_instance_label(server), current)) r.choose = server.id;
   inline_label(ellipsize(server.url, 40), 10.5f, p.faint);
