@@ -106,6 +106,7 @@ void forget_ha_data(DeckApp& app, Instant now) {
   ha.age_ms = 0;
   ha.text.clear();
   ha.error.clear();
+  ha.pending = {};  // what was asked of the old daemon's run says nothing now
   ha.requested_at = now - 60s;
 }
 
