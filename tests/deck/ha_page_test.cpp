@@ -5,6 +5,7 @@
 // under the typed name. The QR square is read back module by module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "support/ha_entity_sample.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/loopback_http.hpp"
+#include "support/qr_read.hpp"
 #include "theme/style.hpp"
 #include "util/qr_code.hpp"
 
@@ -275,7 +277,9 @@ TEST(HaPhoneLink, EveryWayItEnds) {
     }
     EXPECT_TRUE(closed) << c.what;
     page.frames(1);
-    if (page.f.app.ha.form_open) EXPECT_TRUE(page.shows("enter from a phone")) << c.what;
+    if (page.f.app.ha.form_open) {
+      EXPECT_TRUE(page.shows("enter from a phone")) << c.what;
+    }
   }
 }
 
@@ -290,7 +294,7 @@ TEST(HaPhoneLink, AStartFailureIsSaid) {
 }
 
 // The QR square as drawn: white 168 px, modules of 152/N px from 8 px in,
-// dark exactly where the encoder's grid is.
+// dark exactly where the encoder's grid is, and read back as the address.
 TEST(HaPhoneLink, TheQrSquareMatchesTheEncodersGrid) {
   const std::string address = "http://192.168.1.20:40123/ABCDEFGHJKLM";
   const auto grid = qr_encode(address);
@@ -334,6 +338,8 @@ TEST(HaPhoneLink, TheQrSquareMatchesTheEncodersGrid) {
     }
   }
   ASSERT_EQ(white, 1);
+  const std::vector<std::string> read = test::read_qr_bytes(drawn);
+  EXPECT_NE(std::find(read.begin(), read.end(), address), read.end()) << "the drawn square reads as the address";
   for (int y = 0; y < grid->size; ++y)
     for (int x = 0; x < grid->size; ++x)
       EXPECT_EQ(drawn[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], grid->at(x, y)) << x << "," << y;
