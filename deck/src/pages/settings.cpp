@@ -110,11 +110,18 @@ void draw_language_and_theme_choice(DeckApp& app, const Palette& p, Instant now)
     row.next(button_width(name, 14.5f));
     if (noted_choice(p, name, language_choice_selected(app.lang, lang))) chosen = lang;
   }
-  row.next(14.0f);
-  ImGui::Dummy(ImVec2(14.0f - ImGui::GetStyle().ItemSpacing.x, 1.0f));
+  // 14 px, then the dark switch centred on the buttons' row.
   bool dark = app.dark;
   const char* mode = app.dark ? tr(app.lang, "тёмная", "dark") : tr(app.lang, "светлая", "light");
-  const bool flipped = switch_item(row, p, dark, mode, 0.0f, 13.0f);
+  row.next(14.0f + 52.0f + 8.0f + label_width(mode, 13.0f));
+  ImGui::Dummy(ImVec2(std::max(14.0f - ImGui::GetStyle().ItemSpacing.x, 0.0f), kRowHeight));
+  ImGui::SameLine(0.0f, 0.0f);
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (kRowHeight - 28.0f) * 0.5f);
+  const Response sw = toggle_switch(dark, p);
+  note_control(mode, sw.rect);
+  ImGui::SameLine(0.0f, 8.0f);  // back to the row's top: the label centres on the row too
+  row_label(mode, 13.0f, p.muted);
+  const bool flipped = sw.changed;
   if (chosen) choose_language(app, *chosen, now);
   if (flipped) set_dark_mode(app, dark, now);
 }
