@@ -378,10 +378,10 @@ void ha_tile_pager(const Palette& p, std::uint64_t& index, std::size_t pages, st
 
 void draw_ha_card_header(const HaCardContext& c) {
   const float start = ImGui::GetCursorScreenPos().x;
-  const float right = start + ImGui::GetContentRegionAvail().x;
+  const float right = start + c.width;
   styled_label(glyph_text(ha_domain_glyph(ha_entity_domain(c.entity.entity_id)), c.state_colour, 22));
   same_line();
-  const float column = std::max(ImGui::GetContentRegionAvail().x - 196, 60.0f);
+  const float column = std::max(right - ImGui::GetCursorScreenPos().x - 196, 60.0f);
   ImGui::BeginGroup();
   StyledText name = sized_text(one_line_ellipsized(ha_entity_name(c.entity), 40), 15, c.p.strong);
   name.strong = true;
