@@ -1,7 +1,7 @@
 // CPU of the Home Assistant page's working part: one page frame with 48
 // tiles of mixed domains drawn headless (target under 1.5 ms), and the
-// per-frame view list and tile selection over 2000 entities (target under
-// 1 ms).
+// per-frame view list, tile selection and the page's copies over 2000
+// entities (target under 1 ms).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -99,7 +99,8 @@ void BM_HaViewsAndTiles2000(benchmark::State& state) {
   const HaTileSource source{entities, areas, views, categories, favorites, false};
   for (auto _ : state) {
     const auto list = ha_page_views(source, UiLang::English);
-    auto tiles = ha_view_tiles(source, &list[0], "", pending, std::chrono::steady_clock::now());
+    const auto selection = ha_view_selection(source, &list[0], "");
+    auto tiles = ha_tile_copies(selection, 0, kHaTilesPerPage, pending, std::chrono::steady_clock::now());
     benchmark::DoNotOptimize(tiles);
   }
 }

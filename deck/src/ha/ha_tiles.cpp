@@ -152,23 +152,25 @@ void draw_ha_views_and_tiles(DeckApp& app, const Palette& p, const HaStatusLine&
   if (ha.view_index >= views.size()) ha.view_index = 0;
   const std::string needle_now = ha_search_needle(ha.search);
   const HaPageView& view = views[ha.view_index];
-  const std::vector<HaEntity> tiles = ha_view_tiles(source, &view, needle_now, ha.pending, now);
+  const std::vector<const HaEntity*> selection = ha_view_selection(source, &view, needle_now);
   const bool in_category = needle_now.empty() && view.kind == HaViewKind::Category;
-  const HaTilePage page = settle_ha_tile_page(ha, tiles.size());
+  const HaTilePage page = settle_ha_tile_page(ha, selection.size());
+  // Only the page's tiles are copied; indices below are into these copies.
+  const std::vector<HaEntity> tiles = ha_tile_copies(selection, page.first, page.count, ha.pending, now);
 
   HaTileRequests requests;
-  if (tiles.empty()) {
+  if (selection.empty()) {
     empty_view(p, lang, !needle_now.empty(), in_category);
   } else {
     if (page.pages >= 2) {
       gap(4);
-      ha_tile_pager(p, ha.page_index, page.pages, tiles.size(), lang);
+      ha_tile_pager(p, ha.page_index, page.pages, selection.size(), lang);
       gap(2);
     }
     const int columns = ha_grid_columns(ImGui::GetContentRegionAvail().x);
     const std::optional<std::size_t> category_tab =
         in_category ? std::optional<std::size_t>(view.index) : std::nullopt;
-    for (const HaTileGroup& group : group_ha_tiles(tiles, page.first, page.count)) {
+    for (const HaTileGroup& group : group_ha_tiles(tiles, 0, tiles.size())) {
       gap(4);
       group_header(p, group.domain, group.tiles.size(), lang);
       for (std::size_t row = 0; row < group.tiles.size(); row += static_cast<std::size_t>(columns)) {

@@ -94,73 +94,85 @@ bool pending_any(const PendingHaChange& p) {
 }
 
 // The stable order of compare_ha_entities, with each name lowercased once.
-void sort_tiles(std::vector<HaEntity>& tiles) {
+void sort_tiles(std::vector<const HaEntity*>& tiles) {
   struct Key {
     std::uint8_t rank;
     std::string name;
-    std::size_t at;
+    const HaEntity* entity;
   };
   std::vector<Key> keys;
   keys.reserve(tiles.size());
-  for (std::size_t i = 0; i < tiles.size(); ++i)
-    keys.push_back({ha_domain_rank(ha_entity_domain(tiles[i].entity_id)), unicode_lower(ha_entity_name(tiles[i])), i});
+  for (const HaEntity* e : tiles)
+    keys.push_back({ha_domain_rank(ha_entity_domain(e->entity_id)), unicode_lower(ha_entity_name(*e)), e});
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.name < b.name;
   });
-  std::vector<HaEntity> sorted;
-  sorted.reserve(tiles.size());
-  for (const Key& k : keys) sorted.push_back(std::move(tiles[k.at]));
-  tiles = std::move(sorted);
+  for (std::size_t i = 0; i < keys.size(); ++i) tiles[i] = keys[i].entity;
 }
 
 }  // namespace
 
-std::vector<HaEntity> ha_view_tiles(const HaTileSource& s, const HaPageView* view, std::string_view needle,
-                                    const PendingHaChange& pending, HaInstant now) {
-  std::vector<HaEntity> tiles;
+std::vector<const HaEntity*> ha_view_selection(const HaTileSource& s, const HaPageView* view,
+                                               std::string_view needle) {
+  std::vector<const HaEntity*> tiles;
   const auto listed = [&](const HaEntity& e) { return ha_entity_visible(e, s.show_unavailable); };
   bool sort = true;
   if (!needle.empty()) {
     for (const HaEntity& e : s.entities)
-      if (ha_entity_matches(e, needle)) tiles.push_back(e);
+      if (ha_entity_matches(e, needle)) tiles.push_back(&e);
   } else if (view) {
     switch (view->kind) {
       case HaViewKind::Home:
         for (const HaEntity& e : s.entities)
-          if (listed(e)) tiles.push_back(e);
+          if (listed(e)) tiles.push_back(&e);
         break;
       case HaViewKind::Dashboard:
         if (view->index < s.views.size())
           for (const std::string& id : s.views[view->index].entities)
-            if (const HaEntity* e = entity_by_id(s.entities, id); e && listed(*e)) tiles.push_back(*e);
+            if (const HaEntity* e = entity_by_id(s.entities, id); e && listed(*e)) tiles.push_back(e);
         break;
       case HaViewKind::Favorites: {
         const std::unordered_set<std::string_view> ids(s.favorites.begin(), s.favorites.end());
         for (const HaEntity& e : s.entities)
-          if (ids.count(e.entity_id)) tiles.push_back(e);
+          if (ids.count(e.entity_id)) tiles.push_back(&e);
         break;
       }
       case HaViewKind::Category:
         sort = false;
         if (view->index < s.categories.size())
           for (const std::string& id : s.categories[view->index].entities)
-            if (const HaEntity* e = entity_by_id(s.entities, id)) tiles.push_back(*e);
+            if (const HaEntity* e = entity_by_id(s.entities, id)) tiles.push_back(e);
         break;
       case HaViewKind::Room:
         for (const HaEntity& e : s.entities)
-          if (e.area == view->area && listed(e)) tiles.push_back(e);
+          if (e.area == view->area && listed(e)) tiles.push_back(&e);
         break;
       case HaViewKind::NoRoom:
         for (const HaEntity& e : s.entities)
-          if (e.area.empty() && listed(e)) tiles.push_back(e);
+          if (e.area.empty() && listed(e)) tiles.push_back(&e);
         break;
     }
   }
-  if (pending_any(pending))
-    for (HaEntity& e : tiles) overlay_pending(e, pending, now);
   if (sort) sort_tiles(tiles);
   return tiles;
+}
+
+std::vector<HaEntity> ha_tile_copies(const std::vector<const HaEntity*>& selection, std::size_t first,
+                                     std::size_t count, const PendingHaChange& pending, HaInstant now) {
+  std::vector<HaEntity> out;
+  const bool overlay = pending_any(pending);
+  for (std::size_t i = first; i < first + count && i < selection.size(); ++i) {
+    out.push_back(*selection[i]);
+    if (overlay) overlay_pending(out.back(), pending, now);
+  }
+  return out;
+}
+
+std::vector<HaEntity> ha_view_tiles(const HaTileSource& s, const HaPageView* view, std::string_view needle,
+                                    const PendingHaChange& pending, HaInstant now) {
+  const auto selection = ha_view_selection(s, view, needle);
+  return ha_tile_copies(selection, 0, selection.size(), pending, now);
 }
 
 // ---- paging, grouping, layout -------------------------------------------------

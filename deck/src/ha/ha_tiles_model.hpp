@@ -57,9 +57,16 @@ std::string ha_search_needle(std::string_view search);
 // The lowercased name holds the needle, or failing that the lowercased id.
 bool ha_entity_matches(const HaEntity& entity, std::string_view needle);
 
-// The copies a frame shows: the search's matches or the view's selection,
-// with the pending changes laid over them, sorted unless a category shows.
-// A null view (an index out of range) gives none.
+// What a frame shows: the search's matches or the view's selection, sorted
+// unless a category shows. A null view (an index out of range) gives none.
+std::vector<const HaEntity*> ha_view_selection(const HaTileSource& source, const HaPageView* view,
+                                               std::string_view needle);
+// Copies of `count` selected entities from `first`, with the pending
+// changes laid over them. The order stays valid: a pending change touches
+// neither the id nor the name.
+std::vector<HaEntity> ha_tile_copies(const std::vector<const HaEntity*>& selection, std::size_t first,
+                                     std::size_t count, const PendingHaChange& pending, HaInstant now);
+// Both, for every selected entity.
 std::vector<HaEntity> ha_view_tiles(const HaTileSource& source, const HaPageView* view, std::string_view needle,
                                     const PendingHaChange& pending, HaInstant now);
 
