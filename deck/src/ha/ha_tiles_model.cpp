@@ -23,17 +23,15 @@ using namespace std::chrono_literals;
 std::vector<HaPageView> ha_page_views(const HaTileSource& s, UiLang lang) {
   std::vector<HaPageView> out;
   std::vector<char> listed(s.entities.size());
-  std::unordered_set<std::string_view> listed_ids;
   std::uint64_t listed_count = 0;
   for (std::size_t i = 0; i < s.entities.size(); ++i) {
     listed[i] = ha_entity_visible(s.entities[i], s.show_unavailable);
-    if (!listed[i]) continue;
-    ++listed_count;
-    listed_ids.insert(s.entities[i].entity_id);
+    listed_count += listed[i] ? 1 : 0;
   }
   // The first entity with an id decides whether that id is listed.
   std::unordered_map<std::string_view, bool> first_listed;
-  for (std::size_t i = 0; i < s.entities.size(); ++i) first_listed.try_emplace(s.entities[i].entity_id, listed[i]);
+  if (!s.views.empty())
+    for (std::size_t i = 0; i < s.entities.size(); ++i) first_listed.try_emplace(s.entities[i].entity_id, listed[i]);
 
   out.push_back({tr(lang, "весь дом", "whole home"), HaViewKind::Home, 0, {}, listed_count});
   for (std::size_t v = 0; v < s.views.size(); ++v) {
@@ -93,6 +91,15 @@ bool pending_any(const PendingHaChange& p) {
   return !p.states.empty() || !p.brightness.empty() || !p.colours.empty();
 }
 
+// The name as compare_ha_entities lowercases it; plain ASCII needs no
+// Unicode tables.
+std::string lower_name(const HaEntity& e) {
+  std::string name = ha_entity_name(e);
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_lower(name);
+  return unicode_lower(name);
+}
+
 // The stable order of compare_ha_entities, with each name lowercased once.
 void sort_tiles(std::vector<const HaEntity*>& tiles) {
   struct Key {
@@ -103,7 +110,7 @@ void sort_tiles(std::vector<const HaEntity*>& tiles) {
   std::vector<Key> keys;
   keys.reserve(tiles.size());
   for (const HaEntity* e : tiles)
-    keys.push_back({ha_domain_rank(ha_entity_domain(e->entity_id)), unicode_lower(ha_entity_name(*e)), e});
+    keys.push_back({ha_domain_rank(ha_entity_domain(e->entity_id)), lower_name(*e), e});
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.name < b.name;
@@ -607,9 +614,11 @@ void apply_ha_tile_requests(DeckApp& app, HaTileRequests& r, Instant now) {
   if (r.category_assignment) {
     const auto& [id, category] = *r.category_assignment;
     const auto name = assign_ha_category(app.ha.categories, id, category);
-    save_ha_categories(app, now);
-    const std::string label = name ? *name : std::string(tr(app.lang, "без категории", "no category"));
-    show_toast_text(app, ellipsize(id, 32) + " \xe2\x86\x92 " + label, ToastKind::Info, now);
+    // A refused save has said why; announcing the move would contradict it.
+    if (save_ha_categories(app, now)) {
+      const std::string label = name ? *name : std::string(tr(app.lang, "без категории", "no category"));
+      show_toast_text(app, ellipsize(id, 32) + " \xe2\x86\x92 " + label, ToastKind::Info, now);
+    }
   }
   if (r.move && move_ha_tile(app.ha.categories, *r.move)) save_ha_categories(app, now);
 }
