@@ -9,9 +9,11 @@
 #include "ha/entity.hpp"
 #include "ha/ha.hpp"
 #include "ha/ha_page.hpp"
+#include "ha/ha_tiles_model.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
+#include "support/ha_entity_sample.hpp"
 #include "support/ha_home_fixture.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
@@ -51,6 +53,12 @@ class TilesPage {
   }
   void frames(int n = 1) { ui.frames(n, drawer()); }
   bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
+  void tap_text(std::string_view text) {
+    const auto at = test::drawn_text_centre(ui.draw_data(), text);
+    ASSERT_TRUE(at) << "not drawn: " << text;
+    ui.click(*at, drawer(), true);
+    frames(1);
+  }
   void tap(std::string_view label) {
     const auto at = control_rect(label);
     ASSERT_TRUE(at) << "not drawn: " << label;
@@ -131,6 +139,42 @@ TEST(HaTilesFrames, ViewsWrapAndSearchShowsHiddenOnes) {
   page.f.app.ha.search = "zzz";
   page.frames(1);
   EXPECT_TRUE(page.shows("nothing found"));
+}
+
+TEST(HaTilesFrames, CategoryMenuNoticeAndPager) {
+  TilesPage page;
+  page.frames(3);
+  page.tap("switch.kettle menu");
+  EXPECT_TRUE(page.shows("remove from category") == false) << "the kettle is in no category";
+  const auto evening = test::drawn_text_centre(page.ui.draw_data(), "Evening", 0);
+  ASSERT_TRUE(evening);
+  page.ui.click(*evening, page.drawer(), true);
+  page.frames(1);
+  EXPECT_EQ(page.f.app.ha.categories[0].entities,
+            (std::vector<std::string>{"light.bed", "light.strip", "switch.kettle"}));
+  EXPECT_EQ(page.f.jobs->count("ha_categories"), 1);
+  EXPECT_EQ(page.f.app.toast->text, "switch.kettle \xe2\x86\x92 Evening");
+
+  page.f.app.ha.age_ms = 65000;
+  page.frames(1);
+  EXPECT_TRUE(page.shows("data is stale: " + ha_duration_text(UiLang::English, 65)));
+  page.f.app.ha.connected = false;
+  page.f.app.ha.text = "HTTP 502";
+  page.frames(1);
+  EXPECT_TRUE(page.shows("HTTP 502"));
+  const std::size_t before = page.f.jobs->ha_sources.size();
+  page.tap_text("retry");
+  EXPECT_EQ(page.f.jobs->ha_sources.size(), before + 1) << "a states fetch at once";
+
+  for (int i = 0; i < 49; ++i)
+    page.f.app.ha.entities.push_back(test::ha_entity("switch.s" + std::to_string(i), "off"));
+  page.frames(1);
+  EXPECT_TRUE(page.shows("1 / 2"));
+  const HaState& ha = page.f.app.ha;
+  const std::vector<std::string> favorites = page.f.app.link.computer_status->ha.favorites;
+  const auto views = ha_page_views({ha.entities, ha.areas, ha.views, ha.categories, favorites, false}, UiLang::English);
+  EXPECT_GT(views[0].count, 48u);
+  EXPECT_TRUE(page.shows(std::to_string(views[0].count) + " tiles"));
 }
 
 }  // namespace
