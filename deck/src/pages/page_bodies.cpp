@@ -21,8 +21,6 @@ void title_only(const DeckApp& app, const Palette& p) {
 
 void draw_clock_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
-void draw_visualizer_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_control_page(DeckApp& app, const Palette& p, Instant now) {
   header(app, p, "пульт", "control", "питание, приложения и экран компьютера — с деки.",
          "power, applications and the screen of the computer from the deck.");
@@ -39,12 +37,6 @@ void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app
 void draw_media_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "медиа", "media", "плеер, обложка и системный звук — всё с дека.",
          "player, cover art and system sound — all from the deck.");
-}
-
-void draw_audio_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "звук с пк", "pc audio",
-         "весь компьютер или выбранные приложения играют в динамики деки. звук идёт по локальной сети.",
-         "the whole computer or picked applications play through the Deck speakers. the audio travels over the LAN.");
 }
 
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
