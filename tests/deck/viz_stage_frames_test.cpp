@@ -119,7 +119,7 @@ TEST_F(StageFrames, TopBarStripEnd) {
     ASSERT_TRUE(bars) << side;
     const bool right = std::string_view(side) == "right";
     EXPECT_EQ(bars->Min.x > 640, right) << side;
-    EXPECT_LE(bars->Max.x - bars->Min.x, 148) << side;
+    EXPECT_FLOAT_EQ(bars->Max.x - bars->Min.x, 148) << side << ": the strip's own width";
   }
 }
 

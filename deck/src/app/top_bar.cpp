@@ -158,7 +158,7 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
 
   const float right_w = layout_top_bar(v);
   const float bar_h = area.GetHeight();
-  const float strip_w = std::max(std::min(std::clamp(v.viz_width, 40.0f, 1000.0f), 0.0f), 8.0f);
+  const float strip_w = std::clamp(v.viz_width, 40.0f, 1000.0f);
   const float strip_h = std::max(std::min(std::clamp(v.viz_height, 6.0f, 240.0f), bar_h), 4.0f);
   if (v.viz_strip && !v.viz_right) {
     x += 12 * s;
