@@ -84,6 +84,8 @@ TEST(VizWindow, Screenshots) {
       app.nav.fullscreen_visualizer = true;
     });
   shoot("viz-audio-cards.png", "audio", [](DeckApp&) {});
+  shoot("viz-audio-placement.png", "audio", [](DeckApp&) {}, true);
+  shoot("viz-page-card.png", "visualizer", [](DeckApp&) {}, true);
   shoot("viz-look-card.png", "theme", [](DeckApp&) {}, true);
 }
 

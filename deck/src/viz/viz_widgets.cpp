@@ -23,9 +23,12 @@ bool viz_chip(FlowRow& row, const Palette& p, std::string_view text, bool select
 }
 
 void viz_row_label(FlowRow& row, std::string_view text, float size, Colour colour) {
-  row.next(label_width(text, size));
-  ImGui::AlignTextToFramePadding();
-  styled_label(sized_text(std::string(text), size, colour));
+  // As tall as the chips beside it, the text centred on them.
+  const StyledText t = sized_text(std::string(text), size, colour);
+  const ImVec2 ts = styled_text_size(t);
+  row.next(ts.x);
+  const ImRect r = kit::reserve(ImVec2(ts.x, std::max(kit::style_extras().min_control_height, 30.0f)));
+  draw_styled_text_at(ImGui::GetWindowDrawList(), t, ImVec2(r.Min.x, r.GetCenter().y), ImVec2(0, 0.5f));
 }
 
 void viz_row_space(FlowRow& row, float w) {
