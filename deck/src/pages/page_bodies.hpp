@@ -20,7 +20,7 @@ void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // 
 void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 void draw_media_page(DeckApp& app, const Palette& p, Instant now);
-// draw_audio_page: audio/audio_page.hpp
+void draw_audio_page(DeckApp& app, const Palette& p, Instant now);  // the visualizer cards only
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 void draw_ha_page(DeckApp& app, const Palette& p, Instant now);
 void draw_binds_page(DeckApp& app, const Palette& p, Instant now);

@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include "audio/audio_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"

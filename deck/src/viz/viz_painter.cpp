@@ -31,13 +31,16 @@ Bands select_spectrum_bands(const DeckApp& app, Instant now, double time) {
 }
 
 void paint_visualizer(const DeckApp& app, Colour baseline, Colour fallback, const ImRect& r) {
+  paint_visualizer(ImGui::GetWindowDrawList(), app, baseline, fallback, r);
+}
+
+void paint_visualizer(ImDrawList* dl, const DeckApp& app, Colour baseline, Colour fallback, const ImRect& r) {
   const VizCfg& viz = app.config.viz;
   if (!viz.enabled || !(r.GetWidth() >= 8.0f) || !(r.GetHeight() >= 4.0f)) return;
   const Bands levels = select_spectrum_bands(app, app.last_frame_at, ImGui::GetTime());
   const VizPlan plan = plan_visualizer(viz, levels, {r.Min.x, r.Min.y, r.Max.x, r.Max.y});
   const StripColours c = strip_colours(viz, fallback);
   auto colour = [&](Ink ink) { return im_colour(ink == Ink::Main ? c.main : ink == Ink::Dim ? c.dim : baseline); };
-  ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(r.Min, r.Max, true);
   for (const VizRect& b : plan.rects) dl->AddRectFilled({b.box.x0, b.box.y0}, {b.box.x1, b.box.y1}, colour(b.ink));
   for (const VizSegment& s : plan.spokes) dl->AddLine({s.x0, s.y0}, {s.x1, s.y1}, colour(s.ink), s.width);

@@ -21,6 +21,8 @@ Bands select_spectrum_bands(const DeckApp& app, Instant now, double time);
 // it: `baseline` for the 1 px base line, `fallback` when `VizCfg.color`
 // gives no colour. Nothing when the visualizer is off or `r` is under 8 × 4.
 void paint_visualizer(const DeckApp& app, Colour baseline, Colour fallback, const ImRect& r);
+// The same through a given painter (the clock face's).
+void paint_visualizer(ImDrawList* dl, const DeckApp& app, Colour baseline, Colour fallback, const ImRect& r);
 
 // A framed area in the layout with the strip at its configured size.
 Response viz_preview_box(const DeckApp& app, Colour line, Colour accent);
