@@ -19,8 +19,6 @@ void title_only(const DeckApp& app, const Palette& p) {
 
 }  // namespace
 
-void draw_clock_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_visualizer_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
 void draw_control_page(DeckApp& app, const Palette& p, Instant now) {

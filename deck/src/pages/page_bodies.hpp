@@ -12,7 +12,7 @@
 namespace vtl {
 
 void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // pages/home.cpp
-void draw_clock_page(DeckApp& app, const Palette& p, Instant now);
+// clock_page: clock/clock_page.hpp
 // timers_page: timers/timers_page.hpp
 void draw_visualizer_page(DeckApp& app, const Palette& p, Instant now);
 // draw_computers_page: pages/computers.hpp

@@ -126,7 +126,9 @@ void inline_label(std::string_view text, float size, Colour colour) {
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing, float size) {
   row.next(52.0f + 8.0f + label_width(label, size) + trailing);
   ImGui::BeginGroup();
-  const bool flipped = toggle_switch(value, p).changed;
+  const Response r = toggle_switch(value, p);
+  note_control(label, r.rect);
+  const bool flipped = r.changed;
   inline_label(label, size, p.muted);
   ImGui::EndGroup();
   if (trailing > 0) {

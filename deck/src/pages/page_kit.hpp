@@ -71,7 +71,7 @@ float label_width(std::string_view text, float size);
 // A label placed right after the previous item on its line, centred on it.
 void inline_label(std::string_view text, float size, Colour colour);
 // A switch with its label (muted, `size` px) in a flow row; `trailing` px
-// follow the label. True when flipped.
+// follow the label. True when flipped. The switch is noted under its label.
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
                  float size = 12.5f);
 
