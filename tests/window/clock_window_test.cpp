@@ -35,16 +35,30 @@ DeckConfig clock_config() {
   return config;
 }
 
-void shoot(const std::string& name, const std::function<void(DeckApp&)>& setup) {
+void push_wheel_down() {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 640;
+  motion.motion.y = 400;
+  SDL_PushEvent(&motion);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;
+  wheel.wheel.preciseY = -2.0f;
+  SDL_PushEvent(&wheel);
+}
+
+void shoot(const std::string& name, const std::function<void(DeckApp&)>& setup, bool scroll = false) {
   test::TempHome home;
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
   fs::create_directories(png.parent_path());
   fs::remove(png);
   WindowOptions opts;
-  opts.max_frames = 8;
+  opts.max_frames = scroll ? 40 : 8;
   opts.screenshot = png;
   DeckRunHooks hooks;
   hooks.started = setup;
+  if (scroll) hooks.frame_done = [](DeckApp&) { push_wheel_down(); };
   ASSERT_EQ(run_deck(opts, clock_config(), hooks), 0);
   const auto shot = test::summarize_png(png);
   ASSERT_TRUE(shot) << "no screenshot at " << png;
@@ -59,6 +73,11 @@ TEST(ClockWindow, ScreenshotOfEachFaceAndFullScreen) {
     app.config.clock.show_media = true;
     app.nav.fullscreen_clock = true;
   });
+  // The settings card, scrolled into view by the wheel.
+  shoot("clock-card.png", [](DeckApp& app) {
+    app.config.clock.follow_theme = false;
+    app.config.clock.show_media = true;
+  }, true);
 }
 
 // Turns the mouse wheel over the page until the control is in view.
@@ -67,16 +86,7 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label) {
   return [label, settled](DeckApp& app) mutable {
     const auto r = control_rect(label);
     if (r && r->Min.y > 120 && r->Max.y < 680) return settled(app);
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = 640;
-    motion.motion.y = 400;
-    SDL_PushEvent(&motion);
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -2;
-    wheel.wheel.preciseY = -2.0f;
-    SDL_PushEvent(&wheel);
+    push_wheel_down();
     return false;
   };
 }

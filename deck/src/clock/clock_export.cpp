@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "addons/addon_package.hpp"
 #include "app/config_save.hpp"
 #include "app/deck_app.hpp"
@@ -140,7 +142,12 @@ void clock_save_export_row(DeckApp& app, const Palette& p, const ClockCfg& clock
   if (button("экспорт темы", "export theme")) export_theme_package(app, now);
   const std::string folder = std::string(tr(app.lang, "папка:", "folder:")) + " " + export_dir().string();
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-  right_aligned("##clock-export-folder", right, [&] { styled_label(sized_text(folder, 10.5f, p.faint)); });
+  const float row_height = ImGui::GetItemRectSize().y;
+  right_aligned("##clock-export-folder", right, [&] {
+    const StyledText t = sized_text(folder, 10.5f, p.faint);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (row_height - styled_text_size(t).y) * 0.5f));
+    styled_label(t);
+  });
 }
 
 }  // namespace vtl

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <misc/cpp/imgui_stdlib.h>
 
+#include <algorithm>
 #include <array>
 
 #include "app/top_bar.hpp"
@@ -13,12 +14,23 @@
 namespace vtl {
 namespace {
 
+// The height of a selectable option label at the row's text sizes.
+float option_row_height() { return ImGui::GetTextLineHeight(); }
+
 struct Pair {
   const char* ru;
   const char* en;
 };
 
-void label(std::string_view text, float size, Colour colour) { styled_label(sized_text(std::string(text), size, colour)); }
+// A label centred on a row `row_height` high; the row goes on after it.
+void label(std::string_view text, float size, Colour colour, float row_height) {
+  const StyledText t = sized_text(std::string(text), size, colour);
+  const float y = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosY(y + std::max(0.0f, (row_height - styled_text_size(t).y) * 0.5f));
+  styled_label(t);
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(y);
+}
 
 }  // namespace
 
@@ -55,12 +67,14 @@ Response option_chip(const Palette& p, const StyledText& text, bool selected, Im
 }
 
 bool option_label(std::string_view text, bool selected, float size, Colour colour) {
-  const std::string shown(text);
-  ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(colour));
-  const ImVec2 ts = styled_text_size(sized_text(shown, size, colour));
-  const bool tapped = ImGui::Selectable(shown.c_str(), selected, 0, ts);
-  note_control(shown, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-  ImGui::PopStyleColor();
+  // The toolkit's selectable sized to the kit's text, which the kit draws.
+  const StyledText t = sized_text(std::string(text), size, colour);
+  const ImVec2 ts = styled_text_size(t);
+  const std::string id = "##" + t.text;
+  const bool tapped = ImGui::Selectable(id.c_str(), selected, 0, ts);
+  const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  draw_styled_text_at(ImGui::GetWindowDrawList(), t, r.GetCenter(), ImVec2(0.5f, 0.5f));
+  note_control(t.text, r);
   return tapped;
 }
 
@@ -138,42 +152,43 @@ void clock_media_toggles(UiLang lang, const Palette& p, ClockCfg& clock) {
 }
 
 void clock_font_position_row(UiLang lang, const Palette& p, std::string& position, std::string& font) {
-  label(tr(lang, "шрифт", "font"), 12.0f, p.faint);
+  const float h = option_row_height();
+  label(tr(lang, "шрифт", "font"), 12.0f, p.faint, h);
   const std::array<std::pair<const char*, Pair>, 3> fonts{
       {{"auto", {"авто", "auto"}}, {"wide", {"широкий", "wide"}}, {"mono", {"моно", "mono"}}}};
   ImGui::PushID("font");
   for (const auto& [value, name] : fonts) {
-    ImGui::SameLine();
     text_option(font, value, tr(lang, name.ru, name.en), 12.0f, p.muted);
+    ImGui::SameLine();
   }
   ImGui::PopID();
-  ImGui::SameLine(0.0f, 10.0f + ImGui::GetStyle().ItemSpacing.x);
-  label(tr(lang, "время", "position"), 12.0f, p.faint);
+  ImGui::Dummy(ImVec2(10.0f, h));
+  ImGui::SameLine();
+  label(tr(lang, "время", "position"), 12.0f, p.faint, h);
   const std::array<std::pair<const char*, Pair>, 3> places{
       {{"left", {"слева", "left"}}, {"center", {"центр", "center"}}, {"right", {"справа", "right"}}}};
   ImGui::PushID("position");
-  for (const auto& [value, name] : places) {
-    ImGui::SameLine();
-    text_option(position, value, tr(lang, name.ru, name.en), 12.0f, p.muted);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (i) ImGui::SameLine();
+    text_option(position, places[i].first, tr(lang, places[i].second.ru, places[i].second.en), 12.0f, p.muted);
   }
   ImGui::PopID();
 }
 
 void clock_animation_row(UiLang lang, const Palette& p, std::string& anim) {
-  label(tr(lang, "анимация", "animation"), 12.0f, p.faint);
+  label(tr(lang, "анимация", "animation"), 12.0f, p.faint, option_row_height());
   const std::array<std::pair<const char*, Pair>, 3> kinds{
       {{"drift", {"дрейф", "drift"}}, {"pulse", {"пульс", "pulse"}}, {"off", {"нет", "off"}}}};
   ImGui::PushID("anim");
-  for (const auto& [value, name] : kinds) {
-    ImGui::SameLine();
-    text_option(anim, value, tr(lang, name.ru, name.en), 12.0f, p.muted);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (i) ImGui::SameLine();
+    text_option(anim, kinds[i].first, tr(lang, kinds[i].second.ru, kinds[i].second.en), 12.0f, p.muted);
   }
   ImGui::PopID();
 }
 
 void clock_caption_row(UiLang lang, const Palette& p, ClockCfg& clock) {
-  label(tr(lang, "подпись", "caption"), 12.0f, p.faint);
-  ImGui::SameLine();
+  label(tr(lang, "подпись", "caption"), 12.0f, p.faint, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(220.0f);
   ImGui::InputTextWithHint("##clock-caption", tr(lang, "имя, город, что угодно", "name, city, anything"),
                            &clock.caption);
@@ -190,10 +205,12 @@ void clock_icon_row(UiLang lang, const Palette& p, std::string& icon) {
   FlowRow row;
   const std::string icon_label = tr(lang, "значок", "icon");
   row.next(label_width(icon_label, 12.0f));
-  label(icon_label, 12.0f, p.faint);
+  styled_label(sized_text(icon_label, 12.0f, p.faint));
   const std::string none = tr(lang, "нет", "none");
   row.next(label_width(none, 12.0f));
   ImGui::PushID("icon-none");
+  // Level with the middle of the 30 px icon buttons.
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 8.0f);
   if (option_label(none, !current, 12.0f, p.muted)) icon.clear();
   ImGui::PopID();
   for (const IconName& r : icon_table()) {

@@ -51,11 +51,12 @@ constexpr std::array<Anchor, 9> kAnchors{{
     {"br", "низ-право", "bottom-right"},
 }};
 
-// A collapsible section under its own fixed id, closed at first.
+// A collapsible section under its own fixed id, closed at first; its
+// header is an unframed toolkit tree node.
 bool section(const Palette& p, const char* text, const char* id) {
   ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(p.muted));
   const std::string label = std::string(text) + "###" + id;
-  const bool open = ImGui::CollapsingHeader(label.c_str());
+  const bool open = ImGui::TreeNodeEx(label.c_str(), ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth);
   note_control(id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::PopStyleColor();
   return open;
