@@ -9,7 +9,7 @@
 #include "app/top_bar.hpp"
 #include "app/transition.hpp"
 #include "clock/clock_colours.hpp"
-#include "clock/viz_stand_in.hpp"
+#include "viz/viz_painter.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
