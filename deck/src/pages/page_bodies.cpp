@@ -36,17 +36,6 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant) {
 
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
-void draw_media_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "медиа", "media", "плеер, обложка и системный звук — всё с дека.",
-         "player, cover art and system sound — all from the deck.");
-}
-
-void draw_audio_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "звук с пк", "pc audio",
-         "весь компьютер или выбранные приложения играют в динамики деки. звук идёт по локальной сети.",
-         "the whole computer or picked applications play through the Deck speakers. the audio travels over the LAN.");
-}
-
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "уведомления", "notifications", "всё, что всплывает на компьютере, появляется и здесь.",
          "everything that pops up on the PC shows up here too.");

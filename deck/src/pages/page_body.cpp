@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "audio/audio_page.hpp"
+#include "media/media_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
