@@ -76,4 +76,8 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height) {
   return s;
 }
 
+bool write_rgba_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
 }  // namespace vtl::test

@@ -269,6 +269,12 @@ void draw_move_sound_dialog(DeckApp& app, Instant now) {
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
+  // The finger that opened the question lifts over it in the same frame:
+  // answers count from the frame after it first showed.
+  static int shown_in_frame = -10;
+  const bool just_opened = shown_in_frame != ImGui::GetFrameCount() - 1;
+  shown_in_frame = ImGui::GetFrameCount();
+  if (just_opened) return;
   if (yes)
     answer_move_sound(app, true, now);
   else if (no)

@@ -102,14 +102,12 @@ void now_playing_card(DeckApp& app, const Palette& p, const MediaState& m, Insta
     if (o.dragging) app.media.position_hold = value;
     if (o.committed) run_media_command(app, "seek", value, now);
     const std::string left = media_time_text(app.media.position_hold ? *app.media.position_hold : m.position);
-    const std::string total = media_time_text(m.length);
-    const float x0 = ImGui::GetCursorPosX();
+    const float row_left = ImGui::GetCursorScreenPos().x;
     text_at(left, 11, p.faint);
-    ImGui::SameLine(x0 + column - styled_text_size(sized_text(total, 11, p.faint)).x);
-    text_at(total, 11, p.faint);
+    right_aligned("media-length", row_left + column, [&] { text_at(media_time_text(m.length), 11, p.faint); });
 
     const float buttons = 4 * 48.0f + 3 * 10.0f;
-    ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - buttons) * 0.5f));
+    ImGui::SetCursorScreenPos(ImVec2(row_left + std::max(0.0f, (column - buttons) * 0.5f), ImGui::GetCursorScreenPos().y));
     if (noted_icon(p, kGlyphPrev, false, 48, "media-prev")) run_media_command(app, "prev", 0, now);
     ImGui::SameLine(0, 10);
     if (noted_icon(p, kGlyphPlayPause, media_playing(m.status), 48, "media-play-pause"))
@@ -131,7 +129,6 @@ void system_sound_card(DeckApp& app, const Palette& p, const MediaState& m, Inst
     text_at(sink_line(m.sink), 11, p.muted);
     ImGui::EndGroup();
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-    ImGui::SameLine();
     right_aligned("media-mute", right, [&] {
       if (noted_icon(p, m.muted ? kGlyphMuted : kGlyphVolume, m.muted, 38, "media-mute"))
         run_media_command(app, "mute", 0, now);
