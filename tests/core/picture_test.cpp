@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "picture/picture.hpp"
 #include "support/picture_samples.hpp"
 
@@ -23,7 +25,9 @@ TEST(Picture, FitsUnderTheSideKeepingItsShape) {
     const RgbaImage out = fit_picture(std::move(img), 900);
     EXPECT_EQ(out.width, r.fit_w) << r.w << "x" << r.h;
     EXPECT_EQ(out.height, r.fit_h) << r.w << "x" << r.h;
-    EXPECT_EQ(out.pixels.size(), std::size_t{out.width} * out.height * 4);
+    ASSERT_EQ(out.pixels.size(), std::size_t{out.width} * out.height * 4);
+    // An even picture stays even: the weights of every pixel sum to one, edges included.
+    EXPECT_EQ(std::count(out.pixels.begin(), out.pixels.end(), 200), static_cast<long>(out.pixels.size()));
   }
 }
 

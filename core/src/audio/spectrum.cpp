@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <vector>
 
@@ -23,30 +22,55 @@ SpectrumFrame spectrum_frame(std::size_t bytes) {
 
 namespace {
 
-using Cpx = std::complex<float>;
+// Real and imaginary parts in two arrays: packing pairs of floats into
+// complex values costs more than the arithmetic here.
+struct Bins {
+  std::vector<float> re, im;
+  explicit Bins(std::size_t n) : re(n), im(n) {}
+};
 
-void fft_in_place(std::vector<Cpx>& x) {
-  const std::size_t n = x.size();
+void fft_in_place(Bins& x) {
+  const std::size_t n = x.re.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
     j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
+    if (i < j) {
+      std::swap(x.re[i], x.re[j]);
+      std::swap(x.im[i], x.im[j]);
+    }
   }
   constexpr float kTwoPi = 6.2831855f;
+  // The running twiddle is the same in every block of a stage: it is
+  // stepped once per stage (the same products, in the same order) and the
+  // blocks then read it, instead of each block repeating the chain.
+  std::vector<float> wr(n / 2), wi(n / 2);
+  float* re = x.re.data();
+  float* im = x.im.data();
   for (std::size_t len = 2; len <= n; len <<= 1) {
     const float angle = -kTwoPi / static_cast<float>(len);
-    const Cpx step(std::cos(angle), std::sin(angle));
+    const float c = std::cos(angle), sn = std::sin(angle);
     const std::size_t half = len / 2;
+    float rr = 1.0f, ri = 0.0f;
+    for (std::size_t k = 0; k < half; ++k) {
+      wr[k] = rr;
+      wi[k] = ri;
+      const float nr = rr * c - ri * sn;
+      ri = rr * sn + ri * c;
+      rr = nr;
+    }
     for (std::size_t start = 0; start < n; start += len) {
-      Cpx w(1.0f, 0.0f);
+      float* ar = re + start;
+      float* ai = im + start;
+      float* br = ar + half;
+      float* bi = ai + half;
       for (std::size_t k = 0; k < half; ++k) {
-        // Plain products: std::complex's operator* checks for NaN/Inf.
-        const Cpx b = x[start + k + half];
-        const Cpx t(w.real() * b.real() - w.imag() * b.imag(), w.real() * b.imag() + w.imag() * b.real());
-        x[start + k + half] = x[start + k] - t;
-        x[start + k] = x[start + k] + t;
-        w = Cpx(w.real() * step.real() - w.imag() * step.imag(), w.real() * step.imag() + w.imag() * step.real());
+        const float tr = wr[k] * br[k] - wi[k] * bi[k];
+        const float ti = wr[k] * bi[k] + wi[k] * br[k];
+        br[k] = ar[k] - tr;
+        bi[k] = ai[k] - ti;
+        ar[k] = ar[k] + tr;
+        ai[k] = ai[k] + ti;
       }
     }
   }
@@ -66,12 +90,12 @@ SpectrumLevels analyse_sound_chunk(std::string_view bytes, std::uint32_t rate) {
   if (f.count == 0 || rate == 0) return levels;
   constexpr float kTwoPi = 6.2831855f;
   const float n_f = static_cast<float>(f.n);
-  std::vector<Cpx> x(f.n);
+  Bins x(f.n);
   const char* p = bytes.data() + f.offset;
   for (std::size_t i = 0; i < f.count; ++i, p += 4) {
     const float sample = (static_cast<float>(le16(p)) + static_cast<float>(le16(p + 2))) * 0.5f * (1.0f / 32768.0f);
     const float window = 0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(i) / n_f);
-    x[i] = Cpx(sample * window, 0.0f);
+    x.re[i] = sample * window;
   }
   fft_in_place(x);
 
@@ -88,7 +112,7 @@ SpectrumLevels analyse_sound_chunk(std::string_view bytes, std::uint32_t rate) {
     const std::size_t hi = std::min(std::max(b, lo), highest);
     // lo above the highest bin leaves the range empty: the band reads 0.
     float energy = 0.0f;
-    for (std::size_t k = lo; k <= hi; ++k) energy += x[k].real() * x[k].real() + x[k].imag() * x[k].imag();
+    for (std::size_t k = lo; k <= hi; ++k) energy += x.re[k] * x.re[k] + x.im[k] * x.im[k];
     const float amplitude = 4.0f * std::sqrt(energy) / n_f;
     const float db = 20.0f * std::log10(std::max(amplitude, 0.000001f));
     levels[m] = std::clamp((db + 60.0f) / 60.0f, 0.0f, 1.0f);

@@ -2,7 +2,13 @@
 
 #include <turbojpeg.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #define STB_IMAGE_STATIC
@@ -10,9 +16,6 @@
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb/stb_image_resize.h>
 
 namespace vtl {
 
@@ -49,6 +52,39 @@ Result<RgbaImage> decode_png(std::string_view bytes) {
   return img;
 }
 
+// The source pixels that make one output pixel along one axis and their
+// weights: a triangle as wide as the scale on each side (at least one
+// pixel), edges clamped, weights summing to 1.
+struct Taps {
+  std::uint32_t first = 0;
+  std::vector<float> weights;
+};
+
+std::vector<Taps> triangle_taps(std::uint32_t src, std::uint32_t dst) {
+  const double scale = static_cast<double>(src) / dst;
+  const double support = std::max(scale, 1.0);
+  std::vector<Taps> out(dst);
+  for (std::uint32_t o = 0; o < dst; ++o) {
+    const double centre = (o + 0.5) * scale;
+    const auto lo = static_cast<std::int64_t>(std::floor(centre - support));
+    const auto hi = static_cast<std::int64_t>(std::ceil(centre + support));
+    const std::int64_t first = std::clamp<std::int64_t>(lo, 0, src - 1);
+    const std::int64_t last = std::clamp<std::int64_t>(hi, 0, src - 1);
+    Taps& t = out[o];
+    t.first = static_cast<std::uint32_t>(first);
+    t.weights.assign(static_cast<std::size_t>(last - first + 1), 0.0f);
+    double sum = 0;
+    for (std::int64_t i = lo; i <= hi; ++i) {
+      const double w = std::max(0.0, 1.0 - std::abs(i + 0.5 - centre) / support);
+      if (w <= 0) continue;
+      t.weights[static_cast<std::size_t>(std::clamp<std::int64_t>(i, first, last) - first)] += static_cast<float>(w);
+      sum += w;
+    }
+    for (float& w : t.weights) w = static_cast<float>(w / sum);
+  }
+  return out;
+}
+
 }  // namespace
 
 Result<RgbaImage> decode_picture(std::string_view bytes, std::uint32_t max_side) {
@@ -77,9 +113,51 @@ RgbaImage fit_picture(RgbaImage image, std::uint32_t side) {
   out.width = w;
   out.height = h;
   out.pixels.resize(static_cast<std::size_t>(w) * h * 4);
-  stbir_resize_uint8_generic(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height), 0,
-                             out.pixels.data(), static_cast<int>(w), static_cast<int>(h), 0, 4, 3, 0,
-                             STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+  // Rows first into floats, then columns. The buffers are filled before
+  // they are read, so they skip the zeroing a vector would do.
+  const std::vector<Taps> across = triangle_taps(image.width, w);
+  const std::vector<Taps> down = triangle_taps(image.height, h);
+  const std::size_t row_floats = static_cast<std::size_t>(w) * 4;
+  std::unique_ptr<float[]> rows(new float[row_floats * image.height]);
+  std::unique_ptr<float[]> line(new float[static_cast<std::size_t>(image.width) * 4]);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    const std::uint8_t* src = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * 4; ++i) line[i] = src[i];
+    float* dst = &rows[static_cast<std::size_t>(y) * row_floats];
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const Taps& t = across[x];
+      const float* p = &line[static_cast<std::size_t>(t.first) * 4];
+#if defined(__SSE2__)
+      // One pixel's four channels per step.
+      __m128 a = _mm_setzero_ps();
+      for (const float wk : t.weights) {
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(wk), _mm_loadu_ps(p)));
+        p += 4;
+      }
+      _mm_storeu_ps(dst + x * 4, a);
+#else
+      float a[4] = {0, 0, 0, 0};
+      for (const float wk : t.weights) {
+        for (int c = 0; c < 4; ++c) a[c] += wk * p[c];
+        p += 4;
+      }
+      for (int c = 0; c < 4; ++c) dst[x * 4 + c] = a[c];
+#endif
+    }
+  }
+  std::vector<float> acc(row_floats);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const Taps& t = down[y];
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (std::size_t k = 0; k < t.weights.size(); ++k) {
+      const float wk = t.weights[k];
+      const float* row = &rows[(t.first + k) * row_floats];
+      for (std::size_t i = 0; i < row_floats; ++i) acc[i] += wk * row[i];
+    }
+    std::uint8_t* dst = &out.pixels[static_cast<std::size_t>(y) * row_floats];
+    for (std::size_t i = 0; i < row_floats; ++i)
+      dst[i] = static_cast<std::uint8_t>(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
+  }
   return out;
 }
 
