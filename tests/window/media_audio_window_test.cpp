@@ -35,14 +35,6 @@ DeckConfig config_on(const test::FakeDaemon& daemon, const char* page) {
   return config;
 }
 
-// The computer does not capture until asked.
-void quiet_status(test::FakeDaemon& daemon) {
-  std::string status = test::FakeDaemon::sample("status");
-  const std::string running = R"("running":true,"source":"default")";
-  status.replace(status.find(running), running.size(), R"("running":false,"source":"default")");
-  daemon.reply_json("GET", "/api/v1/status", status);
-}
-
 fs::path fresh_shot(const char* name) {
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
   fs::create_directories(png.parent_path());
@@ -77,7 +69,6 @@ void expect_screenshot(const fs::path& png) {
 TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   test::TempHome home;
   test::FakeDaemon daemon;
-  quiet_status(daemon);
   std::string stream(4 * 1024 * 1024, '\0');
   for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
   daemon.reply("GET", "/api/v1/audio/stream", {200, stream, "application/octet-stream"});
@@ -124,7 +115,6 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
 TEST(MediaWindow, TransportButtonsSendTheirCommands) {
   test::TempHome home;
   test::FakeDaemon daemon;
-  quiet_status(daemon);
   const fs::path png = fresh_shot("media-page.png");
   test::Script s;
   s.steps = {
