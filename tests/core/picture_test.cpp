@@ -52,6 +52,9 @@ TEST(Picture, RefusesWhatIsNoPictureOrTooLarge) {
   const std::string gif = "GIF89a\x10\x00\x10\x00\x00\x00\x00";
   std::string cut = sample_png(64, 64);
   cut.resize(cut.size() / 2);
+  // The first chunk after the header claims 2 GiB of data that is not there.
+  std::string forged = sample_png(4, 4);
+  forged.replace(33, 4, std::string("\x7f\xff\xff\xff", 4));
   for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
            {"empty", ""},
            {"text", "<html>not found</html>"},
@@ -59,6 +62,7 @@ TEST(Picture, RefusesWhatIsNoPictureOrTooLarge) {
            {"header declaring 100000 px", png_header_only(100000, 100000)},
            {"side just over the cap", png_header_only(8193, 10)},
            {"png cut in half", cut},
+           {"chunk longer than the file", forged},
        }) {
     const auto r = decode_picture(bytes);
     EXPECT_FALSE(r.ok()) << name;

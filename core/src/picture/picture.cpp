@@ -39,7 +39,25 @@ Result<RgbaImage> decode_jpeg(std::string_view bytes, const ImageHeader& header)
   return img;
 }
 
+// Every chunk's declared length must fit in the bytes that follow it: the
+// decoder would otherwise allocate whatever a forged length asks for. An
+// empty data chunk is refused too: the decoder copies it from a null buffer.
+bool png_chunks_fit(std::string_view bytes) {
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    const std::uint32_t len = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    if (len > bytes.size() - at - 12) return false;
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (type == "IEND") return true;
+    if (type == "IDAT" && len == 0) return false;
+    at += 12 + std::size_t{len};
+  }
+  return at == bytes.size();
+}
+
 Result<RgbaImage> decode_png(std::string_view bytes) {
+  if (!png_chunks_fit(bytes)) return err(std::string("png: a chunk runs past the end"));
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                             static_cast<int>(bytes.size()), &w, &h, &n, 4);
