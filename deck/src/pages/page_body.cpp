@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "audio/audio_page.hpp"
+#include "ha/ha_page.hpp"
 #include "media/media_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
