@@ -82,6 +82,9 @@ class JobLauncher {
   virtual bool deck_frame(const HostConfig& host, const JobOrigin& origin, const DeckFrameRequest& request,
                           RgbaImage image) = 0;
   virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
+  // The computer's application list, and one application's icon.
+  virtual bool apps(const HostConfig& host, const JobOrigin& origin) = 0;
+  virtual bool app_icon(const HostConfig& host, const JobOrigin& origin, const std::string& id) = 0;
   virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
 };
 

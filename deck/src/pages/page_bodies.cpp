@@ -54,8 +54,6 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
 
 void draw_ha_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
-void draw_binds_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_addons_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "аддоны", "addons",
          "пакеты расширяют деку и демон: темы, часы, плитки, звуки и действия на компьютере.",
@@ -66,8 +64,5 @@ void draw_settings_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "настройки", "settings", "вид, язык и поведение приложения на деке.",
          "look, language and behaviour of the app on the deck.");
 }
-
-// Nothing to draw until bind editing exists.
-void draw_bind_editor(DeckApp&, const Palette&, Instant) {}
 
 }  // namespace vtl

@@ -23,13 +23,9 @@ void draw_media_page(DeckApp& app, const Palette& p, Instant now);
 void draw_audio_page(DeckApp& app, const Palette& p, Instant now);
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 void draw_ha_page(DeckApp& app, const Palette& p, Instant now);
-void draw_binds_page(DeckApp& app, const Palette& p, Instant now);
+// draw_binds_page: binds/binds_page.hpp
 void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
 void draw_settings_page(DeckApp& app, const Palette& p, Instant now);
 // draw_look_page: pages/look.hpp
-
-// The bind editor, drawn in place of the current page's body while a bind
-// is being edited.
-void draw_bind_editor(DeckApp& app, const Palette& p, Instant now);
 
 }  // namespace vtl

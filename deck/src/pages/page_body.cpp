@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "binds/binds_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
@@ -11,7 +12,7 @@
 namespace vtl {
 
 void draw_page_body(DeckApp& app, const Palette& p, Instant now) {
-  if (app.binds.editor_open)
+  if (app.binds.bind_editor)
     draw_bind_editor(app, p, now);
   else
     draw_page_content(app, p, now);
