@@ -160,9 +160,7 @@ void draw_kind_controls(DeckApp& app, BindEditor& editor, const std::vector<std:
 
 void draw_computer_choice(const char* id, std::optional<std::string>& host,
                           const std::vector<std::string>& computer_names, UiLang lang, const Palette& p) {
-  ImGui::AlignTextToFramePadding();
-  label(tr(lang, "компьютер", "computer"), 12.5f, p.muted);
-  ImGui::SameLine();
+  row_label(tr(lang, "компьютер", "computer"), 12.5f, p.muted, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(200);
   if (ImGui::BeginCombo(id, computer_choice_text(host, lang).c_str())) {
     if (ImGui::Selectable(tr(lang, "активный", "active"), !host || host->empty())) host.reset();
@@ -191,8 +189,8 @@ void draw_action_editor(DeckApp& app, BindEditor& editor, const std::vector<std:
   const Response sw = toggle_switch(editor.enabled, p);
   note_control("switch:enabled", sw.rect);
   ImGui::SameLine();
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6.0f);
-  label(editor.enabled ? tr(lang, "включён", "enabled") : tr(lang, "выключен", "disabled"), 13.0f, p.muted);
+  row_label(editor.enabled ? tr(lang, "включён", "enabled") : tr(lang, "выключен", "disabled"), 13.0f, p.muted, 28.0f);
+  ImGui::NewLine();
   if (!editor.action.is<Action::None>()) {
     space(4);
     label(action_label(editor.action, lang), 11.5f, p.faint, true);

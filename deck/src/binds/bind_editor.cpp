@@ -77,9 +77,13 @@ void draw_bind_editor_columns(DeckApp& app, BindEditor& editor, bool& capturing,
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   const float width = std::floor((ImGui::GetContentRegionAvail().x - gap) * 0.5f);
   CardLook look = plain_card(p);
-  column(width, [&] { card_frame(look, [&](float) { draw_trigger_form(app, editor, capturing, p, now); }); });
+  column(width, [&] {
+    card_frame(look, [&](float inner) { column(inner, [&] { draw_trigger_form(app, editor, capturing, p, now); }); });
+  });
   ImGui::SameLine(0.0f, gap);
-  column(width, [&] { card_frame(look, [&](float) { draw_action_editor(app, editor, computer_names, p, now); }); });
+  column(width, [&] {
+    card_frame(look, [&](float inner) { column(inner, [&] { draw_action_editor(app, editor, computer_names, p, now); }); });
+  });
 }
 
 void draw_bind_editor_footer(UiLang lang, const Palette& p, BindEditorOutcome& outcome, bool stored) {

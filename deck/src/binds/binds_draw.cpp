@@ -4,12 +4,23 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 #include "pages/page_kit.hpp"
 #include "theme/widgets_internal.hpp"
 
 namespace vtl::binds_ui {
 
 void space(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
+
+void row_label(std::string_view text, float size, Colour colour, float row_height) {
+  const StyledText t = sized_text(std::string(text), size, colour);
+  const ImVec2 ts = styled_text_size(t);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(ts.x, std::max(row_height, ts.y)));
+  draw_styled_text(ImGui::GetWindowDrawList(), t, pos + ImVec2(0.0f, std::max(0.0f, (row_height - ts.y) * 0.5f)));
+  ImGui::SameLine();
+}
 
 void label(std::string_view text, float size, Colour colour, bool wrap) {
   styled_label(sized_text(std::string(text), size, colour), wrap);

@@ -10,6 +10,9 @@
 namespace vtl::binds_ui {
 
 void space(float px);
+// A label centred on a row of controls `row_height` px high, followed on
+// the same line by the next control at the row's top.
+void row_label(std::string_view text, float size, Colour colour, float row_height = 42.0f);
 // A label of `size` px; wrapped at the width left when `wrap` is set.
 void label(std::string_view text, float size, Colour colour, bool wrap = false);
 // A selectable button of the kit's option look at 13 px, noted under `note`

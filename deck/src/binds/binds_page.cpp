@@ -83,13 +83,11 @@ void draw_binds_toolbar(DeckApp& app, const Palette& p, Instant now) {
   ImGui::SameLine();
   if (themed(p, tr(app.lang, "набор по умолчанию", "default set"))) add_default_binds(app, now);
   bool swipes = app.config.global_gestures;
+  const float top = ImGui::GetItemRectMin().y;
   right_aligned("binds-swipes", right, [&] {
-    const float row_h = 44.0f;
-    const float text_h = styled_text_size(sized_text("X", 13.5f, p.muted)).y;
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (row_h - text_h) * 0.5f);
-    label(tr(app.lang, "свайпы страниц", "page swipes"), 13.5f, p.muted);
-    ImGui::SameLine();
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - (row_h - text_h) * 0.5f + (row_h - 28.0f) * 0.5f);
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
+    row_label(tr(app.lang, "свайпы страниц", "page swipes"), 13.5f, p.muted, 44.0f);
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8.0f));
     const Response r = toggle_switch(swipes, p);
     note_control("switch:page-swipes", r.rect);
   });
@@ -105,7 +103,9 @@ void draw_binds_header(DeckApp& app, const Palette& p) {
   ImGui::SetNextItemWidth(280);
   ImGui::InputTextWithHint("##binds-search", tr(app.lang, "поиск", "search"), &app.binds.binds_search);
   ImGui::SameLine();
-  label(std::to_string(app.config.binds.size()) + " " + tr(app.lang, "биндов", "binds"), 12.0f, p.faint);
+  row_label(std::to_string(app.config.binds.size()) + " " + tr(app.lang, "биндов", "binds"), 12.0f, p.faint,
+            ImGui::GetFrameHeight());
+  ImGui::NewLine();
   space(4);
 }
 

@@ -34,17 +34,13 @@ void draw_trigger_kind_row(BindEditor& editor, UiLang lang, const Palette& p) {
 
 void inline_caption(std::string_view text, float size, Colour colour) {
   ImGui::SameLine();
-  ImGui::AlignTextToFramePadding();
-  label(text, size, colour);
-  ImGui::SameLine();
+  row_label(text, size, colour, ImGui::GetFrameHeight());
 }
 
 void draw_button_fields(Trigger::Button& button, UiLang lang, const Palette& p) {
   label(button.label + " · " + button.code, 13.0f, p.accent);
   ImGui::BeginGroup();
-  ImGui::AlignTextToFramePadding();
-  label(tr(lang, "код", "code"), 12.5f, p.muted);
-  ImGui::SameLine();
+  row_label(tr(lang, "код", "code"), 12.5f, p.muted, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(90);
   ImGui::InputText("##button-code", &button.code);
   inline_caption(tr(lang, "имя", "name"), 12.5f, p.muted);
@@ -83,13 +79,11 @@ void draw_zone_grid(std::optional<PadZone>& zone, UiLang lang, const Palette& p)
 }
 
 void draw_zone_section(GestureSpec& spec, UiLang lang, const Palette& p) {
-  ImGui::AlignTextToFramePadding();
-  label(tr(lang, "часть панели", "pad part"), 12.0f, p.muted);
-  ImGui::SameLine();
+  row_label(tr(lang, "часть панели", "pad part"), 12.0f, p.muted);
   if (chip(p, tr(lang, "вся панель", "whole pad"), !spec.zone, "zone:whole")) spec.zone.reset();
   ImGui::SameLine();
-  ImGui::AlignTextToFramePadding();
-  label(spec.zone ? zone_label(*spec.zone, lang) : std::string(tr(lang, "вся панель", "whole pad")), 11.5f, p.faint);
+  row_label(spec.zone ? zone_label(*spec.zone, lang) : std::string(tr(lang, "вся панель", "whole pad")), 11.5f, p.faint);
+  ImGui::NewLine();
   std::optional<PadZone> zone = spec.zone;
   draw_zone_grid(zone, lang, p);
   if (zone && zone->span != 1)
@@ -108,7 +102,8 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
       if (ImGui::Selectable(gesture_kind_name(k, lang).c_str(), k == copies.kind)) copies.kind = k;
     ImGui::EndCombo();
   }
-  inline_caption(tr(lang, "пальцев", "fingers"), 12.0f, p.muted);
+  ImGui::SameLine();
+  row_label(tr(lang, "пальцев", "fingers"), 12.0f, p.muted);
   for (std::uint8_t n = 1; n <= 4; ++n) {
     if (n > 1) ImGui::SameLine();
     const std::string text = std::to_string(n);
@@ -133,9 +128,7 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
     }
   }
   // Surface, written at once.
-  ImGui::AlignTextToFramePadding();
-  label(tr(lang, "поверхность", "surface"), 12.0f, p.muted);
-  ImGui::SameLine();
+  row_label(tr(lang, "поверхность", "surface"), 12.0f, p.muted);
   if (chip(p, tr(lang, "экран", "screen"), !spec.pad, "surface:screen")) spec.pad.reset();
   ImGui::SameLine();
   if (chip(p, tr(lang, "левая панель", "left pad"), spec.pad == PadSide::Left, "surface:left")) spec.pad = PadSide::Left;
@@ -179,11 +172,7 @@ void draw_capture_row(DeckApp& app, bool& capturing, const Palette& p, Instant n
   const std::string text = tr(lang, "слушаю деку… нажмите кнопку или сделайте жест",
                               "listening to the deck… press a button or make a gesture");
   ImGui::BeginGroup();
-  const float y = ImGui::GetCursorPosY();
-  ImGui::SetCursorPosY(y + 13.0f);
-  label(text, 13.0f, p.warn);
-  ImGui::SameLine();
-  ImGui::SetCursorPosY(y);
+  row_label(text, 13.0f, p.warn, 44.0f);
   if (themed(p, tr(lang, "отмена", "cancel"), "capture:cancel")) capturing = false;
   ImGui::EndGroup();
 }
