@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "api/records.hpp"
-#include "screen/screen_state.hpp"
 
 namespace vtl {
 
@@ -32,9 +31,6 @@ std::optional<AppEntry> next_app_matching_search(const std::vector<AppEntry>& ap
 void fetch_app_icon(DeckApp& app, const std::vector<AppEntry>& apps, Instant now);
 // Makes textures of the icons fetched since the last call (fitted in 128 px).
 void app_icon_texture(DeckApp& app);
-// An icon's pixels fitted in `side` px (aspect kept, never enlarged); none
-// for bytes that are no PNG or JPEG picture.
-std::optional<RgbaImage> decode_app_icon(std::string_view bytes, std::uint32_t side);
 
 // An application list request silent for 8 s no longer blocks the next one.
 void expire_apps_flag(DeckApp& app, Instant now);
