@@ -300,7 +300,9 @@ TEST(TriggerForm, ZoneSectionAndGrid) {
       const CellLook look = zone_cell_look(quarter, c, r);
       inside += look == CellLook::Inside;
       exact += look == CellLook::Exact;
-      if (look != CellLook::Plain) EXPECT_TRUE(c < 4 && r < 4) << int(c) << "," << int(r);
+      if (look != CellLook::Plain) {
+        EXPECT_TRUE(c < 4 && r < 4) << int(c) << "," << int(r);
+      }
     }
   EXPECT_EQ(inside, 16);
   EXPECT_EQ(exact, 0);

@@ -25,6 +25,7 @@
 #include "support/ha_entity_sample.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/job_wait.hpp"
+#include "support/temp_env.hpp"
 #include "screen/screen.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
@@ -563,6 +564,14 @@ TEST(AppIcons, FittedInTheirBoxNeverEnlarged) {
     EXPECT_EQ(icon->pixels.size(), std::size_t{c.fit_w} * c.fit_h * 4);
     EXPECT_NEAR(icon->pixels[0], 0x60, 4) << "averaged, not shifted";
   }
+  const std::string png =
+      test::read_file(std::filesystem::path(VTL_TEST_SOURCE_DIR) / "../fuzz/corpus/app_icon/rgba_4x3.png");
+  const auto small = decode_app_icon(png, 128);
+  ASSERT_TRUE(small) << "a PNG icon";
+  EXPECT_EQ(small->width, 4u);
+  EXPECT_EQ(small->height, 3u);
+  EXPECT_EQ(small->pixels[3], 255) << "alpha kept";
+  EXPECT_FALSE(decode_app_icon(png.substr(0, 60), 128)) << "a cut PNG";
   EXPECT_FALSE(decode_app_icon("<svg/>", 128));
   EXPECT_FALSE(decode_app_icon("", 128));
 }

@@ -3,24 +3,47 @@
 #include <algorithm>
 
 #include "api/image_header.hpp"
+#include "screen/screen.hpp"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
+#include <png.h>
 
 namespace vtl {
 
+namespace {
+
+std::optional<RgbaImage> decode_png_rgba(std::string_view bytes, const ImageHeader& header) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width != header.width || image.height != header.height) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  RgbaImage out;
+  out.width = image.width;
+  out.height = image.height;
+  out.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<RgbaImage> decode_app_icon(std::string_view bytes, std::uint32_t side) {
   // The header's size is checked before anything is unpacked.
-  if (bytes.size() > 0x7fffffff || side == 0 || !check_image_header(bytes)) return std::nullopt;
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &w, &h, &n, 4);
-  if (!px) return std::nullopt;
-  const std::uint32_t sw = static_cast<std::uint32_t>(w), sh = static_cast<std::uint32_t>(h);
+  if (bytes.size() > 0x7fffffff || side == 0) return std::nullopt;
+  const auto header = check_image_header(bytes);
+  if (!header) return std::nullopt;
+  std::optional<RgbaImage> source;
+  if (header->format == ImageFormat::Jpeg) source = decode_jpeg_rgba(bytes);
+  if (header->format == ImageFormat::Png) source = decode_png_rgba(bytes, *header);
+  if (!source) return std::nullopt;
+  const unsigned char* px = source->pixels.data();
+  const std::uint32_t sw = source->width, sh = source->height;
   const double scale = std::min(1.0, static_cast<double>(side) / std::max(sw, sh));
   RgbaImage out;
   out.width = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(sw * scale));
@@ -40,7 +63,6 @@ std::optional<RgbaImage> decode_app_icon(std::string_view bytes, std::uint32_t s
         out.pixels[(std::size_t{y} * out.width + x) * 4 + c] = static_cast<std::uint8_t>(sum[c] / count);
     }
   }
-  stbi_image_free(px);
   return out;
 }
 
