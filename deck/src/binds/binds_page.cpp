@@ -178,13 +178,24 @@ void draw_binds_page(DeckApp& app, const Palette& p, Instant now) {
 
   const std::vector<Bind> binds = app.config.binds;
   BindRowRequests requests;
+  ImGuiStorage* st = ImGui::GetStateStorage();
   for (std::size_t i : shown_bind_positions(binds, app.binds.binds_search, app.lang)) {
-    CardLook look = plain_card(p);
-    look.radius = 0;
-    look.margin = ImVec4(18, 14, 18, 14);
-    if (!binds[i].enabled) look.border = at_strength(p.line, 0.4f);
     ImGui::PushID(static_cast<int>(i));
-    card_frame(look, [&](float) { draw_bind_row(binds[i], app.lang, p, i, requests); });
+    // A row out of view keeps the height it had when last drawn.
+    const ImGuiID height_key = ImGui::GetID("row-height");
+    const float height = st->GetFloat(height_key, 0.0f);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (height > 0.0f && !ImGui::IsRectVisible(at, at + ImVec2(width, height))) {
+      ImGui::Dummy(ImVec2(width, height));
+    } else {
+      CardLook look = plain_card(p);
+      look.radius = 0;
+      look.margin = ImVec4(18, 14, 18, 14);
+      if (!binds[i].enabled) look.border = at_strength(p.line, 0.4f);
+      const ImRect card = card_frame(look, [&](float) { draw_bind_row(binds[i], app.lang, p, i, requests); });
+      st->SetFloat(height_key, card.GetHeight());
+    }
     ImGui::PopID();
     space(6);
   }
