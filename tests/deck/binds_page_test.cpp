@@ -479,6 +479,47 @@ TEST(BindEditorFrame, HeadersTypedKeyByKey) {
   EXPECT_EQ(http->headers, (std::map<std::string, std::string>{{"X-Key", "42"}}));
 }
 
+// Opens the box noted under `box` and taps the row showing `row`.
+void pick(BindsFixture& b, std::string_view box, std::string_view row) {
+  b.tap(box);
+  b.ui.frames(2, b.drawer());
+  const auto at = test::drawn_text_centre(b.ui.draw_data(), row);
+  ASSERT_TRUE(at) << "no row " << row;
+  b.ui.click(*at, b.drawer(), true);
+  b.ui.frame(b.drawer());
+}
+
+TEST(BindEditorFrame, BoxesStoreNamesNotTitles) {
+  BindsFixture b;
+  b.f.app.lang = UiLang::Russian;
+  b.f.app.config.hosts.push_back(test::test_host("pc2", "laptop"));
+  BindEditor e = new_bind_editor();
+  e.action = Action::Page{"ctl"};
+  b.f.app.binds.bind_editor = e;
+  b.frame(2);
+  EXPECT_TRUE(b.shows("ctl")) << "an alias shows as stored";
+  pick(b, "box:page", "компьютеры");
+  EXPECT_EQ(b.editor().action, Action(Action::Page{"computers"}));
+
+  b.f.app.binds.bind_editor->action = Action::Remote{std::string(), "lock"};
+  b.frame();
+  EXPECT_TRUE(b.shows("активный")) << "an empty host is the active computer";
+  pick(b, "##remote-computer", "laptop");
+  EXPECT_EQ(b.editor().action.get_if<Action::Remote>()->host, "laptop");
+  pick(b, "##remote-computer", "активный");
+  EXPECT_EQ(b.editor().action.get_if<Action::Remote>()->host, std::nullopt);
+
+  b.f.app.lang = UiLang::English;
+  pick(b, "box:action", "covers, one button");
+  EXPECT_EQ(b.editor().action, default_action_for_choice(13)) << "the whole action replaced";
+  b.f.app.binds.bind_editor->action = default_action_for_choice(12);
+  b.frame();
+  pick(b, "box:ha-domain", "scene");
+  const auto* ha = b.editor().action.get_if<Action::Ha>();
+  EXPECT_EQ(ha->domain, "scene");
+  EXPECT_EQ(ha->service, "turn_on");
+}
+
 TEST(BindEditorFrame, EveryTriggerKindAndActionChoiceDraws) {
   BindsFixture b;
   b.f.app.config.hosts.push_back(test::test_host("pc2", "laptop"));

@@ -26,7 +26,8 @@ namespace {
 std::optional<int> draw_action_choice_box(int current, UiLang lang) {
   std::optional<int> picked;
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 260.0f));
-  if (ImGui::BeginCombo("##action-choice", action_choice_label(current, lang))) {
+  note_box("box:action");
+  if (ImGui::BeginCombo("##action-choice", action_choice_label(current, lang), ImGuiComboFlags_HeightLargest)) {
     for (int c = 0; c < kActionChoices; ++c) {
       ImGui::PushID(c);
       if (ImGui::Selectable(action_choice_label(c, lang), c == current)) picked = c;
@@ -69,6 +70,7 @@ void media_command_chips(Action::Media& media, const Palette& p) {
 }
 
 void page_choice_box(Action::Page& page, UiLang lang) {
+  note_box("box:page");
   if (ImGui::BeginCombo("##page-choice", page.page.c_str())) {
     for (const std::string& name : page_choices())
       if (ImGui::Selectable(page_title(parse_page_name(name), lang).c_str(), page.page == name)) page.page = name;
@@ -162,6 +164,7 @@ void draw_computer_choice(const char* id, std::optional<std::string>& host,
                           const std::vector<std::string>& computer_names, UiLang lang, const Palette& p) {
   row_label(tr(lang, "компьютер", "computer"), 12.5f, p.muted, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(200);
+  note_box(id);
   if (ImGui::BeginCombo(id, computer_choice_text(host, lang).c_str())) {
     if (ImGui::Selectable(tr(lang, "активный", "active"), !host || host->empty())) host.reset();
     for (std::size_t i = 0; i < computer_names.size(); ++i) {

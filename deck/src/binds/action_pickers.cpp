@@ -153,7 +153,8 @@ void draw_ha_source_header(DeckApp& app, const Palette& p, Instant now) {
 void draw_ha_domain_service_pickers(const DeckApp& app, Action::Ha& ha) {
   const UiLang lang = app.lang;
   ImGui::SetNextItemWidth(170);
-  if (ImGui::BeginCombo("##ha-domain", ha_domain_box_text(ha.domain, lang).c_str())) {
+  note_box("box:ha-domain");
+  if (ImGui::BeginCombo("##ha-domain", ha_domain_box_text(ha.domain, lang).c_str(), ImGuiComboFlags_HeightLargest)) {
     for (const std::string& d : ha_domain_list(app.ha.entities, ha.domain, lang))
       if (ImGui::Selectable((ha_domain_label(d, lang) + "  " + d).c_str(), d == ha.domain)) pick_ha_domain(ha, d);
     ImGui::EndCombo();

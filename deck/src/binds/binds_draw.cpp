@@ -56,6 +56,11 @@ bool filled(const Palette& p, std::string_view text, std::string_view note) {
   return was_tapped(r);
 }
 
+void note_box(std::string_view note) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  note_control(note, ImRect(at, at + ImVec2(ImGui::CalcItemWidth(), ImGui::GetFrameHeight())));
+}
+
 void column(float width, const std::function<void()>& body) {
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const float right = ImGui::GetCursorScreenPos().x + width;

@@ -27,6 +27,9 @@ bool themed(const Palette& p, std::string_view text, std::string_view note = {})
 bool filled(const Palette& p, std::string_view text, std::string_view note = {});
 // Runs `body` as a top-down block whose right edge is `width` px from the
 // cursor, then continues on the same line.
+// Notes the drop-down box about to be drawn (its width set or default)
+// under `note` for scripted taps.
+void note_box(std::string_view note);
 void column(float width, const std::function<void()>& body);
 
 }  // namespace vtl::binds_ui
