@@ -16,11 +16,11 @@ bool sync_and_save_config(DeckApp& app, Instant now) {
   c.lang = lang_to_setting(app.lang);
   c.dark = app.dark;
   c.stream = stream_cfg_from(app.stream_form);
-  if (!app.services.save_config) return true;
+  if (!app.services.save_config) return false;
   const Status saved = app.services.save_config(c);
   // Exists in Russian only, like the other errors of the settings file.
   if (!saved) show_toast_text(app, "не удалось сохранить: " + saved.error(), ToastKind::Error, now);
-  return static_cast<bool>(saved);
+  return saved.ok();
 }
 
 void mark_save_due(DeckApp& app, Instant now) { app.save_due_at = now; }

@@ -7,8 +7,8 @@ namespace vtl {
 struct DeckApp;
 
 // Copies the interface state into the settings and writes deck.json; a
-// failure becomes the Russian-only error toast. True when deck.json was
-// written (or there is nothing to write to).
+// failure becomes the Russian-only error toast. True when the file was
+// written.
 bool sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point now);
 
 // Sliders: mark a change; the frame saves once 0.4 s after the last one.

@@ -25,7 +25,7 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 void draw_ha_page(DeckApp& app, const Palette& p, Instant now);
 // draw_binds_page: binds/binds_page.hpp
 void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
-void draw_settings_page(DeckApp& app, const Palette& p, Instant now);
+// draw_settings_page: pages/settings.hpp
 // draw_look_page: pages/look.hpp
 
 }  // namespace vtl
