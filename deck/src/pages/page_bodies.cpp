@@ -52,8 +52,6 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
          "everything that pops up on the PC shows up here too.");
 }
 
-void draw_ha_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_addons_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "аддоны", "addons",
          "пакеты расширяют деку и демон: темы, часы, плитки, звуки и действия на компьютере.",
