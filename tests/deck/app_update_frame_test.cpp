@@ -132,7 +132,7 @@ TEST(DeckScreen, NameOfWhatIsShown) {
   AppFixture f;
   f.app.nav.page = Page::Media;
   EXPECT_EQ(deck_frame_shown(f.app), "media");
-  f.app.binds.editor_open = true;
+  f.app.binds.bind_editor = BindEditor{};
   EXPECT_EQ(deck_frame_shown(f.app), "binds");
   f.app.share.screen_full_view = true;
   EXPECT_EQ(deck_frame_shown(f.app), "screen");

@@ -122,6 +122,12 @@ class RecordingJobs : public JobLauncher {
       if (it->first == kind) return it->second;
     throw std::logic_error("no " + kind + " job");
   }
+  bool apps(const HostConfig& h, const JobOrigin& o) override { return add("apps", h, o); }
+  bool app_icon(const HostConfig& h, const JobOrigin& o, const std::string& id) override {
+    icon_ids.push_back(id);
+    return add("app_icon", h, o);
+  }
+  std::vector<std::string> icon_ids;
   const LaunchedJob& last(const std::string& kind) const {
     for (auto it = launched.rbegin(); it != launched.rend(); ++it)
       if (it->kind == kind) return *it;
