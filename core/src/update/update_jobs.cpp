@@ -144,13 +144,14 @@ bool on_source_host(std::string_view url, std::string_view host) {
   return !host.empty() && ascii_eq_ignore_case(url_host, host);
 }
 
-std::string https_only_text(std::string_view host, std::string_view url) {
-  return "скачивание: только https:// с " + std::string(host) + ": " + std::string(url);
+std::string https_only_text(UiLang lang, std::string_view host, std::string_view url) {
+  return fill_template(tr(lang, "скачивание: только https:// с {host}: {url}", "download: https:// from {host} only: {url}"),
+                       {{"host", std::string(host)}, {"url", std::string(url)}});
 }
 
 // The download's failure before any body arrived, in its own words.
-std::string download_failure(const Fetched& got, std::string_view host) {
-  if (got.refused_protocol && !got.location.empty()) return https_only_text(host, got.location);
+std::string download_failure(UiLang lang, const Fetched& got, std::string_view host) {
+  if (got.refused_protocol && !got.location.empty()) return https_only_text(lang, host, got.location);
   if (got.in_body) return got.error;
   return "скачивание: " + got.error;
 }
@@ -195,17 +196,17 @@ Result<FoundRelease> check_releases(const UpdateSource& source, const UpdateHttp
 }
 
 Result<std::optional<std::string>> release_checksum(const FoundRelease& release, const ReleaseAsset& asset,
-                                                   std::string_view host, const UpdateHttp& http) {
+                                                   std::string_view host, UiLang lang, const UpdateHttp& http) {
   if (auto d = sha256_from_digest(asset.digest)) return std::optional<std::string>(*d);
   const auto sums = checksum_asset(release.assets, asset);
   if (!sums) return std::optional<std::string>();
-  if (!on_source_host(sums->url, host)) return err(https_only_text(host, sums->url));
+  if (!on_source_host(sums->url, host)) return err(https_only_text(lang, host, sums->url));
   Fetch fetch;
   fetch.url = sums->url;
   fetch.https_only = true;
   fetch.max_body = 1u << 20;
   const Fetched got = perform(fetch, http);
-  if (!got.error.empty()) return err(download_failure(got, host));
+  if (!got.error.empty()) return err(download_failure(lang, got, host));
   if (got.status < 200 || got.status > 299) return err("скачивание: HTTP " + std::to_string(got.status));
   const auto file = asset_file_name(asset.name);
   // A checksum file that names no line for this asset leaves it unchecked
@@ -215,10 +216,10 @@ Result<std::optional<std::string>> release_checksum(const FoundRelease& release,
 
 Result<std::string> download_update(const ReleaseAsset& asset, const std::optional<std::string>& sha256,
                                     const fs::path& folder, std::string_view host,
-                                    std::atomic<std::uint64_t>& counter, const UpdateHttp& http) {
+                                    std::atomic<std::uint64_t>& counter, UiLang lang, const UpdateHttp& http) {
   const auto file = asset_file_name(asset.name);
   if (!file) return err("в релизе нет файла для дека");
-  if (!on_source_host(asset.url, host)) return err(https_only_text(host, asset.url));
+  if (!on_source_host(asset.url, host)) return err(https_only_text(lang, host, asset.url));
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return err(ec.message());
@@ -265,7 +266,7 @@ Result<std::string> download_update(const ReleaseAsset& asset, const std::option
   }
   if (!got.error.empty()) {
     close_part();
-    return err(download_failure(got, host));
+    return err(download_failure(lang, got, host));
   }
   if (got.status < 200 || got.status > 299) return err("скачивание: HTTP " + std::to_string(got.status));
   if (!open_part()) return err(open_error);  // an empty body still makes the file

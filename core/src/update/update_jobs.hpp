@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/tr.hpp"
 #include "update/release.hpp"
 #include "util/result.hpp"
 
@@ -31,15 +32,15 @@ std::string source_host(std::string_view base);
 // digest, else its "{name}.sha256" or the release's SHA256SUMS, fetched over
 // https from `host`. None when the release offers none.
 Result<std::optional<std::string>> release_checksum(const FoundRelease& release, const ReleaseAsset& asset,
-                                                   std::string_view host, const UpdateHttp& http = {});
+                                                   std::string_view host, UiLang lang, const UpdateHttp& http = {});
 
 // Downloads `asset` into `folder` ("updates" in the data folder) and returns
 // the final path. The url must be https on `host` and redirects stay on
-// https; with `sha256` the bytes are hashed while they stream and a mismatch
+// https (else the one error in `lang`); with `sha256` the bytes are hashed while they stream and a mismatch
 // removes the partial file before anything is renamed.
 Result<std::string> download_update(const ReleaseAsset& asset, const std::optional<std::string>& sha256,
                                     const std::filesystem::path& folder, std::string_view host,
-                                    std::atomic<std::uint64_t>& counter, const UpdateHttp& http = {});
+                                    std::atomic<std::uint64_t>& counter, UiLang lang, const UpdateHttp& http = {});
 
 // The file the install replaces and the restart starts: $APPIMAGE when it
 // names a regular file, else this executable.

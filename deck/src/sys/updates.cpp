@@ -26,12 +26,12 @@ void update_check_job(const Sender<JobMsg>& tx, const UpdateSource& source, cons
 }
 
 void update_download_job(const Sender<JobMsg>& tx, const UpdateDownload& d, const UpdateHttp& http) {
-  auto sum = release_checksum(d.release, d.asset, d.host, http);
+  auto sum = release_checksum(d.release, d.asset, d.host, d.lang, http);
   if (!sum) {
     tx.send(JobMsg::UpdateDownloaded{err(sum.error())});
     return;
   }
-  tx.send(JobMsg::UpdateDownloaded{download_update(d.asset, *sum, d.folder, d.host, *d.counter, http)});
+  tx.send(JobMsg::UpdateDownloaded{download_update(d.asset, *sum, d.folder, d.host, *d.counter, d.lang, http)});
 }
 
 void update_install_job(const Sender<JobMsg>& tx, const std::string& downloaded) {
@@ -69,7 +69,7 @@ void start_update_download(DeckApp& app, Instant now) {
   s.update_installed = false;
   s.download_counter = std::make_shared<std::atomic<std::uint64_t>>(0);
   UpdateDownload d{*s.found_release, *asset, source_host(configured_source(app).base), data_dir() / "updates",
-                   s.download_counter};
+                   s.download_counter, app.lang};
   if (app.jobs && app.jobs->update_download(std::move(d))) return;
   s.update_downloading = false;
   show_spawn_failure(app, now);

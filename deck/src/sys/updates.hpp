@@ -27,6 +27,7 @@ struct UpdateDownload {
   std::string host;      // the source's host: the only one files come from
   std::filesystem::path folder;
   std::shared_ptr<std::atomic<std::uint64_t>> counter;
+  UiLang lang = UiLang::Russian;
 };
 
 // Job bodies, run on their own threads by the job launcher.
