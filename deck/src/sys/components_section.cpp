@@ -44,7 +44,9 @@ void draw_components_header(DeckApp& app, const Palette& p) {
     const char* toggle = s.components_expanded ? tr(app.lang, "свернуть", "hide") : tr(app.lang, "подробнее", "details");
     if (plain_button(toggle, p)) s.components_expanded = !s.components_expanded;
     ImGui::SameLine();
-    if (plain_button(tr(app.lang, "проверить", "check"), p)) recheck_components(app);
+    const Response r = themed_button(tr(app.lang, "проверить", "check"), p);
+    note_control("##components-check", r.rect);
+    if (was_tapped(r)) recheck_components(app);
   });
 }
 

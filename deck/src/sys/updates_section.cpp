@@ -41,7 +41,10 @@ void draw_updates_header(DeckApp& app, const Palette& p) {
   tinted_chip("v" + std::string(kRunningVersion), p.faint);
   ImGui::SameLine();
   right_aligned("##updates-check", right, [&] {
-    if (plain_button(tr(app.lang, "проверить", "check"), p)) start_update_check(app);
+    // The components rows have a "check" of their own.
+    const Response r = themed_button(tr(app.lang, "проверить", "check"), p);
+    note_control("##updates-check", r.rect);
+    if (was_tapped(r)) start_update_check(app);
   });
 }
 
