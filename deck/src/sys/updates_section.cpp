@@ -171,7 +171,15 @@ void updates_section(DeckApp& app, const std::optional<FoundRelease>& release, c
 void draw_updates_card(DeckApp& app, const Palette& p) {
   space(8);
   const std::optional<FoundRelease> release = app.sys.found_release;
-  card_frame(plain_card(p), [&](float) { updates_section(app, release, p); });
+  card_frame(plain_card(p), [&](float inner_width) {
+    // Full-width rows end at the card's inner margin.
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
+    w->WorkRect.Max.x = w->ContentRegionRect.Max.x = ImGui::GetCursorScreenPos().x + inner_width;
+    updates_section(app, release, p);
+    w->WorkRect.Max.x = saved_work;
+    w->ContentRegionRect.Max.x = saved_content;
+  });
 }
 
 }  // namespace vtl
