@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -279,6 +280,50 @@ TEST(ComponentsRows, ShowInstallAndResult) {
   cards.tap("install the missing ones");
   EXPECT_EQ(cards.f.jobs->component_installs.size(), 1u);
   EXPECT_EQ(cards.f.app.toast->text, "every component is in place");
+}
+
+TEST(SettingsCardsUkrainian, NothingMissing) {
+  test::ScopedEnv report("VTL_UK_MISSING", "1");
+  ::testing::internal::CaptureStderr();
+  const ReleaseAsset deck{"vtl-deck", "https://h.example/d/vtl-deck", 2048, {}};
+  const std::vector<std::function<void(SettingsCards&)>> states = {
+      [](SettingsCards& c) { c.f.app.config.update_remote = "h/o"; },
+      [&](SettingsCards& c) {
+        c.sys().update_check_running = true;
+        c.sys().found_release = release("0.8.0", true, {deck});
+        c.sys().update_downloading = true;
+        c.sys().download_total = 2048;
+        c.sys().download_rate.eta_shown = true;
+        c.sys().components_expanded = true;
+        c.sys().components_installing = true;
+        c.sys().components = {{"player", "", false}, {"parec", "", false}, {"playerctl", "", false},
+                              {"wtype", "", false},  {"xdotool", "", false}, {"grim", "", false}};
+      },
+      [&](SettingsCards& c) {
+        c.sys().found_release = release("0.8.0", true, {deck});
+        c.sys().downloaded_update_path = "/u/vtl-deck";
+        c.sys().components_expanded = true;
+        c.f.apply(JobMsg::UpdateCheck{release("0.8.0", true)});
+        c.f.apply(JobMsg::UpdateDownloaded{std::string("/u/vtl-deck")});
+        c.f.apply(JobMsg::ComponentsInstalled{std::string("ok")});
+        start_components_install(c.f.app, c.f.clock.now());
+      },
+      [](SettingsCards& c) {
+        c.sys().found_release = release("0.7.7", false);
+        c.sys().downloaded_update_path = "/u/vtl-deck";
+        c.sys().update_installed = true;
+        start_update_download(c.f.app, c.f.clock.now());
+      },
+  };
+  for (const auto& setup : states) {
+    SettingsCards cards;
+    cards.f.app.lang = UiLang::Ukrainian;
+    setup(cards);
+    cards.frames(2);
+  }
+  std::istringstream err(::testing::internal::GetCapturedStderr());
+  for (std::string line; std::getline(err, line);)
+    if (line.starts_with("uk: no translation for ")) ADD_FAILURE() << line;
 }
 
 // The real job threads against a TLS release host.
