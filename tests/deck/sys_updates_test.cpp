@@ -277,7 +277,8 @@ TEST(ComponentsRows, ShowInstallAndResult) {
   EXPECT_TRUE(cards.shows("QQQ…"));
   EXPECT_EQ(cards.drawn_count(U'Q'), 419u);
 
-  cards.tap("install the missing ones");
+  EXPECT_FALSE(cards.shows("install the missing ones")) << "nothing is missing now";
+  start_components_install(cards.f.app, cards.f.clock.now());
   EXPECT_EQ(cards.f.jobs->component_installs.size(), 1u);
   EXPECT_EQ(cards.f.app.toast->text, "every component is in place");
 }

@@ -88,13 +88,8 @@ std::vector<std::string> install_arguments(std::string_view manager) {
   return {"install", "-y"};
 }
 
-Result<std::string> install_components(const std::vector<std::string>& missing, std::string password, UiLang lang,
-                                       const std::vector<fs::path>& folders) {
-  struct Wipe {
-    std::string& s;
-    ~Wipe() { wipe_secret(s); }
-  } wipe{password};
-
+Result<std::string> install_components(const std::vector<std::string>& missing, const std::string& password,
+                                       UiLang lang, const std::vector<fs::path>& folders) {
   std::optional<fs::path> manager;
   for (const char* m : kManagers)
     if ((manager = find_system_program(m, folders))) break;

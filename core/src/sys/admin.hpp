@@ -33,7 +33,7 @@ std::vector<std::string> install_arguments(std::string_view manager);
 
 // The body of the install job: the first package manager found installs the
 // packages, with SteamOS's read-only root opened for it and closed again.
-Result<std::string> install_components(const std::vector<std::string>& missing, std::string password, UiLang lang,
+Result<std::string> install_components(const std::vector<std::string>& missing, const std::string& password, UiLang lang,
                                        const std::vector<std::filesystem::path>& folders = system_program_folders());
 
 }  // namespace vtl

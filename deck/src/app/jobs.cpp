@@ -93,7 +93,7 @@ class ThreadJobs : public JobLauncher {
   }
   bool components_install(std::vector<std::string> missing, std::string password, UiLang lang) override {
     return spawn_job([tx = tx_, missing = std::move(missing), password = std::move(password), lang]() mutable {
-      components_install_job(tx, missing, std::move(password), lang);
+      components_install_job(tx, missing, password, lang);
     });
   }
   bool battery_levels() override {

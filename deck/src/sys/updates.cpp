@@ -8,6 +8,7 @@
 #include "sys/admin.hpp"
 #include "util/paths.hpp"
 #include "util/process.hpp"
+#include "util/text.hpp"
 
 namespace vtl {
 namespace fs = std::filesystem;
@@ -44,8 +45,10 @@ void update_install_job(const Sender<JobMsg>& tx, const std::string& downloaded)
 }
 
 void components_install_job(const Sender<JobMsg>& tx, const std::vector<std::string>& missing,
-                            std::string password, UiLang lang) {
-  tx.send(JobMsg::ComponentsInstalled{install_components(missing, std::move(password), lang)});
+                            std::string& password, UiLang lang) {
+  auto result = install_components(missing, password, lang);
+  wipe_secret(password);
+  tx.send(JobMsg::ComponentsInstalled{std::move(result)});
 }
 
 void start_update_check(DeckApp& app) {

@@ -34,8 +34,9 @@ struct UpdateDownload {
 void update_check_job(const Sender<JobMsg>& tx, const UpdateSource& source, const UpdateHttp& http);
 void update_download_job(const Sender<JobMsg>& tx, const UpdateDownload& d, const UpdateHttp& http);
 void update_install_job(const Sender<JobMsg>& tx, const std::string& downloaded);
+// Overwrites `password` when done.
 void components_install_job(const Sender<JobMsg>& tx, const std::vector<std::string>& missing,
-                            std::string password, UiLang lang);
+                            std::string& password, UiLang lang);
 
 // Unless one runs: the configured source, else the built-in one.
 void start_update_check(DeckApp& app);
