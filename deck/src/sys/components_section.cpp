@@ -9,6 +9,7 @@
 
 #include "app/deck_app.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/settings_model.hpp"
 #include "sys/updates.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -109,8 +110,7 @@ void components_install_row(DeckApp& app, const Palette& p) {
 
 void draw_components_section(DeckApp& app, const Palette& p) {
   SystemState& s = app.sys;
-  const std::size_t missing = static_cast<std::size_t>(
-      std::count_if(s.components.begin(), s.components.end(), [](const auto& c) { return !c.present; }));
+  const std::size_t missing = missing_components(s.components);
   components_summary(app, p, s.components, missing);
   label(tr(app.lang, "программы, которые дека запускает снаружи: звук, медиа, ввод и снимки.",
            "programs the deck starts from outside: sound, media, typing and screenshots."),
@@ -131,7 +131,8 @@ void draw_components_section(DeckApp& app, const Palette& p) {
       space(4);
       label(ellipsize(s.components_output, 420), 10.5f, p.faint, true);
     }
-  } else if (missing > 0) {
+  }
+  if (components_missing_line_shown(s.components_expanded, missing)) {
     label(tr(app.lang, "части не хватает — раскройте список, чтобы поставить.",
              "some are missing — open the list to install them."),
           12.0f, p.warn, true);

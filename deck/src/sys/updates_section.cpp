@@ -9,6 +9,7 @@
 #include "app/config_save.hpp"
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
+#include "pages/look.hpp"
 #include "pages/page_kit.hpp"
 #include "sys/updates.hpp"
 #include "theme/widgets.hpp"
@@ -169,17 +170,8 @@ void updates_section(DeckApp& app, const std::optional<FoundRelease>& release, c
 }
 
 void draw_updates_card(DeckApp& app, const Palette& p) {
-  space(8);
   const std::optional<FoundRelease> release = app.sys.found_release;
-  card_frame(plain_card(p), [&](float inner_width) {
-    // Full-width rows end at the card's inner margin.
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-    w->WorkRect.Max.x = w->ContentRegionRect.Max.x = ImGui::GetCursorScreenPos().x + inner_width;
-    updates_section(app, release, p);
-    w->WorkRect.Max.x = saved_work;
-    w->ContentRegionRect.Max.x = saved_content;
-  });
+  section_card(p, [&] { updates_section(app, release, p); });
 }
 
 }  // namespace vtl

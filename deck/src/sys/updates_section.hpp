@@ -15,8 +15,8 @@ struct DeckApp;
 // The content of the updates card; `release` is the copy of found_release
 // taken when the card starts drawing.
 void updates_section(DeckApp& app, const std::optional<FoundRelease>& release, const Palette& p);
-// 8 px of space, then the card (inner margin 18, 1 px outline) holding
-// updates_section with a copy of found_release.
+// The settings page's card (inner margin 18, 1 px outline, 8 px apart from
+// the next) holding updates_section with a copy of found_release.
 void draw_updates_card(DeckApp& app, const Palette& p);
 
 // The first `n` characters of a text (a date from an ISO time).
