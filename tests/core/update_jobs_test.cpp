@@ -27,15 +27,7 @@ test::TestCa& test_ca() {
   return ca;
 }
 
-std::string hex_sha256(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (auto b : sha256(bytes)) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+std::string hex_sha256(std::string_view bytes) { return hex_digest(sha256(bytes)); }
 
 std::string payload(std::size_t n) {
   std::string s(n, '\0');

@@ -156,16 +156,6 @@ std::string download_failure(UiLang lang, const Fetched& got, std::string_view h
   return "скачивание: " + got.error;
 }
 
-std::string hex(const Sha256Digest& d) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const auto b : d) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -278,7 +268,7 @@ Result<std::string> download_update(const ReleaseAsset& asset, const std::option
     return err("скачано " + std::to_string(count) + " из " + std::to_string(expected) + " байт");
   }
   if (sha256) {
-    const std::string actual = hex(hasher.finish());
+    const std::string actual = hex_digest(hasher.finish());
     if (actual != *sha256) {
       fs::remove(part, ec);
       return err("контрольная сумма не совпала: ожидалось " + *sha256 + ", получено " + actual);
