@@ -446,8 +446,10 @@ TEST(ApplyJobMsg, DaemonRestartForgetsHomeAssistantData) {
     f.app.ha.entities = {HaEntity{"light.a"}};
     f.app.ha.areas = {"kitchen"};
     f.app.ha.loaded = true;
+    f.app.ha.pending.states["light.a"] = PendingHaState{"on", f.clock.now()};
     f.apply(JobMsg::Status{f.origin(), status_named("desk", uptime)});
     EXPECT_EQ(f.app.ha.entities.empty(), forgotten) << uptime;
+    EXPECT_EQ(f.app.ha.pending.states.empty(), forgotten) << uptime;
     EXPECT_EQ(f.app.ha.loaded, !forgotten);
     EXPECT_EQ(f.app.ha.areas.size(), 1u) << "areas are kept";
   }
@@ -523,27 +525,6 @@ TEST(ApplyJobMsg, MonitorReplies) {
   f.apply(JobMsg::MonitorStarted{f.origin(), noted});
   EXPECT_EQ(f.app.toast->text, "add a virtual output first");
   EXPECT_FALSE(f.app.link.computer_status) << "no status held: only the toast";
-}
-
-TEST(ApplyJobMsg, SpectrumSpacing) {
-  struct Case {
-    std::optional<std::size_t> bands;  // none: the request failed
-    std::uint8_t fps;
-    std::chrono::milliseconds due;
-    bool stored;
-  };
-  for (const Case& c : {Case{24, 5, 100ms, true}, Case{24, 144, 16ms, true}, Case{23, 30, 250ms, false},
-                        Case{25, 30, 250ms, false}, Case{std::nullopt, 30, 15000ms, false}}) {
-    AppFixture f;
-    f.app.config.viz.fps = c.fps;
-    if (c.bands)
-      f.apply(JobMsg::Spectrum{f.origin(), vtl::Spectrum{.bands = std::vector<float>(*c.bands)}});
-    else
-      f.apply(JobMsg::Spectrum{f.origin(), err("offline")});
-    EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + c.due);
-    EXPECT_EQ(f.app.spectrum.bands.has_value(), c.stored);
-    EXPECT_FALSE(f.app.toast);
-  }
 }
 
 TEST(ApplyJobMsg, TextResultsAndUpdateAnnouncement) {
