@@ -130,7 +130,9 @@ TEST_F(UpdateHost, RefusalsLeaveNothingBehind) {
     SCOPED_TRACE(c.what);
     const bool foreign = c.error.starts_with("download: https://") && !c.asset.url.starts_with(host.base());
     auto got = download(c.asset, c.sha256);
-    if (foreign) EXPECT_FALSE(fs::exists(folder)) << "a refused url creates nothing";
+    if (foreign) {
+      EXPECT_FALSE(fs::exists(folder)) << "a refused url creates nothing";
+    }
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), c.error);
     EXPECT_TRUE(files_in(folder).empty());

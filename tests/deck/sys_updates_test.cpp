@@ -144,8 +144,9 @@ TEST(UpdatesCardFrames, EveryState) {
     cards.frames(2);
     for (const std::string& t : c.shown) EXPECT_TRUE(cards.shows(t)) << "missing: " << t;
     for (const std::string& t : c.hidden) EXPECT_FALSE(cards.shows(t)) << "unexpected: " << t;
-    if (cards.sys().found_release && !cards.sys().found_release->notes.empty())
+    if (cards.sys().found_release && !cards.sys().found_release->notes.empty()) {
       EXPECT_EQ(cards.drawn_count(U'Q'), 419u) << "notes end at 420 characters with the ellipsis";
+    }
   }
 }
 
