@@ -159,7 +159,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.share.screen_frame_at = now - seconds(10);
   app.sys.battery_file_at = now - seconds(60);
   app.sys.battery_job_at = now - seconds(60);
-  app.sys.release_checked_at = now - seconds(86400);
+  app.sys.last_update_check = now - seconds(86400);
   app.input.last_deck_input_at = now - seconds(10);
   app.hook.pointer_active_at = now - seconds(10);
   app.hook.swipe_started_at = now;

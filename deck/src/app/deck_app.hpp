@@ -43,6 +43,7 @@
 #include "pages/settings_state.hpp"
 #include "screen/screen_state.hpp"
 #include "sys/sys_state.hpp"
+#include "sys/updates.hpp"
 #include "theme/sound.hpp"
 #include "timers/timers_state.hpp"
 #include "util/result.hpp"
@@ -95,10 +96,16 @@ class JobLauncher {
   // names the request for tests.
   using DaemonJobBody = std::function<std::optional<JobMsg>(const DaemonClient&)>;
   virtual bool daemon_job(const HostConfig& host, const char* kind, DaemonJobBody body) = 0;
+  // Release updates and helper components (sys/updates.hpp).
+  virtual bool update_check(const UpdateSource& source) = 0;
+  virtual bool update_download(UpdateDownload download) = 0;
+  virtual bool update_install(const std::string& downloaded) = 0;
+  virtual bool components_install(std::vector<std::string> missing, std::string password, UiLang lang) = 0;
 };
 
-// Job threads that send their result on `tx`.
-std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx);
+// Job threads that send their result on `tx`; the update jobs reach the
+// release host with `update_http`.
+std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx, UpdateHttp update_http = {});
 
 // Side effects that tests replace: the sound cue player, the settings save,
 // and the stores of process-wide subsystems.

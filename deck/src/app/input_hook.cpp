@@ -609,7 +609,7 @@ void feed_imgui_input(const RawInput& raw, ImGuiIO& io) {
       case RawKind::Key:
         if (e.key != ImGuiKey_None) io.AddKeyEvent(e.key, e.pressed);
         break;
-      case RawKind::Text: io.AddInputCharactersUTF8(e.text.c_str()); break;
+      case RawKind::Text: push_keyboard_text(ImGui::GetCurrentContext(), e.text); break;
       case RawKind::Touch: break;  // the window also reports touches as the pointer
     }
   }
