@@ -293,9 +293,7 @@ void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, 
   NotificationState& n = app.notes;
   if (n.unread_count > 0) {
     if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) {
-      for (const Notification& x : n.live) n.read_ids.insert(x.id);
-      n.unread_count = 0;
-      show_toast(app, tr(app.lang, "все уведомления прочитаны", "all notifications read"), ToastKind::Info, now);
+      mark_all_notifications_read(app, now);
     }
     ImGui::SameLine();
   }
