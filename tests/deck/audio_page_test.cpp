@@ -97,7 +97,7 @@ class AudioPage {
     ui.click(at->GetCenter(), drawer(), true);
     frames(1);
   }
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 1600)};
+  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2600)};
   test::AppFixture f;
 };
 

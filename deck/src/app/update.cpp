@@ -175,6 +175,7 @@ void draw_toast(const DeckApp& app) {
 int update_frame(DeckApp& app, FrameInstant now) {
   if (release_check_due(app.sys.release_checked_at, now)) app.sys.release_checked_at = now;
 
+  const bool cc_was_open = app.cc.open;
   frame_tick(app, now, toolkit_tick_io());
 
   advance_timers(app, now);
@@ -185,6 +186,7 @@ int update_frame(DeckApp& app, FrameInstant now) {
   check_pc_sound(app, now);
 
   ChromeFrame chrome = draw_chrome_body(app, now);
+  chrome.cc_was_open = cc_was_open;
   draw_move_sound_dialog(app, now);
   draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
   // Topmost: the popups and the toast.

@@ -27,6 +27,16 @@ struct LocalSpectrum {
 // Blends fresh levels in and stamps the time, under the lock.
 void publish_spectrum(LocalSpectrum& spectrum, const SpectrumLevels& fresh, Instant now);
 
+// One reading of the deck-side spectrum: its 24 levels and their time.
+struct LocalSpectrumReading {
+  std::array<float, 24> bands{};
+  Instant at;
+};
+
+// The visualizer's only way in: copies the levels and their time under the
+// lock. Levels of another length count as no data.
+std::optional<LocalSpectrumReading> read_local_spectrum(LocalSpectrum& s);
+
 // The computer's sound on the deck and the deck's sound on the computer.
 struct SoundState {
   std::string share_sound_error;  // starting the deck's sound capture; Russian only
