@@ -4,6 +4,8 @@
 
 #include "api/daemon_api.hpp"
 #include "app/deck_app.hpp"
+#include "app/input_hook.hpp"
+#include "app/tick.hpp"
 #include "app/window.hpp"
 #include "i18n/tr.hpp"
 #include "notifications/notification_rules.hpp"
@@ -59,6 +61,18 @@ std::uint64_t notification_art_texture(DeckApp& app, std::uint64_t id, const std
     texture = app.services.upload_texture(*picture, 0);
   n.art[id] = texture;
   return texture;
+}
+
+SlotMotion notification_slot_motion(const DeckApp& app, std::uint64_t id, Instant now) {
+  const InputHookState& hook = app.hook;
+  if (hook.card_drag && hook.card_drag->id == id && hook.card_drag->horizontal)
+    return dragged_slot_motion(hook.card_drag->movement.x, hook.card_drag->width);
+  for (const CardSwipe& c : hook.card_swipes) {
+    if (c.id != id) continue;
+    const auto age = elapsed(c.at, now);
+    return flyout_slot_motion(c.direction, c.dx, c.width, age ? std::chrono::duration<double>(*age).count() : 0.0);
+  }
+  return {};
 }
 
 void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {

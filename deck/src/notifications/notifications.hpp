@@ -6,6 +6,7 @@
 
 #include "app/clock.hpp"
 #include "app/job_msg.hpp"
+#include "notifications/notification_rules.hpp"
 
 namespace vtl {
 
@@ -35,6 +36,10 @@ void prune_notification_art(DeckApp& app, const std::set<std::uint64_t>& keep);
 void release_all_notification_art(DeckApp& app);
 // The picture's texture (0 for none), decoding at most two per frame.
 std::uint64_t notification_art_texture(DeckApp& app, std::uint64_t id, const std::string& image, int frame);
+
+// Offset and opacity of a swipeable card or row: following a locked swipe,
+// flying out or springing back, else at rest.
+SlotMotion notification_slot_motion(const DeckApp& app, std::uint64_t id, Instant now);
 
 void apply_notifications_msg(DeckApp& app, JobMsg::Notifications& m, Instant now);
 void apply_notifications_msg(DeckApp& app, JobMsg::NotificationLog& m, Instant now);
