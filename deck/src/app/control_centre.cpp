@@ -300,9 +300,6 @@ void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, 
   if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
 }
 
-Colour urgency_colour(const Palette& p, std::uint8_t urgency) {
-  return urgency == 0 ? p.accent : urgency == 1 ? p.warn : p.bad;
-}
 
 void draw_notification_cards(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
   NotificationState& n = app.notes;

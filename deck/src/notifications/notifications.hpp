@@ -12,6 +12,14 @@ namespace vtl {
 
 struct DeckApp;
 struct HostConfig;
+struct Palette;
+struct Colour;
+
+// Accent for urgency 0, warn for 1, bad for 2 and above.
+Colour urgency_colour(const Palette& p, std::uint8_t urgency);
+// The queued popups at the top right, after the keyboard; a tap opens the
+// notification on the computer, "×" only closes the popup.
+void draw_notification_popups(DeckApp& app, Instant now);
 
 // Forgets a notification on the deck (lists, popups, read mark) and asks the
 // active computer to dismiss it too.
