@@ -1,12 +1,15 @@
 #include "addons/addons.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
-#include <set>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "binds/bind_json.hpp"
+#include "config/config_json.hpp"
 #include "util/paths.hpp"
 #include "util/safe_path.hpp"
 #include "util/text.hpp"
@@ -16,53 +19,22 @@ namespace vtl {
 namespace {
 
 namespace fs = std::filesystem;
-using njson = nlohmann::json;
 
-// A record is an object, or an array of its values in key order.
-const njson* member(const njson& record, const char* key, size_t index) {
-  if (record.is_object()) {
-    auto it = record.find(key);
-    return it == record.end() ? nullptr : &*it;
-  }
-  return index < record.size() ? &record[index] : nullptr;
-}
+std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-Status read_string(const njson& record, const char* key, size_t index, std::string& out) {
-  const njson* v = member(record, key, index);
-  if (!v) return {};
-  if (!v->is_string()) return err(std::string("invalid type for `") + key + "`, expected a string");
-  out = v->get<std::string>();
-  return {};
-}
-
-Status check_record(const njson& v, const char* type, size_t keys) {
-  if (!v.is_object() && !v.is_array()) return err(std::string("invalid type, expected struct ") + type);
-  if (v.is_array() && v.size() > keys) return err(std::string("too many values for struct ") + type);
-  return {};
-}
-
-// The same lookup on the strict reader's tree.
-const json::Node* node_member(const json::Node& record, std::string_view key, size_t index) {
-  using Kind = json::Node::Kind;
-  if (record.kind == Kind::Object) {
-    for (const auto& m : record.kids)
-      if (m.key == key) return &m;
-    return nullptr;
-  }
-  if (record.kind == Kind::Array) return index < record.kids.size() ? &record.kids[index] : nullptr;
-  return nullptr;
-}
-
-// deck.tiles, read by the strict record reader (actions in their stored
-// form). The shape around it has been checked already.
-Status read_tiles(std::string_view text, std::vector<AddonTile>& out) {
-  json::Document doc = json::parse(text);
-  const json::Node* deck = node_member(doc.root, "deck", 7);
-  const json::Node* tiles = deck ? node_member(*deck, "tiles", 2) : nullptr;
-  if (!tiles) return {};
-  json::Ctx cx(doc);
-  if (!json::read_value(*tiles, out, cx)) return err(cx.message() + json::position_suffix(text, cx.at()));
-  return {};
+// The whole file, or the system's error text.
+Result<std::string> read_whole_file(const fs::path& path) {
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  if (!f) return err(errno_text(errno));
+  std::string text;
+  char buf[16384];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  const int failed = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (failed) return err(errno_text(failed));
+  return text;
 }
 
 }  // namespace
@@ -79,44 +51,116 @@ const json::Record<AddonTile>& json_record(json::Tag<AddonTile>) {
   return r;
 }
 
+const json::Record<AddonAction>& json_record(json::Tag<AddonAction>) {
+  static const json::Record<AddonAction> r{"struct AddonAction",
+                                           {
+                                               json::field("id", &AddonAction::id),
+                                               json::field("label", &AddonAction::label),
+                                               json::field("description", &AddonAction::description),
+                                               json::field("confirm", &AddonAction::confirm),
+                                               json::field("action", &AddonAction::action),
+                                           }};
+  return r;
+}
+
+const json::Record<AddonField>& json_record(json::Tag<AddonField>) {
+  static const json::Record<AddonField> r{"struct AddonField",
+                                          {
+                                              json::field("key", &AddonField::key),
+                                              json::field("label", &AddonField::label),
+                                              json::field("kind", &AddonField::kind),
+                                              json::field("default", &AddonField::default_value),
+                                              json::field("options", &AddonField::options),
+                                              json::field("min", &AddonField::min),
+                                              json::field("max", &AddonField::max),
+                                              json::field("hint", &AddonField::hint),
+                                          }};
+  return r;
+}
+
+const json::Record<DeckAddon>& json_record(json::Tag<DeckAddon>) {
+  static const json::Record<DeckAddon> r{"struct DeckAddon",
+                                         {
+                                             json::field("theme", &DeckAddon::theme),
+                                             json::field("clock", &DeckAddon::clock),
+                                             json::field("tiles", &DeckAddon::tiles),
+                                             json::field("sounds", &DeckAddon::sounds),
+                                             json::field("extra_css", &DeckAddon::extra_css),
+                                         }};
+  return r;
+}
+
+const json::Record<DaemonAddon>& json_record(json::Tag<DaemonAddon>) {
+  static const json::Record<DaemonAddon> r{"struct DaemonAddon", {json::field("actions", &DaemonAddon::actions)}};
+  return r;
+}
+
+const json::Record<AddonManifest>& json_record(json::Tag<AddonManifest>) {
+  static const json::Record<AddonManifest> r{"struct AddonManifest",
+                                             {
+                                                 json::field("id", &AddonManifest::id),
+                                                 json::field("name", &AddonManifest::name),
+                                                 json::field("version", &AddonManifest::version),
+                                                 json::field("author", &AddonManifest::author),
+                                                 json::field("description", &AddonManifest::description),
+                                                 json::field("homepage", &AddonManifest::homepage),
+                                                 json::field("scope", &AddonManifest::scope),
+                                                 json::field("deck", &AddonManifest::deck),
+                                                 json::field("daemon", &AddonManifest::daemon),
+                                                 json::field("settings", &AddonManifest::settings),
+                                             }};
+  return r;
+}
+
 fs::path addons_dir() { return config_dir() / "addons"; }
 
-Result<AddonManifest> parse_addon_manifest(std::string_view text) {
-  // Duplicate keys are an error; the parser would silently keep the last.
-  std::vector<std::set<std::string>> open_objects;
-  std::string duplicate;
-  auto watch = [&](int, njson::parse_event_t event, njson& parsed) {
-    if (event == njson::parse_event_t::object_start) open_objects.emplace_back();
-    if (event == njson::parse_event_t::object_end && !open_objects.empty()) open_objects.pop_back();
-    if (event == njson::parse_event_t::key && !open_objects.empty() && duplicate.empty() &&
-        !open_objects.back().insert(parsed.get<std::string>()).second)
-      duplicate = parsed.get<std::string>();
-    return true;
-  };
-  njson root;
-  try {
-    root = njson::parse(text.begin(), text.end(), watch);
-  } catch (const njson::exception& e) {
-    return err(e.what());
-  }
-  if (!duplicate.empty()) return err("duplicate field `" + duplicate + "`");
-  if (auto s = check_record(root, "AddonManifest", 10); !s) return err(s.error());
+Result<AddonManifest> parse_addon_manifest(std::string_view text) { return json::read<AddonManifest>(text); }
 
-  AddonManifest m;
-  std::pair<const char*, std::string*> fields[] = {
-      {"id", &m.id},         {"name", &m.name},         {"version", &m.version},
-      {"author", &m.author}, {"description", &m.description}, {"homepage", &m.homepage},
-      {"scope", &m.scope}};
-  for (size_t i = 0; i < std::size(fields); ++i)
-    if (auto s = read_string(root, fields[i].first, i, *fields[i].second); !s) return err(s.error());
-  if (const njson* deck = member(root, "deck", 7)) {
-    if (auto s = check_record(*deck, "DeckAddon", 5); !s) return err(s.error());
-    for (auto [key, index, out] : {std::tuple{"theme", 0, &m.deck.theme}, std::tuple{"clock", 1, &m.deck.clock},
-                                   std::tuple{"extra_css", 4, &m.deck.extra_css}})
-      if (auto s = read_string(*deck, key, index, *out); !s) return err(s.error());
-    if (auto s = read_tiles(text, m.deck.tiles); !s) return err(s.error());
+std::string addon_manifest_json(const AddonManifest& manifest) { return json::write(manifest); }
+
+Result<InstalledAddon> read_addon_manifest(const fs::path& folder) {
+  auto text = read_whole_file(folder / "addon.json");
+  if (!text) return err(text.error());
+  auto manifest = parse_addon_manifest(*text);
+  if (!manifest) return err("addon.json: " + manifest.error());
+  return InstalledAddon{folder, std::move(*manifest)};
+}
+
+Status write_addon_manifest(const fs::path& folder, const AddonManifest& manifest) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return err(ec.message());
+  return write_addon_file(folder / "addon.json", addon_manifest_json(manifest));
+}
+
+Status write_addon_file(const fs::path& path, std::string_view bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (!f) return err(errno_text(errno));
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int write_errno = wrote ? 0 : errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote) return err(errno_text(write_errno));
+  if (!closed) return err(errno_text(errno));
+  return {};
+}
+
+Result<std::string> sanitize_addon_id(std::string_view text) {
+  const std::string lowered = unicode_lower(trim(text));
+  std::string id;
+  for (std::size_t i = 0; i < lowered.size();) {
+    const char32_t cp = next_code_point(lowered, i);
+    const bool keep = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+                      cp == '-' || cp == '.' || cp == '_';
+    id += keep ? static_cast<char>(cp) : '-';
   }
-  return m;
+  auto edge = [](char c) { return c == '-' || c == '.' || c == '_'; };
+  std::size_t start = 0, end = id.size();
+  while (start < end && edge(id[start])) ++start;
+  while (end > start && edge(id[end - 1])) --end;
+  id = id.substr(start, end - start);
+  if (id.empty()) return err("у аддона должно быть имя из букв, цифр, '-', '_' или '.'");
+  if (id.find("..") != std::string::npos) return err("недопустимое имя аддона");
+  return id;
 }
 
 std::vector<InstalledAddon> list_installed_addons() {
@@ -128,6 +172,7 @@ std::vector<InstalledAddon> list_installed_addons() {
     if (ec) break;
     std::error_code e2;
     if (!it->is_directory(e2)) continue;
+    if (it->path().filename().string().starts_with(kAddonSwapPrefix)) continue;
     // A FIFO or device in place of the manifest must not stall the caller
     // (the home page lists addons on the UI thread).
     auto text = read_small_utf8_file(it->path() / "addon.json", kMaxManifestBytes);
@@ -205,6 +250,30 @@ std::optional<std::string> load_addon_theme_css(const InstalledAddon& addon) {
   if (!text) return std::nullopt;
   if (!deck.extra_css.empty()) *text += "\n" + deck.extra_css;
   return text;
+}
+
+std::optional<ClockCfg> load_addon_clock(const InstalledAddon& addon) {
+  const std::string& name = addon.manifest.deck.clock;
+  if (is_blank(name)) return std::nullopt;
+  auto path = path_inside(addon.folder, name);
+  if (!path) return std::nullopt;
+  // Read while a page is drawn: a FIFO in its place must not stall the frame.
+  auto text = read_small_utf8_file(*path, kMaxManifestBytes);
+  if (!text) return std::nullopt;
+  auto clock = read_clock_cfg(*text);
+  if (!clock) return std::nullopt;
+  return std::move(*clock);
+}
+
+nlohmann::json get_addon_setting(const AddonValues& values, std::string_view addon_id, std::string_view key) {
+  auto addon = values.find(std::string(addon_id));
+  if (addon == values.end()) return nullptr;
+  auto it = addon->second.find(std::string(key));
+  return it == addon->second.end() ? nlohmann::json() : it->second;
+}
+
+void set_addon_setting(AddonValues& values, std::string_view addon_id, std::string_view key, nlohmann::json value) {
+  values[std::string(addon_id)][std::string(key)] = std::move(value);
 }
 
 std::map<std::string, std::string> addon_template_vars(

@@ -49,13 +49,7 @@ size_t next_char(std::string_view s, size_t i) {
   return i + (n ? n : 1);
 }
 
-struct IconRow {
-  char32_t glyph;
-  const char* ru;
-  const char* en;
-};
-
-constexpr std::array<IconRow, 12> kIcons{{
+constexpr std::array<IconName, 12> kIcons{{
     {0xE8B5, "часы", "clock"},
     {0xE81A, "солнце", "sun"},
     {0xEF5E, "луна", "moon"},
@@ -236,6 +230,8 @@ std::string_view trim(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+std::span<const IconName> icon_table() { return kIcons; }
 
 std::optional<std::string> resolve_icon(std::string_view text) {
   std::string_view t = trim(text);

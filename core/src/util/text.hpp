@@ -2,6 +2,7 @@
 // Small text helpers shared by every subsystem. Texts are UTF-8.
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,14 @@ void set_in_string_list(std::vector<std::string>& list, std::string_view text, b
 
 // Replaces {name} placeholders present in `values`; see fill_template tests.
 std::string fill_template(std::string_view tmpl, const std::map<std::string, std::string>& values);
+
+// The clock's twelve icons: a glyph of the icon font and its names.
+struct IconName {
+  char32_t glyph;
+  const char* ru;
+  const char* en;
+};
+std::span<const IconName> icon_table();
 
 // Icon name (English, Russian) or a single character to the glyph text.
 std::optional<std::string> resolve_icon(std::string_view text);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,6 +115,9 @@ struct AppServices {
   // there is no renderer.
   std::function<std::uint64_t(const RgbaImage&, std::uint64_t existing)> upload_texture;
   std::function<void(std::uint64_t)> release_texture;
+  // The local wall-clock time of the clock face and of export names;
+  // nothing when the conversion fails. Unset: the system's.
+  std::function<std::optional<std::tm>()> local_time;
 };
 AppServices default_services();
 

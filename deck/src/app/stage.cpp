@@ -12,6 +12,7 @@
 #include "app/osk.hpp"
 #include "app/top_bar.hpp"
 #include "app/transition.hpp"
+#include "clock/clock_page.hpp"
 #include "screen/screen_page.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
@@ -22,9 +23,7 @@ namespace vtl {
 
 int stage_repaint_ms(bool visualizer, unsigned viz_fps, const ClockCfg& face) {
   if (visualizer) return 1000 / static_cast<int>(std::clamp(viz_fps, 10u, 60u));
-  const bool still = !face.animate || face.anim == "off" || face.style == "minimal";
-  if (still) return face.seconds ? 250 : 1000;
-  return 40;
+  return clock_repaint_ms(face);
 }
 
 bool stage_should_exit(bool click_released, bool escape_pressed, bool button_tapped, bool cc_took_tap, bool cc_open) {
@@ -45,7 +44,10 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const ImRect r(vp->Pos, vp->Pos + vp->Size);
-  if (viz) draw_fullscreen_visualizer(app, p, r);
+  if (viz)
+    draw_fullscreen_visualizer(app, p, r);
+  else
+    draw_fullscreen_clock(app, p, r);
   StageResult result;
   const OverlayPlacement place{r.Min.y + 16, 40, p.bg2, p.strong, p.line, p.accent};
   const Response notes = overlay_glyph_button(place, glyph_utf8(0xE7F5), app.notes.unread_count > 0,

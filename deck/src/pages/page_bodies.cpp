@@ -19,8 +19,6 @@ void title_only(const DeckApp& app, const Palette& p) {
 
 }  // namespace
 
-void draw_clock_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_control_page(DeckApp& app, const Palette& p, Instant now) {
   header(app, p, "пульт", "control", "питание, приложения и экран компьютера — с деки.",
          "power, applications and the screen of the computer from the deck.");

@@ -12,7 +12,7 @@
 namespace vtl {
 
 void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // pages/home.cpp
-void draw_clock_page(DeckApp& app, const Palette& p, Instant now);
+// clock_page: clock/clock_page.hpp
 // timers_page: timers/timers_page.hpp
 // visualizer_page: viz_stage/viz_stage.hpp
 // draw_computers_page: pages/computers.hpp

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "audio/audio_page.hpp"
+#include "clock/clock_page.hpp"
 #include "ha/ha_page.hpp"
 #include "media/media_page.hpp"
 #include "pages/computers.hpp"
@@ -27,7 +28,7 @@ void draw_page_content(DeckApp& app, const Palette& p, Instant now) {
   // No default: a new page without a body does not compile quietly.
   switch (app.nav.page) {
     case Page::Home: return draw_home_page(app, p, now);
-    case Page::Clock: return draw_clock_page(app, p, now);
+    case Page::Clock: return clock_page(app, p, now);
     case Page::Timers: return timers_page(app, p, now);
     case Page::Visualizer: return visualizer_page(app, p, now);
     case Page::Computers: return draw_computers_page(app, p, now);
