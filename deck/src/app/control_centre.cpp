@@ -293,32 +293,13 @@ void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, 
   NotificationState& n = app.notes;
   if (n.unread_count > 0) {
     if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) {
-      for (const Notification& x : n.live) n.read_ids.insert(x.id);
-      n.unread_count = 0;
-      show_toast(app, tr(app.lang, "все уведомления прочитаны", "all notifications read"), ToastKind::Info, now);
+      mark_all_notifications_read(app, now);
     }
     ImGui::SameLine();
   }
   if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
 }
 
-Colour urgency_colour(const Palette& p, std::uint8_t urgency) {
-  return urgency == 0 ? p.accent : urgency == 1 ? p.warn : p.bad;
-}
-
-// The horizontal offset and opacity of a swipeable card.
-std::pair<float, float> card_motion(const InputHookState& hook, std::uint64_t id, float width, TimePoint now) {
-  if (hook.card_drag && hook.card_drag->id == id && hook.card_drag->horizontal) {
-    const float dx = hook.card_drag->movement.x;
-    return {dx, std::max(1.0f - 0.55f * std::fabs(dx) / std::max(width, 1.0f), 0.2f)};
-  }
-  for (const CardSwipe& c : hook.card_swipes) {
-    if (c.id != id || c.direction == 0 || now < c.at) continue;
-    const float t = std::min(std::chrono::duration<float>(now - c.at).count() / 0.16f, 1.0f);
-    return {c.dx + c.direction * c.width * t, std::max(1.0f - t, 0.2f)};
-  }
-  return {0.0f, 1.0f};
-}
 
 void draw_notification_cards(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
   NotificationState& n = app.notes;
@@ -350,7 +331,7 @@ void draw_notification_cards(DeckApp& app, const Palette& p, CcRequests& req, Ti
     const StyledText body = sized_text(ellipsize(x.body, 160), 12, p.muted);
     const float h = 10 + styled_text_size(title).y + 2 + styled_text_size(body).y + 10;
     const ImRect slot = kit::reserve(ImVec2(w, h));
-    const auto [dx, alpha] = card_motion(app.hook, x.id, w, now);
+    const auto [dx, alpha] = notification_slot_motion(app, x.id, now);
     const ImRect card(slot.Min + ImVec2(dx, 0), slot.Max + ImVec2(dx, 0));
     app.hook.swipe_cards.push_back(SwipeCard{x.id, ScreenRect{slot.Min, slot.Max}});
     Response r = kit::interact(slot, ImGui::GetID("card"), kit::Sense::Click);

@@ -12,6 +12,7 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "binds/bind_capture.hpp"
+#include "notifications/notification_rules.hpp"
 #include "link/computer_link.hpp"
 #include "theme/palette.hpp"
 #include "theme/widgets.hpp"
@@ -137,10 +138,11 @@ struct Hook {
         CardDrag& d = *s.card_drag;
         ImVec2 m(e.pos.x - d.start.x, e.pos.y - d.start.y);
         if (!d.horizontal) {
-          if (std::fabs(m.x) > 12 && std::fabs(m.x) > 1.2f * std::fabs(m.y)) {
+          const SwipeStep step = classify_card_drag(m.x, m.y);
+          if (step == SwipeStep::Lock) {
             d.horizontal = true;
             s.card_swipe_claimed = true;
-          } else if (std::fabs(m.y) > 12 && std::fabs(m.y) >= std::fabs(m.x)) {
+          } else if (step == SwipeStep::Release) {
             s.card_drag.reset();
             continue;
           }
@@ -543,13 +545,9 @@ void finish_card_swipe(InputHookState& s, float x, TimePoint now) {
     if (d.horizontal) {
       const float dx = x - d.start.x;
       const float w = std::max(d.width, 1.0f);
-      const int sign = dx >= 0 ? 1 : -1;
+      // A clock that went back counts as a quick flick.
       const std::optional<double> secs = seconds_since(d.started_at, now);
-      int dir = 0;
-      if (std::fabs(dx) > 56 && (!secs || *secs < 0.32))
-        dir = sign;
-      else if (std::fabs(dx) >= std::min(260.0f, std::max(72.0f, 0.3f * w)))
-        dir = sign;
+      const int dir = card_fling_direction(dx, secs ? *secs : 0.0, w);
       std::erase_if(s.card_swipes, [&](const CardSwipe& c) { return c.id == d.id; });
       s.card_swipes.push_back(CardSwipe{now, d.id, dir, dx, w});
     }

@@ -81,66 +81,6 @@ bool settle_card_swipes(DeckApp& app, FrameInstant now) {
 
 namespace {
 
-Colour with_alpha(Colour c, float a) {
-  c.a = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * c.a);
-  return c;
-}
-
-// The popups, oldest on top, each fading in over 0.22 s and out over its
-// last 0.4 s. A tap opens the notification on the computer, the cross
-// closes the popup.
-void draw_popups(DeckApp& app, FrameInstant now) {
-  if (app.notes.popups.empty()) return;
-  if (app.share.screen_full_view && !app.config.notify_fullscreen) return;
-  const Palette p = palette_for_mode(app.dark);
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  std::optional<std::uint64_t> closed, opened;
-  for (std::size_t i = 0; i < app.notes.popups.size(); ++i) {
-    const NotificationPopup& pop = app.notes.popups[i];
-    const auto age = elapsed(pop.shown_at, now);
-    const float t = age ? std::chrono::duration<float>(*age).count() : 0.0f;
-    const float a = std::min(t / 0.22f, 1.0f);
-    const float e = 1.0f - (1.0f - a) * (1.0f - a) * (1.0f - a);
-    const float b = std::clamp((5.4f - t) / 0.4f, 0.0f, 1.0f);
-    const Colour accent = pop.urgency == 0 ? p.accent : pop.urgency == 1 ? p.warn : p.bad;
-    const float top = app.share.screen_full_view ? 76.0f : 64.0f;
-    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - 18.0f, vp->Pos.y + top + 108.0f * i - 14.0f * (1 - e)),
-                            ImGuiCond_Always, ImVec2(1, 0));
-    ImGui::SetNextWindowSize(ImVec2(360, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::min(e, b));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 12));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.bg2));
-    ImGui::PushStyleColor(ImGuiCol_Border, im_colour(with_alpha(accent, 0.65f)));
-    const std::string name = "##notif-popup" + std::to_string(pop.id);
-    ImGui::Begin(name.c_str(), nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    const std::string sender = pop.app.empty() ? tr(app.lang, "система", "system") : pop.app;
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300);
-    ImGui::TextColored(im_colour_vec(accent), "%s", one_line_ellipsized(sender, 42).c_str());
-    ImGui::TextColored(im_colour_vec(p.strong), "%s", one_line_ellipsized(pop.summary, 100).c_str());
-    if (!pop.body.empty()) ImGui::TextColored(im_colour_vec(p.muted), "%s", one_line_ellipsized(pop.body, 180).c_str());
-    ImGui::PopTextWrapPos();
-    const ImVec2 win_min = ImGui::GetWindowPos();
-    ImGui::SetCursorScreenPos(ImVec2(win_min.x + ImGui::GetWindowWidth() - 34, win_min.y + 6));
-    if (mini_icon_button(p, "\xee\x97\x8d", tr(app.lang, "закрыть", "close"), true)) {
-      closed = pop.id;
-    } else if (ImGui::IsWindowHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
-      opened = pop.id;
-    }
-    ImGui::End();
-    ImGui::PopStyleColor(2);
-    ImGui::PopStyleVar(2);
-  }
-  if (closed) std::erase_if(app.notes.popups, [&](const NotificationPopup& x) { return x.id == *closed; });
-  if (opened) {
-    std::erase_if(app.notes.popups, [&](const NotificationPopup& x) { return x.id == *opened; });
-    open_notification_on_computer(app, *opened, now);
-  }
-  request_repaint_after(16);
-}
-
 TickIo toolkit_tick_io() {
   TickIo io;
   const ImGuiIO& gui = ImGui::GetIO();
@@ -194,8 +134,7 @@ int update_frame(DeckApp& app, FrameInstant now) {
   draw_move_sound_dialog(app, now);
   draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
   // Topmost: the popups and the toast.
-  expire_popups(app, now);
-  draw_popups(app, now);
+  draw_notification_popups(app, now);
   draw_toast(app);
 
   int ms = next_frame_delay_ms(deadline_inputs(app, now));

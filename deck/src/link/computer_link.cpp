@@ -7,6 +7,7 @@
 #include "input/stream_control.hpp"
 #include "link/active_computer.hpp"
 #include "link/computers.hpp"
+#include "notifications/notifications.hpp"
 #include "link/pairing.hpp"
 #include "util/text.hpp"
 #include "gamepad/gamepad.hpp"
@@ -87,7 +88,7 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   n.live.clear();
   n.read_ids.clear();
   n.unread_count = 0;
-  n.image_ids.clear();
+  release_all_notification_art(app);
   n.after_id = 0;
   n.in_flight = false;
   n.requested_at = now - 5s;

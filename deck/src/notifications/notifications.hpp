@@ -1,22 +1,53 @@
 #pragma once
 // The computer's notifications on the deck: results, polls, popups and the
-// user's dismiss and open.
+// user's dismiss, open, read-all, clear, test and refresh.
 #include <cstdint>
+#include <set>
 
 #include "app/clock.hpp"
 #include "app/job_msg.hpp"
+#include "notifications/notification_rules.hpp"
 
 namespace vtl {
 
 struct DeckApp;
 struct HostConfig;
+struct Palette;
+struct Colour;
+
+// Accent for urgency 0, warn for 1, bad for 2 and above.
+Colour urgency_colour(const Palette& p, std::uint8_t urgency);
+// The queued popups at the top right, after the keyboard; a tap opens the
+// notification on the computer, "×" only closes the popup.
+void draw_notification_popups(DeckApp& app, Instant now);
 
 // Forgets a notification on the deck (lists, popups, read mark) and asks the
 // active computer to dismiss it too.
 void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now);
-// Asks the active computer to open a notification; "no active computer"
-// when there is none.
+// Drops its popups, then marks it read and asks the active computer to open
+// it; "no active computer" when there is none.
 void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now);
+// Every live and history id read, every popup gone; a toast when anything was
+// unread.
+void mark_all_notifications_read(DeckApp& app, Instant now);
+void count_unread_notifications(DeckApp& app);
+// The daemon's log, unless one is already on its way.
+void fetch_notification_log(DeckApp& app);
+// Polls in the next frame and fetches the log again when the history is shown.
+void refresh_notifications(DeckApp& app, Instant now);
+// Asks the computer to clear; the deck's lists empty in any case (popups stay).
+void clear_notifications(DeckApp& app);
+void send_test_notification(DeckApp& app);
+
+// Picture cache: entries whose id is not in `keep` go, with their textures.
+void prune_notification_art(DeckApp& app, const std::set<std::uint64_t>& keep);
+void release_all_notification_art(DeckApp& app);
+// The picture's texture (0 for none), decoding at most two per frame.
+std::uint64_t notification_art_texture(DeckApp& app, std::uint64_t id, const std::string& image, int frame);
+
+// Offset and opacity of a swipeable card or row: following a locked swipe,
+// flying out or springing back, else at rest.
+SlotMotion notification_slot_motion(const DeckApp& app, std::uint64_t id, Instant now);
 
 void apply_notifications_msg(DeckApp& app, JobMsg::Notifications& m, Instant now);
 void apply_notifications_msg(DeckApp& app, JobMsg::NotificationLog& m, Instant now);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "notifications/notification_rules.hpp"
 
 namespace vtl {
 
@@ -11,18 +12,16 @@ namespace {
 constexpr std::size_t kLiveNotifications = 80;
 constexpr std::size_t kPopups = 3;
 
-void count_unread(DeckApp& app) {
-  NotificationState& n = app.notes;
-  n.unread_count = static_cast<std::uint32_t>(
-      std::count_if(n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
+std::set<std::uint64_t> ids_of(const std::vector<Notification>& list) {
+  std::set<std::uint64_t> ids;
+  for (const auto& x : list) ids.insert(x.id);
+  return ids;
 }
 
-// Images and read marks only for notifications still listed.
-void prune_to_live(NotificationState& n) {
-  std::set<std::uint64_t> ids;
-  for (const auto& x : n.live) ids.insert(x.id);
-  std::erase_if(n.image_ids, [&](std::uint64_t id) { return !ids.count(id); });
-  std::erase_if(n.read_ids, [&](std::uint64_t id) { return !ids.count(id); });
+// Pictures and read marks only for the notifications in `ids`.
+void prune_to(DeckApp& app, const std::set<std::uint64_t>& ids) {
+  prune_notification_art(app, ids);
+  std::erase_if(app.notes.read_ids, [&](std::uint64_t id) { return !ids.count(id); });
 }
 
 void store_new_notifications(DeckApp& app, std::vector<Notification> received, Instant now) {
@@ -41,11 +40,13 @@ void store_new_notifications(DeckApp& app, std::vector<Notification> received, I
     n.log.push_back(x);
     n.live.push_back(std::move(x));
   }
-  std::sort(n.live.begin(), n.live.end(), [](const Notification& a, const Notification& b) { return a.id < b.id; });
+  std::stable_sort(n.live.begin(), n.live.end(),
+                   [](const Notification& a, const Notification& b) { return a.id < b.id; });
   if (n.live.size() > kLiveNotifications) n.live.erase(n.live.begin(), n.live.end() - kLiveNotifications);
-  prune_to_live(n);
+  cap_notification_history(n.log);
+  prune_to(app, ids_of(n.live));
   if (any_new && !page_shown) app.services.play_cue(app.config, SoundCue::Notify);
-  count_unread(app);
+  count_unread_notifications(app);
 }
 
 }  // namespace
@@ -66,11 +67,11 @@ void apply_notifications_msg(DeckApp& app, JobMsg::NotificationLog& m, Instant /
   }
   n.log_loaded = true;
   n.log = std::move(m.result).value();
-  std::set<std::uint64_t> in_log;
-  for (const auto& x : n.log) in_log.insert(x.id);
+  cap_notification_history(n.log);
+  const std::set<std::uint64_t> in_log = ids_of(n.log);
   std::erase_if(n.live, [&](const Notification& x) { return !in_log.count(x.id); });
-  prune_to_live(n);
-  count_unread(app);
+  prune_to(app, in_log);
+  count_unread_notifications(app);
 }
 
 void apply_notifications_msg(DeckApp& app, JobMsg::NotificationActivated& m, Instant now) {

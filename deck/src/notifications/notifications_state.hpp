@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +29,13 @@ struct NotificationState {
   std::uint32_t unread_count = 0;
   std::vector<NotificationPopup> popups;
   std::set<std::uint64_t> read_ids;
-  std::set<std::uint64_t> image_ids;  // decoded images, keyed by notification
+  // Picture cache by notification id: a texture, or 0 when decoding failed
+  // (never retried while cached).
+  std::map<std::uint64_t, std::uint64_t> art;
+  int art_decode_frame = -1;
+  int art_decodes_left = 0;
+  bool show_history = false;
+  std::string history_query;
   Instant requested_at;
   bool in_flight = false;
   bool log_in_flight = false;
