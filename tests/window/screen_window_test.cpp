@@ -209,7 +209,14 @@ TEST(ScreenWindow, FramesInThePageAndTheFullView) {
          open_page(a, Page::Screen, Clock::now());
          daemon.reply("GET", "/api/v1/monitor/frame", {404, "{}", "application/json"});
        }},
-      {"start", [](DeckApp&) { return control_rect("start the screen").has_value(); }, [](DeckApp&) {}},
+      {"start",
+       [](DeckApp& a) {
+         // A status poll already under way when the reply turned 404 may
+         // still bring back the running screen.
+         if (a.link.computer_status) a.link.computer_status->monitor.running = false;
+         return control_rect("start the screen").has_value();
+       },
+       [](DeckApp&) {}},
       {"placeholder", s.picture(), [&](DeckApp&) {
          s.shot->save("screen_placeholder.png");
          s.tap("start the screen");

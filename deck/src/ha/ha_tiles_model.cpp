@@ -1,0 +1,626 @@
+#include "ha/ha_tiles_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/deck_app.hpp"
+#include "app/toast.hpp"
+#include "ha/entity.hpp"
+#include "ha/ha.hpp"
+#include "theme/widgets.hpp"
+#include "util/text.hpp"
+#include "util/unicode_case.hpp"
+
+namespace vtl {
+
+using namespace std::chrono_literals;
+
+// ---- views -------------------------------------------------------------------
+
+std::vector<HaPageView> ha_page_views(const HaTileSource& s, UiLang lang) {
+  std::vector<HaPageView> out;
+  std::vector<char> listed(s.entities.size());
+  std::uint64_t listed_count = 0;
+  for (std::size_t i = 0; i < s.entities.size(); ++i) {
+    listed[i] = ha_entity_visible(s.entities[i], s.show_unavailable);
+    listed_count += listed[i] ? 1 : 0;
+  }
+  // The first entity with an id decides whether that id is listed.
+  std::unordered_map<std::string_view, bool> first_listed;
+  if (!s.views.empty())
+    for (std::size_t i = 0; i < s.entities.size(); ++i) first_listed.try_emplace(s.entities[i].entity_id, listed[i]);
+
+  out.push_back({tr(lang, "весь дом", "whole home"), HaViewKind::Home, 0, {}, listed_count});
+  for (std::size_t v = 0; v < s.views.size(); ++v) {
+    std::uint64_t n = 0;
+    for (const std::string& id : s.views[v].entities)
+      if (auto it = first_listed.find(id); it != first_listed.end() && it->second) ++n;
+    out.push_back({s.views[v].title, HaViewKind::Dashboard, v, {}, n});
+  }
+  if (!s.favorites.empty())
+    out.push_back({std::string("\xe2\x98\x85 ") + tr(lang, "избранное", "favorites"), HaViewKind::Favorites, 0, {},
+                   s.favorites.size()});
+  for (std::size_t c = 0; c < s.categories.size(); ++c)
+    out.push_back({s.categories[c].name, HaViewKind::Category, c, {}, s.categories[c].entities.size()});
+
+  std::vector<std::string_view> rooms;
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& a : s.areas)
+    if (seen.insert(a).second) rooms.push_back(a);
+  for (const HaEntity& e : s.entities)
+    if (!e.area.empty() && seen.insert(e.area).second) rooms.push_back(e.area);
+  std::unordered_map<std::string_view, std::uint64_t> per_room;
+  std::uint64_t no_room = 0;
+  for (std::size_t i = 0; i < s.entities.size(); ++i) {
+    if (!listed[i]) continue;
+    if (s.entities[i].area.empty())
+      ++no_room;
+    else
+      ++per_room[s.entities[i].area];
+  }
+  bool any_room = false;
+  for (std::string_view r : rooms) {
+    const auto it = per_room.find(r);
+    if (it == per_room.end() || it->second == 0) continue;
+    out.push_back({std::string(r), HaViewKind::Room, 0, std::string(r), it->second});
+    any_room = true;
+  }
+  if (any_room && no_room > 0) out.push_back({tr(lang, "без комнаты", "no room"), HaViewKind::NoRoom, 0, {}, no_room});
+  return out;
+}
+
+std::string ha_search_needle(std::string_view search) { return unicode_lower(trim(search)); }
+
+bool ha_entity_matches(const HaEntity& entity, std::string_view needle) {
+  if (unicode_lower(ha_entity_name(entity)).find(needle) != std::string::npos) return true;
+  return unicode_lower(entity.entity_id).find(needle) != std::string::npos;
+}
+
+namespace {
+
+const HaEntity* entity_by_id(const std::vector<HaEntity>& entities, std::string_view id) {
+  for (const HaEntity& e : entities)
+    if (e.entity_id == id) return &e;
+  return nullptr;
+}
+
+bool pending_any(const PendingHaChange& p) {
+  return !p.states.empty() || !p.brightness.empty() || !p.colours.empty();
+}
+
+// The name as compare_ha_entities lowercases it; plain ASCII needs no
+// Unicode tables.
+std::string lower_name(const HaEntity& e) {
+  std::string name = ha_entity_name(e);
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_lower(name);
+  return unicode_lower(name);
+}
+
+// The stable order of compare_ha_entities, with each name lowercased once.
+void sort_tiles(std::vector<const HaEntity*>& tiles) {
+  struct Key {
+    std::uint8_t rank;
+    std::string name;
+    const HaEntity* entity;
+  };
+  std::vector<Key> keys;
+  keys.reserve(tiles.size());
+  for (const HaEntity* e : tiles)
+    keys.push_back({ha_domain_rank(ha_entity_domain(e->entity_id)), lower_name(*e), e});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.name < b.name;
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) tiles[i] = keys[i].entity;
+}
+
+}  // namespace
+
+std::vector<const HaEntity*> ha_view_selection(const HaTileSource& s, const HaPageView* view,
+                                               std::string_view needle) {
+  std::vector<const HaEntity*> tiles;
+  const auto listed = [&](const HaEntity& e) { return ha_entity_visible(e, s.show_unavailable); };
+  bool sort = true;
+  if (!needle.empty()) {
+    for (const HaEntity& e : s.entities)
+      if (ha_entity_matches(e, needle)) tiles.push_back(&e);
+  } else if (view) {
+    switch (view->kind) {
+      case HaViewKind::Home:
+        for (const HaEntity& e : s.entities)
+          if (listed(e)) tiles.push_back(&e);
+        break;
+      case HaViewKind::Dashboard:
+        if (view->index < s.views.size())
+          for (const std::string& id : s.views[view->index].entities)
+            if (const HaEntity* e = entity_by_id(s.entities, id); e && listed(*e)) tiles.push_back(e);
+        break;
+      case HaViewKind::Favorites: {
+        const std::unordered_set<std::string_view> ids(s.favorites.begin(), s.favorites.end());
+        for (const HaEntity& e : s.entities)
+          if (ids.count(e.entity_id)) tiles.push_back(&e);
+        break;
+      }
+      case HaViewKind::Category:
+        sort = false;
+        if (view->index < s.categories.size())
+          for (const std::string& id : s.categories[view->index].entities)
+            if (const HaEntity* e = entity_by_id(s.entities, id)) tiles.push_back(e);
+        break;
+      case HaViewKind::Room:
+        for (const HaEntity& e : s.entities)
+          if (e.area == view->area && listed(e)) tiles.push_back(&e);
+        break;
+      case HaViewKind::NoRoom:
+        for (const HaEntity& e : s.entities)
+          if (e.area.empty() && listed(e)) tiles.push_back(&e);
+        break;
+    }
+  }
+  if (sort) sort_tiles(tiles);
+  return tiles;
+}
+
+std::vector<HaEntity> ha_tile_copies(const std::vector<const HaEntity*>& selection, std::size_t first,
+                                     std::size_t count, const PendingHaChange& pending, HaInstant now) {
+  std::vector<HaEntity> out;
+  const bool overlay = pending_any(pending);
+  for (std::size_t i = first; i < first + count && i < selection.size(); ++i) {
+    out.push_back(*selection[i]);
+    if (overlay) overlay_pending(out.back(), pending, now);
+  }
+  return out;
+}
+
+std::vector<HaEntity> ha_view_tiles(const HaTileSource& s, const HaPageView* view, std::string_view needle,
+                                    const PendingHaChange& pending, HaInstant now) {
+  const auto selection = ha_view_selection(s, view, needle);
+  return ha_tile_copies(selection, 0, selection.size(), pending, now);
+}
+
+// ---- paging, grouping, layout -------------------------------------------------
+
+HaTilePage settle_ha_tile_page(HaState& ha, std::size_t tile_count) {
+  if (ha.view_index != ha.last_view_index || ha.search != ha.last_search) ha.page_index = 0;
+  ha.last_view_index = ha.view_index;
+  ha.last_search = ha.search;
+  HaTilePage page;
+  page.pages = (tile_count + kHaTilesPerPage - 1) / kHaTilesPerPage;
+  if (page.pages == 0) {
+    ha.page_index = 0;
+    return page;
+  }
+  ha.page_index = std::min<std::uint64_t>(ha.page_index, page.pages - 1);
+  page.first = ha.page_index * kHaTilesPerPage;
+  page.count = std::min(kHaTilesPerPage, tile_count - page.first);
+  return page;
+}
+
+std::vector<HaTileGroup> group_ha_tiles(const std::vector<HaEntity>& tiles, std::size_t first, std::size_t count) {
+  std::vector<HaTileGroup> groups;
+  for (std::size_t i = first; i < first + count && i < tiles.size(); ++i) {
+    std::string domain = ha_entity_domain(tiles[i].entity_id);
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const HaTileGroup& g) { return g.domain == domain; });
+    if (it == groups.end()) {
+      groups.push_back({std::move(domain), {}});
+      it = groups.end() - 1;
+    }
+    it->tiles.push_back(i);
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const HaTileGroup& a, const HaTileGroup& b) {
+    return ha_domain_rank(a.domain) < ha_domain_rank(b.domain);
+  });
+  return groups;
+}
+
+int ha_grid_columns(float available_width) {
+  const float c = std::floor((available_width + 14.0f) / 520.0f);
+  return static_cast<int>(std::clamp(c, 1.0f, 3.0f));
+}
+
+float ha_card_width(float column_width) { return std::max(column_width - 28.0f, 120.0f); }
+
+Colour ha_card_outline(const Palette& p, bool active) { return active ? at_strength(p.accent, 0.45f) : p.line; }
+
+const char* ha_domain_glyph(std::string_view d) {
+  struct Row {
+    std::initializer_list<std::string_view> domains;
+    const char* glyph;
+  };
+  static const Row rows[] = {
+      {{"light"}, "\xee\xa4\x8f"},                                          // U+E90F
+      {{"switch", "input_boolean", "siren"}, "\xef\xa3\x87"},               // U+F8C7
+      {{"cover", "valve"}, "\xee\x8a\x86"},                                 // U+E286
+      {{"climate"}, "\xef\x81\xb6"},                                        // U+F076
+      {{"media_player"}, "\xee\x80\xb7"},                                   // U+E037
+      {{"lock"}, "\xee\xa2\x99"},                                           // U+E899
+      {{"fan"}, "\xee\x8c\xad"},                                            // U+E32D
+      {{"scene"}, "\xee\x99\x9f"},                                          // U+E65F
+      {{"script", "automation", "event"}, "\xee\xa1\xaf"},                  // U+E86F
+      {{"sensor", "humidifier", "water_heater"}, "\xee\x94\x9e"},           // U+E51E
+      {{"binary_sensor"}, "\xee\x99\xa8"},                                  // U+E668
+      {{"camera", "image"}, "\xee\x90\x92"},                                // U+E412
+      {{"person", "device_tracker"}, "\xef\x83\x93"},                       // U+F0D3
+      {{"number", "input_number", "select", "input_select"}, "\xee\x90\xa9"},  // U+E429
+      {{"update"}, "\xee\xa1\xbb"},                                         // U+E87B
+  };
+  for (const Row& r : rows)
+    for (std::string_view x : r.domains)
+      if (x == d) return r.glyph;
+  return "\xee\x86\xbd";  // U+E1BD
+}
+
+// ---- card bodies -------------------------------------------------------------
+
+HaCardSection ha_card_section(std::string_view d) {
+  using S = HaCardSection;
+  if (d == "fan") return S::Fan;
+  if (d == "lock") return S::Lock;
+  if (d == "light") return S::Light;
+  if (d == "cover") return S::Cover;
+  if (d == "scene" || d == "script" || d == "button" || d == "automation") return S::Run;
+  if (d == "valve") return S::Valve;
+  if (d == "vacuum") return S::Vacuum;
+  if (d == "update") return S::Update;
+  if (d == "media_player") return S::Media;
+  if (d == "number" || d == "input_number") return S::Number;
+  if (d == "select" || d == "input_select") return S::Select;
+  if (d == "climate") return S::Climate;
+  if (d == "sensor" || d == "binary_sensor" || d == "event" || d == "person" || d == "weather" ||
+      d == "device_tracker")
+    return S::Value;
+  if (ha_domain_is_controllable(std::string(d) + ".x")) return S::Toggle;
+  return S::StateText;
+}
+
+std::string ha_card_subtitle(const HaEntity& e, UiLang lang) {
+  const std::string area = e.area.empty() ? std::string(tr(lang, "дом", "home")) : e.area;
+  return area + " · " + ha_state_text(e, lang);
+}
+
+namespace {
+
+const nlohmann::json* attr(const HaEntity& e, const char* key) {
+  if (!e.attributes.is_object()) return nullptr;
+  const auto it = e.attributes.find(key);
+  return it == e.attributes.end() ? nullptr : &*it;
+}
+
+bool modes_hold(const HaEntity& e, const std::function<bool(const nlohmann::json&)>& pred) {
+  const nlohmann::json* modes = attr(e, "supported_color_modes");
+  if (!modes || !modes->is_array()) return false;
+  return std::any_of(modes->begin(), modes->end(), pred);
+}
+
+std::optional<double> number_attr(const HaEntity& e, const char* key) {
+  const nlohmann::json* v = attr(e, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+}  // namespace
+
+bool ha_light_has_brightness(const HaEntity& e) {
+  if (attr(e, "brightness")) return true;
+  return modes_hold(e, [](const nlohmann::json& m) { return !m.is_string() || m.get<std::string>() != "onoff"; });
+}
+
+bool ha_light_has_colour(const HaEntity& e) {
+  if (attr(e, "rgb_color")) return true;
+  return modes_hold(e, [](const nlohmann::json& m) {
+    if (!m.is_string()) return false;
+    const std::string& s = m.get_ref<const std::string&>();
+    return s == "hs" || s == "xy" || s == "rgb" || s == "rgbw" || s == "rgbww";
+  });
+}
+
+namespace {
+
+std::pair<std::uint32_t, std::uint32_t> kelvin_limits(const HaEntity& e) {
+  std::uint32_t min = ha_min_color_temp_kelvin(e);
+  if (min <= 1000) min = 1000;
+  const std::uint32_t max = std::max(ha_max_color_temp_kelvin(e), min + 100);
+  return {min, max};
+}
+
+}  // namespace
+
+std::optional<HaTempRange> ha_light_temp_range(const HaEntity& e) {
+  if (!ha_supports_color_temp(e)) return std::nullopt;
+  const auto [min, max] = kelvin_limits(e);
+  HaTempRange r{min, max, 0, max - min > 2000 ? 50u : 10u};
+  r.value = std::clamp(ha_color_temp_kelvin(e).value_or((min + max) / 2), min, max);
+  return r;
+}
+
+const std::array<LightPreset, 8> kLightPresets = {{
+    {"очень тёплый", "very warm", 2200, {0xFF, 0x92, 0x27}},
+    {"тёплый", "warm", 2700, {0xFF, 0xA7, 0x58}},
+    {"нейтральный", "neutral", 4000, {0xFF, 0xCE, 0xA6}},
+    {"холодный", "cool", 6500, {0xD6, 0xE6, 0xFF}},
+    {"красный", "red", std::nullopt, {0xFF, 0x46, 0x3C}},
+    {"зелёный", "green", std::nullopt, {0x50, 0xDC, 0x78}},
+    {"синий", "blue", std::nullopt, {0x46, 0x78, 0xFF}},
+    {"фиолетовый", "violet", std::nullopt, {0xAA, 0x5A, 0xFF}},
+}};
+
+bool ha_rgb_near(const HaRgb& a, const HaRgb& b) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(int(a[i]) - int(b[i])) > 14) return false;
+  return true;
+}
+
+bool ha_preset_selected(const LightPreset& preset, const HaEntity& e) {
+  if (preset.kelvin) {
+    const nlohmann::json* k = attr(e, "color_temp_kelvin");
+    if (k) {
+      if (auto v = json_unsigned(*k); v && std::llabs(static_cast<long long>(*v) - *preset.kelvin) <= 200)
+        return true;
+    }
+  }
+  const auto rgb = ha_rgb_color(e);
+  return rgb && ha_rgb_near(*rgb, preset.colour);
+}
+
+std::optional<HaRgb> ha_current_swatch(const HaEntity& e, const std::vector<Rgb>& saved) {
+  const auto rgb = ha_rgb_color(e);
+  if (!rgb) return std::nullopt;
+  for (const LightPreset& p : kLightPresets)
+    if (ha_preset_selected(p, e)) return std::nullopt;
+  for (const Rgb& c : saved)
+    if (ha_rgb_near(*rgb, c)) return std::nullopt;
+  return rgb;
+}
+
+std::string ha_hex_text(const HaRgb& c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c[0], c[1], c[2]);
+  return buf;
+}
+
+HaRgb ha_custom_colour_start(const HaEntity& e) { return ha_rgb_color(e).value_or(HaRgb{255, 196, 120}); }
+
+HaPaletteAdd ha_palette_add_state(const std::vector<Rgb>& saved, const HaRgb& colour) {
+  if (std::find(saved.begin(), saved.end(), colour) != saved.end()) return HaPaletteAdd::Present;
+  if (saved.size() >= kLightPaletteMax) return HaPaletteAdd::Full;
+  return HaPaletteAdd::Allowed;
+}
+
+bool add_to_light_palette(std::vector<Rgb>& saved, const HaRgb& colour) {
+  if (ha_palette_add_state(saved, colour) != HaPaletteAdd::Allowed) return false;
+  saved.push_back(colour);
+  if (saved.size() > kLightPaletteMax) saved.erase(saved.begin(), saved.end() - kLightPaletteMax);
+  return true;
+}
+
+QueuedHaCall ha_card_call(const HaEntity& e, HaControl control, const HaControlInput& in) {
+  const std::string& id = e.entity_id;
+  const bool active = ha_state_is_active(e.state);
+  const auto call = [&](const char* service, nlohmann::json data, std::optional<std::string> expect) {
+    return QueuedHaCall{new_ha_service_call(id, service, std::move(data)), id, std::move(expect)};
+  };
+  const auto rgb_json = [](const HaRgb& c) { return nlohmann::json::array({c[0], c[1], c[2]}); };
+  const auto whole = [](double v) { return static_cast<std::int64_t>(std::llround(v)); };
+  switch (control) {
+    case HaControl::Power:
+    case HaControl::ClimatePower:
+      if (control == HaControl::ClimatePower) return call(active ? "turn_off" : "turn_on", nullptr, active ? "off" : "on");
+      return {new_ha_switch_call(id, !active), id, active ? "off" : "on"};
+    case HaControl::Brightness:
+      return call("turn_on", {{"brightness_pct", std::clamp<std::int64_t>(whole(in.value), 1, 100)}}, "on");
+    case HaControl::ColourTemp:
+      return call("turn_on", {{"color_temp_kelvin", whole(in.value)}}, "on");
+    case HaControl::Rgb:
+      return call("turn_on", {{"rgb_color", rgb_json(in.rgb)}}, "on");
+    case HaControl::Preset: {
+      const LightPreset& p = in.preset ? *in.preset : kLightPresets[0];
+      if (p.kelvin && ha_supports_color_temp(e)) {
+        const auto [min, max] = kelvin_limits(e);
+        return call("turn_on", {{"color_temp_kelvin", std::clamp(*p.kelvin, min, max)}}, "on");
+      }
+      return call("turn_on", {{"rgb_color", rgb_json(p.colour)}}, "on");
+    }
+    case HaControl::CoverStep: return call("step", nullptr, std::nullopt);
+    case HaControl::CoverOpen: return call("open_cover", nullptr, "opening");
+    case HaControl::CoverStop: return call("stop_cover", nullptr, std::nullopt);
+    case HaControl::CoverClose: return call("close_cover", nullptr, "closing");
+    case HaControl::CoverPosition: {
+      const std::int64_t p = whole(in.value);
+      return call("set_cover_position", {{"position", p}}, p <= 0 ? "closed" : "open");
+    }
+    case HaControl::ClimateDown:
+    case HaControl::ClimateUp:
+      return call("set_temperature", {{"temperature", static_cast<double>(static_cast<float>(in.value))}},
+                  std::nullopt);
+    case HaControl::MediaPrevious: return call("media_previous_track", nullptr, std::nullopt);
+    case HaControl::MediaPlayPause: return call("media_play_pause", nullptr, std::nullopt);
+    case HaControl::MediaNext: return call("media_next_track", nullptr, std::nullopt);
+    case HaControl::MediaVolume:
+      return call("volume_set", {{"volume_level", static_cast<double>(whole(in.value)) / 100.0}}, std::nullopt);
+    case HaControl::LockPill:
+      return e.state == "locked" ? call("unlock", nullptr, "unlocked") : call("lock", nullptr, "locked");
+    case HaControl::FanSpeed: return call("set_percentage", {{"percentage", whole(in.value)}}, std::nullopt);
+    case HaControl::SelectOption: return call("select_option", {{"option", in.option}}, in.option);
+    case HaControl::VacuumStart: return call("start", nullptr, "cleaning");
+    case HaControl::VacuumStop: return call("stop", nullptr, "idle");
+    case HaControl::VacuumDock: return call("return_to_base", nullptr, "returning");
+    case HaControl::ValveOpen: return call("open_valve", nullptr, "open");
+    case HaControl::ValveStop: return call("stop_valve", nullptr, std::nullopt);
+    case HaControl::ValveClose: return call("close_valve", nullptr, "closed");
+    case HaControl::UpdateInstall: return call("install", nullptr, std::nullopt);
+    case HaControl::Run: return {new_ha_switch_call(id, true), id, std::nullopt};
+    case HaControl::NumberValue: {
+      const double v = static_cast<double>(static_cast<float>(in.value));
+      return call("set_value", {{"value", std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr)}},
+                  std::nullopt);
+    }
+  }
+  return {};
+}
+
+CoverLabel ha_cover_step_label(const HaEntity& cover, const std::map<std::string, CoverStepMemory::Entry>& memory,
+                             HaInstant now) {
+  const CoverLabel stop{"стоп", "stop"};
+  if (cover.state == "opening" || cover.state == "closing") return stop;
+  for (const auto& [key, entry] : memory) {
+    const auto bar = key.rfind('|');
+    const std::string_view id = bar == std::string::npos ? std::string_view(key) : std::string_view(key).substr(bar + 1);
+    if (id != cover.entity_id || entry.state != cover.state || entry.target == cover.state) continue;
+    if (now < entry.at || now - entry.at < 90s) return stop;
+  }
+  if (cover.state == "open") return {"закрыть", "close"};
+  return {"открыть", "open"};
+}
+
+std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover) {
+  const nlohmann::json* v = attr(cover, "current_position");
+  if (!v) return std::nullopt;
+  const auto p = json_unsigned(*v);
+  if (!p) return std::nullopt;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*p, 100));
+}
+
+float ha_climate_target(const HaEntity& e) {
+  if (auto t = number_attr(e, "temperature")) return static_cast<float>(*t);
+  if (auto c = number_attr(e, "current_temperature")) return static_cast<float>(*c);
+  return 21.0f;
+}
+
+std::optional<double> ha_climate_current(const HaEntity& e) { return number_attr(e, "current_temperature"); }
+
+float ha_climate_step(float target, int direction) {
+  return direction < 0 ? std::max(target - 0.5f, 5.0f) : std::min(target + 0.5f, 35.0f);
+}
+
+std::string ha_degrees_text(double t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f\xc2\xb0", t);
+  return buf;
+}
+
+HaNumberRange ha_number_range(const HaEntity& e) {
+  HaNumberRange r;
+  r.min = static_cast<float>(number_attr(e, "min").value_or(0.0));
+  r.max = static_cast<float>(number_attr(e, "max").value_or(100.0));
+  if (r.max < r.min + 0.001f) r.max = r.min + 0.001f;
+  const float range = r.max - r.min;
+  r.step = range >= 20 ? 1.0f : range >= 3 ? 0.1f : range >= 0.3f ? 0.01f : 0.001f;
+  float v = r.min;
+  try {
+    std::size_t used = 0;
+    const float parsed = std::stof(e.state, &used);
+    if (used == e.state.size() && std::isfinite(parsed)) v = parsed;
+  } catch (...) {
+  }
+  r.value = std::clamp(v, r.min, r.max);
+  return r;
+}
+
+std::string ha_number_text(float value, float max) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, max > 10 ? "%.0f" : "%.1f", value);
+  return buf;
+}
+
+float ha_value_text_size(std::string_view text) {
+  const std::size_t n = utf8_length(text);
+  return n <= 8 ? 22.0f : n <= 13 ? 19.0f : 15.0f;
+}
+
+std::uint32_t ha_fan_start(const HaEntity& fan, bool active) {
+  if (auto p = number_attr(fan, "percentage")) {
+    const double r = std::round(*p);
+    return static_cast<std::uint32_t>(std::clamp(r, 0.0, 100.0));
+  }
+  return active ? 100 : 0;
+}
+
+std::optional<std::uint32_t> ha_volume_start(const HaEntity& player) {
+  const auto v = number_attr(player, "volume_level");
+  if (!v) return std::nullopt;
+  return static_cast<std::uint32_t>(std::clamp(std::round(*v * 100.0), 0.0, 100.0));
+}
+
+std::vector<std::string> ha_select_options(const HaEntity& e) {
+  std::vector<std::string> out;
+  const nlohmann::json* o = attr(e, "options");
+  if (!o || !o->is_array()) return out;
+  for (const auto& x : *o)
+    if (x.is_string()) out.push_back(x.get<std::string>());
+  return out;
+}
+
+std::string ha_media_app_text(const HaEntity& player, UiLang lang) {
+  const nlohmann::json* a = attr(player, "app_name");
+  if (!a || !a->is_string() || a->get_ref<const std::string&>().empty()) return tr(lang, "плеер", "player");
+  return ellipsize(a->get_ref<const std::string&>(), 30);
+}
+
+std::string ha_pager_position(std::size_t index, std::size_t pages) {
+  return std::to_string(index + 1) + " / " + std::to_string(pages);
+}
+
+std::string ha_pager_count(std::size_t tiles, UiLang lang) {
+  const bool slavic = lang == UiLang::Russian || lang == UiLang::Ukrainian;
+  return std::to_string(tiles) + (slavic ? " плиток" : " tiles");
+}
+
+// ---- after the grid ----------------------------------------------------------
+
+std::vector<std::string> toggled_favorites(std::vector<std::string> favorites, const std::string& entity_id) {
+  if (std::find(favorites.begin(), favorites.end(), entity_id) != favorites.end())
+    std::erase(favorites, entity_id);
+  else
+    favorites.push_back(entity_id);
+  return favorites;
+}
+
+std::optional<std::string> assign_ha_category(std::vector<HaCategory>& categories, const std::string& entity_id,
+                                              const std::optional<std::string>& category_id) {
+  for (HaCategory& c : categories) std::erase(c.entities, entity_id);
+  if (!category_id) return std::nullopt;
+  for (HaCategory& c : categories)
+    if (c.id == *category_id) {
+      c.entities.push_back(entity_id);
+      return c.name;
+    }
+  return std::nullopt;
+}
+
+bool move_ha_tile(std::vector<HaCategory>& categories, const HaTileMove& move) {
+  if (move.category >= categories.size()) return false;
+  auto& list = categories[move.category].entities;
+  const auto it = std::find(list.begin(), list.end(), move.entity_id);
+  if (it == list.end()) return false;
+  const auto p = static_cast<std::ptrdiff_t>(it - list.begin());
+  const auto q = std::clamp<std::ptrdiff_t>(p + move.step, 0, static_cast<std::ptrdiff_t>(list.size()) - 1);
+  if (q == p) return false;
+  std::swap(list[p], list[q]);
+  return true;
+}
+
+void apply_ha_tile_requests(DeckApp& app, HaTileRequests& r, Instant now) {
+  send_ha_page_calls(app, r.brightness, r.calls, r.settings_changed, now);
+  if (r.favorite_toggle) {
+    // Only the computer's own list is a safe base: posting another one
+    // would replace everything it holds.
+    if (app.link.computer_status)
+      save_ha_favorites(app, toggled_favorites(app.link.computer_status->ha.favorites, *r.favorite_toggle), now);
+  }
+  if (r.category_assignment) {
+    const auto& [id, category] = *r.category_assignment;
+    const auto name = assign_ha_category(app.ha.categories, id, category);
+    // A refused save has said why; announcing the move would contradict it.
+    if (save_ha_categories(app, now)) {
+      const std::string label = name ? *name : std::string(tr(app.lang, "без категории", "no category"));
+      show_toast_text(app, ellipsize(id, 32) + " \xe2\x86\x92 " + label, ToastKind::Info, now);
+    }
+  }
+  if (r.move && move_ha_tile(app.ha.categories, *r.move)) save_ha_categories(app, now);
+}
+
+}  // namespace vtl

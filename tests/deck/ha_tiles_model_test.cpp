@@ -1,0 +1,508 @@
+// Decisions of the Home Assistant tiles: the view list, what each view
+// shows, paging, grouping and columns, what each card shows and the calls
+// its controls queue, and the requests applied after the grid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ha/ha_tiles_model.hpp"
+#include "ha/entity.hpp"
+#include "app/deck_app.hpp"
+#include "support/deck_app_fixture.hpp"
+#include "support/ha_entity_sample.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::ha_entity;
+
+HaEntity in_area(HaEntity e, std::string area) {
+  e.area = std::move(area);
+  return e;
+}
+
+std::vector<std::string> ids(const std::vector<HaEntity>& tiles) {
+  std::vector<std::string> out;
+  for (const HaEntity& e : tiles) out.push_back(e.entity_id);
+  return out;
+}
+
+// A small home: a light in the kitchen, a sensor in the hall, an
+// unavailable sensor in the attic, a switch and a person without a room.
+struct Home {
+  std::vector<HaEntity> entities = {
+      in_area(ha_entity("light.a", "on"), "Kitchen"),
+      in_area(ha_entity("sensor.t", "21", {{"unit_of_measurement", "°C"}}), "Hall"),
+      in_area(ha_entity("sensor.bad", "unavailable", {{"unit_of_measurement", "W"}}), "Attic"),
+      ha_entity("switch.x", "off"),
+      ha_entity("person.p", "home"),
+  };
+  std::vector<std::string> areas = {"Kitchen", "Empty"};
+  std::vector<HaView> views = {HaView{"Main", "main", "", {"light.a", "sensor.bad", "nope"}}};
+  std::vector<HaCategory> categories = {HaCategory{"c1", "Evening", {"sensor.bad", "gone", "light.a"}}};
+  std::vector<std::string> favorites = {"light.a", "gone"};
+  bool show_unavailable = false;
+  HaTileSource source() const { return {entities, areas, views, categories, favorites, show_unavailable}; }
+};
+
+TEST(HaViews, OrderAndCounts) {
+  Home home;
+  struct Want {
+    std::string label;
+    HaViewKind kind;
+    std::uint64_t count;
+  };
+  const auto check = [](const std::vector<HaPageView>& got, const std::vector<Want>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].label, want[i].label) << i;
+      EXPECT_EQ(got[i].kind, want[i].kind) << i;
+      EXPECT_EQ(got[i].count, want[i].count) << want[i].label;
+    }
+  };
+  // The empty area and the attic (only an unavailable sensor) are dropped.
+  check(ha_page_views(home.source(), UiLang::English),
+        {{"whole home", HaViewKind::Home, 4},
+         {"Main", HaViewKind::Dashboard, 1},
+         {"\xe2\x98\x85 favorites", HaViewKind::Favorites, 2},
+         {"Evening", HaViewKind::Category, 3},
+         {"Kitchen", HaViewKind::Room, 1},
+         {"Hall", HaViewKind::Room, 1},
+         {"no room", HaViewKind::NoRoom, 2}});
+  home.show_unavailable = true;
+  home.favorites.clear();
+  check(ha_page_views(home.source(), UiLang::Russian),
+        {{"весь дом", HaViewKind::Home, 5},
+         {"Main", HaViewKind::Dashboard, 2},
+         {"Evening", HaViewKind::Category, 3},
+         {"Kitchen", HaViewKind::Room, 1},
+         {"Hall", HaViewKind::Room, 1},
+         {"Attic", HaViewKind::Room, 1},
+         {"без комнаты", HaViewKind::NoRoom, 2}});
+}
+
+TEST(HaViews, NoRoomOnlyBesideRooms) {
+  Home home;
+  home.entities = {ha_entity("switch.x", "off")};
+  home.areas.clear();
+  const auto views = ha_page_views(home.source(), UiLang::English);
+  for (const HaPageView& v : views) EXPECT_NE(v.kind, HaViewKind::NoRoom);
+}
+
+TEST(HaTiles, SelectionPerViewKind) {
+  Home home;
+  const auto views = ha_page_views(home.source(), UiLang::English);
+  const PendingHaChange none;
+  const HaInstant now{};
+  struct Case {
+    std::size_t view;
+    std::vector<std::string> want;
+  } cases[] = {
+      {0, {"light.a", "switch.x", "person.p", "sensor.t"}},  // rank, then name
+      {1, {"light.a"}},                                      // listed ones of the view
+      {2, {"light.a"}},                                      // a missing favourite shows nothing
+      {3, {"sensor.bad", "light.a"}},                        // the category's order, unfiltered
+      {4, {"light.a"}},
+      {6, {"switch.x", "person.p"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ids(ha_view_tiles(home.source(), &views[c.view], "", none, now)), c.want) << views[c.view].label;
+
+  HaPageView stale = views[3];
+  stale.index = 7;
+  EXPECT_TRUE(ha_view_tiles(home.source(), &stale, "", none, now).empty()) << "a category no longer there";
+}
+
+TEST(HaTiles, SearchFindsHiddenEntitiesByNameOrId) {
+  Home home;
+  home.entities.push_back(ha_entity("sensor.q", "unknown", {{"friendly_name", "Ёлка Ток"}}));
+  const auto views = ha_page_views(home.source(), UiLang::English);
+  const PendingHaChange none;
+  EXPECT_EQ(ids(ha_view_tiles(home.source(), &views[1], ha_search_needle("  ёЛКА "), none, {})),
+            std::vector<std::string>{"sensor.q"});
+  EXPECT_EQ(ids(ha_view_tiles(home.source(), &views[1], ha_search_needle("BAD"), none, {})),
+            std::vector<std::string>{"sensor.bad"});
+  EXPECT_EQ(ha_search_needle("   "), "") << "spaces only: no search";
+}
+
+TEST(HaTiles, PendingChangesGoOnTheCopiesOnly) {
+  Home home;
+  home.entities[0].attributes = {{"brightness", 10}};
+  const auto views = ha_page_views(home.source(), UiLang::English);
+  PendingHaChange pending;
+  const HaInstant now = HaInstant{} + 100s;
+  pending.states["light.a"] = {"off", now};
+  pending.brightness["light.a"] = {50, now};
+  const auto tiles = ha_view_tiles(home.source(), &views[0], "", pending, now);
+  ASSERT_EQ(tiles[0].entity_id, "light.a");
+  EXPECT_EQ(tiles[0].state, "off");
+  EXPECT_EQ(tiles[0].attributes["brightness"], 128);
+  EXPECT_EQ(home.entities[0].state, "on");
+  EXPECT_EQ(home.entities[0].attributes["brightness"], 10);
+}
+
+TEST(HaTiles, PagingResetsOnViewOrSearchChange) {
+  HaState ha;
+  ha.page_index = 1;
+  HaTilePage page = settle_ha_tile_page(ha, 49);
+  EXPECT_EQ(page.pages, 2u);
+  EXPECT_EQ(page.first, 48u);
+  EXPECT_EQ(page.count, 1u);
+  ha.search = "x";
+  page = settle_ha_tile_page(ha, 49);
+  EXPECT_EQ(ha.page_index, 0u);
+  EXPECT_EQ(page.count, 48u);
+  ha.page_index = 5;
+  settle_ha_tile_page(ha, 49);
+  EXPECT_EQ(ha.page_index, 1u) << "clamped to the last page";
+  ha.view_index = 2;
+  settle_ha_tile_page(ha, 49);
+  EXPECT_EQ(ha.page_index, 0u);
+  EXPECT_EQ(settle_ha_tile_page(ha, 0).pages, 0u);
+}
+
+TEST(HaTiles, GroupsByFirstAppearanceThenRank) {
+  const std::vector<HaEntity> tiles = {ha_entity("sensor.a", "1"), ha_entity("sun.s", "up"), ha_entity("light.b", "on"),
+                                       ha_entity("sensor.c", "2"), ha_entity("vacuum.v", "docked"),
+                                       ha_entity("light.e", "off")};
+  const auto groups = group_ha_tiles(tiles, 0, tiles.size());
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_EQ(groups[0].domain, "light");
+  EXPECT_EQ(groups[0].tiles, (std::vector<std::size_t>{2, 5}));
+  EXPECT_EQ(groups[1].domain, "sun") << "equal ranks keep their first appearance";
+  EXPECT_EQ(groups[2].domain, "vacuum");
+  EXPECT_EQ(groups[3].tiles, (std::vector<std::size_t>{0, 3}));
+  EXPECT_EQ(group_ha_tiles(tiles, 4, 2).size(), 2u) << "only the page's tiles";
+}
+
+TEST(HaGrid, ColumnsCardWidthAndOutline) {
+  for (auto [w, c] : {std::pair{1025.f, 1}, {1026.f, 2}, {1545.f, 2}, {1546.f, 3}, {100.f, 1}, {4000.f, 3}})
+    EXPECT_EQ(ha_grid_columns(w), c) << w;
+  EXPECT_EQ(ha_card_width(100), 120);
+  EXPECT_EQ(ha_card_width(400), 372);
+  Palette p;
+  p.accent = {200, 100, 50, 255};
+  p.line = {1, 2, 3, 4};
+  EXPECT_EQ(ha_card_outline(p, true), (Colour{90, 45, 23, 115}));
+  EXPECT_EQ(ha_card_outline(p, false), p.line);
+  EXPECT_STREQ(ha_domain_glyph("valve"), ha_domain_glyph("cover"));
+  EXPECT_STREQ(ha_domain_glyph("vacuum"), "\xee\x86\xbd");
+}
+
+TEST(HaCards, SectionPerDomain) {
+  struct Case {
+    const char* domain;
+    HaCardSection section;
+  } cases[] = {{"light", HaCardSection::Light},         {"automation", HaCardSection::Run},
+               {"input_number", HaCardSection::Number}, {"input_select", HaCardSection::Select},
+               {"weather", HaCardSection::Value},       {"siren", HaCardSection::Toggle},
+               {"water_heater", HaCardSection::Toggle}, {"sun", HaCardSection::StateText}};
+  for (const Case& c : cases) EXPECT_EQ(ha_card_section(c.domain), c.section) << c.domain;
+  EXPECT_EQ(ha_card_subtitle(ha_entity("light.a", "on"), UiLang::English), "home · on");
+}
+
+TEST(HaLightCard, RowsFollowTheAttributes) {
+  struct Case {
+    json attributes;
+    bool brightness, temperature, colour;
+  } cases[] = {
+      {{{"supported_color_modes", {"onoff"}}}, false, false, false},
+      {{{"supported_color_modes", {"brightness"}}}, true, false, false},
+      {{{"supported_color_modes", {"color_temp"}}}, true, true, false},
+      {{{"supported_color_modes", {"onoff", "xy"}}}, true, false, true},
+      {{{"supported_color_modes", {5}}}, true, false, false},
+      {{{"rgb_color", nullptr}}, false, false, true},
+      {{{"brightness", 3}}, true, false, false},
+      {json::object(), false, false, false},
+  };
+  for (const Case& c : cases) {
+    const HaEntity e = ha_entity("light.l", "on", c.attributes);
+    EXPECT_EQ(ha_light_has_brightness(e), c.brightness) << c.attributes;
+    EXPECT_EQ(ha_light_temp_range(e).has_value(), c.temperature) << c.attributes;
+    EXPECT_EQ(ha_light_has_colour(e), c.colour) << c.attributes;
+  }
+}
+
+TEST(HaLightCard, TemperatureRangeAndStep) {
+  const auto range = [](json extra) {
+    json a = {{"supported_color_modes", {"color_temp"}}};
+    a.update(extra);
+    return *ha_light_temp_range(ha_entity("light.l", "on", a));
+  };
+  struct Case {
+    json attributes;
+    std::uint32_t min, max, value, step;
+  } cases[] = {
+      {{{"min_color_temp_kelvin", 153}, {"max_color_temp_kelvin", 500}}, 1000, 1100, 1050, 10},
+      {{{"min_color_temp_kelvin", 2000}, {"max_color_temp_kelvin", 6500}}, 2000, 6500, 4250, 50},
+      {{{"min_color_temp_kelvin", 2700}, {"max_color_temp_kelvin", 4700}, {"color_temp_kelvin", 3000}}, 2700, 4700,
+       3000, 10},
+      {{{"color_temp_kelvin", 9000}}, 2000, 6500, 6500, 50},
+  };
+  for (const Case& c : cases) {
+    const HaTempRange r = range(c.attributes);
+    EXPECT_EQ(r.min, c.min) << c.attributes;
+    EXPECT_EQ(r.max, c.max) << c.attributes;
+    EXPECT_EQ(r.value, c.value) << c.attributes;
+    EXPECT_EQ(r.step, c.step) << c.attributes;
+  }
+}
+
+TEST(HaLightCard, PresetAndCurrentSwatchSelection) {
+  const LightPreset& very_warm = kLightPresets[0];
+  const LightPreset& warm = kLightPresets[1];
+  const HaEntity near_very_warm = ha_entity("light.l", "on", {{"rgb_color", {250, 150, 45}}});
+  EXPECT_TRUE(ha_preset_selected(very_warm, near_very_warm));
+  EXPECT_FALSE(ha_current_swatch(near_very_warm, {}));
+
+  const HaEntity teal = ha_entity("light.l", "on", {{"rgb_color", {10, 200, 200}}});
+  ASSERT_TRUE(ha_current_swatch(teal, {}));
+  EXPECT_EQ(ha_hex_text(*ha_current_swatch(teal, {})), "#0AC8C8");
+  EXPECT_FALSE(ha_current_swatch(teal, {Rgb{20, 190, 214}})) << "a saved colour within 14 marks it";
+  EXPECT_FALSE(ha_current_swatch(teal, {Rgb{25, 200, 200}}) == std::nullopt) << "15 off is another colour";
+
+  EXPECT_TRUE(ha_preset_selected(warm, ha_entity("light.l", "on", {{"color_temp_kelvin", 2850}})));
+  EXPECT_FALSE(ha_preset_selected(warm, ha_entity("light.l", "on", {{"color_temp_kelvin", 2950}})));
+  EXPECT_FALSE(ha_preset_selected(warm, ha_entity("light.l", "on", {{"color_temp_kelvin", 2700.5}})));
+  EXPECT_EQ(ha_hex_text(very_warm.colour), "#FF9227");
+  EXPECT_EQ(ha_custom_colour_start(ha_entity("light.l", "on")), (HaRgb{255, 196, 120}));
+}
+
+TEST(HaLightCard, PaletteLimits) {
+  std::vector<Rgb> saved;
+  for (std::uint8_t i = 0; i < 11; ++i) saved.push_back({i, i, i});
+  EXPECT_EQ(ha_palette_add_state(saved, {3, 3, 3}), HaPaletteAdd::Present);
+  EXPECT_FALSE(add_to_light_palette(saved, {3, 3, 3}));
+  EXPECT_TRUE(add_to_light_palette(saved, {200, 0, 0}));
+  EXPECT_EQ(saved.size(), 12u);
+  EXPECT_EQ(ha_palette_add_state(saved, {201, 0, 0}), HaPaletteAdd::Full);
+  EXPECT_FALSE(add_to_light_palette(saved, {201, 0, 0}));
+  EXPECT_EQ(saved.size(), 12u);
+}
+
+// Every control's call: service, data as sent (integers vs doubles) and the
+// expected state.
+TEST(HaCards, CallTable) {
+  const HaEntity light_on = ha_entity("light.l", "on");
+  const HaEntity light_temp =
+      ha_entity("light.t", "off", {{"supported_color_modes", {"color_temp"}}, {"min_color_temp_kelvin", 2700}});
+  const HaEntity cover = ha_entity("cover.c", "open");
+  const HaEntity climate_off = ha_entity("climate.h", "off");
+  const HaEntity player = ha_entity("media_player.m", "playing");
+  const HaEntity locked = ha_entity("lock.door", "locked");
+  const HaEntity unlocked = ha_entity("lock.door", "unlocked");
+  const HaEntity fan_off = ha_entity("fan.f", "off");
+  const HaEntity select = ha_entity("select.s", "a");
+  const HaEntity vacuum = ha_entity("vacuum.v", "docked");
+  const HaEntity valve = ha_entity("valve.w", "closed");
+  const HaEntity update = ha_entity("update.u", "on");
+  const HaEntity scene = ha_entity("scene.s", "scening");
+  const HaEntity number = ha_entity("number.n", "3");
+  const HaEntity input_boolean = ha_entity("input_boolean.b", "on");
+  struct Case {
+    const HaEntity& entity;
+    HaControl control;
+    HaControlInput in;
+    const char* domain;
+    const char* service;
+    const char* data;
+    std::optional<std::string> expect;
+  } cases[] = {
+      {light_on, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
+      {light_temp, HaControl::Power, {}, "homeassistant", "turn_on", "null", "on"},
+      {light_on, HaControl::Brightness, {.value = 0}, "light", "turn_on", R"({"brightness_pct":1})", "on"},
+      {light_on, HaControl::ColourTemp, {.value = 2700}, "light", "turn_on", R"({"color_temp_kelvin":2700})", "on"},
+      {light_on, HaControl::Rgb, {.rgb = {1, 2, 3}}, "light", "turn_on", R"({"rgb_color":[1,2,3]})", "on"},
+      {light_temp, HaControl::Preset, {.preset = &kLightPresets[0]}, "light", "turn_on",
+       R"({"color_temp_kelvin":2700})", "on"},
+      {light_on, HaControl::Preset, {.preset = &kLightPresets[0]}, "light", "turn_on", R"({"rgb_color":[255,146,39]})",
+       "on"},
+      {cover, HaControl::CoverStep, {}, "cover", "step", "null", std::nullopt},
+      {cover, HaControl::CoverOpen, {}, "cover", "open_cover", "null", "opening"},
+      {cover, HaControl::CoverStop, {}, "cover", "stop_cover", "null", std::nullopt},
+      {cover, HaControl::CoverClose, {}, "cover", "close_cover", "null", "closing"},
+      {cover, HaControl::CoverPosition, {.value = 0}, "cover", "set_cover_position", R"({"position":0})", "closed"},
+      {cover, HaControl::CoverPosition, {.value = 1}, "cover", "set_cover_position", R"({"position":1})", "open"},
+      {climate_off, HaControl::ClimateUp, {.value = 21.5}, "climate", "set_temperature", R"({"temperature":21.5})",
+       std::nullopt},
+      {climate_off, HaControl::ClimateDown, {.value = 21}, "climate", "set_temperature", R"({"temperature":21.0})",
+       std::nullopt},
+      {climate_off, HaControl::ClimatePower, {}, "climate", "turn_on", "null", "on"},
+      {player, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
+      {player, HaControl::MediaPrevious, {}, "media_player", "media_previous_track", "null", std::nullopt},
+      {player, HaControl::MediaPlayPause, {}, "media_player", "media_play_pause", "null", std::nullopt},
+      {player, HaControl::MediaNext, {}, "media_player", "media_next_track", "null", std::nullopt},
+      {player, HaControl::MediaVolume, {.value = 35}, "media_player", "volume_set", R"({"volume_level":0.35})",
+       std::nullopt},
+      {locked, HaControl::LockPill, {}, "lock", "unlock", "null", "unlocked"},
+      {unlocked, HaControl::LockPill, {}, "lock", "lock", "null", "locked"},
+      {fan_off, HaControl::Power, {}, "homeassistant", "turn_on", "null", "on"},
+      {fan_off, HaControl::FanSpeed, {.value = 40}, "fan", "set_percentage", R"({"percentage":40})", std::nullopt},
+      {select, HaControl::SelectOption, {.option = "b"}, "select", "select_option", R"({"option":"b"})", "b"},
+      {vacuum, HaControl::VacuumStart, {}, "vacuum", "start", "null", "cleaning"},
+      {vacuum, HaControl::VacuumStop, {}, "vacuum", "stop", "null", "idle"},
+      {vacuum, HaControl::VacuumDock, {}, "vacuum", "return_to_base", "null", "returning"},
+      {valve, HaControl::ValveOpen, {}, "valve", "open_valve", "null", "open"},
+      {valve, HaControl::ValveStop, {}, "valve", "stop_valve", "null", std::nullopt},
+      {valve, HaControl::ValveClose, {}, "valve", "close_valve", "null", "closed"},
+      {update, HaControl::UpdateInstall, {}, "update", "install", "null", std::nullopt},
+      {input_boolean, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
+      {scene, HaControl::Run, {}, "scene", "turn_on", "null", std::nullopt},
+      {number, HaControl::NumberValue, {.value = 2.5}, "number", "set_value", R"({"value":2.5})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const QueuedHaCall q = ha_card_call(c.entity, c.control, c.in);
+    const std::string what = c.entity.entity_id + " " + c.service;
+    EXPECT_EQ(q.call.domain, c.domain) << what;
+    EXPECT_EQ(q.call.service, c.service) << what;
+    EXPECT_EQ(q.call.data.dump(), c.data) << what;
+    EXPECT_EQ(q.call.target, json({{"entity_id", c.entity.entity_id}})) << what;
+    EXPECT_EQ(q.entity_id, c.entity.entity_id) << what;
+    EXPECT_EQ(q.expect_state, c.expect) << what;
+  }
+  EXPECT_TRUE(ha_card_call(number, HaControl::NumberValue, {.value = 1e300}).call.data["value"].is_null())
+      << "a value a float cannot hold";
+}
+
+TEST(HaCoverCard, OneButtonLabelFollowsStateAndMemory) {
+  const HaInstant now = HaInstant{} + 1000s;
+  const auto label = [&](const char* state, std::map<std::string, CoverStepMemory::Entry> memory = {}) {
+    return std::string(ha_cover_step_label(ha_entity("cover.c", state), memory, now).en);
+  };
+  EXPECT_EQ(label("open"), "close");
+  EXPECT_EQ(label("closed"), "open");
+  EXPECT_EQ(label("opening"), "stop");
+  const std::map<std::string, CoverStepMemory::Entry> recent = {{"http://ha|cover.c", {"closed", "open", now - 30s}}};
+  EXPECT_EQ(label("closed", recent), "stop");
+  EXPECT_EQ(label("open", recent), "close") << "the cover got there";
+  const std::map<std::string, CoverStepMemory::Entry> old = {{"http://ha|cover.c", {"closed", "open", now - 91s}}};
+  EXPECT_EQ(label("closed", old), "open");
+  const std::map<std::string, CoverStepMemory::Entry> other = {{"http://ha|cover.cc", {"closed", "open", now}}};
+  EXPECT_EQ(label("closed", other), "open");
+
+  EXPECT_EQ(ha_cover_position(ha_entity("cover.c", "open", {{"current_position", 120}})), 100u);
+  EXPECT_FALSE(ha_cover_position(ha_entity("cover.c", "open", {{"current_position", 50.5}})));
+  EXPECT_FALSE(ha_cover_position(ha_entity("cover.c", "open", {{"current_position", -1}})));
+}
+
+TEST(HaOtherCards, ClimateNumberAndTexts) {
+  EXPECT_EQ(ha_climate_step(5.0f, -1), 5.0f);
+  EXPECT_EQ(ha_climate_step(34.8f, +1), 35.0f);
+  EXPECT_EQ(ha_climate_target(ha_entity("climate.h", "heat")), 21.0f);
+  EXPECT_EQ(ha_climate_target(ha_entity("climate.h", "heat", {{"current_temperature", 19.5}})), 19.5f);
+  EXPECT_EQ(ha_climate_target(ha_entity("climate.h", "heat", {{"temperature", -2}})), -2.0f);
+  EXPECT_EQ(ha_degrees_text(21.5), "21.5\xc2\xb0");
+
+  struct Case {
+    json attributes;
+    const char* state;
+    float step, value;
+    const char* text;
+  } numbers[] = {
+      {{{"min", 0}, {"max", 1}}, "0.5", 0.01f, 0.5f, "0.5"},
+      {{{"min", 0}, {"max", 255}}, "128", 1.0f, 128.0f, "128"},
+      {{{"min", 10}, {"max", 12}}, "abc", 0.01f, 10.0f, "10"},
+      {{{"min", 0}, {"max", 5}}, "9", 0.1f, 5.0f, "5.0"},
+      {json::object(), "7", 1.0f, 7.0f, "7"},
+      {{{"min", 1}, {"max", 1}}, "1", 0.001f, 1.0f, "1.0"},
+  };
+  for (const Case& c : numbers) {
+    const HaNumberRange r = ha_number_range(ha_entity("number.n", c.state, c.attributes));
+    EXPECT_FLOAT_EQ(r.step, c.step) << c.attributes;
+    EXPECT_FLOAT_EQ(r.value, c.value) << c.attributes;
+    EXPECT_EQ(ha_number_text(r.value, r.max), c.text) << c.attributes;
+  }
+
+  EXPECT_EQ(ha_value_text_size("12345678"), 22.0f);
+  EXPECT_EQ(ha_value_text_size("123456789"), 19.0f);
+  EXPECT_EQ(ha_value_text_size("ёёёёёёёёёёёёё"), 19.0f) << "characters, not bytes";
+  EXPECT_EQ(ha_value_text_size("12345678901234"), 15.0f);
+
+  EXPECT_EQ(ha_fan_start(ha_entity("fan.f", "on"), true), 100u);
+  EXPECT_EQ(ha_fan_start(ha_entity("fan.f", "off"), false), 0u);
+  EXPECT_EQ(ha_fan_start(ha_entity("fan.f", "on", {{"percentage", 33.6}}), true), 34u);
+  EXPECT_EQ(ha_volume_start(ha_entity("media_player.m", "on", {{"volume_level", 0.456}})), 46u);
+  EXPECT_FALSE(ha_volume_start(ha_entity("media_player.m", "on", {{"volume_level", "loud"}})));
+  EXPECT_EQ(ha_select_options(ha_entity("select.s", "a", {{"options", {"a", 1, "b"}}})),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ha_media_app_text(ha_entity("media_player.m", "on"), UiLang::English), "player");
+  EXPECT_EQ(ha_media_app_text(ha_entity("media_player.m", "on", {{"app_name", std::string(40, 'x')}}), UiLang::English),
+            std::string(29, 'x') + "\xe2\x80\xa6");
+
+  EXPECT_EQ(ha_pager_position(0, 1), "1 / 1");
+  EXPECT_EQ(ha_pager_count(49, UiLang::English), "49 tiles");
+  EXPECT_EQ(ha_pager_count(49, UiLang::Ukrainian), "49 плиток");
+}
+
+TEST(HaTileRequests, FavouritesCategoriesAndMoves) {
+  EXPECT_EQ(toggled_favorites({"a", "b", "a"}, "a"), std::vector<std::string>{"b"});
+  EXPECT_EQ(toggled_favorites({"b"}, "a"), (std::vector<std::string>{"b", "a"}));
+
+  std::vector<HaCategory> cats = {{"c1", "Evening", {"x", "y"}}, {"c2", "Hall", {"z"}}};
+  EXPECT_EQ(assign_ha_category(cats, "x", std::string("c2")), "Hall");
+  EXPECT_EQ(cats[0].entities, std::vector<std::string>{"y"});
+  EXPECT_EQ(cats[1].entities, (std::vector<std::string>{"z", "x"}));
+  EXPECT_EQ(assign_ha_category(cats, "x", std::string("gone")), std::nullopt);
+  EXPECT_EQ(cats[1].entities, std::vector<std::string>{"z"}) << "a vanished category only removes";
+
+  cats[0].entities = {"a", "b", "c"};
+  EXPECT_TRUE(move_ha_tile(cats, {"a", 0, +1}));
+  EXPECT_EQ(cats[0].entities, (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_FALSE(move_ha_tile(cats, {"b", 0, -1})) << "already first";
+  EXPECT_FALSE(move_ha_tile(cats, {"a", 5, +1}));
+  EXPECT_FALSE(move_ha_tile(cats, {"q", 0, +1}));
+}
+
+// Favourites always start from the computer's own list; categories go
+// through the save that refuses lists never received from the computer.
+TEST(HaTileRequests, AppliedAfterTheGrid) {
+  const auto own_server = [] {
+    DeckConfig c = test::AppFixture::with_host();
+    c.ha_instances = {HaInstance{"s1", "home", "http://ha.lan:8123", "tok"}};
+    c.ha_active = "s1";
+    return c;
+  };
+  {
+    test::AppFixture f(own_server());
+    HaTileRequests r;
+    r.favorite_toggle = "light.a";
+    apply_ha_tile_requests(f.app, r, f.clock.now());
+    EXPECT_EQ(f.jobs->count("ha_favorites"), 0) << "no computer status: nothing to start from";
+    f.app.link.computer_status = DaemonStatus{};
+    f.app.link.computer_status->ha.favorites = {"cover.b"};
+    apply_ha_tile_requests(f.app, r, f.clock.now());
+    ASSERT_EQ(f.jobs->saved_favorites.size(), 1u);
+    EXPECT_EQ(f.jobs->saved_favorites[0], (std::vector<std::string>{"cover.b", "light.a"}));
+  }
+  {
+    test::AppFixture f;
+    f.app.ha.categories = {HaCategory{"c1", "Evening", {}}};
+    HaTileRequests r;
+    r.category_assignment = std::pair{std::string("light.a"), std::optional<std::string>("c1")};
+    apply_ha_tile_requests(f.app, r, f.clock.now());
+    EXPECT_EQ(f.jobs->count("ha_categories"), 0);
+    ASSERT_TRUE(f.app.toast);
+    EXPECT_NE(f.app.toast->text, "light.a \xe2\x86\x92 Evening") << "the refusal stays shown";
+
+    HaStates s;
+    s.entities = {ha_entity("light.a", "on")};
+    s.fetched_ms = 5;
+    s.categories = {HaCategory{"c1", "Evening", {}}, HaCategory{"c2", "Hall", {"light.a", "switch.b"}}};
+    f.apply(JobMsg::HaStates{f.origin(), s, f.app.ha.source});
+    apply_ha_tile_requests(f.app, r, f.clock.now());
+    EXPECT_EQ(f.jobs->count("ha_categories"), 1);
+    EXPECT_EQ(f.app.toast->text, "light.a \xe2\x86\x92 Evening");
+    EXPECT_EQ(f.app.ha.categories[1].entities, std::vector<std::string>{"switch.b"});
+
+    HaTileRequests move;
+    move.move = HaTileMove{"light.a", 0, -1};
+    apply_ha_tile_requests(f.app, move, f.clock.now());
+    EXPECT_EQ(f.jobs->count("ha_categories"), 1) << "a move that changes nothing saves nothing";
+  }
+}
+
+}  // namespace
+}  // namespace vtl

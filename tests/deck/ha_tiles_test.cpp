@@ -1,0 +1,181 @@
+// The working Home Assistant page drawn headless with a home of 45
+// entities: what the tiles show, taps on a light's power button, a lock's
+// pill and a star, the view arrows, the search and the toggles.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ha/entity.hpp"
+#include "ha/ha.hpp"
+#include "ha/ha_page.hpp"
+#include "ha/ha_tiles_model.hpp"
+#include "pages/page_kit.hpp"
+#include "support/deck_app_fixture.hpp"
+#include "support/draw_text_probe.hpp"
+#include "support/ha_entity_sample.hpp"
+#include "support/ha_home_fixture.hpp"
+#include "support/imgui_headless.hpp"
+#include "theme/style.hpp"
+#include "util/unicode_case.hpp"
+
+namespace vtl {
+namespace {
+
+using test::find_drawn_text;
+
+class TilesPage {
+ public:
+  TilesPage() : f(test::AppFixture::with_host()) {
+    apply_theme(ui.context(), true);
+    f.app.lang = UiLang::English;
+    f.app.nav.page = Page::Ha;
+    f.app.link.computer_status = DaemonStatus{};
+    f.app.link.computer_status->ha.configured = true;
+    f.app.link.computer_status->ha.connected = true;
+    f.app.link.computer_status->ha.favorites = {"lock.front"};
+    HaStates s;
+    s.entities = test::ha_home_entities();
+    s.fetched_ms = 5;
+    s.connected = true;
+    s.categories = {HaCategory{"c1", "Evening", {"light.bed", "light.strip"}}};
+    f.apply(JobMsg::HaStates{f.origin(), s, f.app.ha.source});
+  }
+  void body() {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_ha_page(f.app, palette_for_mode(ui.context()), f.clock.now());
+    ImGui::End();
+  }
+  std::function<void()> drawer() {
+    return [this] { body(); };
+  }
+  void frames(int n = 1) { ui.frames(n, drawer()); }
+  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
+  void tap_text(std::string_view text) {
+    const auto at = test::drawn_text_centre(ui.draw_data(), text);
+    ASSERT_TRUE(at) << "not drawn: " << text;
+    ui.click(*at, drawer(), true);
+    frames(1);
+  }
+  void tap(std::string_view label) {
+    const auto at = control_rect(label);
+    ASSERT_TRUE(at) << "not drawn: " << label;
+    ui.click(at->GetCenter(), drawer(), true);
+    frames(1);
+  }
+
+  // Tall enough for every tile of the home on one screen, wide enough for 3 columns.
+  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1640, 9000)};
+  test::AppFixture f;
+};
+
+TEST(HaTilesFrames, TheWholeHomeWithEveryKindOfCard) {
+  TilesPage page;
+  page.frames(3);
+  for (const char* t :
+       {"whole home", "search by name", "scenarios", "categories", "unavailable", "Desk lamp", "Kitchen · off",
+        "LED strip", "2700K", "custom colour", "apply", "#0AC8C8", "Blind", "70%", "21.5\xc2\xb0", "now 20.1\xc2\xb0",
+        "Films", "A long evening", "Someone", "turn off", "turn on", "eco", "run", "install",
+        "Chime volume", "Living temperature"})
+    EXPECT_TRUE(page.shows(t)) << t;
+  const HaEntity update = test::ha_home_entities()[21];
+  EXPECT_TRUE(page.shows(ha_state_text(update, UiLang::English) + " \xe2\x86\x92 2.1"));
+  const std::string lights = unicode_lower(ha_domain_label("light", UiLang::English));
+  EXPECT_TRUE(page.shows(lights));
+  for (const char* t : {"Gone sensor", "Mystery", "Radio", "Firmware"}) EXPECT_FALSE(page.shows(t)) << t << " is not listed";
+
+  page.tap("unavailable");
+  EXPECT_TRUE(page.f.app.ha.show_unavailable);
+  page.frames(1);
+  EXPECT_TRUE(page.shows("Firmware")) << "an update-class binary sensor";
+  EXPECT_TRUE(page.shows("hide unavailable"));
+}
+
+TEST(HaTilesFrames, TapsQueueCallsAndTheTileChangesAtOnce) {
+  TilesPage page;
+  page.frames(3);
+  page.tap("light.desk power");
+  ASSERT_EQ(page.f.jobs->ha_calls.size(), 1u);
+  EXPECT_EQ(page.f.jobs->ha_calls[0].domain, "homeassistant");
+  EXPECT_EQ(page.f.jobs->ha_calls[0].service, "turn_on");
+  EXPECT_EQ(page.f.jobs->ha_calls[0].target, nlohmann::json({{"entity_id", "light.desk"}}));
+  EXPECT_EQ(page.f.app.ha.pending.states["light.desk"].state, "on");
+  EXPECT_LE(page.f.app.ha.requested_at, page.f.clock.now() - std::chrono::seconds(4)) << "the poll comes forward";
+  EXPECT_TRUE(page.shows("Kitchen · on")) << "the tile shows what was asked";
+  EXPECT_EQ(page.f.app.ha.entities[0].state, "off") << "the stored entity keeps the reported state";
+
+  page.tap("lock.front pill");
+  ASSERT_EQ(page.f.jobs->ha_calls.size(), 2u);
+  EXPECT_EQ(page.f.jobs->ha_calls[1].domain, "lock");
+  EXPECT_EQ(page.f.jobs->ha_calls[1].service, "unlock");
+  EXPECT_TRUE(page.f.jobs->ha_calls[1].data.is_null());
+
+  page.tap("lock.front star");
+  ASSERT_EQ(page.f.jobs->saved_favorites.size(), 1u);
+  EXPECT_TRUE(page.f.jobs->saved_favorites[0].empty()) << "a favourite taken off the computer's list";
+  page.tap("switch.kettle star");
+  ASSERT_EQ(page.f.jobs->saved_favorites.size(), 2u);
+  EXPECT_EQ(page.f.jobs->saved_favorites[1], (std::vector<std::string>{"lock.front", "switch.kettle"}));
+}
+
+TEST(HaTilesFrames, ViewsWrapAndSearchShowsHiddenOnes) {
+  TilesPage page;
+  page.frames(3);
+  page.tap("ha view back");
+  const std::size_t last = page.f.app.ha.view_index;
+  EXPECT_GT(last, 0u) << "from the first view to the last";
+  page.frames(1);
+  EXPECT_TRUE(page.shows(std::to_string(last + 1) + " / " + std::to_string(last + 1)));
+  page.tap("ha view next");
+  EXPECT_EQ(page.f.app.ha.view_index, 0u);
+
+  page.f.app.ha.search = "mystery";
+  page.frames(2);
+  EXPECT_TRUE(page.shows("Mystery"));
+  EXPECT_TRUE(page.shows("clear"));
+  EXPECT_FALSE(page.shows("whole home")) << "the switcher hides while searching";
+  page.f.app.ha.search = "zzz";
+  page.frames(1);
+  EXPECT_TRUE(page.shows("nothing found"));
+}
+
+TEST(HaTilesFrames, CategoryMenuNoticeAndPager) {
+  TilesPage page;
+  page.frames(3);
+  page.tap("switch.kettle menu");
+  EXPECT_TRUE(page.shows("remove from category") == false) << "the kettle is in no category";
+  const auto evening = test::drawn_text_centre(page.ui.draw_data(), "Evening", 0);
+  ASSERT_TRUE(evening);
+  page.ui.click(*evening, page.drawer(), true);
+  page.frames(1);
+  EXPECT_EQ(page.f.app.ha.categories[0].entities,
+            (std::vector<std::string>{"light.bed", "light.strip", "switch.kettle"}));
+  EXPECT_EQ(page.f.jobs->count("ha_categories"), 1);
+  EXPECT_EQ(page.f.app.toast->text, "switch.kettle \xe2\x86\x92 Evening");
+
+  page.f.app.ha.age_ms = 65000;
+  page.frames(1);
+  EXPECT_TRUE(page.shows("data is stale: " + ha_duration_text(UiLang::English, 65)));
+  page.f.app.ha.connected = false;
+  page.f.app.ha.text = "HTTP 502";
+  page.frames(1);
+  EXPECT_TRUE(page.shows("HTTP 502"));
+  const std::size_t before = page.f.jobs->ha_sources.size();
+  page.tap_text("retry");
+  EXPECT_EQ(page.f.jobs->ha_sources.size(), before + 1) << "a states fetch at once";
+
+  for (int i = 0; i < 49; ++i)
+    page.f.app.ha.entities.push_back(test::ha_entity("switch.s" + std::to_string(i), "off"));
+  page.frames(1);
+  EXPECT_TRUE(page.shows("1 / 2"));
+  const HaState& ha = page.f.app.ha;
+  const std::vector<std::string> favorites = page.f.app.link.computer_status->ha.favorites;
+  const auto views = ha_page_views({ha.entities, ha.areas, ha.views, ha.categories, favorites, false}, UiLang::English);
+  EXPECT_GT(views[0].count, 48u);
+  EXPECT_TRUE(page.shows(std::to_string(views[0].count) + " tiles"));
+}
+
+}  // namespace
+}  // namespace vtl

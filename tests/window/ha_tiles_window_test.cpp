@@ -1,0 +1,122 @@
+// The Home Assistant tiles in the real app under SDL's offscreen driver: a
+// screenshot of the working page with a home of 45 entities (kept as an
+// artefact), and end to end against the fake Home Assistant: a finger taps
+// a light's power button, the call goes out, the tile shows the new state
+// at once and falls back to the reported one when the server never
+// confirms it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/deck_app.hpp"
+#include "app/window.hpp"
+#include "config/config_json.hpp"
+#include "support/fake_home_assistant.hpp"
+#include "support/ha_home_fixture.hpp"
+#include "support/png_check.hpp"
+#include "support/temp_env.hpp"
+#include "support/window_script.hpp"
+
+namespace vtl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::FakeHomeAssistant;
+using Steady = std::chrono::steady_clock;
+
+DeckConfig own_server(const std::string& url, const std::string& token) {
+  DeckConfig config = default_deck_config();
+  config.lang = "en";
+  config.ha_instances = {HaInstance{"s1", "home", url, token}};
+  config.ha_active = "s1";
+  return config;
+}
+
+const HaEntity* find(const std::vector<HaEntity>& entities, const std::string& id) {
+  for (const HaEntity& e : entities)
+    if (e.entity_id == id) return &e;
+  return nullptr;
+}
+
+TEST(HaTilesWindow, ScreenshotOfTheWorkingPage) {
+  test::TempHome home;
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "ha-tiles.png";
+  fs::create_directories(png.parent_path());
+  fs::remove(png);
+  WindowOptions opts;
+  opts.max_frames = 8;
+  opts.screenshot = png;
+  DeckRunHooks hooks;
+  hooks.started = [&](DeckApp& app) {
+    open_page(app, Page::Ha, Steady::now());
+    ++app.ha.source;  // the unreachable server's replies are dropped
+    app.ha.connected = true;
+    app.ha.loaded = true;
+    app.ha.entities = test::ha_home_entities();
+  };
+  ASSERT_EQ(run_deck(opts, own_server("http://127.0.0.1:9", "tok"), hooks), 0);
+  const auto shot = test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_GT(shot->sampled_colours, 3u);
+}
+
+TEST(HaTilesEndToEnd, ATapShowsAtOnceAndFallsBackWithoutConfirmation) {
+  test::TempHome home;
+  FakeHomeAssistant ha;
+  ha.set_states(test::ha_home_states_json());
+  ha.set_areas(test::ha_home_areas());
+  std::optional<Steady::time_point> tapped, shown, posted, fell_back;
+  std::string state_after_fallback;
+  test::Script s;
+  s.steps = {
+      {"light tile drawn", test::control_settled("light.desk power"),
+       [&](DeckApp&) {
+         s.tap("light.desk power");
+         tapped = Steady::now();
+       }},
+      {"pending state", [](DeckApp& a) { return a.ha.pending.states.count("light.desk") > 0; },
+       [&](DeckApp&) { shown = Steady::now(); }},
+      {"call sent",
+       [&](DeckApp&) {
+         for (const auto& r : ha.requests())
+           if (r.method == "POST" && r.path == "/api/services/homeassistant/turn_on") return true;
+         return false;
+       },
+       [&](DeckApp&) { posted = Steady::now(); }},
+      {"fallen back", [](DeckApp& a) { return a.ha.pending.states.count("light.desk") == 0; },
+       [&](DeckApp& a) {
+         fell_back = Steady::now();
+         if (const HaEntity* e = find(a.ha.entities, "light.desk")) state_after_fallback = e->state;
+       }},
+  };
+  DeckRunHooks hooks;
+  hooks.started = [&](DeckApp& app) { open_page(app, Page::Ha, Steady::now()); };
+  hooks.frame_done = [&](DeckApp& app) {
+    s.frame(app);
+    if (s.next == s.steps.size()) return request_close();
+    request_repaint_after(30);
+  };
+  const std::string out = test::captured_output(home, [&] {
+    ASSERT_EQ(run_deck(WindowOptions{}, own_server(ha.base(), FakeHomeAssistant::kToken), hooks), 0);
+  });
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+  ASSERT_TRUE(tapped && shown && fell_back);
+  EXPECT_LT(*shown - *tapped, 1s) << "the tile changes in the frames right after the tap";
+  EXPECT_GE(*fell_back - *tapped, 5s) << "an unconfirmed state shows for up to 6 s";
+  EXPECT_EQ(state_after_fallback, "off");
+  int calls = 0;
+  for (const auto& r : ha.requests())
+    if (r.method == "POST" && r.path == "/api/services/homeassistant/turn_on") {
+      ++calls;
+      EXPECT_EQ(nlohmann::json::parse(r.body), nlohmann::json({{"entity_id", "light.desk"}}));
+    }
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(out.find(FakeHomeAssistant::kToken), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace vtl
