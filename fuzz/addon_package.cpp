@@ -16,30 +16,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& root() {
-  static const fs::path dir = [] {
-    char tmpl[] = "/tmp/vtl-fuzz-pkg-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    const fs::path p(made);
-    fs::create_directories(p / "tmp");
-    ::setenv("HOME", p.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (p / "config").c_str(), 1);
-    ::setenv("TMPDIR", (p / "tmp").c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(root(), ignored);
-    });
-    return p;
-  }();
-  return dir;
-}
+fs::path g_root;
 
 }  // namespace
 
+// The home lives beside the fuzz program under a fixed name and is emptied
+// on each start: libFuzzer may end the process without running exit hooks.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv) {
+  g_root = fs::absolute(fs::path((*argv)[0])).parent_path() / "addon_package-home";
+  std::error_code ignored;
+  fs::remove_all(g_root, ignored);
+  fs::create_directories(g_root / "tmp");
+  ::setenv("HOME", g_root.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
+  ::setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vtl;
-  const fs::path& dir = root();
+  const fs::path& dir = g_root;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)install_addon_bytes("fuzz", bytes);
   fuzz::check(fs::is_empty(dir / "tmp"), "no temporary folder is left");

@@ -260,11 +260,12 @@ TEST_F(InstallFolder, LoneManifestTakesOnlyTheFilesItNamesInside) {
   const fs::path src = tmp / "src";
   write_file(src / "addon.json",
              R"({"id":"m","deck":{"theme":"css/theme.css","clock":"../outside.json",
-                 "sounds":{"click":"/etc/hostname","open":"s/open.wav","back":"missing.wav"}}})");
+                 "sounds":{"click":"/etc/hostname","open":"s/open.wav","back":"missing.wav","error":"leak.json"}}})");
   write_file(src / "css/theme.css", "t");
   write_file(src / "s/open.wav", "o");
   write_file(src / "unnamed.txt", "u");
   write_file(tmp / "outside.json", "{}");
+  fs::create_symlink(tmp / "outside.json", src / "leak.json");
   auto r = install_addon_json(src / "addon.json");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(tree(addon("m")), (std::set<std::string>{"addon.json", "css/theme.css", "s/open.wav"}));

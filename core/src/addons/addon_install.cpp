@@ -341,17 +341,17 @@ Result<InstalledAddon> install_addon_json(const fs::path& path) {
   for (const auto& [cue, file] : manifest->deck.sounds) names.push_back(file);
   return swap_in(*id, [&](const fs::path& staging) -> Status {
     for (const std::string& name : names) {
-      const fs::path rel(name);
-      if (rel.is_absolute() || !safe_entry_path(name) || name.find("..") != std::string::npos) continue;
-      const fs::path from = source / rel;
-      if (!is_regular_file_followed(from)) continue;
-      const fs::path to = staging / rel;
+      // Only files beside the manifest: absolute names, ".." parts and links
+      // leading out are skipped.
+      const auto from = path_below(source, name);
+      if (!from || !is_regular_file_followed(*from)) continue;
+      const fs::path to = staging / name;
       std::error_code ec;
       fs::create_directories(to.parent_path(), ec);
       // A named file that cannot be copied is left out, not an error.
       CopyWalk walk;
       fs::remove(to, ec);
-      (void)copy_one_file(from, to, walk);
+      (void)copy_one_file(*from, to, walk);
     }
     return finish_manifest(staging, *manifest, *id);
   });
