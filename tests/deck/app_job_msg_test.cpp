@@ -171,9 +171,9 @@ std::vector<Row> rows() {
          EXPECT_EQ(f.app.media.error, "no player");
        },
        std::nullopt, "", {}},
-      {"MediaArt", [](AppFixture& f) { f.app.media.art_url = "http://art/b"; },
-       [](AppFixture& f) { return JobMsg(JobMsg::MediaArt{f.origin(), "http://art/a", std::string("png")}); },
-       [](AppFixture& f) { EXPECT_FALSE(f.app.media.art) << "an answer for another address is dropped"; },
+      {"MediaArt", [](AppFixture& f) { f.app.media.art_key = "b"; },
+       [](AppFixture& f) { return JobMsg(JobMsg::MediaArt{f.origin(), "a", std::string("png")}); },
+       [](AppFixture& f) { EXPECT_FALSE(f.app.media.art_pending) << "a cover for another art id is dropped"; },
        std::nullopt, "", {}},
       {"HaCategories", none, [](AppFixture&) { return JobMsg(JobMsg::HaCategories{err("denied (HTTP 403)")}); },
        none, ToastKind::Error, "denied (HTTP 403)", {SoundCue::Error}},
@@ -213,11 +213,11 @@ std::vector<Row> rows() {
          EXPECT_FALSE(f.app.sys.components_install_in_flight);
        },
        ToastKind::Error, "sudo: wrong password", {SoundCue::Error}},
-      {"AudioState", [](AppFixture& f) { f.app.sound.sound_in_flight = true; },
+      {"AudioState", [](AppFixture& f) { f.app.sound.audio_start_pending = true; },
        [](AppFixture& f) { return JobMsg(JobMsg::AudioState{f.origin(), err("boom")}); },
        [](AppFixture& f) {
-         EXPECT_EQ(f.app.sound.sound_error, "boom");
-         EXPECT_FALSE(f.app.sound.sound_in_flight);
+         EXPECT_EQ(f.app.sound.audio_error, "boom");
+         EXPECT_FALSE(f.app.sound.audio_start_pending);
        },
        ToastKind::Error, "звук: boom", {SoundCue::Error}},
       {"AudioSources", none,

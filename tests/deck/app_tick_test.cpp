@@ -97,7 +97,7 @@ TEST(Tick, NotificationPollEvery1800ms) {
 
 TEST(Tick, DeckWantEvery1500msAndTheVolumeWithIt) {
   AppFixture f;
-  f.app.sound.player = true;
+  f.app.sound.pc_sound_player = PlayerProcess::spawn("/bin/cat", "cat", {}).value();
   f.tick();
   EXPECT_EQ(f.jobs->count("deck_want"), 1);
   EXPECT_EQ(f.jobs->count("pc_volume"), 1);
@@ -335,10 +335,11 @@ TEST(Tick, MediaPollAndCoverArt) {
 
   MediaState s;
   s.art_url = "http://art/1";
+  s.art_id = "a1";
   f.app.media.media = s;
   f.tick();
   f.tick();
-  EXPECT_EQ(f.jobs->art_urls, std::vector<std::string>{"http://art/1"}) << "asked once per address";
+  EXPECT_EQ(f.jobs->art_urls, std::vector<std::string>{"http://art/1"}) << "asked once per art id";
 
   f.app.nav.page = Page::Home;
   f.app.config.viz.enabled = true;
@@ -346,6 +347,7 @@ TEST(Tick, MediaPollAndCoverArt) {
   f.app.media.in_flight = false;
   f.clock.advance_s(1);
   f.app.media.media->art_url = "http://art/2";
+  f.app.media.media->art_id = "a2";
   f.tick();
   EXPECT_EQ(f.jobs->count("media"), 3) << "the visualizer uses the media state";
   EXPECT_EQ(f.jobs->art_urls.size(), 1u) << "but no art off screen";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/config_save.hpp"
+#include "audio/audio_page.hpp"
 #include "pages/page_bodies.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"

@@ -134,7 +134,7 @@ TEST(SpectrumSelect, ReadsTheAppsSources) {
   const Instant now = f.clock.now();
   auto set_local = [&](std::vector<float> bands, Instant at) {
     std::lock_guard lock(f.app.local_spectrum->mu);
-    f.app.local_spectrum->bands = std::move(bands);
+    std::copy(bands.begin(), bands.end(), f.app.local_spectrum->bands.begin());
     f.app.local_spectrum->at = at;
   };
   MediaState playing;
@@ -159,11 +159,6 @@ TEST(SpectrumSelect, ReadsTheAppsSources) {
   EXPECT_FLOAT_EQ(select_spectrum_bands(f.app, now, 3.0)[5], 0.6f);
 
   f.app.spectrum.bands.reset();
-  for (std::size_t n : {0u, 23u, 25u}) {
-    set_local(std::vector<float>(n, 0.3f), now);
-    EXPECT_EQ(select_spectrum_bands(f.app, now, 3.0), Bands{}) << n << " deck-side levels count as none";
-    EXPECT_FALSE(read_local_spectrum(*f.app.local_spectrum));
-  }
 }
 
 // ---- the real poll thread against the fake daemon ----------------------------

@@ -79,8 +79,9 @@ class RecordingJobs : public JobLauncher {
   std::vector<std::vector<HaPreset>> saved_presets;
   std::vector<std::vector<HaCategory>> saved_categories;
   std::vector<std::uint64_t> launched_seq;
-  bool media_art(const HostConfig& h, const JobOrigin& o, const std::string& url) override {
+  bool media_art(const HostConfig& h, const JobOrigin& o, const std::string& url, const std::string& art_id) override {
     art_urls.push_back(url);
+    art_ids.push_back(art_id);
     return add("media_art", h, o);
   }
   bool screen_frames(const HostConfig& h, Sender<std::string> frames, std::shared_ptr<std::atomic<bool>> stop) override {
@@ -94,6 +95,7 @@ class RecordingJobs : public JobLauncher {
   }
   std::vector<DeckFrameRequest> frame_requests;
   std::vector<std::string> art_urls;
+  std::vector<std::string> art_ids;
   Sender<std::string> screen_tx;  // the test plays the stream thread
   std::shared_ptr<std::atomic<bool>> screen_stop;
 
@@ -106,6 +108,19 @@ class RecordingJobs : public JobLauncher {
     add("activate", h, o);
     launched.back().after_id = id;
     return !fail;
+  }
+  // Daemon jobs of the subsystems, with their bodies so that a test can run
+  // one against a fake daemon.
+  bool daemon_job(const HostConfig& h, const char* kind, DaemonJobBody body) override {
+    bodies.emplace_back(kind, std::move(body));
+    return add(kind, h, {});
+  }
+  std::vector<std::pair<std::string, DaemonJobBody>> bodies;
+  // The body of the latest job of that kind.
+  const DaemonJobBody& body(const std::string& kind) const {
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
+      if (it->first == kind) return it->second;
+    throw std::logic_error("no " + kind + " job");
   }
   const LaunchedJob& last(const std::string& kind) const {
     for (auto it = launched.rbegin(); it != launched.rend(); ++it)

@@ -64,6 +64,10 @@ const std::map<std::string, std::string>& samples() {
     s["audio"] =
         R"({"available":true,"backend":"pipewire","running":true,"source":"default","apps":[],)"
         R"("rate":48000,"channels":2,"bytes":192000,"seconds":1,"error":""})";
+    // What the computer reports while it captures nothing: its status, and the reply to a stop.
+    s["audio_idle"] =
+        R"({"available":true,"backend":"pipewire","running":false,"source":"default","apps":[],)"
+        R"("rate":48000,"channels":2,"bytes":0,"seconds":0,"error":""})";
     s["ping"] =
         R"({"name":"studio","version":"0.7.7","protocol":1,"daemon_id":"d-1234","setup_done":true,)"
         R"("auth_required":true,"platform":"linux"})";
@@ -83,7 +87,7 @@ const std::map<std::string, std::string>& samples() {
         s["notification"] +
         R"(]},"ha":{"configured":false,"connected":false,"url":"","entities":0,"last_sync_ms":0,)"
         R"("error":"","favorites":[]},"pads":[)" +
-        s["pad"] + R"(],"audio":)" + s["audio"] +
+        s["pad"] + R"(],"audio":)" + s["audio_idle"] +
         R"(,"addons":[{"id":"hello","name":"Hello","version":"1.0","description":"says hello",)"
         R"("scope":"both","enabled":true,"actions":[{"id":"greet","label":"Greet","description":"",)"
         R"("confirm":false}],"tiles":1,"has_theme":false,"has_clock":false}],)"
@@ -177,7 +181,7 @@ void FakeDaemon::install_samples() {
   reply("GET", "/api/v1/monitor/frame", {200, sample_jpeg(), "image/jpeg"});
   json("GET", "/api/v1/audio/sources", "audio_sources");
   json("POST", "/api/v1/audio/start", "audio");
-  json("POST", "/api/v1/audio/stop", "audio");
+  json("POST", "/api/v1/audio/stop", "audio_idle");
   reply("GET", "/api/v1/audio/stream", {200, std::string(19200, '\x01'), "application/octet-stream"});
   json("GET", "/api/v1/media", "media");
   json("POST", "/api/v1/media/control", "ok");

@@ -168,6 +168,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.last_frame_at = now;
   app.local_spectrum = std::make_shared<LocalSpectrum>();
   app.local_spectrum->at = now - seconds(10);
+  app.sound.confirmations_text = std::to_string(config.audio.confirmations);
 
   app.timers = fresh_timers(config.timers, now);
 

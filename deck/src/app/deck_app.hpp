@@ -75,7 +75,9 @@ class JobLauncher {
   virtual bool ha_save_categories(const HostConfig& host, const JobOrigin& origin,
                                   std::vector<HaCategory> categories, std::uint64_t seq) = 0;
   virtual bool ha_save_favorites(const HostConfig& host, std::vector<std::string> favorites) = 0;
-  virtual bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) = 0;
+  // The cover at `url`, answered under its art id.
+  virtual bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url,
+                         const std::string& art_id) = 0;
   // The "vtl-stream" thread: JPEG frames of the computer's screen into
   // `frames` until `stop` is raised or the receiver is gone.
   virtual bool screen_frames(const HostConfig& host, Sender<std::string> frames,
@@ -85,6 +87,11 @@ class JobLauncher {
                           RgbaImage image) = 0;
   virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
   virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
+  // A one-shot request of a subsystem: `body` runs on a job thread with a
+  // client of `host` and the message it returns, if any, is sent. `kind`
+  // names the request for tests.
+  using DaemonJobBody = std::function<std::optional<JobMsg>(const DaemonClient&)>;
+  virtual bool daemon_job(const HostConfig& host, const char* kind, DaemonJobBody body) = 0;
 };
 
 // Job threads that send their result on `tx`.

@@ -73,7 +73,7 @@ struct JobMsg {
   };
   struct MediaArt {
     JobOrigin origin;
-    std::string url;
+    std::string art_id;
     Result<std::string> bytes;
   };
   // Replies to saves on the computer: which computer and which save.
@@ -168,7 +168,7 @@ struct JobMsg {
   };
   struct PcVolume {
     JobOrigin origin;
-    std::uint8_t percent = 0;
+    std::optional<std::uint8_t> percent;  // none: the read failed
   };
 
   using Variant =

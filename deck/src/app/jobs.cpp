@@ -72,7 +72,9 @@ class ThreadJobs : public JobLauncher {
   bool pc_volume(const HostConfig& host, const JobOrigin& origin) override {
     return run(host, [origin](const DaemonClient& c) {
       auto media = fetch_media_state(c, c.poll_agent);
-      const std::uint8_t percent = media ? std::min<std::uint8_t>(media->volume, 100) : 0;
+      // A failed read is no reading: the last value stays.
+      std::optional<std::uint8_t> percent;
+      if (media) percent = std::min<std::uint8_t>(media->volume, 100);
       return JobMsg(JobMsg::PcVolume{origin, percent});
     });
   }
@@ -123,9 +125,10 @@ class ThreadJobs : public JobLauncher {
       return JobMsg(JobMsg::TextResult{post_ha_favorites(c, favorites)});
     });
   }
-  bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url) override {
-    return run(host, [origin, url](const DaemonClient& c) {
-      return JobMsg(JobMsg::MediaArt{origin, url, fetch_media_art(c, url).to_result()});
+  bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url,
+                 const std::string& art_id) override {
+    return run(host, [origin, url, art_id](const DaemonClient& c) {
+      return JobMsg(JobMsg::MediaArt{origin, art_id, fetch_media_art(c, url).to_result()});
     });
   }
   bool screen_frames(const HostConfig& host, Sender<std::string> frames,
@@ -170,6 +173,13 @@ class ThreadJobs : public JobLauncher {
     return run(host, [origin, id](const DaemonClient& c) {
       auto r = vtl::activate_notification(c, id);
       return JobMsg(JobMsg::NotificationActivated{origin, id, r ? vtl::Status() : err(r.error_text())});
+    });
+  }
+
+  bool daemon_job(const HostConfig& host, const char* /*kind*/, DaemonJobBody body) override {
+    DaemonClient client = new_daemon_client(host.url, host.token);
+    return spawn_job([tx = tx_, client = std::move(client), body = std::move(body)] {
+      if (auto msg = body(client)) tx.send(std::move(*msg));
     });
   }
 

@@ -9,6 +9,7 @@
 #include "app/stage.hpp"
 #include "app/tick.hpp"
 #include "app/window.hpp"
+#include "audio/audio.hpp"
 #include "audio/deck_sound_share.hpp"
 #include "notifications/notifications.hpp"
 #include "screen/screen.hpp"
@@ -182,9 +183,11 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   if (settle_card_swipes(app, now)) request_repaint_after(0);
   run_due_save(app, now);
+  check_pc_sound(app, now);
 
   ChromeFrame chrome = draw_chrome_body(app, now);
   chrome.cc_was_open = cc_was_open;
+  draw_move_sound_dialog(app, now);
   draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
   // Topmost: the popups and the toast.
   expire_popups(app, now);

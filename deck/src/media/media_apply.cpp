@@ -1,8 +1,7 @@
-#include "media/media.hpp"
-
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "media/media.hpp"
 
 namespace vtl {
 
@@ -22,18 +21,19 @@ void apply_media_msg(DeckApp& app, JobMsg::Media& m, Instant /*now*/) {
 
 void apply_media_msg(DeckApp& app, JobMsg::MediaArt& m, Instant /*now*/) {
   MediaUiState& md = app.media;
-  if (!is_current_origin(app, m.origin) || m.url != md.art_url) return;
+  // A cover for an id that is no longer current is dropped.
+  if (!is_current_origin(app, m.origin) || m.art_id != md.art_key) return;
   if (!m.bytes) {
     md.art_error = m.bytes.error();
     return;
   }
   md.art_error.clear();
-  md.art = std::make_pair(std::move(m.url), std::move(m.bytes).value());
+  md.art_pending = std::make_pair(std::move(m.art_id), std::move(m.bytes).value());
 }
 
 void apply_media_msg(DeckApp& app, JobMsg::PcVolume& m, Instant now) {
-  if (!is_current_origin(app, m.origin)) return;
-  app.media.pc_volume = std::min<std::uint8_t>(m.percent, 100);
+  if (!is_current_origin(app, m.origin) || !m.percent) return;
+  app.media.pc_volume = std::min<std::uint8_t>(*m.percent, 100);
   app.media.pc_volume_at = now;
 }
 

@@ -2,7 +2,6 @@
 // the page title where the page has no header of its own).
 #include "pages/page_bodies.hpp"
 
-#include "audio/viz_sections.hpp"
 #include "pages/computer_cards.hpp"
 #include "theme/widgets.hpp"
 
@@ -32,19 +31,6 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant) {
 }
 
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
-void draw_media_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "медиа", "media", "плеер, обложка и системный звук — всё с дека.",
-         "player, cover art and system sound — all from the deck.");
-}
-
-void draw_audio_page(DeckApp& app, const Palette& p, Instant now) {
-  header(app, p, "звук с пк", "pc audio",
-         "весь компьютер или выбранные приложения играют в динамики деки. звук идёт по локальной сети.",
-         "the whole computer or picked applications play through the Deck speakers. the audio travels over the LAN.");
-  draw_viz_settings_section(app, p, now);
-  if (app.config.viz.enabled) draw_viz_strip_section(app, p, now);
-}
 
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "уведомления", "notifications", "всё, что всплывает на компьютере, появляется и здесь.",

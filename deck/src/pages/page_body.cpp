@@ -2,8 +2,10 @@
 
 #include <imgui.h>
 
+#include "audio/audio_page.hpp"
 #include "clock/clock_page.hpp"
 #include "ha/ha_page.hpp"
+#include "media/media_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"

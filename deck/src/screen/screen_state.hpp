@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/clock.hpp"
+#include "picture/picture.hpp"
 #include "app/jobs.hpp"
 #include "config/deck_config.hpp"
 
@@ -25,13 +26,6 @@ struct StreamForm {
 };
 StreamForm stream_form_from(const StreamCfg& cfg);
 StreamCfg stream_cfg_from(const StreamForm& form);
-
-// A decoded image as the renderer takes it.
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
-};
 
 // What goes with a picture of the deck's screen to the computer.
 struct DeckFrameRequest {

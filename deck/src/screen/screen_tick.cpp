@@ -75,7 +75,7 @@ void poll_deck_want(DeckApp& app, const HostConfig* host, Instant now) {
   }
   app.share.deck_want_requested_at = now;
   app.jobs->deck_want(*host, current_origin(app));
-  if (app.sound.player) app.jobs->pc_volume(*host, current_origin(app));
+  if (app.sound.pc_sound_player) app.jobs->pc_volume(*host, current_origin(app));
 }
 
 }  // namespace vtl

@@ -1,0 +1,217 @@
+// The audio page: its decisions as plain functions, then the page drawn
+// headless with taps and typing through the input queue.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/config_save.hpp"
+#include "app/update.hpp"
+#include "audio/audio.hpp"
+#include "audio/audio_model.hpp"
+#include "audio/audio_page.hpp"
+#include "media/media_page.hpp"
+#include "pages/page_kit.hpp"
+#include "support/deck_app_fixture.hpp"
+#include "support/draw_text_probe.hpp"
+#include "support/imgui_headless.hpp"
+#include "theme/style.hpp"
+
+namespace vtl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::find_drawn_text;
+
+TEST(AudioModel, ExactNumberField) {
+  const std::vector<std::pair<std::string, std::optional<std::uint8_t>>> rows = {
+      {"150", 99}, {"300", std::nullopt}, {"+7", 7}, {"", std::nullopt}, {"+", std::nullopt},
+      {"0", 0},    {"255", 99},           {"256", std::nullopt}, {"-1", std::nullopt}, {"1a", std::nullopt},
+      {"007", 7},  {" 5", std::nullopt},
+  };
+  for (const auto& [text, want] : rows) EXPECT_EQ(confirmations_from_text(text), want) << '"' << text << '"';
+}
+
+TEST(AudioModel, ChipsToggleEveryEntryOfAName) {
+  EXPECT_EQ(toggle_audio_app({"mpv", "vlc", "mpv"}, "mpv"), std::vector<std::string>{"vlc"});
+  EXPECT_EQ(toggle_audio_app({"vlc"}, "mpv"), (std::vector<std::string>{"vlc", "mpv"}));
+}
+
+TEST(AudioModel, ComputerVolumeOnlyWhileFresh) {
+  const Instant now = Instant{} + 100s;
+  struct Row {
+    bool streaming;
+    std::optional<Instant> at;
+    std::uint8_t shown;
+  };
+  for (const Row& r : {Row{true, now - 3900ms, 30}, Row{true, now - 4s, 80}, Row{true, std::nullopt, 80},
+                       Row{false, now - 1s, 80}}) {
+    EXPECT_EQ(shown_audio_volume(r.streaming, 30, r.at, now, 80), r.shown);
+  }
+}
+
+TEST(AudioModel, InformationLine) {
+  AudioStatus st;
+  EXPECT_EQ(audio_info_line(UiLang::English, st, false),
+            "the computer has no parec/pactl (pipewire or pulseaudio is required)");
+  st.available = true;
+  st.backend = "pipewire";
+  EXPECT_EQ(audio_info_line(UiLang::English, st, false), "pipewire · starts only after confirmation");
+  st.source = "apps";
+  st.rate = 48000;
+  st.channels = 2;
+  st.bytes = 3 * 1048576 + 1048576 / 4;
+  EXPECT_EQ(audio_info_line(UiLang::English, st, true), "pipewire · applications · 48000 hz · 2 ch · 3.2 mb");
+  st.source = "system";
+  EXPECT_EQ(audio_info_line(UiLang::Russian, st, true), "pipewire · весь пк · 48000 гц · 2 кан · 3.2 мб");
+  st.error = "parec died";
+  EXPECT_EQ(audio_error_line("", st), "parec died");
+  EXPECT_EQ(audio_error_line("mine", st), "mine");
+}
+
+class AudioPage {
+ public:
+  AudioPage() {
+    apply_theme(ui.context(), true);
+    f.app.lang = UiLang::English;
+    f.app.nav.page = Page::Audio;
+  }
+  void body() {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_audio_page(f.app, palette_for_mode(ui.context()), f.clock.now());
+    ImGui::End();
+    draw_move_sound_dialog(f.app, f.clock.now());
+    run_due_save(f.app, f.clock.now());
+  }
+  std::function<void()> drawer() {
+    return [this] { body(); };
+  }
+  void frames(int n = 1) { ui.frames(n, drawer()); }
+  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
+  void tap(std::string_view label) {
+    const auto at = control_rect(label);
+    ASSERT_TRUE(at) << "not drawn: " << label;
+    ui.click(at->GetCenter(), drawer(), true);
+    frames(1);
+  }
+  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2600)};
+  test::AppFixture f;
+};
+
+TEST(AudioPageFrames, NoStatusHeld) {
+  AudioPage page;
+  page.frames(2);
+  EXPECT_TRUE(page.shows("audio off"));
+  EXPECT_TRUE(page.shows("the computer has no parec/pactl (pipewire or pulseaudio is required)"));
+  EXPECT_TRUE(page.shows("start audio"));
+  EXPECT_FALSE(page.shows("stop"));
+}
+
+TEST(AudioPageFrames, StreamingShowsTheComputersState) {
+  AudioPage page;
+  DaemonStatus s;
+  s.audio = {true, "pipewire", true, "apps", {"Firefox", "mpv"}, 44100, 2, 5 * 1048576, 12, ""};
+  page.f.app.link.computer_status = s;
+  page.frames(2);
+  EXPECT_TRUE(page.shows("streaming to the deck"));
+  EXPECT_TRUE(page.shows("pipewire · applications · 44100 hz · 2 ch · 5.0 mb"));
+  EXPECT_TRUE(page.shows("Firefox · mpv"));
+  EXPECT_TRUE(page.shows("stop"));
+  EXPECT_TRUE(page.shows("the level is shared with the computer: this slider moves the system sound on the pc."));
+
+  page.f.app.media.pc_volume = 23;
+  page.f.app.media.pc_volume_at = page.f.clock.now();
+  page.frames(1);
+  EXPECT_TRUE(page.shows("23%"));
+  page.f.clock.advance(4s);
+  page.frames(1);
+  EXPECT_TRUE(page.shows("80%")) << "a stale reading gives way to the stored volume";
+}
+
+TEST(AudioPageFrames, SourcesAskedAgainOnlyAfter15s) {
+  AudioPage page;
+  page.f.app.config.audio.source = "apps";
+  page.frames(2);
+  EXPECT_EQ(page.f.jobs->count("audio_sources"), 1);
+  EXPECT_TRUE(page.shows("nothing is playing right now — start some music or video and press refresh."));
+  page.f.apply(JobMsg::AudioSources{page.f.origin(), std::vector<AudioApp>{}});
+  page.f.clock.advance(15s);
+  page.frames(1);
+  EXPECT_EQ(page.f.jobs->count("audio_sources"), 1);
+  page.f.clock.advance(1s);
+  page.frames(1);
+  EXPECT_EQ(page.f.jobs->count("audio_sources"), 2);
+}
+
+TEST(AudioPageFrames, ChipsSaveOnlyWhatChanged) {
+  AudioPage page;
+  page.f.app.config.audio.source = "apps";
+  page.f.app.config.audio.apps = {"mpv", "vlc", "mpv"};
+  page.f.app.sound.audio_sources = {{"mpv", "mpv", 1, ""}, {"Firefox", "firefox", 2, ""}};
+  page.f.app.sound.audio_sources_at = page.f.clock.now();
+  page.frames(3);
+  EXPECT_TRUE(page.f.saves.empty()) << "drawing alone saves nothing";
+  page.tap("mpv  mpv");
+  EXPECT_EQ(page.f.app.config.audio.apps, std::vector<std::string>{"vlc"});
+  ASSERT_EQ(page.f.saves.size(), 1u);
+  page.tap("Firefox  firefox");
+  EXPECT_EQ(page.f.app.config.audio.apps, (std::vector<std::string>{"vlc", "Firefox"}));
+  EXPECT_EQ(page.f.saves.size(), 2u);
+}
+
+TEST(AudioPageFrames, ExactNumberFieldEditsAndShowsTheKeptValue) {
+  AudioPage page;
+  page.frames(2);
+  page.tap("exact-confirmations");
+  // Selects everything and types over it: one edit of the field.
+  auto type = [&](const std::string& text) {
+    page.ui.key(ImGuiMod_Ctrl, true);
+    page.ui.key(ImGuiKey_A, true);
+    page.frames(1);
+    page.ui.key(ImGuiKey_A, false);
+    page.ui.key(ImGuiMod_Ctrl, false);
+    page.frames(1);
+    if (text.empty()) {
+      page.ui.key(ImGuiKey_Backspace, true);
+      page.frames(1);
+      page.ui.key(ImGuiKey_Backspace, false);
+    } else {
+      page.ui.text(text);
+    }
+    page.frames(2);
+  };
+
+  type("150");
+  EXPECT_EQ(page.f.app.config.audio.confirmations, 99);
+  type("300");
+  EXPECT_EQ(page.f.app.config.audio.confirmations, 99) << "over 255 is ignored";
+  type("+7");
+  EXPECT_EQ(page.f.app.config.audio.confirmations, 7);
+  type("");
+  EXPECT_EQ(page.f.app.config.audio.confirmations, 7);
+  EXPECT_EQ(page.f.app.sound.confirmations_text, "");
+  // Focus leaves the field: it shows the kept value again.
+  page.ui.click(ImVec2(1200, 20), page.drawer(), true);
+  page.frames(2);
+  EXPECT_EQ(page.f.app.sound.confirmations_text, "7");
+}
+
+TEST(AudioPageFrames, TheQuestionCountsDown) {
+  AudioPage page;
+  page.f.app.config.audio.confirmations = 3;
+  page.frames(2);
+  page.tap("start audio");
+  for (const char* left : {"confirmations left: 3 / 3", "confirmations left: 2 / 3", "confirmations left: 1 / 3"}) {
+    page.frames(1);
+    EXPECT_TRUE(page.shows(left)) << left;
+    page.tap("yes, move it");
+  }
+  EXPECT_EQ(page.f.app.sound.move_sound_asks_left, 0);
+  EXPECT_EQ(page.f.jobs->count("audio_start"), 1);
+}
+
+}  // namespace
+}  // namespace vtl

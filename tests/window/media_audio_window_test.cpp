@@ -1,0 +1,152 @@
+// The computer's sound and player in the real window against the fake
+// daemon: the audio page's question answered twice starts a fake player fed
+// with the stream, "stop" ends it; the media page's transport buttons send
+// their commands with the player's name. A screenshot of each page is kept.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/deck_app.hpp"
+#include "app/window.hpp"
+#include "config/config_json.hpp"
+#include "pages/page_kit.hpp"
+#include "support/fake_daemon.hpp"
+#include "support/fake_programs.hpp"
+#include "support/picture_samples.hpp"
+#include "support/png_check.hpp"
+#include "support/temp_env.hpp"
+#include "support/window_script.hpp"
+
+namespace vtl {
+namespace {
+
+namespace fs = std::filesystem;
+
+DeckConfig config_on(const test::FakeDaemon& daemon, const char* page) {
+  DeckConfig config = default_deck_config();
+  config.lang = "en";
+  config.last_page = page;
+  config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = daemon.base()});
+  config.active_host = "desk";
+  return config;
+}
+
+fs::path fresh_shot(const char* name) {
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
+  fs::create_directories(png.parent_path());
+  fs::remove(png);
+  return png;
+}
+
+// A step that keeps a picture of the window as it is now.
+test::Script::Step screenshot_step(const fs::path& png) {
+  auto asked = std::make_shared<bool>(false);
+  auto done = std::make_shared<bool>(false);
+  return {"screenshot", [=](DeckApp&) {
+            if (!*asked) {
+              *asked = true;
+              request_window_screenshot([=](int w, int h, std::vector<std::uint8_t> rgba) {
+                test::write_rgba_png(png.string(), w, h, rgba);
+                *done = true;
+              });
+              request_repaint_after(0);
+            }
+            return *done;
+          },
+          [](DeckApp&) {}};
+}
+
+void expect_screenshot(const fs::path& png) {
+  const auto shot = test::summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_GT(shot->sampled_colours, 3u);
+}
+
+TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
+  test::TempHome home;
+  test::FakeDaemon daemon;
+  std::string stream(4 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  daemon.reply("GET", "/api/v1/audio/stream", {200, stream, "application/octet-stream"});
+  // The player keeps the first 64 KiB it reads, then holds on without
+  // reading, as a player with a full buffer does.
+  test::FakePrograms players(test::FakePrograms::PathMode::Only);
+  players.add("pw-play", "/bin/head -c 65536 > \"$f.stdin\"; exec /bin/sleep 30", false);
+
+  DeckConfig config = config_on(daemon, "audio");
+  config.audio.confirmations = 2;
+  const fs::path png = fresh_shot("audio-page.png");
+  pid_t player_pid = 0;
+  test::Script s;
+  s.steps = {
+      {"start button", test::control_settled("start audio"), [&](DeckApp&) { s.tap("start audio"); }},
+      {"first yes", test::control_settled("yes, move it"), [&](DeckApp&) { s.tap("yes, move it"); }},
+      {"second yes", [](DeckApp& a) { return a.sound.move_sound_asks_left == 1; },
+       [&](DeckApp&) { s.tap("yes, move it"); }},
+      {"player started", [](DeckApp& a) { return a.sound.pc_sound_player.has_value(); },
+       [&](DeckApp& a) { player_pid = a.sound.pc_sound_player->pid(); }},
+      {"player fed", [&](DeckApp&) {
+         auto calls = players.calls("pw-play");
+         return !calls.empty() && calls[0].stdin_data.size() == 65536;
+       },
+       [](DeckApp&) {}},
+      screenshot_step(png),
+      {"stop button", test::control_settled("stop"), [&](DeckApp&) { s.tap("stop"); }},
+      {"stopped", [](DeckApp& a) { return !a.sound.pc_sound_player.has_value(); }, [](DeckApp&) {}},
+  };
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+
+  ASSERT_TRUE(daemon.last("POST", "/api/v1/audio/start"));
+  EXPECT_TRUE(daemon.last("POST", "/api/v1/audio/stop")) << "stop asks the computer";
+  const auto calls = players.calls("pw-play");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].stdin_data == stream.substr(0, 65536)) << "the stream's first bytes, in order";
+  EXPECT_NE(::kill(player_pid, 0), 0) << "the player is gone";
+  expect_screenshot(png);
+}
+
+TEST(MediaWindow, TransportButtonsSendTheirCommands) {
+  test::TempHome home;
+  test::FakeDaemon daemon;
+  const fs::path png = fresh_shot("media-page.png");
+  test::Script s;
+  s.steps = {
+      {"state shown", [](DeckApp& a) { return a.media.media && a.media.media->player == "spotify"; },
+       [](DeckApp&) {}},
+  };
+  for (const char* control : {"media-prev", "media-play-pause", "media-next", "media-stop"})
+    s.steps.push_back({control, test::control_settled(control), [&s, control](DeckApp&) { s.tap(control); }});
+  s.steps.push_back(screenshot_step(png));
+  s.steps.push_back({"four commands sent",
+                     [&](DeckApp&) {
+                       int n = 0;
+                       for (const auto& r : daemon.requests()) n += r.path == "/api/v1/media/control";
+                       return n >= 4;
+                     },
+                     [](DeckApp&) {}});
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, config_on(daemon, "media"), hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+
+  std::vector<nlohmann::json> sent;
+  for (const auto& r : daemon.requests())
+    if (r.path == "/api/v1/media/control") sent.push_back(nlohmann::json::parse(r.body));
+  ASSERT_EQ(sent.size(), 4u);
+  const char* actions[] = {"prev", "play_pause", "next", "stop"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(sent[i]["action"], actions[i]);
+    EXPECT_EQ(sent[i]["player"], "spotify");
+  }
+  expect_screenshot(png);
+}
+
+}  // namespace
+}  // namespace vtl
