@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/deck_app.hpp"
-#include "headless_context.hpp"
+#include "page_stage.hpp"
 #include "timers/timers.hpp"
 #include "timers/timers_page.hpp"
 
@@ -16,30 +16,8 @@ namespace {
 
 using namespace vtl;
 
-struct Stage {
-  bench::HeadlessContext ui;
-  std::unique_ptr<DeckApp> app;
-
-  Stage() {
-    DeckConfig cfg = default_deck_config();
-    cfg.lang = "en";
-    AppServices quiet = default_services();
-    quiet.play_cue = [](const DeckConfig&, SoundCue) {};
-    app = std::make_unique<DeckApp>(make_deck_app(cfg, std::chrono::steady_clock::now(), quiet));
-    app->lang = UiLang::English;
-    install_theme(cfg.style);
-    apply_theme(ui.ctx, true);
-  }
-
-  void frame() {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("timers", nullptr, ImGuiWindowFlags_NoDecoration);
-    timers_page(*app, palette_for_mode(ui.ctx), std::chrono::steady_clock::now());
-    ImGui::End();
-    ImGui::Render();
-  }
+struct Stage : bench::PageStage {
+  void frame() { PageStage::frame(timers_page); }
 };
 
 Stage& stage() {

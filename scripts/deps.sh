@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   nlohmann-json3-dev libtomlplusplus-dev libcurl4-openssl-dev libcpp-httplib-dev
   libzip-dev libqrencode-dev libcli11-dev libevdev-dev libturbojpeg0-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs libstb-dev libssl-dev libicu-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libstb-dev libssl-dev libicu-dev
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola
   xvfb
 )

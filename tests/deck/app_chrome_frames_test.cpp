@@ -115,12 +115,12 @@ TEST_F(ChromeFrames, PagerArrowsTurnPagesAndCloseTheEditor) {
   EXPECT_EQ(f.app.nav.page, Page::Timers);
   tap(prev->Rect().GetCenter());
   EXPECT_EQ(f.app.nav.page, Page::Clock);
-  f.app.binds.editor_open = true;
+  f.app.binds.bind_editor = BindEditor{};
   tap(next->Rect().GetCenter());
   EXPECT_EQ(f.app.nav.page, Page::Clock) << "next does nothing with an editor open";
   tap(prev->Rect().GetCenter());
   EXPECT_EQ(f.app.nav.page, Page::Clock);
-  EXPECT_FALSE(f.app.binds.editor_open) << "previous closes the editor instead";
+  EXPECT_FALSE(f.app.binds.bind_editor) << "previous closes the editor instead";
 }
 
 TEST_F(ChromeFrames, ControlCentreOpensFromItsHandleAndReadsLevels) {

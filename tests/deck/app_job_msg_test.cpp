@@ -13,6 +13,14 @@ namespace {
 using namespace std::chrono_literals;
 using test::AppFixture;
 
+FoundRelease release(const char* version) {
+  FoundRelease r;
+  r.current = "0.7.7";
+  r.version = version;
+  r.newer = true;
+  return r;
+}
+
 DaemonStatus status_named(std::string name, std::uint64_t uptime = 100) {
   DaemonStatus s;
   s.name = std::move(name);
@@ -180,22 +188,19 @@ std::vector<Row> rows() {
       {"HaPresets", none,
        [](AppFixture&) { return JobMsg(JobMsg::HaPresets{std::vector<HaPreset>{{"p1"}}}); },
        [](AppFixture& f) { EXPECT_EQ(f.app.ha.presets.size(), 1u); }, std::nullopt, "", {}},
-      {"UpdateCheck", [](AppFixture& f) { f.app.sys.update_check_in_flight = true; },
-       [](AppFixture&) { return JobMsg(JobMsg::UpdateCheck{FoundRelease{"0.7.7", "0.8.0", true}}); },
+      {"UpdateCheck", [](AppFixture& f) { f.app.sys.update_check_running = true; },
+       [](AppFixture&) { return JobMsg(JobMsg::UpdateCheck{release("0.8.0")}); },
        [](AppFixture& f) {
-         EXPECT_TRUE(f.app.sys.update_announced);
-         EXPECT_FALSE(f.app.sys.update_check_in_flight);
-         ASSERT_TRUE(f.app.sys.update_release);
+         EXPECT_TRUE(f.app.sys.update_notified);
+         EXPECT_FALSE(f.app.sys.update_check_running);
+         ASSERT_TRUE(f.app.sys.found_release);
        },
        ToastKind::Info, "update available 0.8.0 · current 0.7.7", {SoundCue::Notify}},
-      {"UpdateDownloaded", [](AppFixture& f) { f.app.sys.download_bytes = 10; },
-       [](AppFixture&) {
-         return JobMsg(JobMsg::UpdateDownloaded{std::make_pair(std::string("/tmp/u.AppImage"), std::uint64_t{99})});
-       },
+      {"UpdateDownloaded", [](AppFixture& f) { f.app.sys.update_downloading = true; },
+       [](AppFixture&) { return JobMsg(JobMsg::UpdateDownloaded{std::string("/tmp/u.AppImage")}); },
        [](AppFixture& f) {
-         EXPECT_EQ(f.app.sys.update_file, "/tmp/u.AppImage");
-         EXPECT_EQ(f.app.sys.update_size, 99u);
-         EXPECT_EQ(f.app.sys.download_bytes, 0u);
+         EXPECT_EQ(f.app.sys.downloaded_update_path, "/tmp/u.AppImage");
+         EXPECT_FALSE(f.app.sys.update_downloading);
        },
        ToastKind::Info, "update downloaded", {SoundCue::Notify}},
       {"UpdateInstalled", none, [](AppFixture&) { return JobMsg(JobMsg::UpdateInstalled{std::string("restart")}); },
@@ -204,13 +209,13 @@ std::vector<Row> rows() {
       {"ComponentsInstalled",
        [](AppFixture& f) {
          f.app.sys.components.clear();
-         f.app.sys.components_install_in_flight = true;
+         f.app.sys.components_installing = true;
        },
        [](AppFixture&) { return JobMsg(JobMsg::ComponentsInstalled{err("sudo: wrong password")}); },
        [](AppFixture& f) {
-         EXPECT_EQ(f.app.sys.components_text, "sudo: wrong password");
+         EXPECT_EQ(f.app.sys.components_output, "sudo: wrong password");
          EXPECT_EQ(f.app.sys.components.size(), 1u) << "checked again";
-         EXPECT_FALSE(f.app.sys.components_install_in_flight);
+         EXPECT_FALSE(f.app.sys.components_installing);
        },
        ToastKind::Error, "sudo: wrong password", {SoundCue::Error}},
       {"AudioState", [](AppFixture& f) { f.app.sound.audio_start_pending = true; },
@@ -536,12 +541,16 @@ TEST(ApplyJobMsg, TextResultsAndUpdateAnnouncement) {
   EXPECT_EQ(f.app.toast->text, "done");
 
   f.app.toast.reset();
-  f.apply(JobMsg::UpdateCheck{FoundRelease{"0.7.7", "0.8.0", true}});
+  f.apply(JobMsg::UpdateCheck{release("0.8.0")});
   EXPECT_TRUE(f.app.toast);
   f.app.toast.reset();
-  f.apply(JobMsg::UpdateCheck{FoundRelease{"0.7.7", "0.8.1", true}});
+  f.apply(JobMsg::UpdateCheck{release("0.8.1")});
   EXPECT_FALSE(f.app.toast) << "announced once per run";
-  EXPECT_EQ(f.app.sys.update_release->version, "0.8.1");
+  EXPECT_EQ(f.app.sys.found_release->version, "0.8.1");
+  f.apply(JobMsg::UpdateCheck{err("h · o/r: HTTP 500: x")});
+  EXPECT_FALSE(f.app.toast) << "a failed check raises no toast";
+  EXPECT_EQ(f.app.sys.update_error, "h · o/r: HTTP 500: x");
+  EXPECT_EQ(f.app.sys.found_release->version, "0.8.1") << "a failed check keeps the release";
 }
 
 TEST(ApplyJobMsg, NotificationListKeepsTheNewestEighty) {

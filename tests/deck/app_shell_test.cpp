@@ -104,7 +104,7 @@ TEST(Construction, TimePointsStartInThePast) {
   const auto now = f.clock.now();
   EXPECT_EQ(f.app.link.status_requested_at, now - 5s);
   EXPECT_EQ(f.app.link.status_received_at, now - 60s);
-  EXPECT_EQ(f.app.sys.release_checked_at, now - 86400s);
+  EXPECT_EQ(f.app.sys.last_update_check, now - 86400s);
   EXPECT_EQ(f.app.sys.battery_job_at, now - 60s);
   EXPECT_EQ(f.app.share.deck_want_requested_at, now - 10s);
   EXPECT_EQ(f.app.local_spectrum->at, now - 10s);

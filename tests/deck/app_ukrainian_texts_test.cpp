@@ -11,6 +11,10 @@
 
 #include "app/control_centre.hpp"
 #include "app/update.hpp"
+#include "binds/bind_capture.hpp"
+#include "binds/binds_page.hpp"
+#include "binds/editor_model.hpp"
+#include "control/control.hpp"
 #include "ha/ha_page_model.hpp"
 #include "link/computer_link.hpp"
 #include "support/deck_app_fixture.hpp"
@@ -80,10 +84,34 @@ const std::vector<PageRow>& page_rows() {
          start_phone_link(a, std::chrono::steady_clock::now());
        }},
       {Page::Binds, "", {}},
+      {Page::Binds, "with binds",
+       [](DeckApp& a) { merge_default_binds(a.config.binds, UiLang::Ukrainian, [] { return std::string("id"); }); }},
       {Page::Addons, "", {}},
       {Page::Settings, "", {}},
       {Page::Theme, "", {}},
   };
+  return rows;
+}
+
+// The bind editor with each trigger kind and action choice, capturing or not.
+std::vector<PageRow> editor_rows() {
+  std::vector<PageRow> rows;
+  GestureSpec pad_tap;
+  pad_tap.pad = PadSide::Left;
+  pad_tap.zone = PadZone{0, 0, 4};
+  const std::vector<Trigger> triggers = {Trigger::Button{"steam deck", "704", "L4"}, Trigger::Gesture{pad_tap},
+                                         Trigger::Combo{{"1", "2"}, "x"}};
+  for (std::size_t t = 0; t < triggers.size(); ++t)
+    for (int choice = 0; choice < kActionChoices; ++choice)
+      rows.push_back({Page::Binds, "editor", [trigger = triggers[t], choice](DeckApp& a) {
+                        BindEditor e = new_bind_editor();
+                        load_trigger_into_editor(e, trigger);
+                        e.action = default_action_for_choice(choice);
+                        if (choice % 2) e.bind_id = "id";
+                        a.binds.bind_editor = e;
+                        a.binds.capture_mode = choice % 3 == 0;
+                        a.binds.capture_started_at = a.last_frame_at;
+                      }});
   return rows;
 }
 
@@ -110,6 +138,43 @@ const std::vector<ToastRow>& toast_rows() {
       {"the gamepad on", [](DeckApp& a, Instant now) { set_gamepad_live(a, true, now); }},
       {"the gamepad off", [](DeckApp& a, Instant now) { set_gamepad_live(a, false, now); }},
       {"a refused thread", [](DeckApp& a, Instant now) { show_spawn_failure(a, now); }},
+      {"a captured button",
+       [](DeckApp& a, Instant now) {
+         a.binds.bind_editor = new_bind_editor();
+         start_bind_capture(a, now - 1s);
+         capture_button(a, 305, "B", "pad", now);
+       }},
+      {"a captured gesture",
+       [](DeckApp& a, Instant now) {
+         a.binds.bind_editor = new_bind_editor();
+         start_bind_capture(a, now);
+         capture_gesture(a, GestureSpec{}, now);
+       }},
+      {"a short combo", [](DeckApp& a, Instant now) {
+         BindEditor e = new_bind_editor();
+         e.trigger = Trigger::Combo{};
+         apply_bind_editor_outcome(a, e, false, BindEditorOutcome::Save, now);
+       }},
+      {"a saved bind", [](DeckApp& a, Instant now) {
+         apply_bind_editor_outcome(a, new_bind_editor(), false, BindEditorOutcome::Save, now);
+       }},
+      {"a deleted bind", [](DeckApp& a, Instant now) {
+         BindEditor e = new_bind_editor();
+         e.bind_id = "x";
+         apply_bind_editor_outcome(a, e, false, BindEditorOutcome::Delete, now);
+       }},
+      {"a deleted row", [](DeckApp& a, Instant now) {
+         a.config.binds.push_back(Bind{"r", "row", Trigger{}, Action{}, true});
+         BindRowRequests r;
+         r.remove = a.config.binds.size() - 1;
+         apply_bind_row_requests(a, r, now);
+       }},
+      {"the default set", [](DeckApp& a, Instant now) { add_default_binds(a, now); }},
+      {"the default set again", [](DeckApp& a, Instant now) { add_default_binds(a, now); }},
+      {"no computer for the applications", [](DeckApp& a, Instant now) {
+         refresh_app_list(a, now);
+         show_toast_text(a, a.apps.error, ToastKind::Info, now);
+       }},
       {"a Home Assistant server stored",
        [](DeckApp& a, Instant now) { store_ha_server(a, "", "http://127.0.0.1:9", "t", now); }},
       {"a Home Assistant source switch",
@@ -152,12 +217,16 @@ class UkrainianTexts : public ::testing::Test {
     }
   }
   void draw_everything(bool toasts) {
-    for (const PageRow& row : page_rows()) {
+    std::vector<PageRow> rows = page_rows();
+    for (PageRow& row : editor_rows()) rows.push_back(std::move(row));
+    for (const PageRow& row : rows) {
       f.app.nav = NavState{};
       f.app.nav.page = row.page;
       if (row.setup) row.setup(f.app);
       frames();
     }
+    f.app.binds.bind_editor.reset();
+    f.app.binds.capture_mode = false;
     f.app.nav = NavState{};
     set_control_centre_open(f.app, true, f.clock.now());
     frames();

@@ -39,6 +39,23 @@ class UpdateFrame : public ::testing::Test {
   AppFixture f;
 };
 
+TEST_F(UpdateFrame, ReleaseCheckInTheFirstFrameThenEverySixHours) {
+  f.app.config.update_remote = "not an address";
+  frame();
+  ASSERT_EQ(f.jobs->count("update_check"), 1);
+  EXPECT_EQ(f.jobs->update_sources[0], builtin_update_source()) << "an address that does not parse";
+  f.clock.advance_s(21601);
+  frame();
+  EXPECT_EQ(f.jobs->count("update_check"), 1) << "the first check still runs";
+  f.apply(JobMsg::UpdateCheck{err("x")});
+  f.clock.advance_s(21600);
+  frame();
+  EXPECT_EQ(f.jobs->count("update_check"), 1) << "the time was renewed by the refused start; exactly 6 h is not due";
+  f.clock.advance_s(1);
+  frame();
+  EXPECT_EQ(f.jobs->count("update_check"), 2);
+}
+
 TEST_F(UpdateFrame, IdleDesktopAsksForFramesRarely) {
   f.clock.advance_s(10);
   frame();
@@ -132,7 +149,7 @@ TEST(DeckScreen, NameOfWhatIsShown) {
   AppFixture f;
   f.app.nav.page = Page::Media;
   EXPECT_EQ(deck_frame_shown(f.app), "media");
-  f.app.binds.editor_open = true;
+  f.app.binds.bind_editor = BindEditor{};
   EXPECT_EQ(deck_frame_shown(f.app), "binds");
   f.app.share.screen_full_view = true;
   EXPECT_EQ(deck_frame_shown(f.app), "screen");

@@ -92,7 +92,7 @@ TEST(PageBody, EachPageReachesItsOwnBodyThenTheClosingSpace) {
   for (bool editor : {false, true}) {
     for (const auto& [page, text] : cases) {
       f.app.nav.page = page;
-      f.app.binds.editor_open = editor;
+      if (editor) f.app.binds.bind_editor = BindEditor{}; else f.app.binds.bind_editor.reset();
       ImVec2 closing;
       f.gui.frame([&] {
         begin_fullscreen_window();

@@ -245,7 +245,7 @@ TEST(SettingsPageFrames, DevicesSharingMessagesAndTheExpandedComponents) {
   f.app.share.share_frame_error = "the computer refused the frame";
   f.app.sys.components = {{"parec", "", false}};
   f.app.sys.components_expanded = true;
-  f.app.sys.components_text = "installed parec";
+  f.app.sys.components_output = "installed parec";
   f.frames();
   for (const char* text : {"Steam Deck Controller · /dev/input/event5", "240 frames sent · 1280×800",
                            "parec: нет такого файла", "the computer refused the frame",

@@ -265,6 +265,9 @@ TEST(TimersPageFrames, PaceWhileATimerRuns) {
   };
   f.clock.advance_s(10);
   frame();
+  // The first frame's release check ends; its spinner would keep the settings
+  // page repainting.
+  f.apply(JobMsg::UpdateCheck{err("no release host")});
   EXPECT_EQ(frame(), 350) << "idle desktop";
   for (Page page : {Page::Timers, Page::Home, Page::Settings}) {
     f.app.nav.page = page;

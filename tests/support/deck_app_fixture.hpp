@@ -122,6 +122,37 @@ class RecordingJobs : public JobLauncher {
       if (it->first == kind) return it->second;
     throw std::logic_error("no " + kind + " job");
   }
+  bool apps(const HostConfig& h, const JobOrigin& o) override { return add("apps", h, o); }
+  bool app_icon(const HostConfig& h, const JobOrigin& o, const std::string& id) override {
+    icon_ids.push_back(id);
+    return add("app_icon", h, o);
+  }
+  std::vector<std::string> icon_ids;
+  bool update_check(const UpdateSource& source) override {
+    update_sources.push_back(source);
+    return add("update_check", {}, {});
+  }
+  bool update_download(UpdateDownload d) override {
+    downloads.push_back(std::move(d));
+    return add("update_download", {}, {});
+  }
+  bool update_install(const std::string& downloaded) override {
+    installs.push_back(downloaded);
+    return add("update_install", {}, {});
+  }
+  bool components_install(std::vector<std::string> missing, std::string password, UiLang) override {
+    component_installs.push_back({std::move(missing), std::move(password)});
+    return add("components_install", {}, {});
+  }
+  std::vector<UpdateSource> update_sources;
+  std::vector<UpdateDownload> downloads;
+  std::vector<std::string> installs;
+  struct ComponentsInstall {
+    std::vector<std::string> missing;
+    std::string password;
+  };
+  std::vector<ComponentsInstall> component_installs;
+
   const LaunchedJob& last(const std::string& kind) const {
     for (auto it = launched.rbegin(); it != launched.rend(); ++it)
       if (it->kind == kind) return *it;

@@ -53,25 +53,8 @@ TEST(SettingsWindow, PageWithALanguagePackScreenshot) {
 TEST(SettingsWindow, QuitEndsTheProgramAfterTheFinalSave) {
   test::TempHome home;
   test::Script script;
-  // Scrolls the page until "quit" sits in the window above the navigation
-  // bar, at the same place two frames running.
-  auto quit_in_view = [settled = test::control_settled("quit")](DeckApp& app) mutable {
-    const auto r = control_rect("quit");
-    if (r && r->Max.y < 680 && settled(app)) return true;
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = 640;
-    move.motion.y = 400;
-    SDL_PushEvent(&move);
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -2;
-    wheel.wheel.preciseY = -2.0f;
-    SDL_PushEvent(&wheel);
-    return false;
-  };
   script.steps = {
-      {"quit in view", quit_in_view,
+      {"quit in view", test::scrolled_into_view("quit"),
        [&](DeckApp& app) {
          app.config.audio.volume = 33;  // a slider change still waiting for its pause
          mark_save_due(app, std::chrono::steady_clock::now());

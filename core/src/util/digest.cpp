@@ -34,4 +34,15 @@ Sha256Digest Sha256::finish() {
 
 Sha256Digest sha256(std::string_view bytes) { return Sha256().update(bytes).finish(); }
 
+std::string hex_digest(const Sha256Digest& digest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(digest.size() * 2);
+  for (const auto b : digest) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
 }  // namespace vtl

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vtl {
@@ -28,5 +29,7 @@ class Sha256 {
 };
 
 Sha256Digest sha256(std::string_view bytes);
+// Lower-case hex, as checksum files write it.
+std::string hex_digest(const Sha256Digest& digest);
 
 }  // namespace vtl

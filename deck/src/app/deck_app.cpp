@@ -41,7 +41,7 @@ void open_page(DeckApp& app, Page target, Instant now) {
   NavEnv env;
   env.now = now;
   env.animations = app.config.style.animations;
-  env.bind_editor_open = app.binds.editor_open;
+  env.bind_editor_open = app.binds.bind_editor.has_value();
   const PageChange change = go_to_page(app.nav, target, env);
   if (!change.changed) return;
   if (change.refresh_media) app.media.requested_at = now - std::chrono::seconds(5);
@@ -59,7 +59,7 @@ void handle_back(DeckApp& app, Instant now) {
   in.screen_full_view = app.share.screen_full_view;
   in.keyboard_open = app.keyboard.open;
   in.capture_mode = app.binds.capture_mode;
-  in.bind_editor_open = app.binds.editor_open;
+  in.bind_editor_open = app.binds.bind_editor.has_value();
   in.page = app.nav.page;
   switch (back_step(in)) {
     case BackStep::CloseControlCentre:
@@ -77,7 +77,7 @@ void handle_back(DeckApp& app, Instant now) {
       app.binds.capture_started_at.reset();
       break;
     case BackStep::CloseBindEditor:
-      app.binds.editor_open = false;
+      app.binds.bind_editor.reset();
       app.binds.capture_mode = false;
       break;
     case BackStep::GoHome: open_page(app, Page::Home, now); break;
@@ -159,7 +159,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.share.screen_frame_at = now - seconds(10);
   app.sys.battery_file_at = now - seconds(60);
   app.sys.battery_job_at = now - seconds(60);
-  app.sys.release_checked_at = now - seconds(86400);
+  app.sys.last_update_check = now - seconds(86400);
   app.input.last_deck_input_at = now - seconds(10);
   app.hook.pointer_active_at = now - seconds(10);
   app.hook.swipe_started_at = now;

@@ -43,6 +43,7 @@
 #include "pages/settings_state.hpp"
 #include "screen/screen_state.hpp"
 #include "sys/sys_state.hpp"
+#include "sys/updates.hpp"
 #include "theme/sound.hpp"
 #include "timers/timers_state.hpp"
 #include "util/result.hpp"
@@ -86,16 +87,25 @@ class JobLauncher {
   virtual bool deck_frame(const HostConfig& host, const JobOrigin& origin, const DeckFrameRequest& request,
                           RgbaImage image) = 0;
   virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
+  // The computer's application list, and one application's icon.
+  virtual bool apps(const HostConfig& host, const JobOrigin& origin) = 0;
+  virtual bool app_icon(const HostConfig& host, const JobOrigin& origin, const std::string& id) = 0;
   virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
   // A one-shot request of a subsystem: `body` runs on a job thread with a
   // client of `host` and the message it returns, if any, is sent. `kind`
   // names the request for tests.
   using DaemonJobBody = std::function<std::optional<JobMsg>(const DaemonClient&)>;
   virtual bool daemon_job(const HostConfig& host, const char* kind, DaemonJobBody body) = 0;
+  // Release updates and helper components (sys/updates.hpp).
+  virtual bool update_check(const UpdateSource& source) = 0;
+  virtual bool update_download(UpdateDownload download) = 0;
+  virtual bool update_install(const std::string& downloaded) = 0;
+  virtual bool components_install(std::vector<std::string> missing, std::string password, UiLang lang) = 0;
 };
 
-// Job threads that send their result on `tx`.
-std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx);
+// Job threads that send their result on `tx`; the update jobs reach the
+// release host with `update_http`.
+std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx, UpdateHttp update_http = {});
 
 // Side effects that tests replace: the sound cue player, the settings save,
 // and the stores of process-wide subsystems.

@@ -11,6 +11,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
+#include "binds/bind_capture.hpp"
 #include "link/computer_link.hpp"
 #include "theme/palette.hpp"
 #include "theme/widgets.hpp"
@@ -608,7 +609,7 @@ void feed_imgui_input(const RawInput& raw, ImGuiIO& io) {
       case RawKind::Key:
         if (e.key != ImGuiKey_None) io.AddKeyEvent(e.key, e.pressed);
         break;
-      case RawKind::Text: io.AddInputCharactersUTF8(e.text.c_str()); break;
+      case RawKind::Text: push_keyboard_text(ImGui::GetCurrentContext(), e.text); break;
       case RawKind::Touch: break;  // the window also reports touches as the pointer
     }
   }
@@ -688,6 +689,8 @@ class AppHookHost final : public HookHost {
       app_.services.play_cue(app_.config, cue == NavCue::Navigate ? SoundCue::Navigate : SoundCue::Back);
   }
   void gesture_event(const TouchGesture& g) override {
+    // A running capture (and the pause after one) takes the gesture first.
+    if (take_capture_input(app_, InputEvent{InputEvent::Gesture{gesture_spec_of(g)}}, now_)) return;
     // The binds see gestures first once they match them; until then every
     // gesture is recorded and goes to the global swipes.
     app_.hook.last_gesture = std::make_pair(g, now_);
@@ -726,7 +729,7 @@ void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
   env.animations = theme.animations;
   env.pad_live = app.link.pad_live;
   env.capture_mode = app.binds.capture_mode;
-  env.bind_editor_open = app.binds.editor_open;
+  env.bind_editor_open = app.binds.bind_editor.has_value();
   env.screen_full_view = app.share.screen_full_view;
   env.handheld = is_handheld();
   env.arrows = theme.arrows;
@@ -755,6 +758,16 @@ void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now) {
     case GlobalSwipe::PreviousComputer: cycle_active_computer(app, -1, now); break;
     case GlobalSwipe::None: break;
   }
+}
+
+GestureSpec gesture_spec_of(const TouchGesture& g) {
+  GestureSpec spec;
+  spec.kind = g.kind;
+  spec.fingers = g.fingers;
+  if (g.dir != SwipeDir::None) spec.dir = static_cast<GestureDir>(static_cast<std::uint8_t>(g.dir));
+  if (g.source == 0) spec.pad = PadSide::Left;
+  if (g.source == 1) spec.pad = PadSide::Right;
+  return spec;
 }
 
 bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code) {

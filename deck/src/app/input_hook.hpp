@@ -189,6 +189,8 @@ void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& en
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now);
 // A gesture that no bind took: three- and four-finger touchscreen swipes.
 void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now);
+// The packed form as the binds' gesture record.
+GestureSpec gesture_spec_of(const TouchGesture& g);
 // The toolkit's widget held by a dragging pointer, if any.
 std::optional<unsigned> toolkit_dragged_widget();
 

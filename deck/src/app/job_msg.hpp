@@ -91,7 +91,7 @@ struct JobMsg {
     Result<FoundRelease> result;
   };
   struct UpdateDownloaded {
-    Result<std::pair<std::string, std::uint64_t>> result;  // path, size
+    Result<std::string> result;  // the downloaded file's path
   };
   struct UpdateInstalled {
     Result<std::string> result;

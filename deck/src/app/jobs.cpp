@@ -52,7 +52,7 @@ namespace {
 
 class ThreadJobs : public JobLauncher {
  public:
-  explicit ThreadJobs(Sender<JobMsg> tx) : tx_(std::move(tx)) {}
+  ThreadJobs(Sender<JobMsg> tx, UpdateHttp update_http) : tx_(std::move(tx)), update_http_(std::move(update_http)) {}
 
   bool status(const HostConfig& host, const JobOrigin& origin) override {
     return run(host, [origin](const DaemonClient& c) {
@@ -82,6 +82,20 @@ class ThreadJobs : public JobLauncher {
     return run(host, [origin, after_id](const DaemonClient& c) {
       auto list = fetch_notifications(c, c.command_agent, notifications_after_path(after_id));
       return JobMsg(JobMsg::Notifications{origin, std::move(list).to_result()});
+    });
+  }
+  bool update_check(const UpdateSource& source) override {
+    return spawn_job([tx = tx_, source, http = update_http_] { update_check_job(tx, source, http); });
+  }
+  bool update_download(UpdateDownload d) override {
+    return spawn_job([tx = tx_, d = std::move(d), http = update_http_] { update_download_job(tx, d, http); });
+  }
+  bool update_install(const std::string& downloaded) override {
+    return spawn_job([tx = tx_, downloaded] { update_install_job(tx, downloaded); });
+  }
+  bool components_install(std::vector<std::string> missing, std::string password, UiLang lang) override {
+    return spawn_job([tx = tx_, missing = std::move(missing), password = std::move(password), lang]() mutable {
+      components_install_job(tx, missing, password, lang);
     });
   }
   bool battery_levels() override {
@@ -123,6 +137,14 @@ class ThreadJobs : public JobLauncher {
   bool ha_save_favorites(const HostConfig& host, std::vector<std::string> favorites) override {
     return run(host, [favorites = std::move(favorites)](const DaemonClient& c) {
       return JobMsg(JobMsg::TextResult{post_ha_favorites(c, favorites)});
+    });
+  }
+  bool apps(const HostConfig& host, const JobOrigin& origin) override {
+    return run(host, [origin](const DaemonClient& c) { return JobMsg(JobMsg::Apps{origin, fetch_apps(c).to_result()}); });
+  }
+  bool app_icon(const HostConfig& host, const JobOrigin& origin, const std::string& id) override {
+    return run(host, [origin, id](const DaemonClient& c) {
+      return JobMsg(JobMsg::AppIcon{origin, id, fetch_app_icon(c, id).to_result()});
     });
   }
   bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url,
@@ -193,10 +215,13 @@ class ThreadJobs : public JobLauncher {
   }
 
   Sender<JobMsg> tx_;
+  UpdateHttp update_http_;
 };
 
 }  // namespace
 
-std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx) { return std::make_shared<ThreadJobs>(std::move(tx)); }
+std::shared_ptr<JobLauncher> make_thread_jobs(Sender<JobMsg> tx, UpdateHttp update_http) {
+  return std::make_shared<ThreadJobs>(std::move(tx), std::move(update_http));
+}
 
 }  // namespace vtl

@@ -264,7 +264,7 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
   if (area.GetWidth() >= 1 && area.GetHeight() >= 1) {
     const float W = content_width(vp->Size.x, theme.arrows, theme.arrow_size);
     const PageAreaLayout l =
-        compose_page_area(app.nav, app.motion, nav_order(app), {now, W, area.GetWidth(), app.binds.editor_open});
+        compose_page_area(app.nav, app.motion, nav_order(app), {now, W, area.GetWidth(), app.binds.bind_editor.has_value()});
     if (l.drop_ghost) app.nav.page_ghost.reset();
     if (l.repaint) request_repaint();
     draw_grid(area, theme, p.dark);
@@ -314,11 +314,11 @@ void draw_pager_arrows(DeckApp& app, TimePoint now) {
   left = arrow("##deck-arrow-prev", vp->Pos.x + 4, 0.0f, 0xE5CB, "назад", "previous");
   right = arrow("##deck-arrow-next", vp->Pos.x + vp->Size.x - 4, 1.0f, 0xE5CC, "вперёд", "next");
   if (right) {
-    if (!app.binds.editor_open)
+    if (!app.binds.bind_editor)
       if (auto page = adjacent_page(app, +1)) open_page(app, *page, now);
   } else if (left) {
-    if (app.binds.editor_open) {
-      app.binds.editor_open = false;
+    if (app.binds.bind_editor) {
+      app.binds.bind_editor.reset();
       app.binds.capture_mode = false;
     } else if (auto page = adjacent_page(app, -1)) {
       open_page(app, *page, now);

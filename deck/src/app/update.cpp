@@ -1,4 +1,5 @@
 #include "app/update.hpp"
+#include "sys/updates.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -173,7 +174,10 @@ void draw_toast(const DeckApp& app) {
 }  // namespace
 
 int update_frame(DeckApp& app, FrameInstant now) {
-  if (release_check_due(app.sys.release_checked_at, now)) app.sys.release_checked_at = now;
+  if (release_check_due(app.sys.last_update_check, now)) {
+    app.sys.last_update_check = now;
+    start_update_check(app);
+  }
 
   const bool cc_was_open = app.cc.open;
   frame_tick(app, now, toolkit_tick_io());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +20,9 @@ struct AppListState {
   std::map<std::string, std::string> icon_bytes;
   std::set<std::string> icons_requested;
   std::set<std::string> icons_failed;
+  // Icons fetched and not yet made textures, and the textures by id.
+  std::vector<std::string> icons_fresh;
+  std::map<std::string, std::uint64_t> icon_textures;
 };
 
 }  // namespace vtl

@@ -37,15 +37,10 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
          "everything that pops up on the PC shows up here too.");
 }
 
-void draw_binds_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_addons_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "аддоны", "addons",
          "пакеты расширяют деку и демон: темы, часы, плитки, звуки и действия на компьютере.",
          "packages extend the deck and the daemon: themes, clocks, tiles, sounds and actions on the computer.");
 }
-
-// Nothing to draw until bind editing exists.
-void draw_bind_editor(DeckApp&, const Palette&, Instant) {}
 
 }  // namespace vtl

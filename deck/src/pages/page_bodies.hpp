@@ -22,13 +22,9 @@ void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 // draw_media_page: media/media_page.hpp; draw_audio_page: audio/audio_page.hpp
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 // draw_ha_page: ha/ha_page.hpp
-void draw_binds_page(DeckApp& app, const Palette& p, Instant now);
+// draw_binds_page: binds/binds_page.hpp
 void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
 // draw_settings_page: pages/settings.hpp
 // draw_look_page: pages/look.hpp
-
-// The bind editor, drawn in place of the current page's body while a bind
-// is being edited.
-void draw_bind_editor(DeckApp& app, const Palette& p, Instant now);
 
 }  // namespace vtl

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "audio/audio_page.hpp"
+#include "binds/binds_page.hpp"
 #include "clock/clock_page.hpp"
 #include "ha/ha_page.hpp"
 #include "media/media_page.hpp"
@@ -17,7 +18,7 @@
 namespace vtl {
 
 void draw_page_body(DeckApp& app, const Palette& p, Instant now) {
-  if (app.binds.editor_open)
+  if (app.binds.bind_editor)
     draw_bind_editor(app, p, now);
   else
     draw_page_content(app, p, now);

@@ -19,6 +19,8 @@
 #include "pages/look_model.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/settings_model.hpp"
+#include "sys/components_section.hpp"
+#include "sys/updates_section.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
@@ -345,38 +347,6 @@ void share_card(DeckApp& app, const Palette& p, Instant now) {
   if (!app.share.share_frame_error.empty()) text_line(app.share.share_frame_error, 11.5f, p.warn);
 }
 
-// ---- components ----
-
-void components_card(DeckApp& app, const Palette& p) {
-  const SystemState& sys = app.sys;
-  const std::size_t missing = missing_components(sys.components);
-  // The summary row (expand, re-check) goes first here.
-  text_line(tr(app.lang, "программы, которые дека запускает снаружи: звук, медиа, ввод и снимки.",
-               "programs the deck starts from outside: sound, media, typing and screenshots."),
-            12.0f, p.muted);
-  if (sys.components_expanded) {
-    space(4.0f);
-    // One feature line per component goes here.
-    if (missing > 0) {
-      space(6.0f);
-      divider_line(p.line, p.radius);
-      space(4.0f);
-      // The password field and the install button go here.
-      text_line(tr(app.lang, "на SteamOS root откроется на время установки и закроется сам.",
-                   "on SteamOS the root is opened for the install and closed again by itself."),
-                11.0f, p.faint);
-    }
-    if (!sys.components_text.empty()) {
-      space(4.0f);
-      text_line(ellipsize(sys.components_text, 420), 10.5f, p.faint);
-    }
-  }
-  if (components_missing_line_shown(sys.components_expanded, missing))
-    text_line(tr(app.lang, "части не хватает — раскройте список, чтобы поставить.",
-                 "some are missing — open the list to install them."),
-              12.0f, p.warn);
-}
-
 // ---- about ----
 
 void draw_about_and_quit(const Palette& p, UiLang lang) {
@@ -401,8 +371,8 @@ void draw_settings_page(DeckApp& app, const Palette& p, Instant now) {
   section_card(p, [&] { notifications_card(app, p, now); });
   section_card(p, [&] { pc_audio_card(app, p, now); });
   section_card(p, [&] { share_card(app, p, now); });
-  // The updates card (release source, check, download, install) joins here.
-  section_card(p, [&] { components_card(app, p); });
+  draw_updates_card(app, p);
+  section_card(p, [&] { draw_components_section(app, p); });
   section_card(p, [&] { draw_about_and_quit(p, app.lang); });
 }
 

@@ -28,7 +28,7 @@ std::string deck_frame_shown(const DeckApp& app) {
   if (app.nav.fullscreen_visualizer) return "visualizer";
   if (app.nav.fullscreen_clock) return "clock";
   if (app.share.screen_full_view) return "screen";
-  if (app.binds.editor_open) return "binds";
+  if (app.binds.bind_editor) return "binds";
   return std::string(page_id(app.nav.page));
 }
 

@@ -10,23 +10,6 @@ namespace vtl {
 
 using namespace std::chrono_literals;
 
-std::optional<RgbaImage> decode_jpeg_rgba(std::string_view jpeg) {
-  auto header = check_image_header(jpeg);
-  if (!header || header->format != ImageFormat::Jpeg) return std::nullopt;
-  tjhandle tj = tjInitDecompress();
-  if (!tj) return std::nullopt;
-  RgbaImage img;
-  img.width = header->width;
-  img.height = header->height;
-  img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
-  const int rc = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                               static_cast<unsigned long>(jpeg.size()), img.pixels.data(), static_cast<int>(img.width),
-                               0, static_cast<int>(img.height), TJPF_RGBA, TJFLAG_FASTDCT);
-  tjDestroy(tj);
-  if (rc != 0) return std::nullopt;
-  return img;
-}
-
 void drop_screen_stream(DeckApp& app) {
   app.share.screen_stream.reset();
   if (app.share.screen_texture && app.services.release_texture) app.services.release_texture(app.share.screen_texture);

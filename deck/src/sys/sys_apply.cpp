@@ -2,40 +2,40 @@
 
 #include "app/deck_app.hpp"
 #include "i18n/tr.hpp"
+#include "sys/admin.hpp"
+#include "util/text.hpp"
 
 namespace vtl {
 
 void apply_sys_msg(DeckApp& app, JobMsg::UpdateCheck& m, Instant now) {
   SystemState& s = app.sys;
-  s.update_check_in_flight = false;
+  s.update_check_running = false;
   if (!m.result) {
     s.update_error = m.result.error();
     return;
   }
   s.update_error.clear();
   const FoundRelease& r = m.result.value();
-  if (r.newer && !s.update_announced) {
-    s.update_announced = true;
-    show_toast_text(app, std::string(tr(app.lang, "доступно обновление", "update available")) + " " + r.version + " · " + tr(app.lang, "сейчас", "current") + " " +
-               r.current, ToastKind::Info, now);
+  if (r.newer && !s.update_notified) {
+    s.update_notified = true;
+    show_toast_text(app,
+                    std::string(tr(app.lang, "доступно обновление", "update available")) + " " + r.version + " · " +
+                        tr(app.lang, "сейчас", "current") + " " + r.current,
+                    ToastKind::Info, now);
   }
-  s.update_release = std::move(m.result).value();
+  s.found_release = std::move(m.result).value();
 }
 
 void apply_sys_msg(DeckApp& app, JobMsg::UpdateDownloaded& m, Instant now) {
   SystemState& s = app.sys;
-  s.update_download_in_flight = false;
+  s.update_downloading = false;
   if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
-  s.download_eta.reset();
-  s.download_bytes = s.download_total = 0;
-  s.download_speed = 0;
-  s.download_sample.reset();
-  s.update_file = m.result->first;
-  s.update_size = m.result->second;
+  s.downloaded_update_path = std::move(m.result).value();
   show_toast_text(app, tr(app.lang, "обновление скачано", "update downloaded"), ToastKind::Info, now);
 }
 
 void apply_sys_msg(DeckApp& app, JobMsg::UpdateInstalled& m, Instant now) {
+  app.sys.update_installing = false;
   if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
   app.sys.update_installed = true;
   show_toast_text(app, std::move(m.result).value(), ToastKind::Info, now);
@@ -43,14 +43,14 @@ void apply_sys_msg(DeckApp& app, JobMsg::UpdateInstalled& m, Instant now) {
 
 void apply_sys_msg(DeckApp& app, JobMsg::ComponentsInstalled& m, Instant now) {
   SystemState& s = app.sys;
-  s.components_install_in_flight = false;
+  s.components_installing = false;
   if (app.services.check_components) s.components = app.services.check_components();
   if (!m.result) {
-    s.components_text = m.result.error();
+    s.components_output = m.result.error();
     return show_toast_text(app, m.result.error(), ToastKind::Error, now);
   }
-  s.components_text = std::move(m.result).value();
-  s.components_password.clear();
+  s.components_output = std::move(m.result).value();
+  wipe_secret(s.admin_password);
   show_toast_text(app, tr(app.lang, "компоненты установлены", "the components are installed"), ToastKind::Info, now);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/clock.hpp"
+#include "update/release.hpp"
 
 namespace vtl {
 
@@ -14,11 +17,6 @@ struct ComponentCheck {
   std::string id;
   std::string program;
   bool present = false;
-};
-struct FoundRelease {
-  std::string current;
-  std::string version;
-  bool newer = false;
 };
 // A connected headset's battery.
 struct HeadsetBattery {
@@ -38,25 +36,26 @@ struct SystemState {
   Instant battery_file_at;
   Instant battery_job_at;
   std::optional<HeadsetBattery> headset_battery;
-  Instant release_checked_at;
-  std::optional<FoundRelease> update_release;
+  // The release check.
+  Instant last_update_check;
+  std::optional<FoundRelease> found_release;
   std::string update_error;
-  bool update_check_in_flight = false;
-  bool update_announced = false;
-  bool update_download_in_flight = false;
-  bool update_installed = false;
-  std::string update_file;
-  std::uint64_t update_size = 0;
-  std::uint64_t download_bytes = 0;
+  bool update_check_running = false;
+  bool update_notified = false;
+  // The download and the install.
+  bool update_downloading = false;
+  std::shared_ptr<std::atomic<std::uint64_t>> download_counter = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::uint64_t download_total = 0;
-  double download_speed = 0;
-  std::optional<double> download_eta;
-  std::optional<std::pair<Instant, std::uint64_t>> download_sample;
+  DownloadRate download_rate;
+  std::string downloaded_update_path;
+  bool update_installed = false;
+  bool update_installing = false;  // presses of "install" are ignored meanwhile
+  // The helper components.
   std::vector<ComponentCheck> components;
-  bool components_expanded = false;  // the settings card shows the feature list
-  std::string components_text;
-  std::string components_password;
-  bool components_install_in_flight = false;
+  bool components_expanded = false;
+  bool components_installing = false;
+  std::string admin_password;  // typed by the user; wiped, never saved
+  std::string components_output;
 };
 
 }  // namespace vtl
