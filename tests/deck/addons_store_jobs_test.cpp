@@ -27,15 +27,7 @@ const std::string kManifest =
 
 std::string package() { return *zip_package_bytes({{"addon.json", kManifest}, {"s/click.wav", "RIFF"}}); }
 
-std::string hex(const std::string& bytes) {
-  std::string out;
-  for (std::uint8_t b : sha256(bytes)) {
-    static const char* d = "0123456789abcdef";
-    out += d[b >> 4];
-    out += d[b & 15];
-  }
-  return out;
-}
+std::string hex(const std::string& bytes) { return hex_digest(sha256(bytes)); }
 
 struct StoreJobs : ::testing::Test {
   TempHome home;

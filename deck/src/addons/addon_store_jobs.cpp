@@ -13,16 +13,6 @@
 namespace vtl {
 namespace {
 
-std::string hex_digest(const Sha256Digest& d) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : d) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
 std::string* sound_slot(SoundCfg& sound, std::string_view cue) {
   if (cue == "click") return &sound.click;
   if (cue == "navigate") return &sound.navigate;
