@@ -248,19 +248,22 @@ std::vector<Row> rows() {
        [](AppFixture&) { return JobMsg(JobMsg::Battery{HeadsetBattery{"buds", 80}}); },
        [](AppFixture& f) { EXPECT_EQ(f.app.sys.headset_battery, (HeadsetBattery{"buds", 80})); }, std::nullopt, "",
        {}},
-      {"AddonStore", [](AppFixture& f) { f.app.addons.store_in_flight = true; },
+      {"AddonStore", [](AppFixture& f) { f.app.addons.store_busy = true; },
        [](AppFixture&) {
-         return JobMsg(JobMsg::AddonStore{{CatalogEntry{"a", "A"}}, {"store 2: offline"}});
+         return JobMsg(JobMsg::AddonStore{{CatalogEntry{"a", "A"}}, "store 2: offline"});
        },
        [](AppFixture& f) {
-         EXPECT_FALSE(f.app.addons.store_in_flight);
-         EXPECT_EQ(f.app.addons.store.size(), 1u);
-         EXPECT_EQ(f.app.addons.store_errors.size(), 1u);
+         EXPECT_FALSE(f.app.addons.store_busy);
+         EXPECT_EQ(f.app.addons.store_entries.size(), 1u);
+         EXPECT_EQ(f.app.addons.store_errors, "store 2: offline");
        },
        std::nullopt, "", {}},
       {"AddonInstalled", [](AppFixture& f) { f.app.addons.installing_addon = "clocks"; },
        [](AppFixture&) {
-         return JobMsg(JobMsg::AddonInstalled{JobMsg::AddonInstalled::Done{"clocks", "Clocks", "nope"}});
+         AddonManifest manifest;
+         manifest.id = "clocks";
+         manifest.name = "Clocks";
+         return JobMsg(JobMsg::AddonInstalled{JobMsg::AddonInstalled::Done{{"/nowhere/clocks", manifest}, "nope"}});
        },
        [](AppFixture& f) {
          EXPECT_FALSE(f.app.addons.installing_addon);

@@ -244,7 +244,7 @@ std::optional<InstalledAddon> find_installed_addon(std::string_view id) {
 std::optional<std::string> load_addon_theme_css(const InstalledAddon& addon) {
   const DeckAddon& deck = addon.manifest.deck;
   if (is_blank(deck.theme)) return std::nullopt;
-  auto path = path_inside(addon.folder, deck.theme);
+  auto path = path_below(addon.folder, deck.theme);
   if (!path) return std::nullopt;
   auto text = read_utf8_file(*path);
   if (!text) return std::nullopt;
@@ -255,7 +255,7 @@ std::optional<std::string> load_addon_theme_css(const InstalledAddon& addon) {
 std::optional<ClockCfg> load_addon_clock(const InstalledAddon& addon) {
   const std::string& name = addon.manifest.deck.clock;
   if (is_blank(name)) return std::nullopt;
-  auto path = path_inside(addon.folder, name);
+  auto path = path_below(addon.folder, name);
   if (!path) return std::nullopt;
   // Read while a page is drawn: a FIFO in its place must not stall the frame.
   auto text = read_small_utf8_file(*path, kMaxManifestBytes);

@@ -1,7 +1,7 @@
 #pragma once
 // A blocking HTTP agent over libcurl: one time limit for the whole exchange,
-// our user agent, HTTP error statuses handed back as replies, redirects never
-// followed. Copies share the same handle pool, so a keep-alive connection is
+// our user agent, HTTP error statuses handed back as replies, redirects only
+// followed when a request asks for it. Copies share the same handle pool, so a keep-alive connection is
 // reused by every copy of the agent (one handle normally; a second thread that
 // finds it busy gets its own, which then joins the pool).
 #include <atomic>
@@ -25,6 +25,9 @@ struct HttpRequest {
   std::optional<std::string> body;           // POST, PUT and PATCH send it
   std::string content_type;                  // empty: no Content-Type of our own
   std::size_t max_body = kMaxReplyBytes;     // reply bytes kept before failing
+  // Redirects followed, http and https only and never from https down to
+  // http; 0 (the daemon's case) hands a redirect back as the reply.
+  int max_redirects = 0;
   // Streaming: the bytes of a 200 reply go here as they arrive instead of
   // into the reply; returning false ends the exchange quietly.
   std::function<bool(std::string_view)> on_data;

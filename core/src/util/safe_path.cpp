@@ -15,10 +15,10 @@ namespace vtl {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> path_inside(const fs::path& folder, std::string_view name) {
-  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
-      name.find("..") != std::string_view::npos)
-    return std::nullopt;
+namespace {
+
+// folder/name when, with links resolved, it stays below the folder.
+std::optional<fs::path> resolved_inside(const fs::path& folder, std::string_view name) {
   std::error_code ec;
   fs::path root = fs::weakly_canonical(folder, ec);
   if (ec) return std::nullopt;
@@ -30,6 +30,23 @@ std::optional<fs::path> path_inside(const fs::path& folder, std::string_view nam
   if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") return std::nullopt;
   return joined;
 }
+
+}  // namespace
+
+std::optional<fs::path> path_inside(const fs::path& folder, std::string_view name) {
+  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
+      name.find("..") != std::string_view::npos)
+    return std::nullopt;
+  return resolved_inside(folder, name);
+}
+
+std::optional<fs::path> path_below(const fs::path& folder, std::string_view rel) {
+  if (rel.empty() || rel.front() == '/' || rel.find('\0') != std::string_view::npos) return std::nullopt;
+  for (const auto& part : fs::path(std::string(rel)))
+    if (part == "..") return std::nullopt;
+  return resolved_inside(folder, rel);
+}
+
 
 std::optional<std::string> read_utf8_file(const fs::path& path) {
   std::error_code ec;

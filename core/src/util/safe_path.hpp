@@ -14,6 +14,11 @@ namespace vtl {
 // the folder; nothing otherwise.
 std::optional<std::filesystem::path> path_inside(const std::filesystem::path& folder, std::string_view name);
 
+// folder/rel for a relative path that may name sub-folders ("css/a.css")
+// but is not absolute, has no ".." part and no NUL, and whose resolved form
+// stays inside the folder; nothing otherwise.
+std::optional<std::filesystem::path> path_below(const std::filesystem::path& folder, std::string_view rel);
+
 // The whole file when it can be read and is valid UTF-8.
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
 

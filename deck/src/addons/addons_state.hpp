@@ -3,17 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "addons/addons.hpp"
+#include "addons/store_catalog.hpp"
+#include "app/clock.hpp"
+
 namespace vtl {
 
-struct CatalogEntry {
-  std::string id;
-  std::string name;
-};
-
 struct AddonStoreState {
-  std::vector<CatalogEntry> store;
-  std::vector<std::string> store_errors;
-  bool store_in_flight = false;
+  // Packages of every store from the last finished refresh, in store order.
+  std::vector<CatalogEntry> store_entries;
+  // Texts of the stores that failed in that refresh, joined with "; ".
+  std::string store_errors;
+  bool store_busy = false;
+  // When the last refresh started; none before the first and after the
+  // list of stores changed.
+  std::optional<Instant> store_refreshed_at;
+  // Id of the catalogue entry being installed (may be empty for a link).
   std::optional<std::string> installing_addon;
 };
 

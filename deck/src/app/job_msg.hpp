@@ -119,13 +119,12 @@ struct JobMsg {
   };
   struct AddonStore {
     std::vector<CatalogEntry> entries;
-    std::vector<std::string> errors;
+    std::string errors;  // joined with "; "
   };
   struct AddonInstalled {
     struct Done {
-      std::string id;
-      std::string name;
-      std::string computer_error;
+      InstalledAddon addon;
+      std::string computer_note;  // the computer's error; empty when it took the package or none is active
     };
     Result<Done> result;
   };

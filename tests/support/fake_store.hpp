@@ -1,0 +1,54 @@
+#pragma once
+// A loopback web server standing in for an addon store: a scripted reply per
+// path (404 for the rest) and a record of every request.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/temp_env.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace vtl::test {
+
+struct StoreReply {
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct StoreRequest {
+  std::string path;
+  std::string accept;
+  std::string user_agent;
+};
+
+class FakeStore {
+ public:
+  FakeStore();
+  ~FakeStore();
+  FakeStore(const FakeStore&) = delete;
+  FakeStore& operator=(const FakeStore&) = delete;
+
+  std::string url(const std::string& path = "") const;
+  void set(const std::string& path, StoreReply reply);
+  std::vector<StoreRequest> requests() const;
+
+ private:
+  ScopedEnv no_proxy_{"no_proxy", "127.0.0.1,localhost"};
+  ScopedEnv no_proxy_upper_{"NO_PROXY", "127.0.0.1,localhost"};
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  mutable std::mutex mu_;
+  std::map<std::string, StoreReply> replies_;
+  std::vector<StoreRequest> seen_;
+  std::thread thread_;
+};
+
+}  // namespace vtl::test
