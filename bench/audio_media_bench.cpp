@@ -14,7 +14,7 @@
 
 #include "app/deck_app.hpp"
 #include "audio/audio_page.hpp"
-#include "audio/spectrum.hpp"
+#include "audio/sound_bands.hpp"
 #include "headless_context.hpp"
 #include "media/media_page.hpp"
 #include "picture/picture.hpp"

@@ -251,7 +251,7 @@ TEST(TriggerForm, GestureCommit) {
     GestureSpec spec;
     GestureKind kind;
     std::uint8_t fingers;
-    std::optional<GestureDir> dir;  // the copy; none: as the spec gives it
+    std::optional<GestureDir> dir;  // the copy; none: as the stored gesture gives it
     GestureSpec after;
   };
   const std::vector<Case> cases = {

@@ -12,7 +12,7 @@
 #include "app/clock.hpp"
 #include "audio/deck_sound_share.hpp"
 #include "audio/player.hpp"
-#include "audio/spectrum.hpp"
+#include "audio/sound_bands.hpp"
 
 namespace vtl {
 

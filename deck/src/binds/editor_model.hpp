@@ -30,7 +30,7 @@ struct GestureCopies {
   GestureDir dir = GestureDir::Left;
 };
 GestureCopies gesture_copies(const GestureSpec& spec);
-// Writes the copies back: a changed kind or count rewrites the spec (zone
+// Writes the copies back: a changed kind or count rewrites the gesture (zone
 // kept for taps and long presses, direction only for swipes); a swipe whose
 // direction differs gets it with no zone; otherwise nothing changes.
 void commit_gesture_copies(GestureSpec& spec, const GestureCopies& copies);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/deck_config.hpp"
-#include "spectrum/bands.hpp"
+#include "viz/bands.hpp"
 #include "theme/colour.hpp"
 
 namespace vtl {

@@ -5,7 +5,7 @@
 #include <imgui_internal.h>
 
 #include "app/clock.hpp"
-#include "spectrum/bands.hpp"
+#include "viz/bands.hpp"
 #include "theme/colour.hpp"
 #include "theme/widgets.hpp"
 

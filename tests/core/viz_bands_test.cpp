@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "spectrum/bands.hpp"
+#include "viz/bands.hpp"
 
 namespace vtl {
 namespace {

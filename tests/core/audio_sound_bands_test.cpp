@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/spectrum.hpp"
+#include "audio/sound_bands.hpp"
 
 namespace vtl {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum/bands.hpp"
+#include "viz/bands.hpp"
 
 #include <algorithm>
 #include <cmath>

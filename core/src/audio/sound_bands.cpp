@@ -1,4 +1,4 @@
-#include "audio/spectrum.hpp"
+#include "audio/sound_bands.hpp"
 
 #include <algorithm>
 #include <cmath>
