@@ -21,6 +21,7 @@
 #include "theme/widgets_internal.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
+#include "notifications/notification_cards.hpp"
 #include "notifications/notifications.hpp"
 
 namespace vtl {
@@ -290,70 +291,21 @@ void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
 }
 
 void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
-  NotificationState& n = app.notes;
-  if (n.unread_count > 0) {
-    if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) {
-      mark_all_notifications_read(app, now);
-    }
-    ImGui::SameLine();
-  }
+  if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) mark_all_notifications_read(app, now);
+  ImGui::SameLine();
   if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
+  ImGui::Dummy(ImVec2(0, 2));
 }
 
-
-void draw_notification_cards(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
-  NotificationState& n = app.notes;
-  if (n.live.empty()) {
-    small_label(tr(app.lang, "уведомлений нет", "no notifications"), p.muted);
-    return;
-  }
-  if (n.unread_count == 0) {
-    small_label(tr(app.lang, "все уведомления прочитаны", "all notifications read"), p.muted);
-    return;
-  }
-  styled_label(caption_text(std::string(tr(app.lang, "уведомления", "notifications")) + " · " +
-                                std::to_string(n.unread_count),
-                            p.faint));
-  ImGui::Dummy(ImVec2(0, 2));
+// The rows of the newest unread notifications, as many as fit below.
+void draw_notification_rows(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float space = vp->Pos.y + vp->Size.y - 20.0f - ImGui::GetCursorScreenPos().y;
-  const int count = cc_card_count(space, app.cc.card_height);
-  std::vector<const Notification*> cards;
-  for (auto it = n.live.rbegin(); it != n.live.rend() && static_cast<int>(cards.size()) < count; ++it)
-    if (!n.read_ids.count(it->id)) cards.push_back(&*it);
-  float first_top = 0, last_bottom = 0;
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    const Notification& x = *cards[i];
-    ImGui::PushID(static_cast<int>(x.id));
-    const float w = ImGui::GetContentRegionAvail().x;
-    const StyledText title = sized_text(one_line_ellipsized(x.summary.empty() ? x.app : x.summary, 80), 15, p.strong);
-    const StyledText body = sized_text(ellipsize(x.body, 160), 12, p.muted);
-    const float h = 10 + styled_text_size(title).y + 2 + styled_text_size(body).y + 10;
-    const ImRect slot = kit::reserve(ImVec2(w, h));
-    const auto [dx, alpha] = notification_slot_motion(app, x.id, now);
-    const ImRect card(slot.Min + ImVec2(dx, 0), slot.Max + ImVec2(dx, 0));
-    app.hook.swipe_cards.push_back(SwipeCard{x.id, ScreenRect{slot.Min, slot.Max}});
-    Response r = kit::interact(slot, ImGui::GetID("card"), kit::Sense::Click);
-    kit::fill_rect(dl, card, at_strength(p.card, alpha), corner_rule_a(p.radius));
-    kit::outline_inside(dl, card, at_strength(urgency_colour(p, x.urgency), 0.35f * alpha), 1, corner_rule_a(p.radius));
-    draw_styled_text(dl, title, card.Min + ImVec2(12, 10));
-    draw_styled_text(dl, body, card.Min + ImVec2(12, 12 + styled_text_size(title).y));
-    const ImRect dismiss(card.Max.x - 34, card.Min.y + 4, card.Max.x - 4, card.Min.y + 34);
-    draw_styled_text_at(dl, glyph_text(glyph_utf8(0xE5CD), p.faint, 16), dismiss.GetCenter(), ImVec2(0.5f, 0.5f));
-    if (r.hovered)
-      ImGui::SetTooltip("%s", tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
-    if (tap_counts(r) && !app.hook.card_swipe_ended) {
-      if (dismiss.Contains(ImGui::GetIO().MousePos))
-        req.dismiss = x.id;
-      else
-        req.open_on_computer = x.id;
-    }
-    if (i == 0) first_top = slot.Min.y;
-    last_bottom = slot.Max.y;
-    ImGui::PopID();
-  }
-  if (!cards.empty()) app.cc.card_height_seen = (last_bottom - first_top + 4) / static_cast<float>(cards.size());
+  NotificationRequests rows;
+  const float seen = draw_control_centre_notifications(app, p, now, cc_card_count(space, app.cc.card_height), rows);
+  if (seen > 0) app.cc.card_height_seen = seen;
+  req.dismiss = rows.dismiss;
+  req.open_on_computer = rows.open;
 }
 
 void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
@@ -436,7 +388,7 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     draw_share_screen_toggle(app, p, now);
     draw_volume_buttons(app, p, now);
     draw_notification_actions(app, p, req, now);
-    draw_notification_cards(app, p, req, now);
+    draw_notification_rows(app, p, req, now);
     const ImRect panel(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
     const ImGuiIO& gio = ImGui::GetIO();
     const bool moved = gio.MouseDragMaxDistanceSqr[0] > gio.MouseDragThreshold * gio.MouseDragThreshold;

@@ -121,7 +121,6 @@ void want_within(std::optional<int>& ms, std::optional<int> other) {
 ChromeFrame draw_chrome_body(DeckApp& app, TimePoint now) {
   ChromeFrame frame;
   app.cc.took_tap = false;
-  app.hook.swipe_cards.clear();
   on_text_focus(app.keyboard, ImGui::GetIO().WantTextInput, [] { return open_steam_keyboard(); });
   frame.stage = draw_fullscreen_stage(app, now);
   if (frame.stage) {

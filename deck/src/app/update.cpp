@@ -64,21 +64,6 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
   return in;
 }
 
-bool settle_card_swipes(DeckApp& app, FrameInstant now) {
-  std::vector<CardSwipe> done;
-  std::erase_if(app.hook.card_swipes, [&](const CardSwipe& c) {
-    if (!at_least(c.at, now, 160ms)) return false;
-    done.push_back(c);
-    return true;
-  });
-  for (const CardSwipe& c : done)
-    if (c.direction != 0) dismiss_notification(app, c.id, now);
-  return !app.hook.card_swipes.empty() || app.hook.card_drag.has_value();
-}
-
-
-
-
 namespace {
 
 TickIo toolkit_tick_io() {

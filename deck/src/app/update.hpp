@@ -31,10 +31,6 @@ struct DeadlineInputs {
 int next_frame_delay_ms(const DeadlineInputs& in);
 DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now);
 
-// Cards flung away 0.16 s ago or more are removed and their notifications
-// dismissed; true while a card still moves (the next frame is wanted).
-bool settle_card_swipes(DeckApp& app, FrameInstant now);
-
 // One frame: housekeeping, the body, the overlays, the next deadline.
 // Returns the ms until the next frame is needed.
 int update_frame(DeckApp& app, FrameInstant now);

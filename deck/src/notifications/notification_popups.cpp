@@ -9,6 +9,7 @@
 #include "app/top_bar.hpp"
 #include "app/window.hpp"
 #include "i18n/tr.hpp"
+#include "notifications/notification_cards.hpp"
 #include "notifications/notifications.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
@@ -20,11 +21,6 @@ namespace vtl {
 namespace {
 
 ImTextureID as_texture(std::uint64_t id) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)); }
-
-Colour scaled(Colour c, float k) {
-  auto ch = [k](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * k)); };
-  return Colour{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
 
 }  // namespace
 
@@ -48,8 +44,7 @@ void draw_notification_popups(DeckApp& app, Instant now) {
     const auto age = elapsed(pop.shown_at, now);
     const PopupLook look = popup_look(age ? std::chrono::duration<double>(*age).count() : 0.0);
     const Colour tint = urgency_colour(p, pop.urgency);
-    // The source's name as sent; "system" is the same word in every language.
-    const std::string source = one_line_ellipsized(pop.app.empty() ? "system" : pop.app, 42);
+    const std::string source = notification_source_text(pop.app, 42);
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - 18.0f, vp->Pos.y + popup_top(i, full_screen) + look.y_offset),
                             ImGuiCond_Always, ImVec2(1, 0));
     ImGui::SetNextWindowSize(ImVec2(360, 0));
@@ -57,7 +52,7 @@ void draw_notification_popups(DeckApp& app, Instant now) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 12));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.bg2));
-    ImGui::PushStyleColor(ImGuiCol_Border, im_colour(scaled(tint, 0.65f)));
+    ImGui::PushStyleColor(ImGuiCol_Border, im_colour(at_strength(tint, 0.65f)));
     const std::string name = "##notif-popup" + std::to_string(pop.id);
     ImGui::Begin(name.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |

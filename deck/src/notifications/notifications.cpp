@@ -75,6 +75,11 @@ SlotMotion notification_slot_motion(const DeckApp& app, std::uint64_t id, Instan
   return {};
 }
 
+bool notification_flying_out(const DeckApp& app, std::uint64_t id) {
+  const auto& swipes = app.hook.card_swipes;
+  return std::any_of(swipes.begin(), swipes.end(), [id](const CardSwipe& c) { return c.id == id; });
+}
+
 void dismiss_notification(DeckApp& app, std::uint64_t id, Instant now) {
   NotificationState& n = app.notes;
   auto same = [id](const auto& x) { return x.id == id; };

@@ -45,6 +45,14 @@ void release_all_notification_art(DeckApp& app);
 // The picture's texture (0 for none), decoding at most two per frame.
 std::uint64_t notification_art_texture(DeckApp& app, std::uint64_t id, const std::string& image, int frame);
 
+// True while a card of that id flies out or springs back after a swipe.
+bool notification_flying_out(const DeckApp& app, std::uint64_t id);
+// Frame start: the swipeable slots of the last frame forgotten, fly-outs
+// 0.16 s old or older dropped and the flung ones dismissed. True while a
+// card still moves (another frame is wanted); a locked swipe shows the
+// grabbing cursor.
+bool settle_card_swipes(DeckApp& app, Instant now);
+
 // Offset and opacity of a swipeable card or row: following a locked swipe,
 // flying out or springing back, else at rest.
 SlotMotion notification_slot_motion(const DeckApp& app, std::uint64_t id, Instant now);

@@ -1,5 +1,7 @@
 #include "notifications/notifications.hpp"
 
+#include <imgui.h>
+
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
 
@@ -16,6 +18,22 @@ void poll_notifications(DeckApp& app, const HostConfig* host, Instant now) {
     n.in_flight = false;
     show_spawn_failure(app, now);
   }
+}
+
+bool settle_card_swipes(DeckApp& app, Instant now) {
+  InputHookState& hook = app.hook;
+  hook.swipe_cards.clear();
+  std::vector<CardSwipe> done;
+  std::erase_if(hook.card_swipes, [&](const CardSwipe& c) {
+    if (!at_least(c.at, now, 160ms)) return false;
+    done.push_back(c);
+    return true;
+  });
+  for (const CardSwipe& c : done)
+    if (c.direction != 0) dismiss_notification(app, c.id, now);
+  if (hook.card_drag && hook.card_drag->horizontal && ImGui::GetCurrentContext())
+    ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  return !hook.card_swipes.empty() || hook.card_drag.has_value();
 }
 
 void expire_popups(DeckApp& app, Instant now) {

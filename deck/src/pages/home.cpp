@@ -8,6 +8,7 @@
 
 #include "binds/run_action.hpp"
 #include "link/computer_link.hpp"
+#include "notifications/notification_cards.hpp"
 #include "pages/computer_cards.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
@@ -16,14 +17,6 @@
 
 namespace vtl {
 namespace {
-
-// Exactly `px` between the last item and the next, whatever the item
-// spacing. An empty item ends it, so that the window's extent follows.
-void vspace(float px) {
-  const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 2 * spacing + px);
-  ImGui::Dummy(ImVec2(0, 0));
-}
 
 double seconds_since(Instant from, Instant now) {
   return now > from ? std::chrono::duration<double>(now - from).count() : 0.0;
@@ -126,14 +119,6 @@ void draw_home_info_card(Colour dot, const std::string& app_text, const std::str
   });
 }
 
-void draw_home_notifications_header(DeckApp& app, const Palette& p, Instant now) {
-  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-  styled_label(caption_text(tr(app.lang, "последние уведомления", "latest notifications"), p.faint));
-  bool all = false;
-  right_aligned("all", right, [&] { all = plain_button(tr(app.lang, "все", "all"), p); });
-  if (all) open_page(app, Page::Notifications, now);
-}
-
 void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
   status_frame(app, p, now);
   if (auto codes = home_input_warning(app.input.feed.input_device_names, app.input.input_status_codes))
@@ -160,7 +145,7 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
 
   if (app.notes.live.empty()) return;
   vspace(16);
-  draw_home_notifications_header(app, p, now);
+  home_notifications_header(app, p, now);
   vspace(2);
   const std::vector<HomeNoteLine> lines = home_note_lines(app.notes.live, p);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -22,7 +22,7 @@ void draw_home_card_row(float gap, std::span<const HomeCard> cards, DeckApp& app
 void draw_home_info_card(Colour dot, const std::string& app_text, const std::string& summary, std::uint64_t ts_ms,
                          const Palette& p, UiLang lang);
 
-// The caption above those lines with "all", which opens the notifications page.
-void draw_home_notifications_header(DeckApp& app, const Palette& p, Instant now);
+// The caption above those lines: home_notifications_header in
+// notifications/notification_cards.hpp.
 
 }  // namespace vtl

@@ -6,6 +6,8 @@
 
 #include "link/active_computer.hpp"
 #include "link/computer_link.hpp"
+#include "notifications/notification_cards.hpp"
+#include "notifications/notifications.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -189,9 +191,7 @@ std::vector<HomeNoteLine> home_note_lines(const std::vector<Notification>& live,
   const std::size_t n = std::min<std::size_t>(live.size(), 3);
   for (std::size_t i = 0; i < n; ++i) {
     const Notification& note = live[live.size() - 1 - i];
-    const Colour dot = note.urgency == 0 ? p.accent : note.urgency == 1 ? p.warn : p.bad;
-    out.push_back({dot, one_line_ellipsized(note.app.empty() ? std::string_view("system") : note.app, 40),
-                   note.summary, note.ts});
+    out.push_back({urgency_colour(p, note.urgency), notification_source_text(note.app, 40), note.summary, note.ts});
   }
   return out;
 }

@@ -32,11 +32,6 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant) {
 
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
-void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "уведомления", "notifications", "всё, что всплывает на компьютере, появляется и здесь.",
-         "everything that pops up on the PC shows up here too.");
-}
-
 void draw_addons_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "аддоны", "addons",
          "пакеты расширяют деку и демон: темы, часы, плитки, звуки и действия на компьютере.",

@@ -20,7 +20,7 @@ void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // 
 void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 // draw_media_page: media/media_page.hpp; draw_audio_page: audio/audio_page.hpp
-void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
+// notifications_page: notifications/notifications_page.hpp
 // draw_ha_page: ha/ha_page.hpp
 // draw_binds_page: binds/binds_page.hpp
 void draw_addons_page(DeckApp& app, const Palette& p, Instant now);

@@ -7,6 +7,7 @@
 #include "clock/clock_page.hpp"
 #include "ha/ha_page.hpp"
 #include "media/media_page.hpp"
+#include "notifications/notifications_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
@@ -39,7 +40,7 @@ void draw_page_content(DeckApp& app, const Palette& p, Instant now) {
     case Page::Media: return draw_media_page(app, p, now);
     case Page::Screen: return draw_screen_page(app, p);
     case Page::Audio: return draw_audio_page(app, p, now);
-    case Page::Notifications: return draw_alerts_page(app, p, now);
+    case Page::Notifications: return notifications_page(app, p, now);
     case Page::Ha: return draw_ha_page(app, p, now);
     case Page::Binds: return draw_binds_page(app, p, now);
     case Page::Addons: return draw_addons_page(app, p, now);

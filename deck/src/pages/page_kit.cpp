@@ -98,6 +98,12 @@ std::optional<ImRect> control_rect(std::string_view label) {
   return std::nullopt;
 }
 
+void vspace(float px) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 2 * spacing + px);
+  ImGui::Dummy(ImVec2(0, 0));
+}
+
 void right_aligned(const char* id, float right, const std::function<void()>& body) {
   ImGuiStorage* st = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID(id);

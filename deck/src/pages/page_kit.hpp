@@ -43,6 +43,10 @@ bool primary_button(std::string_view text, const Palette& p);
 void note_control(std::string_view label, const ImRect& rect);
 std::optional<ImRect> control_rect(std::string_view label);
 
+// Exactly `px` between the last item and the next, whatever the item
+// spacing. An empty item ends it, so that the window's extent follows.
+void vspace(float px);
+
 // Places `body` so that it ends at `right` (screen x), on the current line;
 // its width is measured each frame and used the next.
 void right_aligned(const char* id, float right, const std::function<void()>& body);

@@ -1,0 +1,127 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include "notifications/notifications_page.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <misc/cpp/imgui_stdlib.h>
+
+#include "app/deck_app.hpp"
+#include "notifications/notification_views.hpp"
+#include "notifications/notifications.hpp"
+#include "pages/page_kit.hpp"
+#include "theme/palette.hpp"
+#include "theme/widgets.hpp"
+#include "util/text.hpp"
+
+namespace vtl {
+namespace {
+
+void mirror_chip(const Palette& p, UiLang lang, MirrorState state) {
+  switch (state) {
+    case MirrorState::Listening: tinted_chip(tr(lang, "слушаю", "listening"), p.good); break;
+    case MirrorState::NoDaemon: tinted_chip(tr(lang, "нет демона", "no daemon"), p.warn); break;
+    case MirrorState::Disabled: tinted_chip(tr(lang, "выключено", "disabled"), p.warn); break;
+  }
+}
+
+void history_search(DeckApp& app, const Palette& p) {
+  NotificationState& n = app.notes;
+  ImGui::SetNextItemWidth(320);
+  ImGui::InputTextWithHint("##notif-history-search", tr(app.lang, "поиск по истории", "search the history"),
+                           &n.history_query);
+  if (!n.log_error.empty()) styled_label(sized_text(ellipsize(n.log_error, 200), 12, p.warn), true);
+  vspace(4);
+}
+
+}  // namespace
+
+void draw_notifications_page(DeckApp& app, const Palette& p, Instant now) {
+  NotificationState& n = app.notes;
+  const NotificationToolbar bar =
+      notification_toolbar(n.live.size(), n.log.size(), n.unread_count, app.link.computer_status);
+  std::uint8_t tab = n.show_history ? 1 : 0;
+  tab_chip_button(tab, p, 0, tr(app.lang, "сейчас", "live"), bar.live_count);
+  ImGui::SameLine();
+  tab_chip_button(tab, p, 1, tr(app.lang, "история", "history"), bar.history_count);
+  n.show_history = tab == 1;
+  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+  if (plain_button(tr(app.lang, "обновить", "refresh"), p)) refresh_notifications(app, now);
+  ImGui::SameLine();
+  if (plain_button(tr(app.lang, "проверить", "test"), p)) send_test_notification(app);
+  if (bar.read_all) {
+    ImGui::SameLine();
+    if (plain_button(tr(app.lang, "прочитать все", "read all"), p)) mark_all_notifications_read(app, now);
+  }
+  if (bar.clear) {
+    ImGui::SameLine();
+    if (plain_button(tr(app.lang, "очистить", "clear"), p)) clear_notifications(app);
+  }
+  if (bar.mirror) {
+    ImGui::SameLine();
+    mirror_chip(p, app.lang, *bar.mirror);
+  }
+}
+
+void draw_notification_history_empty(const DeckApp& app, const Palette& p) {
+  const bool history = app.notes.show_history;
+  card_frame(plain_card(p), [&](float) {
+    styled_label(sized_text(history ? tr(app.lang, "история пуста", "the history is empty")
+                                    : tr(app.lang, "пока тихо", "all quiet"),
+                            17, p.strong));
+    styled_label(sized_text(history ? tr(app.lang,
+                                         "компьютер пока ничего не запомнил — уведомления накапливаются, пока "
+                                         "включено зеркалирование.",
+                                         "the computer has not kept anything yet — notifications pile up while "
+                                         "mirroring is on.")
+                                    : tr(app.lang,
+                                         "включите зеркалирование в vtl-daemon на пк: notifications → mirror to deck.",
+                                         "enable mirroring in vtl-daemon on the PC: notifications → mirror to deck."),
+                            13, p.muted),
+                 true);
+  });
+}
+
+NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, Instant now,
+                                              const std::vector<NotificationGroup>& groups) {
+  NotificationRequests out;
+  const NotificationState& n = app.notes;
+  const bool history = n.show_history;
+  const int frame = ImGui::GetFrameCount();
+  for (const NotificationGroup& g : groups) {
+    const Notification& note = g.note;
+    const SlotMotion motion = notification_slot_motion(app, note.id, now);
+    const CardReadLook read = card_read_look(history, n.read_ids.count(note.id) != 0);
+    NotificationCardLook look;
+    look.count = g.count;
+    look.picture = notification_art_texture(app, note.id, note.image, frame);
+    look.dot = read.dot;
+    look.offset = motion.offset;
+    look.opacity = motion.opacity * read.opacity;
+    look.interactive = !notification_flying_out(app, note.id);
+    // The control centre's rows take the swipes while it is open.
+    look.swipeable = !app.cc.open;
+    notification_card_body(app, p, note, look, out);
+    vspace(4);
+  }
+  vspace(96);
+  return out;
+}
+
+void notifications_page(DeckApp& app, const Palette& p, Instant now) {
+  NotificationState& n = app.notes;
+  page_header(p.strong, p.muted, tr(app.lang, "уведомления", "notifications"),
+              tr(app.lang, "всё, что всплывает на компьютере, появляется и здесь.",
+                 "everything that pops up on the PC shows up here too."));
+  if (n.show_history && !n.log_loaded && !n.log_in_flight) fetch_notification_log(app);
+  draw_notifications_page(app, p, now);
+  vspace(4);
+  if (n.show_history) history_search(app, p);
+  const std::vector<NotificationGroup> groups =
+      notification_page_groups(n.live, n.log, n.show_history, n.history_query);
+  if (groups.empty()) return draw_notification_history_empty(app, p);
+  const NotificationRequests req = draw_notification_centre(app, p, now, groups);
+  if (req.open) open_notification_on_computer(app, *req.open, now);
+  if (req.dismiss) dismiss_notification(app, *req.dismiss, now);
+}
+
+}  // namespace vtl
