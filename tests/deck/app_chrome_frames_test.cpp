@@ -7,6 +7,7 @@
 #include "app/top_bar.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_readback.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/fake_programs.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/temp_env.hpp"
@@ -29,6 +30,7 @@ class ChromeFrames : public ::testing::Test {
     preprocess_raw_input(f.app, raw, f.clock.now());
     feed_imgui_input(raw, ImGui::GetIO());
     ui.frame([&] {
+      settle_card_swipes(f.app, f.clock.now());
       ChromeFrame c = draw_chrome_body(f.app, f.clock.now());
       draw_chrome_overlays(f.app, c, f.clock.now(), false);
     });
@@ -152,19 +154,47 @@ TEST_F(ChromeFrames, ControlCentreRowsFollowWhatIsKnown) {
   EXPECT_GT(f.app.cc.height, without + 60) << "two slider rows of 40 px replace the note";
 }
 
-TEST_F(ChromeFrames, ControlCentreCardsNewestFirstAndNotificationsRequest) {
+TEST_F(ChromeFrames, ControlCentreRowsNewestUnreadOpenDismissAndAllRead) {
+  f.app.lang = UiLang::English;
   for (std::uint64_t id = 1; id <= 7; ++id)
     f.app.notes.live.push_back(Notification{.id = id, .app = "app", .summary = "title " + std::to_string(id), .body = "body"});
-  f.app.notes.unread_count = 7;
+  count_unread_notifications(f.app);
   set_control_centre_open(f.app, true, f.clock.now());
   f.app.sys.levels_in_flight = true;
   frame();
   frame();
-  ASSERT_FALSE(f.app.hook.swipe_cards.empty());
-  EXPECT_LE(f.app.hook.swipe_cards.size(), 4u);
-  EXPECT_EQ(f.app.hook.swipe_cards.front().id, 7u);
-  EXPECT_GT(f.app.cc.card_height_seen, 0);
-  // The header's notification glyph: the centre closes and the page opens.
+  std::vector<std::uint64_t> rows;
+  for (const SwipeCard& c : f.app.hook.swipe_cards) rows.push_back(c.id);
+  EXPECT_EQ(rows, (std::vector<std::uint64_t>{7, 6, 5, 4})) << "at most four, newest first";
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "notifications · 7"));
+  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), "title 3"));
+
+  // A tap on a row opens it on the computer and closes the centre (the home
+  // page's strip under the centre shows the same title first).
+  tap(*test::drawn_text_centre(ui.draw_data(), "title 6", 1));
+  EXPECT_EQ(f.jobs->last("activate").after_id, 6u);
+  EXPECT_FALSE(f.app.cc.open);
+
+  // Its close button dismisses (the header's close glyph comes first).
+  set_control_centre_open(f.app, true, f.clock.now());
+  frame();
+  frame();
+  tap(*test::drawn_text_centre(ui.draw_data(), glyph_utf8(0xE5CD), 1));
+  EXPECT_EQ(f.jobs->last("dismiss").after_id, 7u);
+  EXPECT_TRUE(f.app.cc.open);
+
+  tap(*test::drawn_text_centre(ui.draw_data(), "read all"));
+  frame();
+  EXPECT_EQ(f.app.notes.unread_count, 0u);
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "all notifications read"));
+  EXPECT_TRUE(f.app.hook.swipe_cards.empty());
+}
+
+TEST_F(ChromeFrames, ControlCentreHeaderGlyphOpensTheNotificationsPage) {
+  set_control_centre_open(f.app, true, f.clock.now());
+  f.app.sys.levels_in_flight = true;
+  frame();
+  frame();
   ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
   ASSERT_TRUE(panel);
   const float right = panel->Pos.x + panel->Size.x - 18;

@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::base64;
 
 Notification note(std::uint64_t id, std::string image = {}) {
   Notification n;
@@ -22,24 +23,6 @@ Notification note(std::uint64_t id, std::string image = {}) {
   n.summary = "s" + std::to_string(id);
   n.image = std::move(image);
   return n;
-}
-
-std::string base64(std::string_view bytes) {
-  static const char* kAbc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (unsigned char c : bytes) {
-    bits = (bits << 8) | c;
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out.push_back(kAbc[(bits >> held) & 63]);
-    }
-  }
-  if (held > 0) out.push_back(kAbc[(bits << (6 - held)) & 63]);
-  while (out.size() % 4) out.push_back('=');
-  return out;
 }
 
 // Three live (1, 2, 3; 2 read), a history of 0..3 and a popup for 3.

@@ -55,6 +55,24 @@ std::string sample_jpeg(std::uint32_t width, std::uint32_t height, int quality) 
   return bytes;
 }
 
+std::string base64(std::string_view bytes) {
+  static const char* kAbc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (unsigned char c : bytes) {
+    bits = (bits << 8) | c;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      out.push_back(kAbc[(bits >> held) & 63]);
+    }
+  }
+  if (held > 0) out.push_back(kAbc[(bits << (6 - held)) & 63]);
+  while (out.size() % 4) out.push_back('=');
+  return out;
+}
+
 std::string sample_png(std::uint32_t width, std::uint32_t height) {
   const auto px = gradient(width, height);
   std::string bytes;
