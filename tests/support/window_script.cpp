@@ -16,13 +16,14 @@ void push_finger(Uint32 type, ImVec2 pos) {
   SDL_PushEvent(&ev);
 
   SDL_Event mouse{};
-  if (type == SDL_FINGERDOWN) {
+  if (type == SDL_FINGERDOWN || type == SDL_FINGERMOTION) {
     mouse.type = SDL_MOUSEMOTION;
     mouse.motion.which = SDL_TOUCH_MOUSEID;
     mouse.motion.x = static_cast<int>(pos.x);
     mouse.motion.y = static_cast<int>(pos.y);
     SDL_PushEvent(&mouse);
   }
+  if (type == SDL_FINGERMOTION) return;
   mouse = SDL_Event{};
   mouse.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   mouse.button.which = SDL_TOUCH_MOUSEID;

@@ -15,8 +15,8 @@
 
 namespace vtl::test {
 
-// What a touchscreen tap gives the window: the finger, and the pointer
-// events that SDL makes of it.
+// What a touchscreen gives the window: the finger going down, moving or
+// lifting, and the pointer events that SDL makes of it.
 void push_finger(Uint32 type, ImVec2 pos);
 void push_text(const char* text);
 

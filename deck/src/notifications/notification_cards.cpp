@@ -156,6 +156,7 @@ void notification_card_body(DeckApp& app, const Palette& p, const Notification& 
   draw_styled_text_at(dl, glyph_text(glyph_utf8(kCloseGlyph), fade(p.muted), 15), close.GetCenter(), ImVec2(0.5f, 0.5f));
 
   if (look.interactive) {
+    note_control(n.summary, card);
     if (look.swipeable) register_slot(app, n.id, card);
     // The control centre lies over the page: its taps are its own.
     card_click_area(app, card, close, n.id, "deck-notif", !app.cc.open, out);

@@ -112,7 +112,9 @@ void notifications_page(DeckApp& app, const Palette& p, Instant now) {
   page_header(p.strong, p.muted, tr(app.lang, "уведомления", "notifications"),
               tr(app.lang, "всё, что всплывает на компьютере, появляется и здесь.",
                  "everything that pops up on the PC shows up here too."));
-  if (n.show_history && !n.log_loaded && !n.log_in_flight) fetch_notification_log(app);
+  // After a failed fetch the error stays until refresh asks again, rather
+  // than a new request every frame wiping it.
+  if (n.show_history && !n.log_loaded && !n.log_in_flight && n.log_error.empty()) fetch_notification_log(app);
   draw_notifications_page(app, p, now);
   vspace(4);
   if (n.show_history) history_search(app, p);
