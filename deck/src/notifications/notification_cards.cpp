@@ -122,6 +122,8 @@ void notification_card_body(DeckApp& app, const Palette& p, const Notification& 
   const ImRect slot = kit::reserve(ImVec2(width, height));
   const ImVec2 after = ImGui::GetCursorScreenPos();
   const ImRect card(slot.Min + ImVec2(look.offset, 0), slot.Max + ImVec2(look.offset, 0));
+  // A card scrolled out of view only keeps its place.
+  if (!ImGui::IsRectVisible(card.Min, card.Max)) return pop_slot_id();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float radius = corner_rule_a(p.radius);
   kit::fill_rect(dl, card, fade(p.card), radius);
