@@ -5,6 +5,8 @@
 #include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
+#include <algorithm>
+
 #include "app/deck_app.hpp"
 #include "notifications/notification_views.hpp"
 #include "notifications/notifications.hpp"
@@ -57,7 +59,11 @@ void draw_notifications_page(DeckApp& app, const Palette& p, Instant now) {
     if (plain_button(tr(app.lang, "очистить", "clear"), p)) clear_notifications(app);
   }
   if (bar.mirror) {
+    // Centred on the buttons' line.
+    const float line_h = ImGui::GetItemRectSize().y;
     ImGui::SameLine();
+    const float chip_h = styled_text_size(sized_text("M", 12, p.good)).y + 6;
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (line_h - chip_h) / 2));
     mirror_chip(p, app.lang, *bar.mirror);
   }
 }
