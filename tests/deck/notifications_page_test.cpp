@@ -6,11 +6,11 @@
 #include "app/input_hook.hpp"
 #include "app/top_bar.hpp"
 #include "notifications/notifications_page.hpp"
-#include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 
@@ -30,11 +30,16 @@ Notification note(std::uint64_t id, std::string app = "Mail", std::string summar
   return n;
 }
 
-class NotificationsPage {
+// The page as update_frame runs it: the frame start, then the body.
+class NotificationsPage : public test::PageFrames {
  public:
-  NotificationsPage() {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  NotificationsPage()
+      : PageFrames(
+            [](DeckApp& app, const Palette& p, Instant now) {
+              settle_card_swipes(app, now);
+              notifications_page(app, p, now);
+            },
+            ImVec2(1280, 1400)) {
     f.app.nav.page = Page::Notifications;
     f.app.config.style.animations = false;
   }
@@ -42,55 +47,26 @@ class NotificationsPage {
     f.apply(JobMsg::Notifications{f.origin(), std::move(list)});
     f.jobs->launched.clear();
   }
-  // The frame as update_frame runs it: raw input, the frame start, the page.
-  void frame(RawInput raw = {}) {
+  // A frame with raw input through the input hook, as the window feeds it.
+  void raw_frame(RawInput raw) {
     preprocess_raw_input(f.app, raw, f.clock.now());
     feed_imgui_input(raw, ImGui::GetIO());
-    ui.frame([&] {
-      settle_card_swipes(f.app, f.clock.now());
-      test::begin_fullscreen_window("page");
-      notifications_page(f.app, palette(), f.clock.now());
-      ImGui::End();
-    });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  void tap(ImVec2 at) {
-    RawInput down;
-    down.events = {RawEvent::moved(at), RawEvent::button_event(at, MouseButton::Primary, true)};
-    frame(std::move(down));
-    RawInput up;
-    up.events = {RawEvent::button_event(at, MouseButton::Primary, false)};
-    frame(std::move(up));
-  }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    tap(at->GetCenter());
-  }
-  void tap_text(std::string_view text, int occurrence = 0) {
-    const auto at = test::drawn_text_centre(ui.draw_data(), text, occurrence);
-    ASSERT_TRUE(at) << "not drawn: " << text;
-    tap(*at);
+    ui.frame(drawer());
   }
   // A drag of dx from p, one move per frame, released at the end.
   void drag(ImVec2 p, float dx, int steps = 4) {
     RawInput down;
     down.events = {RawEvent::moved(p), RawEvent::button_event(p, MouseButton::Primary, true)};
-    frame(std::move(down));
+    raw_frame(std::move(down));
     for (int i = 1; i <= steps; ++i) {
       f.clock.advance(10ms);
       RawInput move;
       move.events = {RawEvent::moved(ImVec2(p.x + dx * i / steps, p.y))};
-      frame(std::move(move));
+      raw_frame(std::move(move));
     }
     RawInput up;
     up.events = {RawEvent::button_event(ImVec2(p.x + dx, p.y), MouseButton::Primary, false)};
-    frame(std::move(up));
-  }
-  bool shows(std::string_view text, int occurrence = 0) {
-    return find_drawn_text(ui.draw_data(), text, occurrence).has_value();
+    raw_frame(std::move(up));
   }
   Palette palette() { return palette_for_mode(ui.context()); }
   // Vertices of `c` inside the box around a drawn text, grown by `grow`.
@@ -102,9 +78,6 @@ class NotificationsPage {
     for (ImVec2 v : test::vertices_of_colour(ui.draw_data(), im_colour(c))) n += box->Contains(v);
     return n;
   }
-
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 1400)};
-  test::AppFixture f;
 };
 
 TEST(NotificationsPageFrames, LiveCardsNewestFirstReadOnesDimmedWithoutADot) {

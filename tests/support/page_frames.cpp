@@ -28,7 +28,9 @@ std::function<void()> PageFrames::drawer() {
 
 void PageFrames::frames(int n) { ui.frames(n, drawer()); }
 
-bool PageFrames::shows(std::string_view text) const { return find_drawn_text(ui.draw_data(), text).has_value(); }
+bool PageFrames::shows(std::string_view text, int occurrence) const {
+  return find_drawn_text(ui.draw_data(), text, occurrence).has_value();
+}
 
 void PageFrames::tap_at(ImVec2 at) {
   ui.click(at, drawer(), true);

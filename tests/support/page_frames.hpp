@@ -21,7 +21,7 @@ class PageFrames {
 
   std::function<void()> drawer();
   void frames(int n = 1);
-  bool shows(std::string_view text) const;
+  bool shows(std::string_view text, int occurrence = 0) const;
   // Taps what the latest frame drew under a control label or as a text,
   // then draws one frame with the tap applied.
   void tap(std::string_view label);

@@ -31,29 +31,6 @@ std::string note_json(int id, const char* app, const char* summary, int urgency,
          std::to_string(urgency) + ",\"ts\":1700000000000,\"has_actions\":false}";
 }
 
-fs::path fresh_shot(const char* name) {
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  return png;
-}
-
-test::Script::Step screenshot_step(const fs::path& png) {
-  auto asked = std::make_shared<bool>(false);
-  auto done = std::make_shared<bool>(false);
-  return {"screenshot", [=](DeckApp&) {
-            if (!*asked) {
-              *asked = true;
-              request_window_screenshot([=](int w, int h, std::vector<std::uint8_t> rgba) {
-                test::write_rgba_png(png.string(), w, h, rgba);
-                *done = true;
-              });
-              request_repaint_after(0);
-            }
-            return *done;
-          },
-          [](DeckApp&) {}};
-}
 
 std::function<bool(DeckApp&)> requested(const test::FakeDaemon& daemon, const char* method, std::string path) {
   return [&daemon, method, path](DeckApp&) { return daemon.last(method, path).has_value(); };
@@ -76,27 +53,27 @@ TEST(NotificationsWindow, PopupsCentreAndPageAgainstTheDaemon) {
   config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = daemon.base(), .token = "tok-1"});
   config.active_host = "desk";
 
-  const fs::path popups_png = fresh_shot("notifications-popups.png");
-  const fs::path centre_png = fresh_shot("notifications-control-centre.png");
-  const fs::path page_png = fresh_shot("notifications-page.png");
+  const fs::path popups_png = test::fresh_artifact("notifications-popups.png");
+  const fs::path centre_png = test::fresh_artifact("notifications-control-centre.png");
+  const fs::path page_png = test::fresh_artifact("notifications-page.png");
   auto press = std::make_shared<ImVec2>();
   test::Script s;
   s.steps = {
       {"three popups", [](DeckApp& a) { return a.notes.popups.size() == 3 && a.notes.art.size() == 2; },
        // Ids the daemon sends again would count as new once dismissed.
        [&](DeckApp&) { daemon.reply_json("GET", "/api/v1/notifications", "[]"); }},
-      screenshot_step(popups_png),
+      test::screenshot_step(popups_png),
       {"open the centre", [](DeckApp&) { return true; },
        [](DeckApp& a) { set_control_centre_open(a, true, Clock::now()); }},
       {"rows shown", [](DeckApp& a) { return a.cc.open && !a.cc.animating && a.hook.swipe_cards.size() == 3; },
        [](DeckApp&) {}},
-      screenshot_step(centre_png),
+      test::screenshot_step(centre_png),
       {"close the centre", [](DeckApp&) { return true; },
        [](DeckApp& a) { set_control_centre_open(a, false, Clock::now()); }},
       {"to the page", [](DeckApp& a) { return !a.cc.open; },
        [](DeckApp& a) { open_page(a, Page::Notifications, Clock::now()); }},
       {"cards settled", test::control_settled("Download finished"), [](DeckApp&) {}},
-      screenshot_step(page_png),
+      test::screenshot_step(page_png),
       // A finger swipes the middle card to the right.
       {"finger down", test::control_settled("Download finished"),
        [=](DeckApp&) {
