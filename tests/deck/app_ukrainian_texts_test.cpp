@@ -11,6 +11,7 @@
 
 #include "app/control_centre.hpp"
 #include "app/update.hpp"
+#include "gamepad/gamepad.hpp"
 #include "link/computer_link.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/imgui_headless.hpp"

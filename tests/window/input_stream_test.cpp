@@ -16,6 +16,7 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
+#include "gamepad/gamepad.hpp"
 #include "link/computer_link.hpp"
 #include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"

@@ -161,6 +161,21 @@ void set_in_string_list(std::vector<std::string>& list, std::string_view text, b
   }
 }
 
+std::string fill_in_order(std::string_view tmpl, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(tmpl.size());
+  auto next = values.begin();
+  while (true) {
+    const auto at = tmpl.find("{}");
+    if (at == std::string_view::npos || next == values.end()) break;
+    out.append(tmpl.substr(0, at));
+    out.append(*next++);
+    tmpl.remove_prefix(at + 2);
+  }
+  out.append(tmpl);
+  return out;
+}
+
 std::string fill_template(std::string_view tmpl, const std::map<std::string, std::string>& values) {
   if (values.empty() || tmpl.find('{') == std::string_view::npos) return std::string(tmpl);
   std::string out;

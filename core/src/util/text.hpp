@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by every subsystem. Texts are UTF-8.
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ void set_in_string_list(std::vector<std::string>& list, std::string_view text, b
 
 // Replaces {name} placeholders present in `values`; see fill_template tests.
 std::string fill_template(std::string_view tmpl, const std::map<std::string, std::string>& values);
+
+// Each "{}" in turn replaced by the next value; extra "{}" stay.
+std::string fill_in_order(std::string_view tmpl, std::initializer_list<std::string_view> values);
 
 // Icon name (English, Russian) or a single character to the glyph text.
 std::optional<std::string> resolve_icon(std::string_view text);

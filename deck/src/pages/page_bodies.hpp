@@ -18,7 +18,6 @@ void draw_visualizer_page(DeckApp& app, const Palette& p, Instant now);
 // draw_computers_page: pages/computers.hpp
 void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // power section built
 void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
-void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 void draw_media_page(DeckApp& app, const Palette& p, Instant now);
 void draw_audio_page(DeckApp& app, const Palette& p, Instant now);
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);

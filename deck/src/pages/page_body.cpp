@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "gamepad/gamepad_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
