@@ -105,9 +105,10 @@ void set_gamepad_live(DeckApp& app, bool on, Instant now) {
   if (!app.gamepad.active_pad) return create_virtual_pad(app, now);
   app.link.pad_live = true;
   app.pad_commands.send(pad_live_message(true));
-  send_pad_stream_target(app, now);
+  // A target that cannot be worked out says so after this.
   show_toast(app, tr(app.lang, "геймпад передаётся на компьютер", "gamepad is live on the computer"), ToastKind::Info,
              now);
+  send_pad_stream_target(app, now);
 }
 
 void check_virtual_pad_exists(DeckApp& app, Instant now) {
