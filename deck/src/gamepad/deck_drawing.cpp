@@ -90,6 +90,39 @@ ImVec2 face_centre(const DeckLayout& l, std::uint8_t index) {
   }
 }
 
+ImRect deck_control_rect(const DeckLayout& l, std::uint8_t c) {
+  using namespace deck_control;
+  const float sr = l.stick_radius, fr = l.face_radius, vr = l.view_radius;
+  switch (c) {
+    case A:
+    case B:
+    case X:
+    case Y: return centred(face_centre(l, c), 2 * fr, 2 * fr);
+    case DpadUp:
+    case DpadDown:
+    case DpadLeft:
+    case DpadRight: return dpad_key_rect(l, c);
+    case LB: return l.left_bumper;
+    case RB: return l.right_bumper;
+    case LT: return l.left_trigger;
+    case RT: return l.right_trigger;
+    case View: return centred(l.view, 2 * vr, 2 * vr);
+    case Menu: return centred(l.menu, 2 * vr, 2 * vr);
+    case Steam: return l.steam;
+    case L3:
+    case LeftStick: return centred(l.left_stick, 2 * sr, 2 * sr);
+    case R3:
+    case RightStick: return centred(l.right_stick, 2 * sr, 2 * sr);
+    case L4: return l.back[0].rect;
+    case L5: return l.back[1].rect;
+    case R4: return l.back[2].rect;
+    case R5: return l.back[3].rect;
+    case LeftTrackpad: return l.left_pad;
+    case RightTrackpad: return l.right_pad;
+    default: return l.screen;
+  }
+}
+
 Colour mix_colour(Colour a, Colour b, float t) {
   auto m = [t](std::uint8_t x, std::uint8_t y) {
     const float v = std::trunc((1.0f - t) * static_cast<float>(x) + t * static_cast<float>(y) + 0.5f);

@@ -55,6 +55,8 @@ DeckLayout layout_deck(const ImRect& area);
 ImRect dpad_key_rect(const DeckLayout& l, std::uint8_t index);
 // Centre of face button 0..3 (A, B, X, Y).
 ImVec2 face_centre(const DeckLayout& l, std::uint8_t index);
+// The tap rectangle of a control; L3 and R3 share their stick's square.
+ImRect deck_control_rect(const DeckLayout& l, std::uint8_t control);
 
 // (1 − t)·a + t·b per premultiplied channel, each rounded by +0.5, clamped
 // and truncated.

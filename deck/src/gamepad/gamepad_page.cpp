@@ -71,6 +71,7 @@ struct GamepadPage {
       const char* text = pad_kind_label(kind);
       row.next(label_width(text, 13.5f) + 28.0f);
       if (choice_button(p, text, pad().pad_kind_choice == kind)) pad().pad_kind_choice = kind;
+      note_control(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     }
   }
 
@@ -175,7 +176,9 @@ struct GamepadPage {
     DeckViewCfg& v = app.deck_view;
     inline_label(tr(lang(), "масштаб", "scale"), 13.0f, p.muted);
     beside();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
     if (float_slider(p, v.scale, 150.0f, 30.0f, 0.6f, 1.4f, 0.01f).changed) sync_and_save_config(app, now);
+    note_control("scale slider", ImRect(at, at + ImVec2(150.0f, 30.0f)));
     FlowRow row;
     switch_item(row, p, v.labels, tr(lang(), "подписи", "labels"), 16.0f, 13.0f);
     switch_item(row, p, v.glow, tr(lang(), "свечение", "glow"), 16.0f, 13.0f);
@@ -244,6 +247,7 @@ struct GamepadPage {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(size);
     const ImRect area(at, at + size);
+    note_control("deck drawing", area);
     const float h = size.y;
     const DeckLayout l = layout_deck(area);
     const DeckColours dc = deck_colours(p.dark);
@@ -252,11 +256,7 @@ struct GamepadPage {
     const bool glow = view.glow;
     const std::uint8_t selected = pad().selected_control;
     std::uint8_t tapped = kNoControl;
-    std::array<ImRect, kDeckControls> rects{};
-    auto hit = [&](std::uint8_t c, const ImRect& r) {
-      rects[c] = r;
-      control_hit(c, r, tapped);
-    };
+    auto hit = [&](std::uint8_t c) { control_hit(c, deck_control_rect(l, c), tapped); };
     auto bit = [&](std::uint32_t b) { return (s.buttons & b) != 0; };
     ImDrawList* dl = ImGui::GetWindowDrawList();
 
@@ -264,22 +264,19 @@ struct GamepadPage {
     screen_texts(l, is_deck_control(selected));
 
     draw_trigger(p, l.left_trigger, "LT", p.accent, "lt", s.lt, glow);
-    hit(deck_control::LT, l.left_trigger);
+    hit(deck_control::LT);
     draw_trigger(p, l.right_trigger, "RT", p.accent, "rt", s.rt, glow);
-    hit(deck_control::RT, l.right_trigger);
+    hit(deck_control::RT);
     draw_bumper(p.line, p.accent, l.left_bumper, "LB", bit(0x10), dc.key, p.muted, "lb");
-    hit(deck_control::LB, l.left_bumper);
+    hit(deck_control::LB);
     draw_bumper(p.line, p.accent, l.right_bumper, "RB", bit(0x20), dc.key, p.muted, "rb");
-    hit(deck_control::RB, l.right_bumper);
-    const ImVec2 stick_box(2 * l.stick_radius, 2 * l.stick_radius);
+    hit(deck_control::RB);
     draw_stick(p, bit(0x200), dc.key, "lstick", glow, l.left_stick, l.stick_radius, s.lx, s.ly, dc.stick_knob,
                dc.stick_shadow);
-    hit(deck_control::LeftStick, ImRect(l.left_stick - stick_box / 2, l.left_stick + stick_box / 2));
+    hit(deck_control::LeftStick);
     draw_stick(p, bit(0x400), dc.key, "rstick", glow, l.right_stick, l.stick_radius, s.rx, s.ry, dc.stick_knob,
                dc.stick_shadow);
-    hit(deck_control::RightStick, ImRect(l.right_stick - stick_box / 2, l.right_stick + stick_box / 2));
-    rects[deck_control::L3] = rects[deck_control::LeftStick];
-    rects[deck_control::R3] = rects[deck_control::RightStick];
+    hit(deck_control::RightStick);
 
     static constexpr const char* kArrows[] = {"\xee\x97\x98", "\xee\x97\x9b", "\xee\x97\x84", "\xee\x97\x88"};
     for (std::uint8_t i = 0; i < 4; ++i) {
@@ -294,7 +291,7 @@ struct GamepadPage {
         dl->AddRect(r.Min - ImVec2(3.5f, 3.5f), r.Max + ImVec2(3.5f, 3.5f), im_colour(at_strength(p.accent, 0.35f)));
       draw_styled_text_at(dl, glyph_text(kArrows[i], down ? kWhite : p.muted, 0.52f * r.GetHeight()), r.GetCenter(),
                           {0.5f, 0.5f});
-      hit(c, r);
+      hit(c);
     }
     dl->AddCircleFilled(l.dpad, 0.012f * h, im_colour(dc.key));
 
@@ -303,21 +300,22 @@ struct GamepadPage {
     for (int i = 0; i < 4; ++i) {
       const std::uint8_t c = kFace[i];
       const char* name = kDeckControlTable[c].label;
-      hit(c, draw_key_button(p, name, bit(kFaceBits[i]), face_centre(l, c), l.face_radius, face_press_colour(c),
-                             dc.key, glow, name));
+      draw_key_button(p, name, bit(kFaceBits[i]), face_centre(l, c), l.face_radius, face_press_colour(c), dc.key, glow,
+                      name);
+      hit(c);
     }
 
     draw_trackpad(p, l.left_pad, "L", held.contains(289), dc.key, "ltp", glow,
                   pad_touch(app.input.feed.trackpad_view[0], now));
-    hit(deck_control::LeftTrackpad, l.left_pad);
+    hit(deck_control::LeftTrackpad);
     draw_trackpad(p, l.right_pad, "R", held.contains(290), dc.key, "rtp", glow,
                   pad_touch(app.input.feed.trackpad_view[1], now));
-    hit(deck_control::RightTrackpad, l.right_pad);
+    hit(deck_control::RightTrackpad);
 
-    hit(deck_control::View, draw_key_button(p, "\xee\xa3\xa9", bit(0x40), l.view, l.view_radius, p.accent, dc.key,
-                                            glow, "view"));
-    hit(deck_control::Menu, draw_key_button(p, "\xee\x97\x92", bit(0x80), l.menu, l.view_radius, p.accent, dc.key,
-                                            glow, "menu"));
+    draw_key_button(p, "\xee\xa3\xa9", bit(0x40), l.view, l.view_radius, p.accent, dc.key, glow, "view");
+    hit(deck_control::View);
+    draw_key_button(p, "\xee\x97\x92", bit(0x80), l.menu, l.view_radius, p.accent, dc.key, glow, "menu");
+    hit(deck_control::Menu);
 
     {
       const bool down = bit(0x100);
@@ -326,7 +324,7 @@ struct GamepadPage {
       kit::outline_inside(dl, l.steam, down ? p.accent : dc.body_outline, 1.0f, 0);
       draw_styled_text_at(dl, sized_text("steam", 0.023f * h, down ? kWhite : p.muted), l.steam.GetCenter(),
                           {0.5f, 0.5f});
-      hit(deck_control::Steam, l.steam);
+      hit(deck_control::Steam);
     }
     dl->AddRectFilled(l.quick_access.Min, l.quick_access.Max, im_colour(dc.key));
     kit::outline_inside(dl, l.quick_access, dc.body_outline, 1.0f, 0);
@@ -342,7 +340,7 @@ struct GamepadPage {
       kit::outline_inside(dl, r, down ? p.accent : dc.body_outline, 1.0f, 0);
       if (view.labels)
         draw_styled_text_at(dl, sized_text(name, 0.02f * h, down ? kWhite : p.faint), r.GetCenter(), {0.5f, 0.5f});
-      hit(c, r);
+      hit(c);
     }
     if (view.labels) {
       const float dy = 1.5f * l.stick_radius;
@@ -350,10 +348,10 @@ struct GamepadPage {
       draw_styled_text_at(dl, sized_text("R3", 0.021f * h, p.faint), l.right_stick + ImVec2(0, dy), {0.5f, 0.5f});
     }
     if (is_deck_control(selected)) {
-      const ImRect r = rects[selected];
+      const ImRect r = deck_control_rect(l, selected);
       dl->AddRect(r.Min - ImVec2(5, 5), r.Max + ImVec2(5, 5), im_colour(p.accent), 0, 0, 2.0f);
     }
-    hit(deck_control::Touchscreen, l.screen);
+    hit(deck_control::Touchscreen);
     if (is_deck_control(tapped)) pad().selected_control = tapped;
   }
 
