@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace vtl {
 namespace {
@@ -159,6 +160,15 @@ void set_in_string_list(std::vector<std::string>& list, std::string_view text, b
   } else {
     std::erase_if(list, [&](const std::string& s) { return s == text; });
   }
+}
+
+std::optional<std::uint32_t> parse_unsigned(std::string_view text, int base) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value, base);
+  if (text.empty() || ec != std::errc() || at != end) return std::nullopt;
+  return value;
 }
 
 std::string fill_in_order(std::string_view tmpl, std::initializer_list<std::string_view> values) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by every subsystem. Texts are UTF-8.
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -20,6 +21,10 @@ void set_in_string_list(std::vector<std::string>& list, std::string_view text, b
 
 // Replaces {name} placeholders present in `values`; see fill_template tests.
 std::string fill_template(std::string_view tmpl, const std::map<std::string, std::string>& values);
+
+// An unsigned 32-bit number in the base, one "+" allowed in front, nothing
+// else around it.
+std::optional<std::uint32_t> parse_unsigned(std::string_view text, int base = 10);
 
 // Each "{}" in turn replaced by the next value; extra "{}" stay.
 std::string fill_in_order(std::string_view tmpl, std::initializer_list<std::string_view> values);

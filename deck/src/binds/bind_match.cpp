@@ -1,7 +1,6 @@
 #include "binds/bind_match.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/deck_app.hpp"
 #include "app/input_hook.hpp"
@@ -9,6 +8,7 @@
 #include "binds/labels.hpp"
 #include "binds/run_action.hpp"
 #include "input/input.hpp"
+#include "util/text.hpp"
 
 namespace vtl {
 
@@ -18,12 +18,9 @@ namespace {
 
 // A combo entry as a code: decimal digits with an optional leading "+".
 std::optional<std::uint16_t> combo_code(std::string_view entry) {
-  if (entry.starts_with('+')) entry.remove_prefix(1);
-  if (entry.empty() || entry.front() == '+' || entry.front() == '-') return std::nullopt;
-  std::uint16_t code = 0;
-  auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), code);
-  if (ec != std::errc() || end != entry.data() + entry.size()) return std::nullopt;
-  return code;
+  auto code = parse_unsigned(entry, 10);
+  if (!code || *code > 0xffff) return std::nullopt;
+  return static_cast<std::uint16_t>(*code);
 }
 
 bool matches(const Bind& b, const std::string& code_text, const std::set<std::uint16_t>& held) {

@@ -11,24 +11,11 @@
 #include "app/job_msg.hpp"
 #include "gamepad/gamepad_state.hpp"
 #include "i18n/tr.hpp"
+#include "input/pad_address.hpp"
 
 namespace vtl {
 
 struct DeckApp;
-
-// The stream's host and port for a computer's address text: the API port
-// plus one (65535 stays), 47831 without a port. None only for a "[" that is
-// never closed; an empty host is returned as such (it never resolves).
-struct StreamEndpoint {
-  std::string host;
-  std::uint16_t port = 47831;
-  bool operator==(const StreamEndpoint&) const = default;
-};
-std::optional<StreamEndpoint> pad_stream_endpoint(std::string_view address);
-
-// The pad number written into every packet: the pad id read as hexadecimal
-// ("+" allowed in front, leading zeros too), at most 32 bits.
-std::optional<std::uint32_t> pad_number(std::string_view id);
 
 // The pad's name when the name field is blank: "{deck} · {kind}".
 std::string default_pad_name(std::string_view device_name, PadKind kind);
