@@ -174,7 +174,7 @@ struct GamepadPage {
 
   void appearance_row() {
     DeckViewCfg& v = app.deck_view;
-    inline_label(tr(lang(), "масштаб", "scale"), 13.0f, p.muted);
+    styled_label(sized_text(tr(lang(), "масштаб", "scale"), 13.0f, p.muted));
     beside();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (float_slider(p, v.scale, 150.0f, 30.0f, 0.6f, 1.4f, 0.01f).changed) sync_and_save_config(app, now);
