@@ -1,7 +1,5 @@
 #include "config/startup.hpp"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -10,6 +8,7 @@
 #include "config/broken_file.hpp"
 #include "config/config_json.hpp"
 #include "config/migrate.hpp"
+#include "util/paths.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -30,13 +29,6 @@ bool is_file_or_link(const fs::path& path) {
   std::error_code ec;
   auto type = fs::symlink_status(path, ec).type();
   return !ec && (type == fs::file_type::regular || type == fs::file_type::symlink);
-}
-
-// Created with its parents, then 0700; both best effort.
-void make_private_dir(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!ec) ::chmod(dir.c_str(), 0700);
 }
 
 }  // namespace

@@ -376,6 +376,9 @@ std::string lang_pack_template_of(std::vector<std::string_view> keys) {
 }
 
 Result<fs::path> write_lang_pack_template() {
+  // The configuration folder keeps its private mode even when this is the
+  // first file in it; "lang" itself is an ordinary folder.
+  make_private_dir(config_dir());
   const fs::path dir = lang_pack_dir();
   std::error_code ec;
   fs::create_directories(dir, ec);  // a failure shows in the write below

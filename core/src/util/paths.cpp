@@ -117,6 +117,12 @@ fs::path export_dir() {
   return data_dir() / "exports";
 }
 
+void make_private_dir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!ec) ::chmod(dir.c_str(), 0700);
+}
+
 Status write_file_private(const fs::path& target, std::string_view bytes, bool restrict_existing_parent) {
   const fs::path parent = target.parent_path();
   if (!parent.empty()) {

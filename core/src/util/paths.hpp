@@ -24,6 +24,10 @@ fs::path export_dir();  // downloads, else XDG_DESKTOP_DIR, else data_dir()/expo
 // or an absolute path, the last such line winning; anything else is skipped.
 std::optional<fs::path> parse_user_dir(std::string_view text, std::string_view name, const fs::path& home);
 
+// The settings' own folder: created with its parents, then 0700; both best
+// effort (a failure shows in the write that follows).
+void make_private_dir(const fs::path& dir);
+
 // Writes `bytes` to a temporary file next to `target` (mode 0600 from the
 // start, parent folder 0700), fsyncs it and renames it over `target`.
 // With `restrict_existing_parent` false an existing parent keeps its mode

@@ -10,16 +10,17 @@ namespace {
 constexpr auto kSaveDelay = std::chrono::milliseconds(400);
 }
 
-void sync_and_save_config(DeckApp& app, Instant now) {
+bool sync_and_save_config(DeckApp& app, Instant now) {
   DeckConfig& c = app.config;
   c.deck_view = app.deck_view;
   c.lang = lang_to_setting(app.lang);
   c.dark = app.dark;
   c.stream = stream_cfg_from(app.stream_form);
-  if (!app.services.save_config) return;
+  if (!app.services.save_config) return false;
   const Status saved = app.services.save_config(c);
   // Exists in Russian only, like the other errors of the settings file.
   if (!saved) show_toast_text(app, "не удалось сохранить: " + saved.error(), ToastKind::Error, now);
+  return saved.ok();
 }
 
 void mark_save_due(DeckApp& app, Instant now) { app.save_due_at = now; }

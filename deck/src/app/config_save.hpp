@@ -7,8 +7,9 @@ namespace vtl {
 struct DeckApp;
 
 // Copies the interface state into the settings and writes deck.json; a
-// failure becomes the Russian-only error toast.
-void sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point now);
+// failure becomes the Russian-only error toast. True when the file was
+// written.
+bool sync_and_save_config(DeckApp& app, std::chrono::steady_clock::time_point now);
 
 // Sliders: mark a change; the frame saves once 0.4 s after the last one.
 void mark_save_due(DeckApp& app, std::chrono::steady_clock::time_point now);

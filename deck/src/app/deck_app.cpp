@@ -135,6 +135,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.deck_view = config.deck_view;
   app.stream_form = stream_form_from(config.stream);
   app.link.pair_name = config.device_name;
+  app.settings.deck_name_input = config.device_name;
 
   auto [job_tx, job_rx] = make_channel<JobMsg>();
   app.job_tx = std::move(job_tx);

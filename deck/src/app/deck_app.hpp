@@ -40,6 +40,7 @@
 #include "media/media_state.hpp"
 #include "notifications/notifications_state.hpp"
 #include "pages/look_model.hpp"
+#include "pages/settings_state.hpp"
 #include "screen/screen_state.hpp"
 #include "sys/sys_state.hpp"
 #include "theme/sound.hpp"
@@ -156,6 +157,7 @@ struct DeckApp {
   BindState binds;
   InputState input;
   LookState look;
+  SettingsState settings;
 
   AppServices services;
   std::shared_ptr<JobLauncher> jobs;

@@ -28,11 +28,6 @@ namespace {
 
 const char* tr_pair(UiLang lang, TextPair t) { return tr(lang, t.ru.data(), t.en.data()); }
 
-float button_width(std::string_view text, float size) {
-  return label_width(text, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
-}
-
-void caption(const Palette& p, const char* text) { styled_label(caption_text(text, p.faint)); }
 
 void space(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
 
@@ -152,7 +147,7 @@ void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed)
   const char* apply = tr(app.lang, "применить", "apply");
   ImGui::BeginGroup();
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 14.0f);
-  caption(p, tr(app.lang, "css темы", "theme css"));
+  card_caption(p, tr(app.lang, "css темы", "theme css"));
   ImGui::EndGroup();
   ImGui::SameLine();
   const float gap = ImGui::GetStyle().ItemSpacing.x;
@@ -342,7 +337,7 @@ void look_sound_file_rows(DeckApp& app, SoundCfg& sound, bool& changed, const Pa
 }
 
 void sounds_section(DeckApp& app, const Palette& p, LookFrame& frame) {
-  caption(p, tr(app.lang, "звуки", "sounds"));
+  card_caption(p, tr(app.lang, "звуки", "sounds"));
   look_sounds_switch(app, frame.sound, frame.sound_changed, p);
   float volume = frame.sound.volume;
   auto text = [](float v) { return slider_value_text(SliderText::WholePercent, v); };
@@ -409,7 +404,7 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   bool& changed = frame.changed;
 
   section_card(p, [&] {
-    caption(p, tr(lang, "пресеты", "presets"));
+    card_caption(p, tr(lang, "пресеты", "presets"));
     look_theme_presets(app.look.listings.listings.presets, p, theme, app.look.css_edit_text, changed);
     space(4.0f);
     look_dark_light(app, p, changed);
@@ -417,7 +412,7 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   });
 
   section_card(p, [&] {
-    caption(p, tr(lang, "палитра", "palette"));
+    card_caption(p, tr(lang, "палитра", "palette"));
     space(2.0f);
     small_label(tr(lang, "тёмная", "dark"), p.faint);
     if (show_colour_editor(p, theme, "", lang)) changed = true;
@@ -427,7 +422,7 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   });
 
   section_card(p, [&] {
-    caption(p, tr(lang, "сетка и плотность", "grid and density"));
+    card_caption(p, tr(lang, "сетка и плотность", "grid and density"));
     space(2.0f);
     theme_switches(density_switches(), theme, p, changed, lang, 12.0f);
     for (const LookSlider& s : grid_sliders()) theme_slider(s, theme, p, changed, lang);
@@ -442,23 +437,23 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   });
 
   section_card(p, [&] {
-    caption(p, tr(lang, "интерфейс", "interface"));
+    card_caption(p, tr(lang, "интерфейс", "interface"));
     theme_switches(nav_switches(), theme, p, changed, lang, 12.0f);
     for (const LookSlider& s : nav_sliders()) theme_slider(s, theme, p, changed, lang);
     space(6.0f);
-    caption(p, tr(lang, "навбар", "navbar"));
+    card_caption(p, tr(lang, "навбар", "navbar"));
     page_order_editor(theme, p, changed, lang);
     theme_slider(navbar_icon_slider(), theme, p, changed, lang);
     theme_switches(std::span(&navbar_on_top_switch(), 1), theme, p, changed, lang, 0.0f);
     space(4.0f);
-    caption(p, tr(lang, "плитки на главной", "home tiles"));
+    card_caption(p, tr(lang, "плитки на главной", "home tiles"));
     look_item_switches(theme.home_tiles, p, changed, lang);
   });
 
   section_card(p, [&] { css_section(app, p, theme, changed); });
 
   section_card(p, [&] {
-    caption(p, tr(lang, "свои паки оформления", "custom theme packs"));
+    card_caption(p, tr(lang, "свои паки оформления", "custom theme packs"));
     styled_label(sized_text(std::string(tr(lang, "папка:", "folder:")) + " " + themes_dir().string(), 11.0f, p.faint),
                  true);
     space(4.0f);

@@ -200,9 +200,9 @@ void apply_look_slider(ThemeCfg& theme, const LookSlider& slider, float value) {
     set_css_var(theme.css, "grid-alpha", std::to_string(std::llround(value)));
 }
 
-void store_sound_volume(SoundCfg& sound, float value) {
-  sound.volume = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L));
-}
+std::uint8_t rounded_percent(float value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L)); }
+
+void store_sound_volume(SoundCfg& sound, float value) { sound.volume = rounded_percent(value); }
 
 float slider_step_for_range(float min, float max) {
   const float r = max - min;

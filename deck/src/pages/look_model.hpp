@@ -118,6 +118,8 @@ std::string slider_value_text(SliderText text, float value);
 // Stores a slider's value; grid step and alpha also go into the sheet.
 void apply_look_slider(ThemeCfg& theme, const LookSlider& slider, float value);
 
+// A percent slider's value, rounded and kept within 0..100.
+std::uint8_t rounded_percent(float value);
 // The sound volume slider's value, rounded and kept within 0..100.
 void store_sound_volume(SoundCfg& sound, float value);
 

@@ -61,11 +61,6 @@ void draw_addons_page(DeckApp& app, const Palette& p, Instant) {
          "packages extend the deck and the daemon: themes, clocks, tiles, sounds and actions on the computer.");
 }
 
-void draw_settings_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "настройки", "settings", "вид, язык и поведение приложения на деке.",
-         "look, language and behaviour of the app on the deck.");
-}
-
 // Nothing to draw until bind editing exists.
 void draw_bind_editor(DeckApp&, const Palette&, Instant) {}
 

@@ -24,7 +24,7 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 void draw_ha_page(DeckApp& app, const Palette& p, Instant now);
 void draw_binds_page(DeckApp& app, const Palette& p, Instant now);
 void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
-void draw_settings_page(DeckApp& app, const Palette& p, Instant now);
+// draw_settings_page: pages/settings.hpp
 // draw_look_page: pages/look.hpp
 
 // The bind editor, drawn in place of the current page's body while a bind

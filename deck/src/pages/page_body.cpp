@@ -6,6 +6,7 @@
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
+#include "pages/settings.hpp"
 #include "screen/screen_page.hpp"
 #include "timers/timers_page.hpp"
 

@@ -112,6 +112,12 @@ void right_aligned(const char* id, float right, const std::function<void()>& bod
 
 float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }
 
+float button_width(std::string_view text, float size) {
+  return label_width(text, size) + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+void card_caption(const Palette& p, std::string_view text) { styled_label(caption_text(text, p.faint)); }
+
 
 // A label placed right after the previous item on its line.
 void inline_label(std::string_view text, float size, Colour colour) {
@@ -126,7 +132,9 @@ void inline_label(std::string_view text, float size, Colour colour) {
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing, float size) {
   row.next(52.0f + 8.0f + label_width(label, size) + trailing);
   ImGui::BeginGroup();
-  const bool flipped = toggle_switch(value, p).changed;
+  const Response r = toggle_switch(value, p);
+  note_control(label, r.rect);
+  const bool flipped = r.changed;
   inline_label(label, size, p.muted);
   ImGui::EndGroup();
   if (trailing > 0) {

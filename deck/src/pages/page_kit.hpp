@@ -68,10 +68,15 @@ class FlowRow {
 
 // Width of a proportional text on one line.
 float label_width(std::string_view text, float size);
+// Width of a button whose text is `size` px: the text and the style's
+// button padding.
+float button_width(std::string_view text, float size);
+// A card's caption: the kit's caption text in the faint colour.
+void card_caption(const Palette& p, std::string_view text);
 // A label placed right after the previous item on its line, centred on it.
 void inline_label(std::string_view text, float size, Colour colour);
 // A switch with its label (muted, `size` px) in a flow row; `trailing` px
-// follow the label. True when flipped.
+// follow the label. True when flipped. The switch is noted under its label.
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
                  float size = 12.5f);
 

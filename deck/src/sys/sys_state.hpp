@@ -53,6 +53,7 @@ struct SystemState {
   std::optional<double> download_eta;
   std::optional<std::pair<Instant, std::uint64_t>> download_sample;
   std::vector<ComponentCheck> components;
+  bool components_expanded = false;  // the settings card shows the feature list
   std::string components_text;
   std::string components_password;
   bool components_install_in_flight = false;

@@ -154,11 +154,13 @@ void paint_slider_track(const Palette& p, const ImRect& track, bool active, floa
 SliderOutcome float_slider(const Palette& p, float& value, float width, float height, float min, float max,
                            float step);
 // The labelled slider row: label column, track, value text at the right
-// (monospace, `strong` while active).
+// (monospace, `strong` while active). As wide as the space left (at least
+// 160 px) unless a width is given.
 SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& value, float min, float max,
-                               float step, const std::function<std::string(float)>& value_text);
+                               float step, const std::function<std::string(float)>& value_text,
+                               float width = 0.0f);
 SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
-                             std::int32_t max);
+                             std::int32_t max, float width = 0.0f);
 
 struct HomeTile {
   std::string title;

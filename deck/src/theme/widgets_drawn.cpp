@@ -126,8 +126,8 @@ SliderOutcome float_slider(const Palette& p, float& value, float w, float h, flo
 }
 
 SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& value, float min, float max,
-                               float step, const std::function<std::string(float)>& value_text) {
-  float width = std::max(ImGui::GetContentRegionAvail().x, 160.0f);
+                               float step, const std::function<std::string(float)>& value_text, float given_width) {
+  float width = given_width > 0.0f ? given_width : std::max(ImGui::GetContentRegionAvail().x, 160.0f);
   ImRect bb = kit::reserve(ImVec2(width, 40.0f));
   kit::interact(bb, 0, kit::Sense::Hover);
   float cy = bb.GetCenter().y;
@@ -148,13 +148,16 @@ SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& 
 }
 
 SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
-                             std::int32_t max) {
+                             std::int32_t max, float width) {
   float vf = static_cast<float>(value);
-  SliderOutcome o = float_slider_row(p, label, vf, static_cast<float>(min), static_cast<float>(max), 1.0f, [](float v) {
-    char num[32];
-    std::snprintf(num, sizeof num, "%.0f", static_cast<double>(v));
-    return std::string(num);
-  });
+  SliderOutcome o = float_slider_row(
+      p, label, vf, static_cast<float>(min), static_cast<float>(max), 1.0f,
+      [](float v) {
+        char num[32];
+        std::snprintf(num, sizeof num, "%.0f", static_cast<double>(v));
+        return std::string(num);
+      },
+      width);
   if (o.changed) {
     float r = std::round(vf);
     value = r <= 0.0f ? 0u : r >= 4294967295.0f ? 4294967295u : static_cast<std::uint32_t>(r);
