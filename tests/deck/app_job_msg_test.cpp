@@ -448,8 +448,10 @@ TEST(ApplyJobMsg, DaemonRestartForgetsHomeAssistantData) {
     f.app.ha.entities = {HaEntity{"light.a"}};
     f.app.ha.areas = {"kitchen"};
     f.app.ha.loaded = true;
+    f.app.ha.pending.states["light.a"] = PendingHaState{"on", f.clock.now()};
     f.apply(JobMsg::Status{f.origin(), status_named("desk", uptime)});
     EXPECT_EQ(f.app.ha.entities.empty(), forgotten) << uptime;
+    EXPECT_EQ(f.app.ha.pending.states.empty(), forgotten) << uptime;
     EXPECT_EQ(f.app.ha.loaded, !forgotten);
     EXPECT_EQ(f.app.ha.areas.size(), 1u) << "areas are kept";
   }

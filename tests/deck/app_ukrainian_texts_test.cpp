@@ -12,6 +12,7 @@
 #include "app/control_centre.hpp"
 #include "app/update.hpp"
 #include "gamepad/gamepad.hpp"
+#include "ha/ha_page_model.hpp"
 #include "link/computer_link.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/imgui_headless.hpp"
@@ -58,6 +59,34 @@ const std::vector<PageRow>& page_rows() {
       {Page::Audio, "", {}},
       {Page::Notifications, "", {}},
       {Page::Ha, "", {}},
+      {Page::Ha, "servers and the form",
+       [](DeckApp& a) {
+         a.ha.servers_open = true;
+         a.ha.form_open = true;
+         a.ha.error = "x";
+       }},
+      {Page::Ha, "an own server without entities",
+       [](DeckApp& a) {
+         a.config.ha_instances = {HaInstance{"s1", "home", "http://127.0.0.1:9", "t"}};
+         a.config.ha_active = "s1";
+         a.ha.editing_id = "s1";
+       }},
+      {Page::Ha, "both editors",
+       [](DeckApp& a) {
+         ++a.ha.source;  // no reply of the unreachable server lands
+         a.ha.entities = {HaEntity{"cover.blind", "open", nullptr, "", "", "Hall"}};
+         a.ha.categories = {HaCategory{"c1", "Evening", {}}};
+         a.ha.categories_open = true;
+         a.ha.scenarios_open = true;
+       }},
+      {Page::Ha, "the phone page",
+       [](DeckApp& a) {
+         a.ha.entities.clear();
+         a.ha.servers_open = false;
+         a.config.ha_instances.clear();
+         a.services.lan_address = [] { return std::optional<std::string>("127.0.0.1"); };
+         start_phone_link(a, std::chrono::steady_clock::now());
+       }},
       {Page::Binds, "", {}},
       {Page::Addons, "", {}},
       {Page::Settings, "", {}},
@@ -89,6 +118,21 @@ const std::vector<ToastRow>& toast_rows() {
       {"the gamepad on", [](DeckApp& a, Instant now) { set_gamepad_live(a, true, now); }},
       {"the gamepad off", [](DeckApp& a, Instant now) { set_gamepad_live(a, false, now); }},
       {"a refused thread", [](DeckApp& a, Instant now) { show_spawn_failure(a, now); }},
+      {"a Home Assistant server stored",
+       [](DeckApp& a, Instant now) { store_ha_server(a, "", "http://127.0.0.1:9", "t", now); }},
+      {"a Home Assistant source switch",
+       [](DeckApp& a, Instant now) { apply_ha_server_requests(a, {.choose = "elsewhere"}, now); }},
+      {"a capture with every lamp off",
+       [](DeckApp& a, Instant now) {
+         a.ha.new_scenario = "x";
+         apply_ha_scenario_requests(a, {}, {.capture = true}, now);
+       }},
+      {"a scenario run", [](DeckApp& a, Instant now) { run_ha_scenario(a, HaPreset{"p", "x", "", {}}, now); }},
+      {"a phone page without a network",
+       [](DeckApp& a, Instant now) {
+         a.services.lan_address = [] { return std::optional<std::string>(); };
+         start_phone_link(a, now);
+       }},
   };
   return rows;
 }

@@ -65,4 +65,8 @@ class LoopbackHttp {
 // A loopback port that nothing listens on.
 int closed_loopback_port();
 
+// A plain client: one form POST to 127.0.0.1:port and everything the
+// server sent back before it closed (or 3 s passed); "" when nobody listens.
+std::string post_form(int port, const std::string& path, const std::string& body);
+
 }  // namespace vtl::test

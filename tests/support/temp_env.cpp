@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -171,6 +172,25 @@ WithoutFileOverride::~WithoutFileOverride() {
   if (!caps(false, data)) return;
   for (int i = 0; i < 2; ++i) data[i].effective = saved_effective_[i];
   caps(true, data);
+}
+
+std::string captured_output(const TempHome& home, const std::function<void()>& body) {
+  const fs::path file = home.root() / "output.txt";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int saved_out = ::dup(1), saved_err = ::dup(2);
+  ::dup2(fd, 1);
+  ::dup2(fd, 2);
+  body();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  ::close(saved_out);
+  ::close(saved_err);
+  ::close(fd);
+  return read_file(file);
 }
 
 }  // namespace vtl::test

@@ -79,6 +79,10 @@ class WithoutFileOverride {
 std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body);
 
 std::string read_file(const fs::path& path);
+
+// Standard output and error of the process while `body` runs (kept in a
+// file under the home's root).
+std::string captured_output(const TempHome& home, const std::function<void()>& body);
 void write_file(const fs::path& path, const std::string& text);
 
 }  // namespace vtl::test

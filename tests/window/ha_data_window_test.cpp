@@ -3,9 +3,6 @@
 // server that never answers, and replies that are broken in every way.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -31,26 +28,6 @@ DeckConfig own_server_config(const FakeHomeAssistant& ha) {
   config.ha_instances = {HaInstance{"s1", "home", " " + ha.base() + "/ ", std::string("  ") + FakeHomeAssistant::kToken + "\n"}};
   config.ha_active = "s1";
   return config;
-}
-
-// Standard output and error of the process while `body` runs.
-std::string captured_output(const test::TempHome& home, const std::function<void()>& body) {
-  const fs::path file = home.root() / "output.txt";
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int saved_out = ::dup(1), saved_err = ::dup(2);
-  ::dup2(fd, 1);
-  ::dup2(fd, 2);
-  body();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::dup2(saved_out, 1);
-  ::dup2(saved_err, 2);
-  ::close(saved_out);
-  ::close(saved_err);
-  ::close(fd);
-  return test::read_file(file);
 }
 
 int count(const FakeHomeAssistant& ha, const std::string& method, const std::string& path) {
@@ -83,7 +60,7 @@ TEST(HaDataWindow, AnOwnServerIsPolledEveryFourSecondsWithTheTrimmedToken) {
   ha.set_areas({{"kitchen", "Kitchen", {"light.l0"}}});
   std::size_t entities = 0;
   std::string area;
-  const std::string out = captured_output(home, [&] {
+  const std::string out = test::captured_output(home, [&] {
     run_on_ha_page(own_server_config(ha), 9500ms, [&](DeckApp& app, Steady::duration) {
       entities = app.ha.entities.size();
       if (!app.ha.entities.empty()) area = app.ha.entities[0].area;
@@ -107,7 +84,7 @@ TEST(HaDataWindow, AServerThatNeverAnswersIsAskedOnceAtATimeAndTheFramesGoOn) {
   ha.server().set_mode("GET", "/api/states", FakeMode::Stall, 60s);
   int frames = 0, asked_early = 0;
   std::string error;
-  const std::string out = captured_output(home, [&] {
+  const std::string out = test::captured_output(home, [&] {
     run_on_ha_page(own_server_config(ha), 12500ms, [&](DeckApp& app, Steady::duration elapsed) {
       ++frames;
       if (elapsed < 9500ms) asked_early = std::max(asked_early, count(ha, "GET", "/api/states"));
@@ -144,7 +121,7 @@ TEST(HaDataWindow, BrokenRepliesNeverStopTheApp) {
   bool waiting = false;  // set in place, its fetch not started yet
   bool applied = false;
   std::vector<std::string> errors;
-  const std::string out = captured_output(home, [&] {
+  const std::string out = test::captured_output(home, [&] {
     run_on_ha_page(own_server_config(ha), 60s, [&](DeckApp& app, Steady::duration) {
       if (app.ha.in_flight) {
         applied = true;

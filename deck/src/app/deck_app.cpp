@@ -116,6 +116,7 @@ AppServices default_services() {
   };
   s.release_texture = [](std::uint64_t id) { release_texture(id); };
   s.discovery_probe = default_probe_options;
+  s.lan_address = local_ipv4_address;
   return s;
 }
 

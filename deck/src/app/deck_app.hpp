@@ -99,6 +99,9 @@ struct AppServices {
   // Where a LAN scan sends its probe; called on the scan's thread. Tests
   // point it at a loopback responder.
   std::function<ProbeOptions()> discovery_probe;
+  // The deck's address on the local network (the phone page's address);
+  // tests hand in loopback.
+  std::function<std::optional<std::string>()> lan_address;
   // Time limits of the pairing requests.
   DaemonLimits daemon_limits;
   // Creates (existing 0) or refills a texture with linear filtering; 0 when

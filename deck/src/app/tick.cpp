@@ -142,6 +142,7 @@ void frame_tick(DeckApp& app, TickInstant now, const TickIo& io) {
   expire_stale_flags(app, now);
   start_periodic_jobs(app, now);
   keep_screen_stream(app, now);
+  keep_ha_page(app, now);
   expire_toast(app, now);
   expire_bind_capture(app, now);
   if (io.escape_pressed) handle_back(app, now);

@@ -24,9 +24,10 @@ void refresh_ha_states(DeckApp& app, Instant now);
 // One job per call; dropped silently without a source.
 void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now);
 // The scenario and category lists go to the computer, and only once the
-// deck has them from it (else an error toast and nothing is sent).
-void save_ha_presets(DeckApp& app, Instant now);
-void save_ha_categories(DeckApp& app, Instant now);
+// deck has them from it (else an error toast and nothing is sent). True
+// when a save job started.
+bool save_ha_presets(DeckApp& app, Instant now);
+bool save_ha_categories(DeckApp& app, Instant now);
 // The favourites go to the computer as they are; nothing without one.
 void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant now);
 
@@ -50,5 +51,8 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaPresets& m, Instant now);
 
 // The states every 4 s while the Home Assistant page is shown.
 void poll_ha(DeckApp& app, Instant now);
+// Every frame: the phone page's result and expiry, and the save of a name
+// edit whose typing has paused.
+void keep_ha_page(DeckApp& app, Instant now);
 
 }  // namespace vtl

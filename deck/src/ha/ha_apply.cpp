@@ -8,15 +8,16 @@ namespace vtl {
 namespace {
 
 // A save reply counts for the computer it came from, and only the newest
-// save of a list may replace it.
+// save of a list may replace it; a name still being typed (not saved yet)
+// is not overwritten.
 template <class T>
 void apply_list_reply(DeckApp& app, Result<std::vector<T>>& result, const std::optional<JobOrigin>& origin,
                       std::uint64_t seq, std::uint64_t newest_seq, std::vector<T>& list,
-                      std::optional<std::uint64_t>& from_computer, Instant now) {
+                      std::optional<std::uint64_t>& from_computer, bool name_unsaved, Instant now) {
   if (!result) return show_toast_text(app, result.error(), ToastKind::Error, now);
   if (origin && !is_current_origin(app, *origin)) return;
   if (seq != newest_seq) return;
-  list = std::move(result).value();
+  if (!name_unsaved) list = std::move(result).value();
   from_computer = app.link.generation;
 }
 
@@ -41,8 +42,9 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
     ha.entities = std::move(s.entities);
     ha.areas = std::move(s.areas);
     ha.views = std::move(s.views);
-    ha.categories = std::move(s.categories);
-    ha.presets = std::move(s.presets);
+    // A name being typed stays until its own save sends it.
+    if (!ha.categories_edited_at) ha.categories = std::move(s.categories);
+    if (!ha.presets_edited_at) ha.presets = std::move(s.presets);
     ha.requested_at = now;
     // Lists from the computer may be saved back to it; an own server's
     // reply carries none.
@@ -62,12 +64,12 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now) {
   apply_list_reply(app, m.result, m.origin, m.seq, app.ha.categories_save_seq, app.ha.categories,
-                   app.ha.categories_from_computer, now);
+                   app.ha.categories_from_computer, app.ha.categories_edited_at.has_value(), now);
 }
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaPresets& m, Instant now) {
   apply_list_reply(app, m.result, m.origin, m.seq, app.ha.presets_save_seq, app.ha.presets,
-                   app.ha.presets_from_computer, now);
+                   app.ha.presets_from_computer, app.ha.presets_edited_at.has_value(), now);
 }
 
 }  // namespace vtl

@@ -53,20 +53,23 @@ void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now) 
   if (!started) show_spawn_failure(app, now);
 }
 
-void save_ha_presets(DeckApp& app, Instant now) {
+bool save_ha_presets(DeckApp& app, Instant now) {
   const HostConfig* host = active_host(app.config);
-  if (!host || !app.jobs) return;
-  if (app.ha.presets_from_computer != app.link.generation) return not_loaded_toast(app, now);
-  if (!app.jobs->ha_save_presets(*host, current_origin(app), app.ha.presets, ++app.ha.presets_save_seq))
-    show_spawn_failure(app, now);
+  if (!host || !app.jobs) return false;
+  if (app.ha.presets_from_computer != app.link.generation) return not_loaded_toast(app, now), false;
+  if (app.jobs->ha_save_presets(*host, current_origin(app), app.ha.presets, ++app.ha.presets_save_seq)) return true;
+  show_spawn_failure(app, now);
+  return false;
 }
 
-void save_ha_categories(DeckApp& app, Instant now) {
+bool save_ha_categories(DeckApp& app, Instant now) {
   const HostConfig* host = active_host(app.config);
-  if (!host || !app.jobs) return;
-  if (app.ha.categories_from_computer != app.link.generation) return not_loaded_toast(app, now);
-  if (!app.jobs->ha_save_categories(*host, current_origin(app), app.ha.categories, ++app.ha.categories_save_seq))
-    show_spawn_failure(app, now);
+  if (!host || !app.jobs) return false;
+  if (app.ha.categories_from_computer != app.link.generation) return not_loaded_toast(app, now), false;
+  if (app.jobs->ha_save_categories(*host, current_origin(app), app.ha.categories, ++app.ha.categories_save_seq))
+    return true;
+  show_spawn_failure(app, now);
+  return false;
 }
 
 void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant now) {
@@ -103,6 +106,7 @@ void forget_ha_data(DeckApp& app, Instant now) {
   ha.age_ms = 0;
   ha.text.clear();
   ha.error.clear();
+  ha.pending = {};  // what was asked of the old daemon's run says nothing now
   ha.requested_at = now - 60s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "api/records.hpp"
 #include "app/clock.hpp"
 #include "ha/pending.hpp"
+#include "ha/phone_link.hpp"
 
 namespace vtl {
 
@@ -55,6 +57,13 @@ struct HaState {
   bool scenarios_open = false;
   std::string new_category;
   std::string new_scenario;
+  bool token_shown = false;  // kept until exit
+  // The running phone page, if any.
+  std::unique_ptr<PhoneLinkSession> phone;
+  // A name edited in an editor is saved once the field is left or typing
+  // pauses; until then the list's replies do not overwrite it.
+  std::optional<Instant> categories_edited_at;
+  std::optional<Instant> presets_edited_at;
 };
 
 }  // namespace vtl

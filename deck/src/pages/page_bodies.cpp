@@ -51,8 +51,6 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
          "everything that pops up on the PC shows up here too.");
 }
 
-void draw_ha_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_binds_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
 void draw_addons_page(DeckApp& app, const Palette& p, Instant) {

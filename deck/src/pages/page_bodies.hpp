@@ -21,7 +21,7 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
 void draw_media_page(DeckApp& app, const Palette& p, Instant now);
 void draw_audio_page(DeckApp& app, const Palette& p, Instant now);
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
-void draw_ha_page(DeckApp& app, const Palette& p, Instant now);
+// draw_ha_page: ha/ha_page.hpp
 void draw_binds_page(DeckApp& app, const Palette& p, Instant now);
 void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
 // draw_settings_page: pages/settings.hpp

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "gamepad/gamepad_page.hpp"
+#include "ha/ha_page.hpp"
 #include "pages/computers.hpp"
 #include "pages/look.hpp"
 #include "pages/page_bodies.hpp"
