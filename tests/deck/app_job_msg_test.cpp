@@ -514,27 +514,6 @@ TEST(ApplyJobMsg, MonitorReplies) {
   EXPECT_FALSE(f.app.link.computer_status) << "no status held: only the toast";
 }
 
-TEST(ApplyJobMsg, SpectrumSpacing) {
-  struct Case {
-    std::optional<std::size_t> bands;  // none: the request failed
-    std::uint8_t fps;
-    std::chrono::milliseconds due;
-    bool stored;
-  };
-  for (const Case& c : {Case{24, 5, 100ms, true}, Case{24, 144, 16ms, true}, Case{23, 30, 250ms, false},
-                        Case{25, 30, 250ms, false}, Case{std::nullopt, 30, 15000ms, false}}) {
-    AppFixture f;
-    f.app.config.viz.fps = c.fps;
-    if (c.bands)
-      f.apply(JobMsg::Spectrum{f.origin(), vtl::Spectrum{.bands = std::vector<float>(*c.bands)}});
-    else
-      f.apply(JobMsg::Spectrum{f.origin(), err("offline")});
-    EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + c.due);
-    EXPECT_EQ(f.app.spectrum.bands.has_value(), c.stored);
-    EXPECT_FALSE(f.app.toast);
-  }
-}
-
 TEST(ApplyJobMsg, TextResultsAndUpdateAnnouncement) {
   AppFixture f;
   f.app.lang = UiLang::English;

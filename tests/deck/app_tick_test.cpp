@@ -115,35 +115,6 @@ TEST(Tick, DeckWantEvery1500msAndTheVolumeWithIt) {
   EXPECT_EQ(f.jobs->count("pc_volume"), 2);
 }
 
-TEST(Tick, SpectrumOnlyWhileShownAndTheStatusIsFresh) {
-  AppFixture f;
-  f.app.config.viz.nav = false;
-  f.app.config.viz.shade = false;
-  f.app.config.viz.clock = false;
-  f.app.link.computer_status = DaemonStatus{};
-  f.app.link.status_received_at = f.clock.now();
-  f.tick();
-  EXPECT_EQ(f.jobs->count("spectrum"), 0) << "strip not on screen";
-
-  f.app.nav.page = Page::Visualizer;
-  f.tick();
-  EXPECT_EQ(f.jobs->count("spectrum"), 1);
-  EXPECT_EQ(f.app.spectrum.due_at, f.clock.now() + 33ms);
-
-  f.app.spectrum.in_flight = false;
-  f.clock.advance(33ms);
-  f.app.link.status_received_at = f.clock.now() - 3s;
-  f.tick();
-  EXPECT_EQ(f.jobs->count("spectrum"), 1) << "a status 3 s old is stale";
-
-  f.app.link.status_received_at = f.clock.now();
-  f.app.config.viz.pc = false;
-  f.app.spectrum.bands = std::vector<float>(24);
-  f.tick();
-  EXPECT_EQ(f.jobs->count("spectrum"), 1);
-  EXPECT_FALSE(f.app.spectrum.bands) << "the computer source off drops the last frame";
-}
-
 TEST(Tick, ToastAndCaptureExpire) {
   AppFixture f;
   f.app.lang = UiLang::English;

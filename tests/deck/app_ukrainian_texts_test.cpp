@@ -57,6 +57,8 @@ const std::vector<PageRow>& page_rows() {
       {Page::Media, "", {}},
       {Page::Screen, "", {}},
       {Page::Audio, "", {}},
+      {Page::Audio, "visualizer off", [](DeckApp& a) { a.config.viz.enabled = false; }},
+      {Page::Visualizer, "visualizer off", [](DeckApp& a) { a.config.viz.enabled = false; }},
       {Page::Notifications, "", {}},
       {Page::Ha, "", {}},
       {Page::Ha, "servers and the form",

@@ -219,6 +219,7 @@ FakeDaemon::FakeDaemon(bool sample_replies) : server_(std::make_unique<httplib::
     for (const auto& [k, v] : req.params) rec.params.emplace(k, v);
     rec.body = req.body;
     rec.remote_port = req.remote_port;
+    rec.at = std::chrono::steady_clock::now();
 
     std::optional<std::string> token;
     {

@@ -31,6 +31,7 @@ struct RecordedRequest {
   std::map<std::string, std::string> params;        // decoded query values
   std::string body;
   int remote_port = 0;  // the same for requests on one kept-alive connection
+  std::chrono::steady_clock::time_point at;  // when it arrived
 
   bool has_header(const std::string& name) const;
   std::string header(const std::string& name) const;  // "" when absent

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/deck_app.hpp"
+#include "viz/viz_painter.hpp"
 #include "app/input_hook.hpp"
 #include "app/toast.hpp"
 #include "app/top_bar.hpp"
@@ -222,9 +223,8 @@ void draw_viz_strip(const DeckApp& app, const Palette& p) {
   const float avail = ImGui::GetContentRegionAvail().x;
   const float w = clamp_or_centre(std::clamp(float(viz.width), 40.0f, 1000.0f), 8.0f, std::min(avail, 420.0f));
   const float h = std::min(std::clamp(float(viz.height), 6.0f, 240.0f), 60.0f);
-  // The bars are the visualizer's to paint; the strip keeps its place.
   const ImRect r = kit::reserve(ImVec2(w, h));
-  kit::fill_rect(ImGui::GetWindowDrawList(), ImRect(r.Min.x, r.Max.y - 1, r.Max.x, r.Max.y), p.line, 0);
+  paint_visualizer(app, p.line, p.accent, r);
   ImGui::Dummy(ImVec2(0, 6));
 }
 

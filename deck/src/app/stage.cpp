@@ -16,6 +16,7 @@
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
+#include "viz_stage/viz_stage.hpp"
 
 namespace vtl {
 
@@ -44,7 +45,7 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const ImRect r(vp->Pos, vp->Pos + vp->Size);
-  // The canvas (visualizer stage, clock face) is painted by its own module.
+  if (viz) draw_fullscreen_visualizer(app, p, r);
   StageResult result;
   const OverlayPlacement place{r.Min.y + 16, 40, p.bg2, p.strong, p.line, p.accent};
   const Response notes = overlay_glyph_button(place, glyph_utf8(0xE7F5), app.notes.unread_count > 0,
@@ -73,11 +74,13 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
   return result;
 }
 
-void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed) {
+void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed, bool cc_was_open) {
   const ImGuiIO& io = ImGui::GetIO();
   bool released = false;
   for (int b = 0; b < 3; ++b) released = released || io.MouseReleased[b];
-  if (!stage_should_exit(released, escape_pressed, result.button_tapped, app.cc.took_tap, app.cc.open)) return;
+  if (!stage_should_exit(released, escape_pressed, result.button_tapped, app.cc.took_tap,
+                         app.cc.open || cc_was_open))
+    return;
   if (app.nav.fullscreen_visualizer)
     app.nav.fullscreen_visualizer = false;
   else
@@ -138,7 +141,7 @@ void draw_chrome_overlays(DeckApp& app, ChromeFrame& frame, TimePoint now, bool 
   draw_keyboard(app.keyboard, palette_for_mode(app.dark), app.lang);
   want_within(frame.next_ms, draw_pointer_marker(app, now));
   want_within(frame.next_ms, run_control_centre(app, now));
-  if (frame.stage) stage_exit_test(app, *frame.stage, escape_pressed);
+  if (frame.stage) stage_exit_test(app, *frame.stage, escape_pressed, frame.cc_was_open);
   if (take_repaint_request()) want_within(frame.next_ms, 0);
 }
 

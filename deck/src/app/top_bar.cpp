@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/deck_app.hpp"
+#include "viz/viz_painter.hpp"
 #include "app/toast.hpp"
 #include "i18n/packs.hpp"
 #include "theme/palette.hpp"
@@ -97,9 +98,9 @@ bool bar_item(const ImRect& slot, const StyledText& t, std::string_view hover, I
 
 // The visualizer strip: its painter belongs to the visualizer; here it is the
 // place and the way to its page.
-bool viz_strip(const ImRect& r, const Palette& p, UiLang lang) {
+bool viz_strip(const ImRect& r, const Palette& p, UiLang lang, const TopBarView& v) {
   Response resp = kit::interact(r, ImGui::GetID("viz-strip"), kit::Sense::Click);
-  kit::fill_rect(ImGui::GetWindowDrawList(), ImRect(r.Min.x, r.Max.y - 1, r.Max.x, r.Max.y), p.line, 0);
+  if (v.paint_strip) v.paint_strip(r, p);
   if (resp.hovered) ImGui::SetTooltip("%s", tr(lang, "настроить визуализатор", "set up the visualizer"));
   return tap_counts(resp);
 }
@@ -157,14 +158,14 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
 
   const float right_w = layout_top_bar(v);
   const float bar_h = area.GetHeight();
-  const float strip_w = std::max(std::min(std::clamp(v.viz_width, 40.0f, 1000.0f), 0.0f), 8.0f);
+  const float strip_w = std::clamp(v.viz_width, 40.0f, 1000.0f);
   const float strip_h = std::max(std::min(std::clamp(v.viz_height, 6.0f, 240.0f), bar_h), 4.0f);
   if (v.viz_strip && !v.viz_right) {
     x += 12 * s;
     const float free = area.Max.x - right_w - x - 12;
     if (free >= 72) {
       const float w = std::max(std::min(strip_w, free), 8.0f);
-      if (viz_strip(ImRect(x, cy - strip_h / 2, x + w, cy + strip_h / 2), p, v.lang)) taps.visualizer = true;
+      if (viz_strip(ImRect(x, cy - strip_h / 2, x + w, cy + strip_h / 2), p, v.lang, v)) taps.visualizer = true;
     }
   }
 
@@ -175,7 +176,7 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
     const float free = rx - right_w - x - 10;
     if (free >= 72) {
       const float w = std::max(std::min(strip_w, free), 8.0f);
-      if (viz_strip(ImRect(rx - w, cy - strip_h / 2, rx, cy + strip_h / 2), p, v.lang)) taps.visualizer = true;
+      if (viz_strip(ImRect(rx - w, cy - strip_h / 2, rx, cy + strip_h / 2), p, v.lang, v)) taps.visualizer = true;
       rx -= w + spacing;
     }
   }
@@ -218,6 +219,7 @@ TopBarView top_bar_view(const DeckApp& app, TimePoint now) {
   v.viz_right = app.config.viz.nav_side == "right";
   v.viz_width = app.config.viz.width;
   v.viz_height = app.config.viz.height;
+  v.paint_strip = [&app](const ImRect& r, const Palette& p) { paint_visualizer(app, p.line, p.accent, r); };
   return v;
 }
 

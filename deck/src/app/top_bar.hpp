@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,8 @@ struct TopBarView {
   bool viz_strip = false;            // enabled and nav
   bool viz_right = false;            // nav_side "right"
   float viz_width = 148, viz_height = 22;
+  // Paints the visualizer into the strip's place.
+  std::function<void(const ImRect&, const Palette&)> paint_strip;
 };
 
 struct TopBarTaps {

@@ -174,6 +174,7 @@ void draw_toast(const DeckApp& app) {
 int update_frame(DeckApp& app, FrameInstant now) {
   if (release_check_due(app.sys.release_checked_at, now)) app.sys.release_checked_at = now;
 
+  const bool cc_was_open = app.cc.open;
   frame_tick(app, now, toolkit_tick_io());
 
   advance_timers(app, now);
@@ -183,6 +184,7 @@ int update_frame(DeckApp& app, FrameInstant now) {
   run_due_save(app, now);
 
   ChromeFrame chrome = draw_chrome_body(app, now);
+  chrome.cc_was_open = cc_was_open;
   draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
   // Topmost: the popups and the toast.
   expire_popups(app, now);

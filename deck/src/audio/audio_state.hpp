@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,16 @@ struct LocalSpectrum {
   std::optional<std::vector<float>> bands;
   Instant at;
 };
+
+// One reading of the deck-side spectrum: its 24 levels and their time.
+struct LocalSpectrumReading {
+  std::array<float, 24> bands{};
+  Instant at;
+};
+
+// The visualizer's only way in: copies the levels and their time under the
+// lock. Levels of another length count as no data.
+std::optional<LocalSpectrumReading> read_local_spectrum(LocalSpectrum& s);
 
 // The computer's sound on the deck and the deck's sound on the computer.
 struct SoundState {

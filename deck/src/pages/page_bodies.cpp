@@ -2,6 +2,7 @@
 // the page title where the page has no header of its own).
 #include "pages/page_bodies.hpp"
 
+#include "audio/viz_sections.hpp"
 #include "pages/computer_cards.hpp"
 #include "theme/widgets.hpp"
 
@@ -21,8 +22,6 @@ void title_only(const DeckApp& app, const Palette& p) {
 
 void draw_clock_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
-void draw_visualizer_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
-
 void draw_control_page(DeckApp& app, const Palette& p, Instant now) {
   header(app, p, "пульт", "control", "питание, приложения и экран компьютера — с деки.",
          "power, applications and the screen of the computer from the deck.");
@@ -40,10 +39,12 @@ void draw_media_page(DeckApp& app, const Palette& p, Instant) {
          "player, cover art and system sound — all from the deck.");
 }
 
-void draw_audio_page(DeckApp& app, const Palette& p, Instant) {
+void draw_audio_page(DeckApp& app, const Palette& p, Instant now) {
   header(app, p, "звук с пк", "pc audio",
          "весь компьютер или выбранные приложения играют в динамики деки. звук идёт по локальной сети.",
          "the whole computer or picked applications play through the Deck speakers. the audio travels over the LAN.");
+  draw_viz_settings_section(app, p, now);
+  if (app.config.viz.enabled) draw_viz_strip_section(app, p, now);
 }
 
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {

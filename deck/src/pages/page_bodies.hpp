@@ -14,12 +14,12 @@ namespace vtl {
 void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // pages/home.cpp
 void draw_clock_page(DeckApp& app, const Palette& p, Instant now);
 // timers_page: timers/timers_page.hpp
-void draw_visualizer_page(DeckApp& app, const Palette& p, Instant now);
+// visualizer_page: viz_stage/viz_stage.hpp
 // draw_computers_page: pages/computers.hpp
 void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // power section built
 void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
 void draw_media_page(DeckApp& app, const Palette& p, Instant now);
-void draw_audio_page(DeckApp& app, const Palette& p, Instant now);
+void draw_audio_page(DeckApp& app, const Palette& p, Instant now);  // the visualizer cards only
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 // draw_ha_page: ha/ha_page.hpp
 void draw_binds_page(DeckApp& app, const Palette& p, Instant now);

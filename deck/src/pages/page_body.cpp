@@ -10,6 +10,7 @@
 #include "pages/settings.hpp"
 #include "screen/screen_page.hpp"
 #include "timers/timers_page.hpp"
+#include "viz_stage/viz_stage.hpp"
 
 namespace vtl {
 
@@ -27,7 +28,7 @@ void draw_page_content(DeckApp& app, const Palette& p, Instant now) {
     case Page::Home: return draw_home_page(app, p, now);
     case Page::Clock: return draw_clock_page(app, p, now);
     case Page::Timers: return timers_page(app, p, now);
-    case Page::Visualizer: return draw_visualizer_page(app, p, now);
+    case Page::Visualizer: return visualizer_page(app, p, now);
     case Page::Computers: return draw_computers_page(app, p, now);
     case Page::Control: return draw_control_page(app, p, now);
     case Page::Bluetooth: return draw_bluetooth_page(app, p, now);

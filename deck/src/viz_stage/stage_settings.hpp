@@ -1,7 +1,6 @@
 #pragma once
-// The visualizer stage section at the bottom of the look page. Until the
-// visualizer lands it shows the stored stage canvas and offers reset and
-// apply; the stage controls come with the visualizer.
+// The stage settings card: every visualizer setting in one card, on the
+// visualizer page and at the end of the look page.
 #include <chrono>
 
 #include "theme/palette.hpp"
@@ -9,13 +8,10 @@
 namespace vtl {
 
 struct DeckApp;
-struct VizCfg;
 
-// The stage fields of `viz` back at their defaults; the strip's fields stay.
-void reset_stage_settings(VizCfg& viz);
-
-// Draws the section in its own card, edits DeckConfig.viz and asks for the
-// deferred save.
+// Edits a working copy of the whole `VizCfg` that replaces the live one at
+// the end of the call, then shows the strip's preview; any change asks for
+// the deferred save.
 void viz_stage_settings_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::time_point now);
 
 }  // namespace vtl
