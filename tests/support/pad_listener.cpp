@@ -1,0 +1,50 @@
+#include "support/pad_listener.hpp"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace vtl::test {
+
+PadListener::PadListener(int family, std::uint16_t want) {
+  fd = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_storage sa{};
+  socklen_t len;
+  if (family == AF_INET) {
+    auto& a = reinterpret_cast<sockaddr_in&>(sa);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(want);
+    len = sizeof a;
+  } else {
+    auto& a = reinterpret_cast<sockaddr_in6&>(sa);
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    a.sin6_port = htons(want);
+    len = sizeof a;
+  }
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    return;
+  }
+  port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in&>(sa).sin_port
+                                 : reinterpret_cast<sockaddr_in6&>(sa).sin6_port);
+}
+
+PadListener::~PadListener() {
+  if (fd >= 0) ::close(fd);
+}
+
+int PadListener::take() {
+  int n = 0;
+  std::uint8_t buf[128];
+  for (ssize_t got; (got = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+    if (got == 64 && std::string(buf, buf + 4) == "VTLI" && buf[8] == 0x1f) ++n;
+  return n;
+}
+
+}  // namespace vtl::test
