@@ -13,6 +13,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -21,33 +22,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::find_drawn_text;
 
-class GamepadPageFrames {
+class GamepadPageFrames : public test::PageFrames {
  public:
-  explicit GamepadPageFrames(bool dark = true) : dark_(dark) {
+  explicit GamepadPageFrames(bool dark = true) : PageFrames(draw_gamepad_page, ImVec2(1280, 2000)) {
     apply_theme(ui.context(), dark);
-    f.app.lang = UiLang::English;
     f.app.nav.page = Page::Gamepad;
-  }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_gamepad_page(f.app, palette_for_mode(dark_), f.clock.now());
-    ImGui::End();
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  void tap_at(ImVec2 at) {
-    ui.click(at, drawer(), true);
-    frames(1);
-  }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    tap_at(at->GetCenter());
   }
   DeckLayout layout() {
     const auto area = control_rect("deck drawing");
@@ -58,12 +37,6 @@ class GamepadPageFrames {
     f.app.gamepad.active_pad = DeckPad{"1f", "couch pad", PadKind::Xbox360, "k", 1};
     f.app.config.hosts[0].pad = f.app.gamepad.active_pad;
   }
-
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2000)};
-  test::AppFixture f;
-
- private:
-  bool dark_;
 };
 
 TEST(GamepadPage, PadStatesInBothModes) {
