@@ -2,31 +2,17 @@
 // one headless frame of the gamepad page with a control selected that 20
 // binds use (target under 0.5 ms).
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <chrono>
-#include <memory>
 
 #include "app/deck_app.hpp"
 #include "binds/bind_match.hpp"
 #include "gamepad/gamepad_page.hpp"
-#include "headless_context.hpp"
+#include "page_stage.hpp"
 
 namespace {
 
 using namespace vtl;
-
-std::unique_ptr<DeckApp> quiet_app() {
-  DeckConfig cfg = default_deck_config();
-  cfg.lang = "en";
-  AppServices quiet = default_services();
-  quiet.play_cue = [](const DeckConfig&, SoundCue) {};
-  quiet.save_config = [](const DeckConfig&) { return Status{}; };
-  quiet.run_action = [](DeckApp&, const Action& a, Instant) { benchmark::DoNotOptimize(&a); };
-  auto app = std::make_unique<DeckApp>(make_deck_app(cfg, std::chrono::steady_clock::now(), quiet));
-  app->lang = UiLang::English;
-  return app;
-}
 
 // Buttons, combos and gestures in a mix; a few match the pressed code.
 std::vector<Bind> many_binds(std::size_t n) {
@@ -45,7 +31,9 @@ std::vector<Bind> many_binds(std::size_t n) {
 }
 
 void BM_BindMatchPerKeyPress(benchmark::State& state) {
-  auto app = quiet_app();
+  bench::PageStage stage;
+  DeckApp* app = stage.app.get();
+  app->services.run_action = [](DeckApp&, const Action& a, Instant) { benchmark::DoNotOptimize(&a); };
   app->config.binds = many_binds(500);
   const InputEvent press{InputEvent::Key{"RB", "deck", 311, true}};
   const InputEvent release{InputEvent::Key{"RB", "deck", 311, false}};
@@ -60,28 +48,17 @@ void BM_BindMatchPerKeyPress(benchmark::State& state) {
 BENCHMARK(BM_BindMatchPerKeyPress)->Unit(benchmark::kMicrosecond);
 
 void BM_GamepadPageFrameWithSelection(benchmark::State& state) {
-  bench::HeadlessContext ui;
-  auto app = quiet_app();
-  install_theme(app->config.style);
-  apply_theme(ui.ctx, true);
+  bench::PageStage stage;
+  DeckApp* app = stage.app.get();
   for (int i = 0; i < 20; ++i)
     app->config.binds.push_back(Bind{std::to_string(i), "bind " + std::to_string(i),
                                      Trigger::Button{"steam deck", "310", "LB"}, Action::Mute{}, i % 2 == 0});
   app->gamepad.selected_control = 8;  // LB
   app->input.feed.input_device_names = {"Steam Deck (hidraw) · /dev/hidraw2"};
   app->input.feed.input_snapshot.buttons = 0x11;
-  auto frame = [&] {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("gamepad", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_gamepad_page(*app, palette_for_mode(ui.ctx), std::chrono::steady_clock::now());
-    ImGui::End();
-    ImGui::Render();
-  };
-  frame();
-  frame();
-  for (auto _ : state) frame();
+  stage.frame(draw_gamepad_page);
+  stage.frame(draw_gamepad_page);
+  for (auto _ : state) stage.frame(draw_gamepad_page);
 }
 BENCHMARK(BM_GamepadPageFrameWithSelection)->Unit(benchmark::kMicrosecond);
 

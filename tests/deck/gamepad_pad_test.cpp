@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::drain;
 using test::FakeDaemon;
 
 TEST(PadStreamEndpoint, AddressRules) {
@@ -48,12 +49,6 @@ TEST(PadStreamEndpoint, PadNumbers) {
       {"-1", {}},         {"pad-1", {}},         {"++1", {}},
   };
   for (const auto& [id, want] : cases) EXPECT_EQ(pad_number(id), want) << '"' << id << '"';
-}
-
-std::vector<PadStreamControl> drain(Receiver<PadStreamControl>& rx) {
-  std::vector<PadStreamControl> out;
-  while (auto c = rx.try_recv()) out.push_back(*c);
-  return out;
 }
 
 struct PadFixture : AppFixture {

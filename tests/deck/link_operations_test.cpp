@@ -15,12 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<PadStreamControl> drain(Receiver<PadStreamControl>& rx) {
-  std::vector<PadStreamControl> out;
-  while (auto c = rx.try_recv()) out.push_back(*c);
-  return out;
-}
-
 struct LinkFixture : AppFixture {
   FakeDaemon daemon;
   Receiver<PadStreamControl> pad_rx;

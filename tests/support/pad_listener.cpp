@@ -39,11 +39,17 @@ PadListener::~PadListener() {
   if (fd >= 0) ::close(fd);
 }
 
+std::vector<std::vector<std::uint8_t>> PadListener::take_datagrams() {
+  std::vector<std::vector<std::uint8_t>> out;
+  std::uint8_t buf[256];
+  for (ssize_t got; fd >= 0 && (got = ::recv(fd, buf, sizeof buf, 0)) >= 0;) out.emplace_back(buf, buf + got);
+  return out;
+}
+
 int PadListener::take() {
   int n = 0;
-  std::uint8_t buf[128];
-  for (ssize_t got; (got = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-    if (got == 64 && std::string(buf, buf + 4) == "VTLI" && buf[8] == 0x1f) ++n;
+  for (const auto& p : take_datagrams())
+    if (p.size() == 64 && std::string(p.begin(), p.begin() + 4) == "VTLI" && p[8] == 0x1f) ++n;
   return n;
 }
 

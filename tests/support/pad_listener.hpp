@@ -1,7 +1,8 @@
 #pragma once
 // A UDP socket on loopback where the computer's virtual gamepad would
-// listen; counts the deck's packets of one pad.
+// listen; hands back what arrived, or counts the deck's packets of one pad.
 #include <cstdint>
+#include <vector>
 
 namespace vtl::test {
 
@@ -13,6 +14,9 @@ struct PadListener {
   ~PadListener();
   PadListener(const PadListener&) = delete;
   PadListener& operator=(const PadListener&) = delete;
+  bool ok() const { return fd >= 0; }
+  // Datagrams arrived so far; loopback delivers before sendto returns.
+  std::vector<std::vector<std::uint8_t>> take_datagrams();
   // Packets of pad 0x1f taken so far.
   int take();
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,14 +12,13 @@
 #include "config/config_json.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/pad_listener.hpp"
-#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
+#include "support/window_shot.hpp"
 
 namespace vtl {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 DeckConfig gamepad_config(const std::string& url, bool dark) {
@@ -35,20 +33,7 @@ DeckConfig gamepad_config(const std::string& url, bool dark) {
 }
 
 void shoot(const std::string& name, bool dark, const std::function<void(DeckApp&)>& setup) {
-  test::TempHome home;
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  WindowOptions opts;
-  opts.max_frames = 8;
-  opts.screenshot = png;
-  DeckRunHooks hooks;
-  hooks.started = setup;
-  ASSERT_EQ(run_deck(opts, gamepad_config("http://127.0.0.1:9", dark), hooks), 0);
-  const auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, 1280);
-  EXPECT_GT(shot->sampled_colours, 3u);
+  test::shoot_window(name, gamepad_config("http://127.0.0.1:9", dark), setup);
 }
 
 TEST(GamepadWindow, ScreenshotOfEachState) {
