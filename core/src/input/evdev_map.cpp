@@ -13,22 +13,22 @@ DeviceEvent touch_x(std::uint8_t slot, float v) { return DeviceEvent{DeviceEvent
 DeviceEvent touch_y(std::uint8_t slot, float v) { return DeviceEvent{DeviceEvent::TouchPoint{slot, {}, v, {}}}; }
 }  // namespace
 
+// In double: two neighbouring large limits are one float, and their
+// difference 0 would make 0 / 0.
 float scale_centred(const AxisRanges& ranges, std::uint16_t code, std::int32_t v) {
-  const float fv = static_cast<float>(v);
   auto it = ranges.find(code);
-  if (it == ranges.end()) return std::clamp(fv / 32767.0f, -1.0f, 1.0f);
-  const float lo = static_cast<float>(it->second.min), hi = static_cast<float>(it->second.max);
+  if (it == ranges.end()) return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
   if (!(it->second.min < it->second.max)) return 0.0f;
-  return std::clamp((fv - (lo + hi) * 0.5f) / ((hi - lo) * 0.5f), -1.0f, 1.0f);
+  const double lo = it->second.min, hi = it->second.max;
+  return static_cast<float>(std::clamp((v - (lo + hi) * 0.5) / ((hi - lo) * 0.5), -1.0, 1.0));
 }
 
 float scale_unit(const AxisRanges& ranges, std::uint16_t code, std::int32_t v) {
-  const float fv = static_cast<float>(v);
   auto it = ranges.find(code);
-  if (it == ranges.end()) return fv;
+  if (it == ranges.end()) return static_cast<float>(v);
   if (!(it->second.min < it->second.max)) return 0.0f;
-  const float lo = static_cast<float>(it->second.min), hi = static_cast<float>(it->second.max);
-  return (fv - lo) / (hi - lo);
+  const double lo = it->second.min, hi = it->second.max;
+  return static_cast<float>((v - lo) / (hi - lo));
 }
 
 void EvdevMapper::map(std::uint16_t type, std::uint16_t code, std::int32_t v, std::vector<DeviceEvent>& out) {
