@@ -2,7 +2,6 @@
 // the page title where the page has no header of its own).
 #include "pages/page_bodies.hpp"
 
-#include "pages/computer_cards.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -18,17 +17,6 @@ void title_only(const DeckApp& app, const Palette& p) {
 }
 
 }  // namespace
-
-void draw_control_page(DeckApp& app, const Palette& p, Instant now) {
-  header(app, p, "пульт", "control", "питание, приложения и экран компьютера — с деки.",
-         "power, applications and the screen of the computer from the deck.");
-  draw_computer_power_section(app, p, now);
-}
-
-void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "bluetooth", "bluetooth", "наушники, клавиатуры и другие устройства компьютера.",
-         "headphones, keyboards and other devices of the computer.");
-}
 
 void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
