@@ -72,14 +72,26 @@ void draw_app_cell(DeckApp& app, const AppEntry& e, const Palette& p, float widt
   ImGui::PopID();
 }
 
-// The filtered entries in rows of one or two cells.
+// The filtered entries in rows of one or two cells. A row out of view
+// takes the height it had when last drawn and is not laid out.
 void draw_app_grid(DeckApp& app, const std::vector<AppEntry>& shown, const Palette& p, float inner,
                    ControlTaps& taps) {
   const AppGrid grid = app_grid(inner);
+  ImGuiStorage* heights = ImGui::GetStateStorage();
   for (std::size_t i = 0; i < shown.size(); i += static_cast<std::size_t>(grid.columns)) {
-    for (int c = 0; c < grid.columns && i + c < shown.size(); ++c) {
-      if (c > 0) ImGui::SameLine(0, 8);
-      draw_app_cell(app, shown[i + c], p, grid.cell_width, taps);
+    const ImGuiID key = ImGui::GetID(shown[i].id.c_str());
+    const float known = heights->GetFloat(key, 0.0f);
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    if (known > 0 && !ImGui::IsRectVisible(top, ImVec2(top.x + inner, top.y + known))) {
+      ImGui::Dummy(ImVec2(inner, known));
+    } else {
+      ImGui::BeginGroup();
+      for (int c = 0; c < grid.columns && i + c < shown.size(); ++c) {
+        if (c > 0) ImGui::SameLine(0, 8);
+        draw_app_cell(app, shown[i + c], p, grid.cell_width, taps);
+      }
+      ImGui::EndGroup();
+      heights->SetFloat(key, ImGui::GetItemRectSize().y);
     }
     ImGui::Dummy(ImVec2(0, 4));
   }
