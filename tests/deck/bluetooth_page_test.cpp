@@ -14,7 +14,9 @@
 #include "support/fake_bluetooth.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/job_wait.hpp"
-#include "support/page_rig.hpp"
+#include "support/page_frames.hpp"
+#include "bluetooth/bluetooth_page.hpp"
+#include "pages/page_kit.hpp"
 #include "theme/palette.hpp"
 
 namespace vtl {
@@ -23,7 +25,15 @@ namespace {
 using namespace std::chrono_literals;
 using test::AppFixture;
 using test::FakeDaemon;
-using test::PageRig;
+using test::PageFrames;
+
+constexpr ImVec2 kDisplay{1280, 1400};
+
+// The active computer's status arrived just now.
+void online(AppFixture& f) {
+  f.app.link.computer_status = DaemonStatus{};
+  f.app.link.status_received_at = f.clock.now();
+}
 
 BluetoothDevice device(std::string address, std::string name = "Dev") {
   BluetoothDevice d;
@@ -338,7 +348,7 @@ TEST(BluetoothJobs, StatusAndActionAgainstTheDaemon) {
 
 TEST(BluetoothPageFrames, States) {
   {
-    PageRig page(Page::Bluetooth);
+    PageFrames page(draw_bluetooth_page, kDisplay);
     page.frames(2);
     EXPECT_TRUE(page.shows("headphones, keyboards and other devices of the computer."));
     EXPECT_TRUE(page.shows("bluetooth is unavailable on the computer; check bluez and the adapter."));
@@ -347,8 +357,8 @@ TEST(BluetoothPageFrames, States) {
     EXPECT_TRUE(page.f.jobs->launched.empty()) << "no polling while offline";
   }
   {
-    PageRig page(Page::Bluetooth);
-    page.online();
+    PageFrames page(draw_bluetooth_page, kDisplay);
+    online(page.f);
     page.f.app.bt.status = two_devices();
     page.f.app.bt.status->devices[1].blocked = true;
     page.f.app.bt.error = "adapter busy";
@@ -370,8 +380,8 @@ TEST(BluetoothPageFrames, States) {
     EXPECT_EQ(page.f.app.bt.pending, (BluetoothPending{"scan", ""}));
   }
   {
-    PageRig page(Page::Bluetooth);
-    page.online();
+    PageFrames page(draw_bluetooth_page, kDisplay);
+    online(page.f);
     page.f.app.bt.status = BluetoothStatus{};
     page.f.app.bt.status->available = true;
     page.frames(2);
@@ -382,8 +392,8 @@ TEST(BluetoothPageFrames, States) {
 }
 
 TEST(BluetoothPageFrames, RemovalQuestionMovesAndRemoves) {
-  PageRig page(Page::Bluetooth);
-  page.online();
+  PageFrames page(draw_bluetooth_page, kDisplay);
+  online(page.f);
   page.f.app.bt.status = two_devices();
   page.f.app.bt.requested_at = page.f.clock.now();
   page.frames(2);
@@ -414,7 +424,7 @@ TEST(BluetoothPageFrames, RemovalQuestionMovesAndRemoves) {
 TEST(BluetoothEndToEnd, StartedActionPolledEverySecondThenEveryFour) {
   FakeDaemon daemon;
   test::ScriptedBluetooth bt(daemon, nlohmann::json::parse(FakeDaemon::sample("bluetooth")), 2);
-  PageRig page(Page::Bluetooth);
+  PageFrames page(draw_bluetooth_page, kDisplay);
   const DaemonClient client = new_daemon_client(daemon.base(), "t");
   const Instant start = page.f.clock.now();
   std::vector<double> polls;  // seconds since start
@@ -423,7 +433,7 @@ TEST(BluetoothEndToEnd, StartedActionPolledEverySecondThenEveryFour) {
   // before the next frame.
   auto run = [&](std::chrono::milliseconds span) {
     for (auto t = 0ms; t < span; t += 250ms) {
-      page.online();
+      online(page.f);
       page.frames(1);
       for (; ran < page.f.jobs->bodies.size(); ++ran) {
         const auto& [kind, body] = page.f.jobs->bodies[ran];

@@ -14,7 +14,9 @@
 #include "link/computer_link.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/job_wait.hpp"
-#include "support/page_rig.hpp"
+#include "support/page_frames.hpp"
+#include "control/control_page.hpp"
+#include "pages/page_kit.hpp"
 #include "support/picture_samples.hpp"
 
 namespace vtl {
@@ -23,7 +25,15 @@ namespace {
 using namespace std::chrono_literals;
 using test::AppFixture;
 using test::FakeDaemon;
-using test::PageRig;
+using test::PageFrames;
+
+constexpr ImVec2 kDisplay{1280, 1400};
+
+// The active computer's status arrived just now.
+void online(AppFixture& f) {
+  f.app.link.computer_status = DaemonStatus{};
+  f.app.link.status_received_at = f.clock.now();
+}
 
 AppEntry entry(std::string id, std::string name, std::string comment = {}, std::string source = {},
                bool icon = false, AppKind kind = AppKind::Gui) {
@@ -344,7 +354,7 @@ TEST(ControlJobs, TapsAppliedInTheirOrder) {
 
 TEST(ControlPageFrames, States) {
   {
-    PageRig page(Page::Control, DeckConfig{});
+    PageFrames page(draw_control_page, kDisplay, DeckConfig{});
     page.frames(2);
     EXPECT_TRUE(page.shows("control"));
     EXPECT_TRUE(page.shows("power, applications and the screen of the computer from the deck."));
@@ -357,8 +367,8 @@ TEST(ControlPageFrames, States) {
     EXPECT_FALSE(page.f.app.toast);
   }
   {
-    PageRig page(Page::Control);
-    page.online();
+    PageFrames page(draw_control_page, kDisplay);
+    online(page.f);
     page.frames(2);
     EXPECT_EQ(page.f.jobs->count("app_list"), 1) << "asked once while it runs";
     EXPECT_FALSE(page.shows("the computer is offline"));
@@ -380,7 +390,7 @@ TEST(ControlPageFrames, States) {
     EXPECT_TRUE(page.shows("2 on the computer")) << "the whole list is counted";
   }
   {
-    PageRig page(Page::Control);
+    PageFrames page(draw_control_page, kDisplay);
     page.f.app.apps.error = "connection refused";
     page.frames(1);
     EXPECT_TRUE(page.shows("connection refused"));
@@ -389,8 +399,8 @@ TEST(ControlPageFrames, States) {
 }
 
 TEST(ControlPageFrames, PowerQuestionAndLaunchTaps) {
-  PageRig page(Page::Control);
-  page.online();
+  PageFrames page(draw_control_page, kDisplay);
+  online(page.f);
   page.f.app.apps.apps = {entry("f", "Firefox"), entry("h", "htop")};
   page.f.app.apps.requested_at = page.f.clock.now();
   page.frames(2);
@@ -418,9 +428,9 @@ TEST(ControlEndToEnd, ListsIconsAndLaunchesTheTappedOne) {
   FakeDaemon daemon;
   DeckConfig c = AppFixture::with_host();
   c.hosts[0].url = daemon.base();
-  PageRig page(Page::Control, c);
+  PageFrames page(draw_control_page, kDisplay, c);
   page.f.app.jobs = make_thread_jobs(page.f.app.job_tx);
-  page.online();
+  online(page.f);
   page.frames(1);
   test::apply_next_job_result(page.f);
   ASSERT_EQ(page.f.app.apps.apps.size(), 2u);
