@@ -125,6 +125,7 @@ Script::Step screenshot_step(const std::filesystem::path& png) {
 void expect_screenshot(const std::filesystem::path& png) {
   const auto shot = summarize_png(png);
   ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_EQ(shot->width, 1280);
   EXPECT_GT(shot->sampled_colours, 3u);
 }
 

@@ -53,7 +53,7 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y 
 std::filesystem::path fresh_shot(const char* name);
 // A step that keeps a picture of the window as it is now.
 Script::Step screenshot_step(const std::filesystem::path& png);
-// The picture exists and is not one flat colour.
+// The picture exists, is as wide as the window and is not one flat colour.
 void expect_screenshot(const std::filesystem::path& png);
 
 }  // namespace vtl::test

@@ -1,5 +1,4 @@
-// Page bodies still waiting for their subsystem: each shows its header (or
-// the page title where the page has no header of its own).
+// Page bodies still waiting for their subsystem: each shows its header.
 #include "pages/page_bodies.hpp"
 
 #include "theme/widgets.hpp"
@@ -12,13 +11,7 @@ void header(const DeckApp& app, const Palette& p, const char* ru, const char* en
   page_header(p.strong, p.muted, tr(app.lang, ru, en), tr(app.lang, sub_ru, sub_en));
 }
 
-void title_only(const DeckApp& app, const Palette& p) {
-  page_header(p.strong, p.muted, page_title(app.nav.page, app.lang), "");
-}
-
 }  // namespace
-
-void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "уведомления", "notifications", "всё, что всплывает на компьютере, появляется и здесь.",

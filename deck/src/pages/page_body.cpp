@@ -7,6 +7,7 @@
 #include "bluetooth/bluetooth_page.hpp"
 #include "control/control_page.hpp"
 #include "clock/clock_page.hpp"
+#include "gamepad/gamepad_page.hpp"
 #include "ha/ha_page.hpp"
 #include "media/media_page.hpp"
 #include "pages/computers.hpp"
