@@ -1,10 +1,13 @@
 #include "support/window_script.hpp"
 
-#include <memory>
-
 #include "app/window.hpp"
 #include "pages/page_kit.hpp"
 #include "support/picture_samples.hpp"
+#include "support/png_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace vtl::test {
 
@@ -96,7 +99,7 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y)
   };
 }
 
-std::filesystem::path fresh_artifact(const char* name) {
+std::filesystem::path fresh_shot(const char* name) {
   const std::filesystem::path png = std::filesystem::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
   std::filesystem::create_directories(png.parent_path());
   std::filesystem::remove(png);
@@ -118,6 +121,13 @@ Script::Step screenshot_step(const std::filesystem::path& png) {
             return *done;
           },
           [](DeckApp&) {}};
+}
+
+void expect_screenshot(const std::filesystem::path& png) {
+  const auto shot = summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_EQ(shot->width, 1280);
+  EXPECT_GT(shot->sampled_colours, 3u);
 }
 
 }  // namespace vtl::test

@@ -49,9 +49,11 @@ std::function<bool(DeckApp&)> control_settled(const char* label);
 // noted under `label` is settled above `max_y` (clear of the navigation bar).
 std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y = 680);
 
-// A fresh path for a screenshot under the build's artifacts folder.
-std::filesystem::path fresh_artifact(const char* name);
+// artifacts/<name> in the build tree, any earlier file removed.
+std::filesystem::path fresh_shot(const char* name);
 // A step that keeps a picture of the window as it is now.
 Script::Step screenshot_step(const std::filesystem::path& png);
+// The picture exists, is as wide as the window and is not one flat colour.
+void expect_screenshot(const std::filesystem::path& png);
 
 }  // namespace vtl::test

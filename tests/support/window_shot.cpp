@@ -5,26 +5,22 @@
 #include <filesystem>
 
 #include "app/window.hpp"
-#include "support/png_check.hpp"
-#include "support/temp_env.hpp"
 #include "support/window_script.hpp"
+#include "support/temp_env.hpp"
 
 namespace vtl::test {
 
 void shoot_window(const std::string& name, DeckConfig config, const std::function<void(DeckApp&)>& started) {
   namespace fs = std::filesystem;
   TempHome home;
-  const fs::path png = fresh_artifact(name.c_str());
+  const fs::path png = fresh_shot(name.c_str());
   WindowOptions opts;
   opts.max_frames = 8;
   opts.screenshot = png;
   DeckRunHooks hooks;
   hooks.started = started;
   ASSERT_EQ(run_deck(opts, std::move(config), hooks), 0);
-  const auto shot = summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, 1280);
-  EXPECT_GT(shot->sampled_colours, 3u);
+  expect_screenshot(png);
 }
 
 }  // namespace vtl::test

@@ -35,12 +35,6 @@ DeckConfig config_on(const test::FakeDaemon& daemon, const char* page) {
   return config;
 }
 
-void expect_screenshot(const fs::path& png) {
-  const auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_GT(shot->sampled_colours, 3u);
-}
-
 TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   test::TempHome home;
   test::FakeDaemon daemon;
@@ -54,7 +48,7 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
 
   DeckConfig config = config_on(daemon, "audio");
   config.audio.confirmations = 2;
-  const fs::path png = test::fresh_artifact("audio-page.png");
+  const fs::path png = test::fresh_shot("audio-page.png");
   pid_t player_pid = 0;
   test::Script s;
   s.steps = {
@@ -84,13 +78,13 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].stdin_data == stream.substr(0, 65536)) << "the stream's first bytes, in order";
   EXPECT_NE(::kill(player_pid, 0), 0) << "the player is gone";
-  expect_screenshot(png);
+  test::expect_screenshot(png);
 }
 
 TEST(MediaWindow, TransportButtonsSendTheirCommands) {
   test::TempHome home;
   test::FakeDaemon daemon;
-  const fs::path png = test::fresh_artifact("media-page.png");
+  const fs::path png = test::fresh_shot("media-page.png");
   test::Script s;
   s.steps = {
       {"state shown", [](DeckApp& a) { return a.media.media && a.media.media->player == "spotify"; },
@@ -120,7 +114,7 @@ TEST(MediaWindow, TransportButtonsSendTheirCommands) {
     EXPECT_EQ(sent[i]["action"], actions[i]);
     EXPECT_EQ(sent[i]["player"], "spotify");
   }
-  expect_screenshot(png);
+  test::expect_screenshot(png);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/picture_samples.hpp"
-#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
 
@@ -53,9 +52,9 @@ TEST(NotificationsWindow, PopupsCentreAndPageAgainstTheDaemon) {
   config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = daemon.base(), .token = "tok-1"});
   config.active_host = "desk";
 
-  const fs::path popups_png = test::fresh_artifact("notifications-popups.png");
-  const fs::path centre_png = test::fresh_artifact("notifications-control-centre.png");
-  const fs::path page_png = test::fresh_artifact("notifications-page.png");
+  const fs::path popups_png = test::fresh_shot("notifications-popups.png");
+  const fs::path centre_png = test::fresh_shot("notifications-control-centre.png");
+  const fs::path page_png = test::fresh_shot("notifications-page.png");
   auto press = std::make_shared<ImVec2>();
   test::Script s;
   s.steps = {
@@ -100,11 +99,7 @@ TEST(NotificationsWindow, PopupsCentreAndPageAgainstTheDaemon) {
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
 
   EXPECT_FALSE(daemon.last("POST", "/api/v1/notifications/1/dismiss")) << "the tap opened, it did not dismiss";
-  for (const fs::path& png : {popups_png, centre_png, page_png}) {
-    const auto shot = test::summarize_png(png);
-    ASSERT_TRUE(shot) << "no screenshot at " << png;
-    EXPECT_GT(shot->sampled_colours, 3u) << png;
-  }
+  for (const fs::path& png : {popups_png, centre_png, page_png}) test::expect_screenshot(png);
 }
 
 }  // namespace

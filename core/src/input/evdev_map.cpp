@@ -13,19 +13,21 @@ DeviceEvent touch_x(std::uint8_t slot, float v) { return DeviceEvent{DeviceEvent
 DeviceEvent touch_y(std::uint8_t slot, float v) { return DeviceEvent{DeviceEvent::TouchPoint{slot, {}, v, {}}}; }
 }  // namespace
 
-// In double: two neighbouring large limits are one float, and their
-// difference 0 would make 0 / 0.
 float scale_centred(const AxisRanges& ranges, std::uint16_t code, std::int32_t v) {
+  const float fv = static_cast<float>(v);
   auto it = ranges.find(code);
-  if (it == ranges.end()) return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
+  if (it == ranges.end()) return std::clamp(fv / 32767.0f, -1.0f, 1.0f);
   if (!(it->second.min < it->second.max)) return 0.0f;
+  // In double: two close range ends can round to one float, which made the
+  // half range 0 and the value NaN.
   const double lo = it->second.min, hi = it->second.max;
   return static_cast<float>(std::clamp((v - (lo + hi) * 0.5) / ((hi - lo) * 0.5), -1.0, 1.0));
 }
 
 float scale_unit(const AxisRanges& ranges, std::uint16_t code, std::int32_t v) {
+  const float fv = static_cast<float>(v);
   auto it = ranges.find(code);
-  if (it == ranges.end()) return static_cast<float>(v);
+  if (it == ranges.end()) return fv;
   if (!(it->second.min < it->second.max)) return 0.0f;
   const double lo = it->second.min, hi = it->second.max;
   return static_cast<float>((v - lo) / (hi - lo));

@@ -4,6 +4,8 @@
 
 #include "audio/audio_page.hpp"
 #include "binds/binds_page.hpp"
+#include "bluetooth/bluetooth_page.hpp"
+#include "control/control_page.hpp"
 #include "clock/clock_page.hpp"
 #include "gamepad/gamepad_page.hpp"
 #include "ha/ha_page.hpp"
