@@ -31,6 +31,14 @@ struct PopupFrames {
   void frame() {
     gui.frames(2, [&] { draw_notification_popups(f.app, f.clock.now()); });
   }
+  // Alpha of the first glyph drawn of `text`.
+  int alpha_of(std::string_view text) {
+    auto box = test::find_drawn_text(gui.draw_data(), text);
+    if (!box) return -1;
+    for (const auto& g : test::drawn_glyphs(gui.draw_data()))
+      if (box->Contains(g.min)) return static_cast<int>((g.col >> IM_COL32_A_SHIFT) & 0xff);
+    return -1;
+  }
   float top_of(std::string_view summary) {
     auto box = test::find_drawn_text(gui.draw_data(), summary);
     return box ? box->Min.y : -1;
@@ -51,6 +59,17 @@ TEST(NotificationPopups, StackAtTheirPlacesAndFollowTheFullScreenRule) {
     EXPECT_NEAR(first, (full ? 76 : 64) + 12 + 18, 3) << full;
     EXPECT_TRUE(test::find_drawn_text(t.gui.draw_data(), "system")) << "an empty source reads system in any language";
   }
+}
+
+TEST(NotificationPopups, TextFadesWithThePopup) {
+  PopupFrames t;
+  t.f.clock.advance(1s);
+  t.frame();
+  const int shown = t.alpha_of("summary1");
+  ASSERT_GT(shown, 200);
+  t.f.clock.advance(4200ms);  // 0.2 s of life left: half faded out
+  t.frame();
+  EXPECT_NEAR(t.alpha_of("summary1"), shown / 2, 3);
 }
 
 TEST(NotificationPopups, HiddenPopupsDoNotExpireUntilShownAgain) {

@@ -53,7 +53,7 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
       if (it == uvs.end()) continue;
       const ImVec2 uv1 = it->second.uv1;
       if (v[i + 2].uv.x != uv1.x || v[i + 2].uv.y != uv1.y || v[i + 1].uv.x != uv1.x) continue;
-      out.push_back({it->second.cp, v[i].pos, v[i + 2].pos});
+      out.push_back({it->second.cp, v[i].pos, v[i + 2].pos, v[i].col});
       i += 3;
     }
   }

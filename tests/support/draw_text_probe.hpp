@@ -13,6 +13,7 @@ namespace vtl::test {
 struct DrawnGlyph {
   char32_t cp;
   ImVec2 min, max;
+  ImU32 col = 0;  // the quad's vertex colour
 };
 
 // Every glyph quad of the draw data, in drawing order.

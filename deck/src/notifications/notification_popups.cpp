@@ -44,6 +44,9 @@ void draw_notification_popups(DeckApp& app, Instant now) {
     const auto age = elapsed(pop.shown_at, now);
     const PopupLook look = popup_look(age ? std::chrono::duration<double>(*age).count() : 0.0);
     const Colour tint = urgency_colour(p, pop.urgency);
+    // Style alpha fades the window; what is drawn straight onto its list
+    // fades with it here (colours are premultiplied).
+    auto fade = [&](Colour c) { return at_strength(c, look.opacity); };
     const std::string source = notification_source_text(pop.app, 42);
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - 18.0f, vp->Pos.y + popup_top(i, full_screen) + look.y_offset),
                             ImGuiCond_Always, ImVec2(1, 0));
@@ -63,22 +66,22 @@ void draw_notification_popups(DeckApp& app, Instant now) {
     float x = origin.x;
     if (art) {
       const ImRect pic(origin, origin + ImVec2(40, 40));
-      dl->AddImage(as_texture(art), pic.Min, pic.Max);
-      kit::outline_inside(dl, pic, p.line, 1, 0);
+      dl->AddImage(as_texture(art), pic.Min, pic.Max, ImVec2(0, 0), ImVec2(1, 1), im_colour(fade(Colour{255, 255, 255, 255})));
+      kit::outline_inside(dl, pic, fade(p.line), 1, 0);
       x += 50;
     }
     const float text_w = 360 - 28 - (x - origin.x) - 24;
     float y = origin.y;
     float hx = x;
     if (!art) {
-      const StyledText glyph = glyph_text(glyph_utf8(app_glyph(pop.app, "")), tint, 15);
+      const StyledText glyph = glyph_text(glyph_utf8(app_glyph(pop.app, "")), fade(tint), 15);
       draw_styled_text(dl, glyph, ImVec2(hx, y));
       hx += styled_text_size(glyph).x + 6;
     }
-    const StyledText src = sized_text(source, 10.5f, tint);
+    const StyledText src = sized_text(source, 10.5f, fade(tint));
     draw_styled_text(dl, src, ImVec2(hx, y + 2));
     y += 18;
-    const StyledText summary = sized_text(one_line_ellipsized(pop.summary, 100), 15, p.strong);
+    const StyledText summary = sized_text(one_line_ellipsized(pop.summary, 100), 15, fade(p.strong));
     for (std::string_view line : wrap_styled_text(summary, text_w)) {
       StyledText part = summary;
       part.text = std::string(line);
@@ -87,7 +90,7 @@ void draw_notification_popups(DeckApp& app, Instant now) {
     }
     if (summary.text.empty()) y += styled_text_size(sized_text(" ", 15, p.strong)).y;
     if (!pop.body.empty()) {
-      const StyledText body = sized_text(one_line_ellipsized(pop.body, 180), 12, p.muted);
+      const StyledText body = sized_text(one_line_ellipsized(pop.body, 180), 12, fade(p.muted));
       for (std::string_view line : wrap_styled_text(body, text_w)) {
         StyledText part = body;
         part.text = std::string(line);
@@ -104,7 +107,7 @@ void draw_notification_popups(DeckApp& app, Instant now) {
       ImGui::SetTooltip("%s", tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
     }
     if (tap_counts(open)) opened = pop.id;
-    const StyledText cross = caption_text("×", p.muted);
+    const StyledText cross = caption_text("×", fade(p.muted));
     const ImVec2 cs = styled_text_size(cross);
     const ImRect close(ImVec2(content.Max.x + 24 - cs.x - 4, origin.y - 2), ImVec2(content.Max.x + 24, origin.y + cs.y + 2));
     Response r = kit::interact(close, ImGui::GetID("notif-close"), kit::Sense::Click);
