@@ -37,10 +37,4 @@ void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
          "everything that pops up on the PC shows up here too.");
 }
 
-void draw_addons_page(DeckApp& app, const Palette& p, Instant) {
-  header(app, p, "аддоны", "addons",
-         "пакеты расширяют деку и демон: темы, часы, плитки, звуки и действия на компьютере.",
-         "packages extend the deck and the daemon: themes, clocks, tiles, sounds and actions on the computer.");
-}
-
 }  // namespace vtl

@@ -23,7 +23,7 @@ void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 // draw_ha_page: ha/ha_page.hpp
 // draw_binds_page: binds/binds_page.hpp
-void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
+// draw_addons_page: addons/addons_page.hpp
 // draw_settings_page: pages/settings.hpp
 // draw_look_page: pages/look.hpp
 
