@@ -13,6 +13,7 @@
 
 #include "addons/addon_install.hpp"
 #include "addons/addon_package.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -371,11 +372,18 @@ Status remove_addon_folder_of(const InstalledAddon& addon) {
     return err(errno_text(EINVAL));
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(folder, ec);
-  if (fs::is_symlink(st))
+  if (!fs::exists(st)) return {};
+  if (fs::is_symlink(st)) {
     fs::remove(folder, ec);  // the link only; what it points at is not ours
-  else if (fs::exists(st))
-    fs::remove_all(folder, ec);
-  if (ec) return err(ec.message());
+    if (ec) return err(ec.message());
+  } else {
+    // Moved out of the listing first, so a failure leaves the addon whole
+    // and a deletion that stops halfway leaves only a hidden leftover.
+    const fs::path aside = folder.parent_path() / (std::string(kAddonSwapPrefix) + "removed-" + random_hex(6));
+    fs::rename(folder, aside, ec);
+    if (ec) return err(ec.message());
+    fs::remove_all(aside, ec);
+  }
   forget_addon_listing();
   return {};
 }
