@@ -1,11 +1,13 @@
 // The addons page drawn: import, store and one card per installed addon.
 // Drawing only records taps; apply_addons_page_taps acts on them at the end.
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include "addons/addons_page.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <set>
 
@@ -127,17 +129,27 @@ void store_section(DeckApp& app, const Palette& p, const std::set<std::string>& 
 
   ImGui::Dummy(ImVec2(0, 2));
   const float avail = ImGui::GetContentRegionAvail().x;
-  const int columns = package_grid_columns(avail);
-  const float width = package_card_width(avail, columns);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  note_control("package grid", ImRect(origin, origin + ImVec2(avail, 1.0f)));
+  const auto columns = static_cast<std::size_t>(package_grid_columns(avail));
+  const float width = package_card_width(avail, static_cast<int>(columns));
   std::optional<CatalogEntry> install;
-  for (std::size_t i = 0; i < s.store_entries.size(); ++i) {
-    const CatalogEntry& e = s.store_entries[i];
-    ImGui::PushID(static_cast<int>(i));
-    if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine(0.0f, 8.0f);
-    package_card(app, p, e, ids.contains(e.id), width, install);
-    ImGui::PopID();
-    if ((i + 1) % static_cast<std::size_t>(columns) == 0 || i + 1 == s.store_entries.size())
-      ImGui::Dummy(ImVec2(0, 6));
+  for (std::size_t row = 0; row * columns < s.store_entries.size(); ++row) {
+    // Each card of a row starts at the row's top; the row is as tall as its
+    // tallest card.
+    const float top = ImGui::GetCursorScreenPos().y;
+    float bottom = top;
+    for (std::size_t c = 0; c < columns && row * columns + c < s.store_entries.size(); ++c) {
+      const std::size_t i = row * columns + c;
+      const CatalogEntry& e = s.store_entries[i];
+      ImGui::SetCursorScreenPos(ImVec2(origin.x + static_cast<float>(c) * (width + 8.0f), top));
+      ImGui::PushID(static_cast<int>(i));
+      package_card(app, p, e, ids.contains(e.id), width, install);
+      ImGui::PopID();
+      bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
+    ImGui::Dummy(ImVec2(0, 6));
   }
   if (install) taps.install = std::move(install);
 }
