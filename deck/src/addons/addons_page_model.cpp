@@ -221,10 +221,9 @@ Result<std::string> read_import_file(const fs::path& path, UiLang lang) {
   return bytes;
 }
 
-Result<InstalledAddon> import_addon(std::string_view typed, const std::optional<fs::path>& home, UiLang lang) {
-  const std::string_view t = trim(typed);
-  fs::path path(std::string{t});
-  if (t.starts_with("~/") && home) path = *home / std::string(t.substr(2));
+namespace {
+
+Result<InstalledAddon> import_by_kind(const fs::path& path, UiLang lang) {
   const ImportKind kind = import_kind(path);
   switch (kind) {
     case ImportKind::Missing: return err("нет такого пути: " + path.string());
@@ -241,7 +240,16 @@ Result<InstalledAddon> import_addon(std::string_view typed, const std::optional<
   if (kind == ImportKind::Json) return install_addon_json(path);
   auto bytes = read_import_file(path, lang);
   if (!bytes) return err(bytes.error());
-  auto installed = install_addon_bytes(stem_of(path).value_or("addon"), *bytes);
+  return install_addon_bytes(stem_of(path).value_or("addon"), *bytes);
+}
+
+}  // namespace
+
+Result<InstalledAddon> import_addon(std::string_view typed, const std::optional<fs::path>& home, UiLang lang) {
+  const std::string_view t = trim(typed);
+  fs::path path(std::string{t});
+  if (t.starts_with("~/") && home) path = *home / std::string(t.substr(2));
+  auto installed = import_by_kind(path, lang);
   if (!installed && installed.error() == kAddonCopyLimitText)
     return err(tr(lang, kAddonCopyLimitText.data(), kAddonCopyLimitTextEn.data()));
   return installed;
