@@ -79,3 +79,12 @@ TEST(TextHelpers, TrimLossyCase) {
   EXPECT_TRUE(ascii_eq_ignore_case("HeLLo", "hello"));
   EXPECT_FALSE(ascii_eq_ignore_case("ПРИ", "при"));
 }
+
+TEST(TextFill, InOrderAndUnsignedNumbers) {
+  EXPECT_EQ(vtl::fill_in_order("{} · {}", {"deck", "DualSense"}), "deck · DualSense");
+  EXPECT_EQ(vtl::fill_in_order("{}: {}", {"only"}), "only: {}");
+  EXPECT_EQ(vtl::fill_in_order("none", {"x"}), "none");
+  const std::pair<const char*, std::optional<std::uint32_t>> numbers[] = {
+      {"310", 310u}, {"+310", 310u}, {"++1", {}}, {"-1", {}}, {"", {}}, {"+", {}}, {" 1", {}}, {"4294967296", {}}};
+  for (const auto& [text, want] : numbers) EXPECT_EQ(vtl::parse_unsigned(text), want) << text;
+}

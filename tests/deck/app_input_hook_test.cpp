@@ -161,7 +161,7 @@ TEST_F(Hook, ButtonsNavigate) {
                          Page::Home};
   ASSERT_EQ(host.pages.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(host.pages[i].first, want[i]) << i;
-  EXPECT_TRUE(input.button_queue.empty());
+  EXPECT_TRUE(input.nav_code_queue.empty());
   EXPECT_GE(host.repaints, 1);
 
   // Outside the order the shoulders do nothing.
@@ -176,9 +176,9 @@ TEST_F(Hook, ButtonsNavigate) {
 TEST_F(Hook, QueueKeepsTheLastSixteen) {
   for (int i = 0; i < 16; ++i) queue_pointer_button(input, btn::A);
   queue_pointer_button(input, btn::B);
-  ASSERT_EQ(input.button_queue.size(), 16u);
-  EXPECT_EQ(input.button_queue.back(), btn::B);
-  EXPECT_EQ(input.button_queue.front(), btn::A);
+  ASSERT_EQ(input.nav_code_queue.size(), 16u);
+  EXPECT_EQ(input.nav_code_queue.back(), btn::B);
+  EXPECT_EQ(input.nav_code_queue.front(), btn::A);
 }
 
 TEST_F(Hook, LiveGamepadOrCaptureFreezesThePointer) {
@@ -189,7 +189,7 @@ TEST_F(Hook, LiveGamepadOrCaptureFreezesThePointer) {
     queue_pointer_button(input, btn::B);
     RawInput out = run();
     EXPECT_TRUE(out.events.empty());
-    EXPECT_TRUE(input.button_queue.empty());
+    EXPECT_TRUE(input.nav_code_queue.empty());
     EXPECT_EQ(host.backs, 0);
     EXPECT_FALSE(input.pointer_shown);
   }

@@ -87,20 +87,27 @@ std::vector<Row> rows() {
          EXPECT_EQ(f.app.link.pair_message, "no computer found. enter the address manually.");
        },
        std::nullopt, "", {}},
-      {"PadCreated", [](AppFixture& f) { f.app.link.pad_create_in_flight = true; },
+      {"PadCreated", [](AppFixture& f) { f.app.gamepad.pad_creating = true; },
        [](AppFixture& f) {
          vtl::PadCreated r{{"7", "deck pad", PadKind::DualSense}, "s3cret"};
          return JobMsg(JobMsg::PadCreated{f.origin(), r});
        },
        [](AppFixture& f) {
-         ASSERT_TRUE(f.app.link.current_pad);
-         EXPECT_EQ(f.app.link.current_pad->secret, "s3cret");
-         EXPECT_EQ(f.app.config.hosts[0].pad, f.app.link.current_pad);
+         ASSERT_TRUE(f.app.gamepad.active_pad);
+         EXPECT_EQ(f.app.gamepad.active_pad->secret, "s3cret");
+         EXPECT_EQ(f.app.config.hosts[0].pad, f.app.gamepad.active_pad);
          EXPECT_TRUE(f.app.link.pad_live);
-         EXPECT_FALSE(f.app.link.pad_create_in_flight);
+         EXPECT_FALSE(f.app.gamepad.pad_creating);
          EXPECT_EQ(f.saves.size(), 1u);
        },
        ToastKind::Info, "pad created: «deck pad»", {SoundCue::Notify}},
+      {"PadTargetFound",
+       [](AppFixture& f) {
+         f.app.gamepad.target_request = 3;
+         f.app.link.pad_live = true;
+       },
+       [](AppFixture&) { return JobMsg(JobMsg::PadTargetFound{3, "desk.lan", std::nullopt}); }, none,
+       ToastKind::Error, "no address for the gamepad stream: desk.lan", {SoundCue::Error}},
       {"MonitorStarted", [](AppFixture& f) { f.app.link.computer_status = status_named("pc"); },
        [](AppFixture& f) {
          MonitorStatus m;
@@ -381,7 +388,7 @@ TEST(ApplyJobMsg, LateRepliesOfAnotherComputerChangeNothing) {
   c.hosts.push_back(test::test_host("pc2", "other"));
   AppFixture f(c);
   f.app.lang = UiLang::English;
-  f.app.link.current_pad = DeckPad{"9", "pad", PadKind::Xbox360, "k", 1};
+  f.app.gamepad.active_pad = DeckPad{"9", "pad", PadKind::Xbox360, "k", 1};
   const JobOrigin old = f.origin();
   // Switch to pc2 the way the computers page does.
   f.app.config.active_host = "pc2";
@@ -398,7 +405,7 @@ TEST(ApplyJobMsg, LateRepliesOfAnotherComputerChangeNothing) {
 
   EXPECT_EQ(f.app.config, before);
   EXPECT_FALSE(f.app.link.computer_status);
-  EXPECT_EQ(f.app.link.current_pad->id, "9");
+  EXPECT_EQ(f.app.gamepad.active_pad->id, "9");
   EXPECT_EQ(f.app.notes.after_id, 0u) << "the new computer's feed starts at 0";
   EXPECT_TRUE(f.app.notes.live.empty());
   EXPECT_FALSE(f.app.toast);
@@ -461,16 +468,16 @@ TEST(ApplyJobMsg, DaemonRestartForgetsHomeAssistantData) {
 TEST(ApplyJobMsg, StatusWithoutTheDecksPadForgetsIt) {
   AppFixture f;
   f.app.lang = UiLang::English;
-  f.app.link.current_pad = DeckPad{"3", "pad", PadKind::Xbox360, "k", 1};
-  f.app.config.hosts[0].pad = f.app.link.current_pad;
+  f.app.gamepad.active_pad = DeckPad{"3", "pad", PadKind::Xbox360, "k", 1};
+  f.app.config.hosts[0].pad = f.app.gamepad.active_pad;
   f.app.link.pad_live = true;
   DaemonStatus s = status_named("desk");
   s.pads = {PadInfo{"3", "pad", PadKind::Xbox360}};
   f.apply(JobMsg::Status{f.origin(), s});
-  EXPECT_TRUE(f.app.link.current_pad);
+  EXPECT_TRUE(f.app.gamepad.active_pad);
 
   f.apply(JobMsg::Status{f.origin(), status_named("desk")});
-  EXPECT_FALSE(f.app.link.current_pad);
+  EXPECT_FALSE(f.app.gamepad.active_pad);
   EXPECT_FALSE(f.app.config.hosts[0].pad);
   EXPECT_FALSE(f.app.link.pad_live);
   EXPECT_EQ(f.saves.size(), 1u);
@@ -498,21 +505,6 @@ TEST(ApplyJobMsg, PadStreamTargetAndItsEnd) {
   ASSERT_TRUE(off && none);
   EXPECT_EQ(*off, PadStreamControl{PadStreamControl::Live{false}});
   EXPECT_EQ(*none, PadStreamControl{PadStreamControl::Target{std::nullopt}});
-}
-
-TEST(ApplyJobMsg, PadStreamAddress) {
-  using Want = std::optional<std::pair<std::string, std::uint16_t>>;
-  const std::pair<const char*, Want> cases[] = {
-      {"http://10.0.0.2:47830", Want{{"10.0.0.2", 47831}}},
-      {"http://desk.local", Want{{"desk.local", 47831}}},
-      {"https://desk.local:9000/api", Want{{"desk.local", 9001}}},
-      {"http://[fe80::1]:5000", Want{{"fe80::1", 5001}}},
-      {"http://[fe80::1]", Want{{"fe80::1", 47831}}},
-      {"http://desk:65535", std::nullopt},
-      {"http://desk:x", std::nullopt},
-      {"http://:47830", std::nullopt},
-  };
-  for (const auto& [url, want] : cases) EXPECT_EQ(pad_stream_address(url), want) << url;
 }
 
 TEST(ApplyJobMsg, MonitorReplies) {

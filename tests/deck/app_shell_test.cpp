@@ -80,14 +80,14 @@ TEST(Construction, FirstComputerBecomesActiveWithItsPad) {
   c.hosts[0].pad = DeckPad{"1", "pad", PadKind::DualSense, "k", 5};
   AppFixture f(c);
   EXPECT_EQ(f.app.config.active_host, "a");
-  EXPECT_EQ(f.app.link.current_pad, c.hosts[0].pad);
+  EXPECT_EQ(f.app.gamepad.active_pad, c.hosts[0].pad);
   EXPECT_EQ(f.app.nav.page, Page::Settings);
   EXPECT_TRUE(f.saves.empty()) << "written by the next save";
 
   c.active_host = "gone";
   AppFixture g(c);
   EXPECT_EQ(g.app.config.active_host, "gone") << "an unknown id stays";
-  EXPECT_FALSE(g.app.link.current_pad);
+  EXPECT_FALSE(g.app.gamepad.active_pad);
 }
 
 TEST(Construction, FirstPage) {

@@ -15,6 +15,7 @@
 #include "binds/binds_page.hpp"
 #include "binds/editor_model.hpp"
 #include "control/control.hpp"
+#include "gamepad/gamepad.hpp"
 #include "ha/ha_page_model.hpp"
 #include "link/computer_link.hpp"
 #include "support/deck_app_fixture.hpp"
@@ -48,6 +49,15 @@ const std::vector<PageRow>& page_rows() {
       {Page::Control, "", {}},
       {Page::Bluetooth, "", {}},
       {Page::Gamepad, "", {}},
+      {Page::Gamepad, "a live pad with a control selected",
+       [](DeckApp& a) {
+         a.gamepad.active_pad = DeckPad{"1f", "pad", PadKind::Xbox360, "k", 1};
+         a.link.pad_live = true;
+         a.gamepad.selected_control = 0;
+         a.input.feed.reader_notices = {"no-devices"};
+         a.binds.last_key_press = KeyPress{"A", 304, {}};
+         a.binds.last_gesture = std::make_pair(GestureSpec{}, Instant{});
+       }},
       {Page::Media, "", {}},
       {Page::Screen, "", {}},
       {Page::Audio, "", {}},

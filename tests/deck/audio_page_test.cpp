@@ -16,6 +16,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -70,35 +71,15 @@ TEST(AudioModel, InformationLine) {
   EXPECT_EQ(audio_error_line("mine", st), "mine");
 }
 
-class AudioPage {
+class AudioPage : public test::PageFrames {
  public:
-  AudioPage() {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  AudioPage() : PageFrames(draw_audio_page, ImVec2(1280, 2600)) {
     f.app.nav.page = Page::Audio;
+    after = [](DeckApp& app, Instant now) {
+      draw_move_sound_dialog(app, now);
+      run_due_save(app, now);
+    };
   }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_audio_page(f.app, palette_for_mode(ui.context()), f.clock.now());
-    ImGui::End();
-    draw_move_sound_dialog(f.app, f.clock.now());
-    run_due_save(f.app, f.clock.now());
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-    frames(1);
-  }
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2600)};
-  test::AppFixture f;
 };
 
 TEST(AudioPageFrames, NoStatusHeld) {

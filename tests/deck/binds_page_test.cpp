@@ -136,6 +136,7 @@ TEST(BindCapture, TypedNameStaysAndNoEditorStillEndsTheCapture) {
   b.key(704, "L4");
   b.frame();
   EXPECT_EQ(b.editor().name, "mine");
+  b.key(704, "L4", false);  // a press still held never reaches a capture
 
   b.f.app.binds.bind_editor.reset();
   start_bind_capture(b.f.app, b.f.clock.now());
@@ -161,9 +162,9 @@ TEST(BindCapture, GestureThenTheGuardThenANewCapture) {
   b.f.app.config.global_gestures = true;
   b.f.app.nav.page = Page::Home;
   b.f.clock.advance(500ms);
-  EXPECT_TRUE(take_capture_input(b.f.app, InputEvent{InputEvent::Gesture{swipe(GestureDir::Left, 3)}}, b.f.clock.now()));
+  EXPECT_TRUE(capture_gesture(b.f.app, swipe(GestureDir::Left, 3), b.f.clock.now()));
   b.f.clock.advance(500ms);
-  EXPECT_FALSE(take_capture_input(b.f.app, InputEvent{InputEvent::Gesture{swipe(GestureDir::Left, 3)}}, b.f.clock.now()))
+  EXPECT_FALSE(capture_gesture(b.f.app, swipe(GestureDir::Left, 3), b.f.clock.now()))
       << "after 0.9 s the gesture goes on to the binds";
 
   // A new capture right after a gesture capture takes its first gesture.

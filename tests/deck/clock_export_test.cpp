@@ -10,6 +10,7 @@
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "support/temp_env.hpp"
 #include "support/zip_entries.hpp"
 #include "theme/style.hpp"
@@ -73,12 +74,10 @@ TEST(ExportTarget, FolderFileOrRefusal) {
 }
 
 // The clock page with an export folder named by the user-dirs file.
-class ExportPage {
+class ExportPage : public test::PageFrames {
  public:
-  ExportPage() {
-    apply_theme(ui.context(), true);
+  ExportPage() : PageFrames(clock_page, ImVec2(1280, 2400)) {
     write_file(home.config_home() / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/exports/deck\"\n");
-    f.app.lang = UiLang::English;
     f.app.nav.page = Page::Clock;
     std::tm t{};
     t.tm_hour = 9;
@@ -88,26 +87,10 @@ class ExportPage {
     f.app.config.style.css = "--bg: #101010;\n--accent: #ff0000;\n";
   }
   fs::path exports() const { return home.home() / "exports" / "deck"; }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  std::function<void()> drawer() {
-    return [this] {
-      ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      clock_page(f.app, palette_for_mode(true), f.clock.now());
-      ImGui::End();
-    };
-  }
   void tap(std::string_view label) {
     frames(2);
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
+    PageFrames::tap(label);
   }
-
-  test::TempHome home;
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2400)};
-  test::AppFixture f;
 };
 
 TEST(ClockExport, ClockAndThemePackagesReadBack) {

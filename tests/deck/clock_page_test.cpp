@@ -12,6 +12,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "support/temp_env.hpp"
 #include "theme/style.hpp"
 #include "util/text.hpp"
@@ -61,35 +62,12 @@ TEST(ClockRepaint, PaceByFace) {
   EXPECT_EQ(stage_repaint_ms(true, 30, ClockCfg{}), 33);
 }
 
-class ClockPage {
+class ClockPage : public test::PageFrames {
  public:
-  ClockPage() {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  ClockPage() : PageFrames(clock_page, ImVec2(1280, 2400)) {
     f.app.nav.page = Page::Clock;
     f.app.services.local_time = [] { return std::optional<std::tm>(std::tm{}); };
   }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    clock_page(f.app, palette_for_mode(true), f.clock.now());
-    ImGui::End();
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-  }
-
-  test::TempHome home;
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2400)};
-  test::AppFixture f;
 };
 
 TEST(ClockPageCard, AToggleChangesTheLiveFaceAndSavesOnceLater) {

@@ -19,6 +19,7 @@
 #include "support/draw_text_probe.hpp"
 #include "support/ha_entity_sample.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "support/loopback_http.hpp"
 #include "support/qr_read.hpp"
 #include "theme/style.hpp"
@@ -38,37 +39,12 @@ DeckConfig own_server() {
   return c;
 }
 
-class HaPage {
+class HaPage : public test::PageFrames {
  public:
-  explicit HaPage(DeckConfig config = test::AppFixture::with_host()) : f(std::move(config)) {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  explicit HaPage(DeckConfig config = test::AppFixture::with_host())
+      : PageFrames(draw_ha_page, ImVec2(1280, 1400), std::move(config)) {
     f.app.nav.page = Page::Ha;
     f.app.services.lan_address = [] { return std::optional<std::string>("127.0.0.1"); };
-  }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_ha_page(f.app, palette_for_mode(ui.context()), f.clock.now());
-    ImGui::End();
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-    frames(1);
-  }
-  void tap_text(std::string_view text, int occurrence = 0) {
-    const auto at = test::drawn_text_centre(ui.draw_data(), text, occurrence);
-    ASSERT_TRUE(at) << "not drawn: " << text;
-    ui.click(*at, drawer(), true);
-    frames(1);
   }
   void with_entities() {
     vtl::HaStates s;
@@ -79,9 +55,6 @@ class HaPage {
     s.presets = {HaPreset{"p1", "Movie", "", {{"light.a", "turn_off", nullptr}}}};
     f.apply(JobMsg::HaStates{f.origin(), s, f.app.ha.source});
   }
-
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 1400)};
-  test::AppFixture f;
 };
 
 TEST(HaPageFrames, TheThreeStates) {

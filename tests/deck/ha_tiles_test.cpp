@@ -16,6 +16,7 @@
 #include "support/ha_entity_sample.hpp"
 #include "support/ha_home_fixture.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 #include "util/unicode_case.hpp"
 
@@ -24,11 +25,10 @@ namespace {
 
 using test::find_drawn_text;
 
-class TilesPage {
+// Tall enough for every tile of the home on one screen, wide enough for 3 columns.
+class TilesPage : public test::PageFrames {
  public:
-  TilesPage() : f(test::AppFixture::with_host()) {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  TilesPage() : PageFrames(draw_ha_page, ImVec2(1640, 9000)) {
     f.app.nav.page = Page::Ha;
     f.app.link.computer_status = DaemonStatus{};
     f.app.link.computer_status->ha.configured = true;
@@ -41,34 +41,6 @@ class TilesPage {
     s.categories = {HaCategory{"c1", "Evening", {"light.bed", "light.strip"}}};
     f.apply(JobMsg::HaStates{f.origin(), s, f.app.ha.source});
   }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_ha_page(f.app, palette_for_mode(ui.context()), f.clock.now());
-    ImGui::End();
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  void tap_text(std::string_view text) {
-    const auto at = test::drawn_text_centre(ui.draw_data(), text);
-    ASSERT_TRUE(at) << "not drawn: " << text;
-    ui.click(*at, drawer(), true);
-    frames(1);
-  }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-    frames(1);
-  }
-
-  // Tall enough for every tile of the home on one screen, wide enough for 3 columns.
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1640, 9000)};
-  test::AppFixture f;
 };
 
 TEST(HaTilesFrames, TheWholeHomeWithEveryKindOfCard) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -10,60 +8,17 @@
 
 #include "input/coordinator.hpp"
 #include "support/manual_clock.hpp"
+#include "support/pad_listener.hpp"
 
 using namespace vtl;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A UDP receiver on a loopback port: what the computer's daemon would see.
-class Receiver6or4 {
- public:
-  explicit Receiver6or4(int family) : family_(family) {
-    fd_ = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_storage sa{};
-    socklen_t len;
-    if (family == AF_INET) {
-      auto& a = reinterpret_cast<sockaddr_in&>(sa);
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      len = sizeof a;
-    } else {
-      auto& a = reinterpret_cast<sockaddr_in6&>(sa);
-      a.sin6_family = AF_INET6;
-      a.sin6_addr = in6addr_loopback;
-      len = sizeof a;
-    }
-    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), len) == 0 &&
-          ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
-    if (ok_) port_ = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in&>(sa).sin_port
-                                              : reinterpret_cast<sockaddr_in6&>(sa).sin6_port);
-  }
-  ~Receiver6or4() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool ok() const { return ok_; }
-  PadTarget target(std::uint32_t pad, std::string secret) const {
-    return PadTarget{*literal_socket_address(family_ == AF_INET ? "127.0.0.1" : "[::1]", port_), pad, std::move(secret)};
-  }
-  // Datagrams sent so far; loopback delivers before sendto returns.
-  std::vector<std::vector<std::uint8_t>> take() {
-    std::vector<std::vector<std::uint8_t>> out;
-    std::uint8_t buf[256];
-    for (;;) {
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n < 0) break;
-      out.emplace_back(buf, buf + n);
-    }
-    return out;
-  }
-
- private:
-  int family_;
-  int fd_ = -1;
-  bool ok_ = false;
-  std::uint16_t port_ = 0;
-};
+// Where the coordinator streams to: the listener's loopback address.
+PadTarget target_of(const test::PadListener& l, int family, std::uint32_t pad, std::string secret) {
+  return PadTarget{*literal_socket_address(family == AF_INET ? "127.0.0.1" : "[::1]", l.port), pad, std::move(secret)};
+}
 
 std::uint32_t seq_of(const std::vector<std::uint8_t>& p) { return p[12] | p[13] << 8 | p[14] << 16 | std::uint32_t(p[15]) << 24; }
 
@@ -103,7 +58,7 @@ struct Rig {
 }  // namespace
 
 TEST(Coordinator, StreamsToIpv4AndIpv6WithOneSequence) {
-  Receiver6or4 v4(AF_INET), v6(AF_INET6);
+  test::PadListener v4(AF_INET), v6(AF_INET6);
   ASSERT_TRUE(v4.ok());
   Rig r;
   r.c->start({"pad · /dev/input/event3"}, true);
@@ -111,9 +66,9 @@ TEST(Coordinator, StreamsToIpv4AndIpv6WithOneSequence) {
 
   r.key(304);
   r.live(true);
-  r.target(v4.target(0x0a0b0c0d, "abc"));
+  r.target(target_of(v4, AF_INET, 0x0a0b0c0d, "abc"));
   r.pass();
-  auto first = v4.take();
+  auto first = v4.take_datagrams();
   ASSERT_EQ(first.size(), 1u) << "the first packet goes out in the pass that takes the target";
   PadState held;
   held.buttons = pad_button::A;
@@ -122,22 +77,22 @@ TEST(Coordinator, StreamsToIpv4AndIpv6WithOneSequence) {
 
   // At most one every 16 ms, whether anything changed or not.
   r.pass(10ms);
-  EXPECT_TRUE(v4.take().empty());
+  EXPECT_TRUE(v4.take_datagrams().empty());
   r.pass(6ms);
-  auto second = v4.take();
+  auto second = v4.take_datagrams();
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(seq_of(second[0]), 2u);
 
   // Clock readings from before the last packet count as no time passed.
   r.clock.advance(-1s);
   r.pass();
-  EXPECT_TRUE(v4.take().empty());
+  EXPECT_TRUE(v4.take_datagrams().empty());
   r.clock.advance(1s);
 
   if (v6.ok()) {
-    r.target(v6.target(7, ""));
+    r.target(target_of(v6, AF_INET6, 7, ""));
     r.pass();
-    auto over6 = v6.take();
+    auto over6 = v6.take_datagrams();
     ASSERT_EQ(over6.size(), 1u);
     EXPECT_EQ(seq_of(over6[0]), 3u) << "a new target keeps counting";
     const SecretDigest empty = secret_digest("");
@@ -148,29 +103,29 @@ TEST(Coordinator, StreamsToIpv4AndIpv6WithOneSequence) {
   r.target(std::nullopt);
   r.pass(20ms);
   r.pass(20ms);
-  EXPECT_TRUE(v4.take().empty());
-  EXPECT_TRUE(v6.take().empty());
-  r.target(v4.target(1, "abc"));
+  EXPECT_TRUE(v4.take_datagrams().empty());
+  EXPECT_TRUE(v6.take_datagrams().empty());
+  r.target(target_of(v4, AF_INET, 1, "abc"));
   r.pass();
-  auto resumed = v4.take();
+  auto resumed = v4.take_datagrams();
   ASSERT_EQ(resumed.size(), 1u);
   EXPECT_EQ(seq_of(resumed[0]), v6.ok() ? 4u : 3u);
 }
 
 TEST(Coordinator, LastLiveOfAPassWins) {
-  Receiver6or4 v4(AF_INET);
+  test::PadListener v4(AF_INET);
   ASSERT_TRUE(v4.ok());
   Rig r;
-  r.target(v4.target(1, "s"));
+  r.target(target_of(v4, AF_INET, 1, "s"));
   r.live(true);
   r.live(false);
   r.pass();
   r.pass(20ms);
-  EXPECT_TRUE(v4.take().empty());
+  EXPECT_TRUE(v4.take_datagrams().empty());
   r.live(false);
   r.live(true);
   r.pass(1ms);
-  EXPECT_EQ(v4.take().size(), 1u);
+  EXPECT_EQ(v4.take_datagrams().size(), 1u);
 }
 
 TEST(Coordinator, AppliesAtMost129EventsAPass) {

@@ -9,6 +9,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -17,37 +18,13 @@ namespace {
 using namespace std::chrono_literals;
 using test::find_drawn_text;
 
-class MediaPage {
+class MediaPage : public test::PageFrames {
  public:
-  MediaPage() {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
-    f.app.nav.page = Page::Media;
-  }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_media_page(f.app, palette_for_mode(ui.context()), f.clock.now());
-    ImGui::End();
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-    frames(1);
-  }
+  MediaPage() : PageFrames(draw_media_page, ImVec2(1280, 1400)) { f.app.nav.page = Page::Media; }
   void online() {
     f.app.link.computer_status = DaemonStatus{};
     f.app.link.status_received_at = f.clock.now();
   }
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 1400)};
-  test::AppFixture f;
 };
 
 TEST(MediaPageFrames, OfflineWithNothingKnown) {

@@ -105,7 +105,7 @@ TEST(HomeCards, InBetweenStates) {
   const Palette p = default_dark_palette();
   AppFixture f;
   f.app.lang = UiLang::English;
-  f.app.link.current_pad = DeckPad{"pad1", "Deck pad"};
+  f.app.gamepad.active_pad = DeckPad{"pad1", "Deck pad"};
   f.app.link.computer_status = DaemonStatus{};
   f.app.bt.status = BluetoothStatus{};  // reported, but no adapter
   f.app.timers.pomodoro = {1500, 90, 0, PomodoroPhase::LongBreak, true, false};

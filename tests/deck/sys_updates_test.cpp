@@ -16,6 +16,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "support/job_wait.hpp"
 #include "support/release_host.hpp"
 #include "support/temp_env.hpp"
@@ -44,44 +45,23 @@ FoundRelease release(const std::string& version, bool newer, std::vector<Release
   return r;
 }
 
-class SettingsCards {
+class SettingsCards : public test::PageFrames {
  public:
-  SettingsCards() {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
-  }
-  void body() {
-    f.app.last_frame_at = f.clock.now();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    const Palette p = palette_for_mode(true);
-    draw_components_section(f.app, p);
-    draw_updates_card(f.app, p);
-    ImGui::End();
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
+  SettingsCards()
+      : PageFrames(
+            [](DeckApp& app, const Palette& p, Instant now) {
+              app.last_frame_at = now;
+              draw_components_section(app, p);
+              draw_updates_card(app, p);
+            },
+            ImVec2(1280, 1400)) {}
   // A long text wraps, so its letters are counted instead.
   std::size_t drawn_count(char32_t cp) {
     std::size_t n = 0;
     for (const auto& g : test::drawn_glyphs(ui.draw_data())) n += g.cp == cp;
     return n;
   }
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-    frames(1);
-  }
   SystemState& sys() { return f.app.sys; }
-
-  test::TempHome home;
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 1400)};
-  test::AppFixture f;
 };
 
 TEST(UpdatesCardFrames, EveryState) {

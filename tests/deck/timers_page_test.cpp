@@ -13,6 +13,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 #include "timers/timers.hpp"
 #include "timers/timers_page.hpp"
@@ -23,40 +24,15 @@ namespace {
 using namespace std::chrono_literals;
 using test::find_drawn_text;
 
-class TimersPage {
+class TimersPage : public test::PageFrames {
  public:
-  TimersPage() {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  TimersPage() : PageFrames(timers_page, ImVec2(1280, 1400)) {
     f.app.nav.page = Page::Timers;
-  }
-  // The page as the page area draws it, then the frame's deferred save.
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    timers_page(f.app, palette_for_mode(ui.context()), f.clock.now());
-    ImGui::End();
-    run_due_save(f.app, f.clock.now());
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
-  // Taps the button noted under its label in the latest frame.
-  void tap(std::string_view label) {
-    const auto at = control_rect(label);
-    ASSERT_TRUE(at) << "not drawn: " << label;
-    ui.click(at->GetCenter(), drawer(), true);
-    frames(1);
+    after = [](DeckApp& app, Instant now) { run_due_save(app, now); };
   }
   CountdownState& countdown() { return f.app.timers.countdown; }
   StopwatchState& stopwatch() { return f.app.timers.stopwatch; }
   PomodoroState& pomodoro() { return f.app.timers.pomodoro; }
-
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 1400)};
-  test::AppFixture f;
 };
 
 TEST(TimersPageFrames, EveryPanelState) {
@@ -115,8 +91,9 @@ TEST(TimersPageFrames, EveryPanelState) {
     for (const std::string& t : c.shown) EXPECT_TRUE(page.shows(t)) << "missing: " << t;
     for (const std::string& t : c.hidden) EXPECT_FALSE(page.shows(t)) << "unexpected: " << t;
     // "next" is also in a switch's label: the button makes it twice.
-    if (page.f.app.timers.timer_mode == TimerMode::Pomodoro)
+    if (page.f.app.timers.timer_mode == TimerMode::Pomodoro) {
       EXPECT_EQ(find_drawn_text(page.ui.draw_data(), "next", 1).has_value(), page.f.app.timers.pomodoro.waiting);
+    }
   }
 }
 

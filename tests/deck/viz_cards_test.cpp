@@ -14,6 +14,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/page_frames.hpp"
 #include "theme/style.hpp"
 #include "viz_stage/viz_stage.hpp"
 
@@ -23,47 +24,21 @@ namespace {
 using namespace std::chrono_literals;
 using test::find_drawn_text;
 
-using PageBody = void (*)(DeckApp&, const Palette&, Instant);
-
-class Cards {
+class Cards : public test::PageFrames {
  public:
-  explicit Cards(PageBody page) : page_(page) {
-    apply_theme(ui.context(), true);
-    f.app.lang = UiLang::English;
+  explicit Cards(Body page) : PageFrames(std::move(page), ImVec2(1280, 2400)) {
+    after = [](DeckApp& app, Instant now) { run_due_save(app, now); };
     frames(2);
   }
-  void body() {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    page_(f.app, palette_for_mode(ui.context()), f.clock.now());
-    ImGui::End();
-    run_due_save(f.app, f.clock.now());
-  }
-  std::function<void()> drawer() {
-    return [this] { body(); };
-  }
-  void frames(int n = 1) { ui.frames(n, drawer()); }
-  bool shows(std::string_view text) { return find_drawn_text(ui.draw_data(), text).has_value(); }
   ImRect box(std::string_view text, int occurrence = 0) {
     auto b = find_drawn_text(ui.draw_data(), text, occurrence);
     EXPECT_TRUE(b) << "not drawn: " << text;
     return b.value_or(ImRect(-100, -100, -99, -99));
   }
-  void tap(ImVec2 at) {
-    ui.click(at, drawer(), true);
-    frames(1);
-  }
-  void tap_text(std::string_view text, int occurrence = 0) { tap(box(text, occurrence).GetCenter()); }
-  void tap_control(std::string_view label) {
-    const auto r = control_rect(label);
-    ASSERT_TRUE(r) << "not drawn: " << label;
-    tap(r->GetCenter());
-  }
   // The switch drawn left of its label.
   void tap_switch_of(std::string_view label, int occurrence = 0) {
     const ImRect b = box(label, occurrence);
-    tap(ImVec2(b.Min.x - 8 - 26, b.GetCenter().y));
+    tap_at(ImVec2(b.Min.x - 8 - 26, b.GetCenter().y));
   }
   // Drags a slider row's knob (the n-th `label`, value text `value`) by dx.
   void drag_slider(std::string_view label, int occurrence, std::string_view value, float dx) {
@@ -97,11 +72,7 @@ class Cards {
   }
   VizCfg& viz() { return f.app.config.viz; }
 
-  test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, ImVec2(1280, 2400)};
-  test::AppFixture f;
-
  private:
-  PageBody page_;
   float knob_fraction_ = 0;
   std::size_t saves_before_ = 0;
 };
@@ -115,7 +86,7 @@ TEST(VizSettingsCard, OffShowsOnlyTheHeaderAndNote) {
   for (const char* hidden : {"in the shade", "shape", "sensitivity", "placement", "reset placement"})
     EXPECT_FALSE(page.shows(hidden)) << hidden;
 
-  page.tap_control("viz-enabled");
+  page.tap("viz-enabled");
   EXPECT_TRUE(page.viz().enabled);
   page.frames(1);
   for (const char* shown : {"in the shade", "shape", "sensitivity", "cava look", "placement", "reset placement",
@@ -200,21 +171,21 @@ TEST(VizSettingsCard, SliderDragIsWrittenOnce) {
 TEST(VizSettingsCard, AColourPickIsSaved) {
   Cards page(draw_audio_page);
   const ImRect swatch = *control_rect("viz-colour");
-  page.tap(swatch.GetCenter());
+  page.tap_at(swatch.GetCenter());
   ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
-  page.tap(ImVec2(swatch.Min.x + 30, swatch.Max.y + 40));
+  page.tap_at(ImVec2(swatch.Min.x + 30, swatch.Max.y + 40));
   EXPECT_EQ(page.viz().color.size(), 7u) << page.viz().color;
-  page.tap(swatch.GetCenter());
+  page.tap_at(swatch.GetCenter());
   EXPECT_EQ(page.saves_after_delay(), 1u);
   EXPECT_EQ(page.f.saves.back().viz.color, page.viz().color);
 }
 
 TEST(StripPlacementCard, MapSideOffsetsAndReset) {
   Cards page(draw_audio_page);
-  page.tap_control("anchor-tr");
+  page.tap("anchor-tr");
   EXPECT_EQ(page.viz().anchor, "tr");
   EXPECT_EQ(page.saves_after_delay(), 1u);
-  page.tap_control("anchor-tr");
+  page.tap("anchor-tr");
   EXPECT_EQ(page.saves_after_delay(), 0u) << "the selected cell changes nothing";
 
   page.tap_text("right");
@@ -261,11 +232,11 @@ TEST(StageCard, ChipsSwitchesAndButtons) {
                {"place-tr", &VizCfg::stage_place, "tr"},       {"bg-black", &VizCfg::stage_bg, "black"},
                {"bg-accent", &VizCfg::stage_bg, "accent"}};
   for (const Chip& c : chips) {
-    page.tap_control(c.control);
+    page.tap(c.control);
     EXPECT_EQ(page.viz().*(c.field), c.value) << c.control;
   }
   EXPECT_EQ(page.saves_after_delay(), 1u);
-  page.tap_control("bg-accent");
+  page.tap("bg-accent");
   EXPECT_EQ(page.saves_after_delay(), 1u) << "a tap on the selected chip still counts";
 
   struct Switch {
@@ -296,21 +267,21 @@ TEST(StageCard, ChipsSwitchesAndButtons) {
   EXPECT_EQ(page.saves_after_delay(), 1u);
 
   // The header's and the stage's full-screen buttons.
-  page.tap_control("stage-full-screen");
+  page.tap("stage-full-screen");
   EXPECT_TRUE(page.f.app.nav.fullscreen_visualizer);
   page.f.app.nav.fullscreen_visualizer = false;
   page.frames(1);
-  page.tap_control("viz-full-screen");
+  page.tap("viz-full-screen");
   EXPECT_TRUE(page.f.app.nav.fullscreen_visualizer);
 }
 
 TEST(StageCard, AColourPickIsSaved) {
   Cards page(visualizer_page);
   const ImRect swatch = *control_rect("stage-colour");
-  page.tap(swatch.GetCenter());
+  page.tap_at(swatch.GetCenter());
   ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
-  page.tap(ImVec2(swatch.Min.x + 30, swatch.Max.y + 40));
-  page.tap(swatch.GetCenter());
+  page.tap_at(ImVec2(swatch.Min.x + 30, swatch.Max.y + 40));
+  page.tap_at(swatch.GetCenter());
   ASSERT_FALSE(page.viz().color.empty());
   EXPECT_EQ(page.saves_after_delay(), 1u) << "the pick is not lost when the app closes";
   EXPECT_EQ(page.f.saves.back().viz.color, page.viz().color);

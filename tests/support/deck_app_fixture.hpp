@@ -229,4 +229,12 @@ struct AppFixture {
   }
 };
 
+// Everything waiting on a channel, oldest first.
+template <class T>
+std::vector<T> drain(Receiver<T>& rx) {
+  std::vector<T> out;
+  while (auto v = rx.try_recv()) out.push_back(std::move(*v));
+  return out;
+}
+
 }  // namespace vtl::test

@@ -4,7 +4,6 @@
 // artefacts).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/deck_app.hpp"
@@ -12,15 +11,14 @@
 #include "binds/binds_model.hpp"
 #include "binds/editor_model.hpp"
 #include "config/config_json.hpp"
-#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
+#include "support/window_shot.hpp"
 #include "util/paths.hpp"
 
 namespace vtl {
 namespace {
 
-namespace fs = std::filesystem;
 
 DeckConfig binds_config(const char* lang) {
   DeckConfig config = default_deck_config();
@@ -123,20 +121,7 @@ TEST(BindsWindow, DefaultSetTappedTwiceAddsSixOnce) {
 }
 
 void shoot(const std::string& name, const std::function<void(DeckApp&)>& setup) {
-  test::TempHome home;
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  WindowOptions opts;
-  opts.max_frames = 8;
-  opts.screenshot = png;
-  DeckRunHooks hooks;
-  hooks.started = setup;
-  ASSERT_EQ(run_deck(opts, binds_config("en"), hooks), 0);
-  const auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, 1280);
-  EXPECT_GT(shot->sampled_colours, 3u);
+  test::shoot_window(name, binds_config("en"), setup);
 }
 
 TEST(BindsWindow, Screenshots) {

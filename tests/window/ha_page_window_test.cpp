@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <string>
 
@@ -18,15 +17,14 @@
 #include "support/fake_home_assistant.hpp"
 #include "support/ha_entity_sample.hpp"
 #include "support/loopback_http.hpp"
-#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
+#include "support/window_shot.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::FakeHomeAssistant;
 using test::ha_entity;
@@ -51,23 +49,10 @@ DeckConfig ha_config(bool own_server) {
 std::optional<std::string> loopback() { return "127.0.0.1"; }
 
 void shoot(const std::string& name, bool own_server, const std::function<void(DeckApp&)>& setup) {
-  test::TempHome home;
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  WindowOptions opts;
-  opts.max_frames = 8;
-  opts.screenshot = png;
-  DeckRunHooks hooks;
-  hooks.started = [&](DeckApp& app) {
+  test::shoot_window(name, ha_config(own_server), [&](DeckApp& app) {
     app.services.lan_address = loopback;
     setup(app);
-  };
-  ASSERT_EQ(run_deck(opts, ha_config(own_server), hooks), 0);
-  const auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, 1280);
-  EXPECT_GT(shot->sampled_colours, 3u);
+  });
 }
 
 TEST(HaPageWindow, ScreenshotOfEachState) {

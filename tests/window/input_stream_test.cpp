@@ -4,8 +4,6 @@
 // switched off, over IPv4 and IPv6.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,9 +14,11 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
+#include "gamepad/gamepad.hpp"
 #include "link/computer_link.hpp"
 #include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/pad_listener.hpp"
 #include "support/temp_env.hpp"
 
 namespace vtl {
@@ -26,49 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A UDP socket where the computer's virtual gamepad would listen.
-struct PadListener {
-  int fd = -1;
-  std::uint16_t port = 0;
-  explicit PadListener(int family, std::uint16_t want = 0) {
-    fd = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_storage sa{};
-    socklen_t len;
-    if (family == AF_INET) {
-      auto& a = reinterpret_cast<sockaddr_in&>(sa);
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      a.sin_port = htons(want);
-      len = sizeof a;
-    } else {
-      auto& a = reinterpret_cast<sockaddr_in6&>(sa);
-      a.sin6_family = AF_INET6;
-      a.sin6_addr = in6addr_loopback;
-      a.sin6_port = htons(want);
-      len = sizeof a;
-    }
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-      if (fd >= 0) ::close(fd);
-      fd = -1;
-      return;
-    }
-    port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in&>(sa).sin_port
-                                   : reinterpret_cast<sockaddr_in6&>(sa).sin6_port);
-  }
-  ~PadListener() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Packets of pad 0x1f taken so far.
-  int take() {
-    int n = 0;
-    std::uint8_t buf[128];
-    for (ssize_t got; (got = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-      if (got == 64 && std::string(buf, buf + 4) == "VTLI" && buf[8] == 0x1f) ++n;
-    return n;
-  }
-};
+using test::PadListener;
 
 bool devices_readable() {
   std::error_code ec;

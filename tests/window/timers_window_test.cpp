@@ -4,20 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "support/cue_players.hpp"
-#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
+#include "support/window_shot.hpp"
 
 namespace vtl {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // English, opening on the timers page: a paired computer makes the saved
@@ -31,20 +29,7 @@ DeckConfig timers_config() {
 }
 
 void shoot(const std::string& name, const std::function<void(TimersState&)>& setup) {
-  test::TempHome home;
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  WindowOptions opts;
-  opts.max_frames = 8;
-  opts.screenshot = png;
-  DeckRunHooks hooks;
-  hooks.started = [&](DeckApp& app) { setup(app.timers); };
-  ASSERT_EQ(run_deck(opts, timers_config(), hooks), 0);
-  const auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, 1280);
-  EXPECT_GT(shot->sampled_colours, 3u);
+  test::shoot_window(name, timers_config(), [&](DeckApp& app) { setup(app.timers); });
 }
 
 TEST(TimersWindow, ScreenshotOfEachMode) {

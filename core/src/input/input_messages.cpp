@@ -42,17 +42,17 @@ bool SocketAddress::operator==(const SocketAddress& o) const {
   return len == o.len && std::memcmp(&storage, &o.storage, len) == 0;
 }
 
-std::optional<SocketAddress> literal_socket_address(const std::string& host, std::uint16_t port) {
-  std::string h = host;
-  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-  if (h.empty()) return std::nullopt;
+namespace {
+// The first address getaddrinfo gives for a host and port.
+std::optional<SocketAddress> first_address(const std::string& host, std::uint16_t port, int flags) {
+  if (host.empty()) return std::nullopt;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_flags = flags | AI_NUMERICSERV;
   addrinfo* res = nullptr;
   const std::string service = std::to_string(port);
-  if (getaddrinfo(h.c_str(), service.c_str(), &hints, &res) != 0 || !res) return std::nullopt;
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0 || !res) return std::nullopt;
   SocketAddress out;
   if (res->ai_addrlen <= sizeof(out.storage)) {
     std::memcpy(&out.storage, res->ai_addr, res->ai_addrlen);
@@ -61,6 +61,18 @@ std::optional<SocketAddress> literal_socket_address(const std::string& host, std
   freeaddrinfo(res);
   if (out.len == 0) return std::nullopt;
   return out;
+}
+}  // namespace
+
+std::optional<SocketAddress> literal_socket_address(const std::string& host, std::uint16_t port) {
+  std::string h = host;
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  return first_address(h, port, AI_NUMERICHOST);
+}
+
+std::optional<SocketAddress> resolve_socket_address(const std::string& host, std::uint16_t port) {
+  if (auto literal = literal_socket_address(host, port)) return literal;
+  return first_address(host, port, 0);
 }
 
 std::string control_name(std::uint16_t code) {

@@ -128,6 +128,9 @@ struct SocketAddress {
 // A literal IPv4 or IPv6 address (brackets allowed, "%scope" kept) with a
 // port; no name lookup.
 std::optional<SocketAddress> literal_socket_address(const std::string& host, std::uint16_t port);
+// A literal address, else the first address of the system's name lookup
+// (blocks for the lookup's time).
+std::optional<SocketAddress> resolve_socket_address(const std::string& host, std::uint16_t port);
 
 struct PadTarget {
   SocketAddress addr;

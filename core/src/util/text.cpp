@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace vtl {
 namespace {
@@ -153,6 +154,30 @@ void set_in_string_list(std::vector<std::string>& list, std::string_view text, b
   } else {
     std::erase_if(list, [&](const std::string& s) { return s == text; });
   }
+}
+
+std::optional<std::uint32_t> parse_unsigned(std::string_view text, int base) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value, base);
+  if (text.empty() || ec != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+std::string fill_in_order(std::string_view tmpl, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(tmpl.size());
+  auto next = values.begin();
+  while (true) {
+    const auto at = tmpl.find("{}");
+    if (at == std::string_view::npos || next == values.end()) break;
+    out.append(tmpl.substr(0, at));
+    out.append(*next++);
+    tmpl.remove_prefix(at + 2);
+  }
+  out.append(tmpl);
+  return out;
 }
 
 std::string fill_template(std::string_view tmpl, const std::map<std::string, std::string>& values) {

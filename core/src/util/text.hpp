@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers shared by every subsystem. Texts are UTF-8.
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -28,6 +30,13 @@ struct IconName {
   const char* en;
 };
 std::span<const IconName> icon_table();
+
+// An unsigned 32-bit number in the base, one "+" allowed in front, nothing
+// else around it.
+std::optional<std::uint32_t> parse_unsigned(std::string_view text, int base = 10);
+
+// Each "{}" in turn replaced by the next value; extra "{}" stay.
+std::string fill_in_order(std::string_view tmpl, std::initializer_list<std::string_view> values);
 
 // Icon name (English, Russian) or a single character to the glyph text.
 std::optional<std::string> resolve_icon(std::string_view text);

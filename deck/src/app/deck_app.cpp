@@ -128,7 +128,7 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   // The first paired computer becomes active in memory; the next save
   // writes it.
   if (!config.active_host && !config.hosts.empty()) config.active_host = config.hosts.front().id;
-  if (const HostConfig* h = active_host(config)) app.link.current_pad = h->pad;
+  if (const HostConfig* h = active_host(config)) app.gamepad.active_pad = h->pad;
   app.nav.page = config.hosts.empty() ? Page::Computers : parse_page_name(config.last_page);
 
   app.dark = app.applied_dark = config.dark;

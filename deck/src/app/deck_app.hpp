@@ -31,6 +31,7 @@
 #include "config/deck_config.hpp"
 #include "control/control_state.hpp"
 #include "discovery/udp_probe.hpp"
+#include "gamepad/gamepad_state.hpp"
 #include "ha/ha_client.hpp"
 #include "ha/ha_state.hpp"
 #include "ha/service_calls.hpp"
@@ -128,6 +129,11 @@ struct AppServices {
   // The local wall-clock time of the clock face and of export names;
   // nothing when the conversion fails. Unset: the system's.
   std::function<std::optional<std::tm>()> local_time;
+  // Looks up the gamepad stream's host on a worker thread; empty: the
+  // system's resolver.
+  std::function<std::optional<SocketAddress>(const std::string& host, std::uint16_t port)> resolve_stream_host;
+  // Runs a matched bind's action; empty: run_action.
+  std::function<void(DeckApp&, const Action&, Instant)> run_action;
 };
 AppServices default_services();
 
@@ -159,6 +165,7 @@ struct DeckApp {
   Instant last_frame_at;  // this frame's time, for drawing that is handed none
 
   LinkState link;
+  GamepadState gamepad;
   NotificationState notes;
   AppListState apps;
   BluetoothState bt;

@@ -11,9 +11,9 @@
 
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
-#include "binds/bind_capture.hpp"
-#include "notifications/notification_rules.hpp"
+#include "binds/bind_match.hpp"
 #include "link/computer_link.hpp"
+#include "notifications/notification_rules.hpp"
 #include "theme/palette.hpp"
 #include "theme/widgets.hpp"
 #include "util/process.hpp"
@@ -160,7 +160,7 @@ struct Hook {
   void gamepad() {
     InputHookState& s = in();
     if (env.pad_live || env.capture_mode) {
-      s.button_queue.clear();
+      s.nav_code_queue.clear();
       return;
     }
     const float dt = std::clamp(raw.predicted_dt, 0.001f, 0.05f);
@@ -183,7 +183,7 @@ struct Hook {
       activity = true;
     }
     std::vector<std::uint16_t> codes;
-    codes.swap(s.button_queue);
+    codes.swap(s.nav_code_queue);
     bool click = false;
     for (std::uint16_t code : codes) {
       switch (code) {
@@ -534,8 +534,8 @@ bool is_pointer_button(std::uint16_t code) {
 
 void queue_pointer_button(InputHookState& s, std::uint16_t code) {
   if (!is_pointer_button(code)) return;
-  if (s.button_queue.size() > 15) s.button_queue.erase(s.button_queue.begin());
-  s.button_queue.push_back(code);
+  if (s.nav_code_queue.size() > 15) s.nav_code_queue.erase(s.nav_code_queue.begin());
+  s.nav_code_queue.push_back(code);
 }
 
 void finish_card_swipe(InputHookState& s, float x, TimePoint now) {
@@ -659,21 +659,6 @@ bool raw_event_from_sdl(const SDL_Event& ev, ImVec2 window_size, RawEvent& out) 
   }
 }
 
-std::uint16_t deck_code_from_sdl_button(int sdl_button) {
-  switch (sdl_button) {
-    case SDL_CONTROLLER_BUTTON_A: return btn::A;
-    case SDL_CONTROLLER_BUTTON_B: return btn::B;
-    case SDL_CONTROLLER_BUTTON_X: return 307;
-    case SDL_CONTROLLER_BUTTON_Y: return btn::Y;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return btn::LB;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return btn::RB;
-    case SDL_CONTROLLER_BUTTON_BACK: return btn::View;
-    case SDL_CONTROLLER_BUTTON_START: return btn::Menu;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return btn::Steam;
-    default: return 0;
-  }
-}
-
 namespace {
 
 class AppHookHost final : public HookHost {
@@ -687,12 +672,8 @@ class AppHookHost final : public HookHost {
       app_.services.play_cue(app_.config, cue == NavCue::Navigate ? SoundCue::Navigate : SoundCue::Back);
   }
   void gesture_event(const TouchGesture& g) override {
-    // A running capture (and the pause after one) takes the gesture first.
-    if (take_capture_input(app_, InputEvent{InputEvent::Gesture{gesture_spec_of(g)}}, now_)) return;
-    // The binds see gestures first once they match them; until then every
-    // gesture is recorded and goes to the global swipes.
     app_.hook.last_gesture = std::make_pair(g, now_);
-    handle_global_swipe(app_, g, now_);
+    handle_input_event(app_, InputEvent{InputEvent::Gesture{gesture_spec_of(g)}}, now_);
   }
   std::optional<unsigned> dragged_widget() override { return toolkit_dragged_widget(); }
   void request_repaint() override { vtl::request_repaint(); }
@@ -742,9 +723,10 @@ void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
   preprocess_raw_input(HookRefs{app.hook, app.nav, app.motion, app.cc, app.keyboard}, raw, env, host);
 }
 
-void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now) {
-  const GlobalSwipe action = global_swipe_action(app.config.global_gestures, g.source == 2,
-                                                 g.kind == GestureKind::Swipe, g.fingers, g.dir);
+void handle_global_swipe(DeckApp& app, const GestureSpec& g, TimePoint now) {
+  const SwipeDir dir = g.dir ? static_cast<SwipeDir>(*g.dir) : SwipeDir::None;
+  const GlobalSwipe action =
+      global_swipe_action(app.config.global_gestures, !g.pad, g.kind == GestureKind::Swipe, g.fingers, dir);
   switch (action) {
     case GlobalSwipe::NextPage:
     case GlobalSwipe::PreviousPage:
@@ -768,45 +750,9 @@ GestureSpec gesture_spec_of(const TouchGesture& g) {
   return spec;
 }
 
-bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code) {
-  const std::string text = std::to_string(code);
-  for (const Bind& b : binds) {
-    if (!b.enabled) continue;
-    if (const auto* btn = b.trigger.get_if<Trigger::Button>(); btn && btn->code == text) return true;
-    if (const auto* combo = b.trigger.get_if<Trigger::Combo>())
-      if (std::find(combo->codes.begin(), combo->codes.end(), text) != combo->codes.end()) return true;
-  }
-  return false;
-}
-
-// SDL closes its open controllers when it shuts down, before the pump goes.
-InputPump::~InputPump() = default;
-
+// The deck's buttons come from the input threads alone (through the binds'
+// navigation queue), so that a press is handled once.
 bool InputPump::event(const SDL_Event& ev) {
-  switch (ev.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-      if (!pad_) {
-        pad_ = SDL_GameControllerOpen(ev.cdevice.which);
-        if (pad_) pad_instance_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
-      }
-      return true;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      if (pad_ && ev.cdevice.which == pad_instance_) {
-        SDL_GameControllerClose(pad_);
-        pad_ = nullptr;
-        pad_instance_ = -1;
-      }
-      return true;
-    case SDL_CONTROLLERBUTTONDOWN: {
-      const std::uint16_t code = deck_code_from_sdl_button(ev.cbutton.button);
-      if (code && !app_.link.pad_live && !app_.binds.capture_mode && !button_claimed_by_bind(app_.config.binds, code))
-        queue_pointer_button(app_.hook, code);
-      return true;
-    }
-    case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERAXISMOTION: return true;
-    default: break;
-  }
   RawEvent e;
   if (!raw_event_from_sdl(ev, ImGui::GetIO().DisplaySize, e)) return false;
   raw_.events.push_back(std::move(e));

@@ -20,7 +20,6 @@
 #include "binds/bind.hpp"
 
 union SDL_Event;
-struct _SDL_GameController;
 
 namespace vtl {
 
@@ -123,7 +122,7 @@ struct PointerPress {
 };
 
 struct InputHookState {
-  std::vector<std::uint16_t> button_queue;
+  std::vector<std::uint16_t> nav_code_queue;
   bool pointer_shown = false;
   ImVec2 pointer_pos{};
   TimePoint pointer_active_at{};
@@ -140,8 +139,8 @@ struct InputHookState {
   TimePoint swipe_started_at{};
 };
 
-// Queues a button press for the pointer mode (the binds' input handler calls
-// this for presses no enabled bind uses). Keeps the newest sixteen.
+// Queues a navigation button press (the binds' input handler calls this for
+// presses no enabled bind uses). Keeps the newest sixteen.
 void queue_pointer_button(InputHookState& s, std::uint16_t code);
 bool is_pointer_button(std::uint16_t code);
 
@@ -188,7 +187,7 @@ void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& en
 // The hook on the application state, as the window calls it before a frame.
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now);
 // A gesture that no bind took: three- and four-finger touchscreen swipes.
-void handle_global_swipe(DeckApp& app, const TouchGesture& g, TimePoint now);
+void handle_global_swipe(DeckApp& app, const GestureSpec& g, TimePoint now);
 // The packed form as the binds' gesture record.
 GestureSpec gesture_spec_of(const TouchGesture& g);
 // The toolkit's widget held by a dragging pointer, if any.
@@ -203,11 +202,10 @@ ImVec2 pointer_speed(const PadAxes& pad);
 ImVec2 scroll_speed(const PadAxes& pad);
 
 // The window's input for the application: pointer, touch and wheel events
-// and the game controller go through the hook, the rest to the toolkit.
+// go through the hook, the rest to the toolkit.
 class InputPump {
  public:
   explicit InputPump(DeckApp& app) : app_(app) {}
-  ~InputPump();
   InputPump(const InputPump&) = delete;
   InputPump& operator=(const InputPump&) = delete;
   bool event(const SDL_Event& ev);
@@ -216,12 +214,7 @@ class InputPump {
  private:
   DeckApp& app_;
   RawInput raw_;
-  _SDL_GameController* pad_ = nullptr;
-  int pad_instance_ = -1;
 };
-
-// True when an enabled bind uses the button code, alone or in a combination.
-bool button_claimed_by_bind(const std::vector<Bind>& binds, std::uint16_t code);
 
 // Feeds the (rewritten) events into Dear ImGui's input queue.
 void feed_imgui_input(const RawInput& raw, ImGuiIO& io);
@@ -231,9 +224,7 @@ void feed_imgui_input(const RawInput& raw, ImGuiIO& io);
 RawEvent window_pixels_to_points(RawEvent e, float zoom);
 
 // SDL sources: pointer, wheel, finger and key events as raw events (false for
-// anything else); a controller button as the deck's input code (0 when it
-// has none).
+// anything else).
 bool raw_event_from_sdl(const SDL_Event& ev, ImVec2 window_size, RawEvent& out);
-std::uint16_t deck_code_from_sdl_button(int sdl_button);
 
 }  // namespace vtl

@@ -5,6 +5,7 @@
 #include "audio/audio.hpp"
 #include "bluetooth/bluetooth.hpp"
 #include "control/control.hpp"
+#include "gamepad/gamepad.hpp"
 #include "ha/ha.hpp"
 #include "link/link.hpp"
 #include "media/media.hpp"
@@ -39,7 +40,9 @@ struct Dispatch {
   void operator()(JobMsg::Status& m) { apply_link_msg(app, m, now); }
   void operator()(JobMsg::Paired& m) { apply_link_msg(app, m, now); }
   void operator()(JobMsg::Discovered& m) { apply_link_msg(app, m, now); }
-  void operator()(JobMsg::PadCreated& m) { apply_link_msg(app, m, now); }
+
+  void operator()(JobMsg::PadCreated& m) { apply_gamepad_msg(app, m, now); }
+  void operator()(JobMsg::PadTargetFound& m) { apply_gamepad_msg(app, m, now); }
 
   void operator()(JobMsg::MonitorStarted& m) { apply_screen_msg(app, m, now); }
   void operator()(JobMsg::MonitorStopped& m) { apply_screen_msg(app, m, now); }

@@ -13,6 +13,7 @@
 #include "addons/addons_state.hpp"
 #include "api/records.hpp"
 #include "discovery/discovery_response.hpp"
+#include "input/input_messages.hpp"
 #include "sys/sys_state.hpp"
 #include "util/result.hpp"
 
@@ -44,6 +45,13 @@ struct JobMsg {
   struct PadCreated {
     JobOrigin origin;
     Result<vtl::PadCreated> result;
+  };
+  // The gamepad stream's target once its host name is looked up; `request`
+  // is the number of the target worked out (GamepadState::target_request).
+  struct PadTargetFound {
+    std::uint64_t request = 0;
+    std::string host;
+    std::optional<PadTarget> target;
   };
   struct MonitorStarted {
     JobOrigin origin;
@@ -172,7 +180,7 @@ struct JobMsg {
   };
 
   using Variant =
-      std::variant<Status, Paired, Discovered, PadCreated, MonitorStarted, MonitorStopped, Notifications,
+      std::variant<Status, Paired, Discovered, PadCreated, PadTargetFound, MonitorStarted, MonitorStopped, Notifications,
                    NotificationLog, HaStates, Media, MediaArt, HaCategories, HaPresets, UpdateCheck,
                    UpdateDownloaded, UpdateInstalled, ComponentsInstalled, AudioState, AudioSources, Spectrum,
                    TextResult, Battery, AddonStore, AddonInstalled, Apps, AppIcon, Bluetooth, BluetoothAction,

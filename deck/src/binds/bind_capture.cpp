@@ -1,11 +1,11 @@
 #include "binds/bind_capture.hpp"
 
-#include <array>
 #include <string>
 
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
 #include "binds/labels.hpp"
+#include "gamepad/deck_controls.hpp"
 #include "i18n/tr.hpp"
 #include "util/text.hpp"
 
@@ -15,30 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct ControlCode {
-  const char* label;
-  const char* code;
-};
-
-// The sticks give the codes of their clicks, the trackpads those of theirs
-// and the touchscreen its touch code.
-constexpr std::array<ControlCode, 26> kControls = {{
-    {"A", "304"},          {"B", "305"},           {"X", "307"},          {"Y", "308"},
-    {"d-pad up", "544"},   {"d-pad down", "545"},  {"d-pad left", "546"}, {"d-pad right", "547"},
-    {"LB", "310"},         {"RB", "311"},          {"LT", "312"},         {"RT", "313"},
-    {"View", "314"},       {"Menu", "315"},        {"Steam", "316"},      {"L3", "317"},
-    {"R3", "318"},         {"L4", "704"},          {"L5", "706"},         {"R4", "705"},
-    {"R5", "707"},         {"left stick", "317"},  {"right stick", "318"}, {"left trackpad", "289"},
-    {"right trackpad", "290"}, {"touchscreen", "330"},
-}};
-
 bool blank(std::string_view text) { return trim(text).empty(); }
 
 }  // namespace
 
 Trigger button_trigger_for_control(std::size_t control) {
-  const ControlCode& c = kControls.at(control);
-  return Trigger::Button{"steam deck", c.code, c.label};
+  const DeckControlInfo& c = kDeckControlTable.at(control);
+  return Trigger::Button{"steam deck", std::to_string(c.code), c.label};
 }
 
 void load_trigger_into_editor(BindEditor& editor, Trigger trigger) {
@@ -102,13 +85,6 @@ bool capture_gesture(DeckApp& app, const GestureSpec& spec, Instant now) {
   show_toast_text(app, std::string(tr(app.lang, "жест записан", "gesture captured")) + ": " + label, ToastKind::Info,
                   now);
   return true;
-}
-
-bool take_capture_input(DeckApp& app, const InputEvent& event, Instant now) {
-  if (const auto* key = std::get_if<InputEvent::Key>(&event.v))
-    return key->pressed && capture_key_press(app, key->code, key->label, key->device, now);
-  if (const auto* gesture = std::get_if<InputEvent::Gesture>(&event.v)) return capture_gesture(app, gesture->spec, now);
-  return false;
 }
 
 }  // namespace vtl

@@ -38,9 +38,4 @@ void capture_button(DeckApp& app, std::uint16_t code, std::string_view label, st
 // gesture is used up by either.
 bool capture_gesture(DeckApp& app, const GestureSpec& spec, Instant now);
 
-// The entry for key and gesture events (from the input channel or the
-// window) that bind matching calls before its own steps; true when the
-// event is used up.
-bool take_capture_input(DeckApp& app, const InputEvent& event, Instant now);
-
 }  // namespace vtl

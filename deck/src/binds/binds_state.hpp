@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/clock.hpp"
 #include "binds/bind.hpp"
@@ -24,6 +27,13 @@ struct BindEditor {
   std::optional<std::string> headers_text;
 };
 
+// The last key press received, for the gamepad page.
+struct KeyPress {
+  std::string label;
+  std::uint16_t code = 0;
+  Instant at;
+};
+
 struct BindState {
   std::optional<BindEditor> bind_editor;
   bool capture_mode = false;
@@ -37,6 +47,14 @@ struct BindState {
   std::string binds_search;
   std::string action_app_search;
   std::string action_ha_search;
+
+  // What matching keeps of the deck's keys and gestures.
+  std::set<std::uint16_t> held_codes;  // pressed and not yet released, all devices
+  std::optional<KeyPress> last_key_press;
+  std::optional<std::pair<GestureSpec, Instant>> last_gesture;
+  // The trackpad of the last bind fired by a zone-limited trackpad gesture:
+  // its click right after runs no bind.
+  std::optional<std::pair<PadSide, Instant>> last_pad_gesture_bind;
 };
 
 // VTL_BIND: "<id>" or "<id>:shell".

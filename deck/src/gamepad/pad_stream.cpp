@@ -1,61 +1,56 @@
-#include "gamepad/gamepad.hpp"
-
-#include <algorithm>
-#include <charconv>
-
 #include "app/deck_app.hpp"
+#include "gamepad/gamepad.hpp"
 #include "i18n/tr.hpp"
 #include "input/stream_control.hpp"
+#include "util/text.hpp"
 
 namespace vtl {
 
-std::optional<std::pair<std::string, std::uint16_t>> pad_stream_address(std::string_view url) {
-  std::string_view rest = url;
-  if (auto scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
-  rest = rest.substr(0, rest.find('/'));
-  std::string_view host = rest;
-  std::optional<std::string_view> port;
-  if (!rest.empty() && rest.front() == '[') {
-    const auto close = rest.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = rest.substr(1, close - 1);
-    if (close + 1 < rest.size() && rest[close + 1] == ':') port = rest.substr(close + 2);
-  } else if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
-    host = rest.substr(0, colon);
-    port = rest.substr(colon + 1);
-  }
-  if (host.empty()) return std::nullopt;
-  if (!port) return std::make_pair(std::string(host), std::uint16_t{47831});
-  unsigned value = 0;
-  auto [end, ec] = std::from_chars(port->data(), port->data() + port->size(), value);
-  if (ec != std::errc() || end != port->data() + port->size() || value == 0 || value >= 65535) return std::nullopt;
-  return std::make_pair(std::string(host), static_cast<std::uint16_t>(value + 1));
-}
+namespace {
 
-void send_pad_stream_target(DeckApp& app) {
-  const HostConfig* host = active_host(app.config);
-  std::optional<PadTarget> target;
-  if (host && app.link.current_pad)
-    if (auto address = pad_stream_address(host->url))
-      target = pad_target_for(address->first, address->second, *app.link.current_pad);
-  send_pad_stream(app.pad_commands, std::move(target), app.link.pad_live);
-}
-
-void check_virtual_pad_exists(DeckApp& app, Instant now) {
-  LinkState& l = app.link;
-  if (!l.computer_status || !l.current_pad) return;
-  const auto& pads = l.computer_status->pads;
-  if (std::any_of(pads.begin(), pads.end(), [&](const PadInfo& p) { return p.id == l.current_pad->id; })) return;
-  l.current_pad.reset();
-  if (HostConfig* h = active_host(app.config)) h->pad.reset();
-  l.pad_live = false;
-  app.pad_commands.send(pad_live_message(false));
+// No target: nothing streams. A pad that should stream says why.
+void no_target(DeckApp& app, std::string_view host, Instant now) {
   app.pad_commands.send(pad_target_message(std::nullopt));
-  sync_and_save_config(app, now);
-  show_toast(app,
-             tr(app.lang, "виртуальный пад исчез на компьютере — создайте новый",
-                "the virtual pad is gone on the computer — create a new one"),
-             ToastKind::Error, now);
+  if (app.link.pad_live)
+    show_toast_text(app,
+                    fill_in_order(tr(app.lang, "нет адреса для потока геймпада: {}", "no address for the gamepad stream: {}"),
+                                  {host}),
+                    ToastKind::Error, now);
+}
+
+}  // namespace
+
+void send_pad_stream_target(DeckApp& app, Instant now) {
+  GamepadState& g = app.gamepad;
+  const std::uint64_t request = ++g.target_request;
+  const HostConfig* host = active_host(app.config);
+  if (!host || !g.active_pad) {
+    app.pad_commands.send(pad_target_message(std::nullopt));
+    return;
+  }
+  const auto endpoint = pad_stream_endpoint(host->url);
+  const auto number = pad_number(g.active_pad->id);
+  const std::string shown = endpoint ? endpoint->host : std::string(trim(host->url));
+  if (!endpoint || !number || endpoint->host.empty()) return no_target(app, shown, now);
+  if (auto literal = literal_socket_address(endpoint->host, endpoint->port)) {
+    send_pad_stream(app.pad_commands, PadTarget{*literal, *number, g.active_pad->secret}, app.link.pad_live);
+    return;
+  }
+  // A name: looked up off the UI thread; the answer comes back in order.
+  auto resolve = app.services.resolve_stream_host ? app.services.resolve_stream_host : resolve_socket_address;
+  const bool started = spawn_job([resolve, request, host = endpoint->host, port = endpoint->port, pad = *number,
+                                  secret = g.active_pad->secret, tx = app.job_tx] {
+    std::optional<PadTarget> target;
+    if (auto addr = resolve(host, port)) target = PadTarget{*addr, pad, secret};
+    tx.send(JobMsg::PadTargetFound{request, host, std::move(target)});
+  });
+  if (!started) no_target(app, shown, now);
+}
+
+void apply_gamepad_msg(DeckApp& app, JobMsg::PadTargetFound& m, Instant now) {
+  if (m.request != app.gamepad.target_request) return;
+  if (!m.target) return no_target(app, m.host, now);
+  send_pad_stream(app.pad_commands, std::move(m.target), app.link.pad_live);
 }
 
 }  // namespace vtl

@@ -14,6 +14,8 @@ inline constexpr std::size_t kInputEventsPerFrame = 512;
 // Takes at most kInputEventsPerFrame events from the input threads and
 // applies them in arrival order.
 void take_input_events(DeckApp& app, Instant now);
+// The snapshot, trackpad, device and notice records (keys and gestures are
+// the binds' handle_input_event).
 void apply_input_event(DeckApp& app, const InputEvent& event, Instant now);
 
 // Makes the input channels anew, scans the devices once on this thread and

@@ -1,7 +1,7 @@
 #include "input/input.hpp"
 
 #include "app/deck_app.hpp"
-#include "binds/bind_capture.hpp"
+#include "binds/bind_match.hpp"
 #include "input/coordinator.hpp"
 
 namespace vtl {
@@ -10,15 +10,13 @@ void apply_input_event(DeckApp& app, const InputEvent& event, Instant now) {
   InputState& in = app.input;
   if (apply_input_feed(in.feed, event, now)) in.last_deck_input_at = now;
   if (auto* d = std::get_if<InputEvent::Devices>(&event.v)) in.hidraw_active = hidraw_in_use(d->labels);
-  // Key presses and gestures belong to trigger capture and bind matching.
-  take_capture_input(app, event, now);
 }
 
 void take_input_events(DeckApp& app, Instant now) {
   for (std::size_t i = 0; i < kInputEventsPerFrame; ++i) {
     auto ev = app.input_events.try_recv();
     if (!ev) break;
-    apply_input_event(app, *ev, now);
+    handle_input_event(app, *ev, now);
   }
 }
 

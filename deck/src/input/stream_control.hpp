@@ -15,11 +15,6 @@ inline PadStreamControl pad_target_message(std::optional<PadTarget> target) {
   return PadStreamControl{PadStreamControl::Target{std::move(target)}};
 }
 
-// The stream target for a computer's stream host and port and the deck's
-// pad: the host must be a literal IPv4 or IPv6 address and the pad id a
-// hexadecimal number; none otherwise.
-std::optional<PadTarget> pad_target_for(const std::string& host, std::uint16_t port, const DeckPad& pad);
-
 // The target (or none), then the live flag: a new target streams at once.
 void send_pad_stream(const Sender<PadStreamControl>& tx, std::optional<PadTarget> target, bool live);
 

@@ -107,12 +107,12 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   app.pad_commands.send(pad_live_message(false));
   app.pad_commands.send(pad_target_message(std::nullopt));
   const HostConfig* active = active_computer(app.config);
-  l.current_pad = active ? active->pad : std::nullopt;
+  app.gamepad.active_pad = active ? active->pad : std::nullopt;
 
   app.ha.entities.clear();
   app.ha.loaded = false;
 
-  send_pad_stream_target(app);
+  send_pad_stream_target(app, now);
 }
 
 void select_active_computer(DeckApp& app, std::string_view id, Instant now) {
@@ -228,32 +228,6 @@ void request_screen_stop(DeckApp& app, Instant now) {
   run_for_active_computer(app, now, [](const DaemonClient& c, const JobOrigin& o) {
     return JobMsg(JobMsg::MonitorStopped{o, stop_monitor_stream(c).to_result()});
   });
-}
-
-void set_gamepad_live(DeckApp& app, bool on, Instant now) {
-  LinkState& l = app.link;
-  if (!on) {
-    l.pad_live = false;
-    app.pad_commands.send(pad_live_message(false));
-    show_toast(app, tr(app.lang, "геймпад выключен", "gamepad off"), ToastKind::Info, now);
-    return;
-  }
-  if (l.current_pad) {
-    l.pad_live = true;
-    send_pad_stream_target(app);
-    show_toast(app, tr(app.lang, "геймпад передаётся на компьютер", "gamepad is live on the computer"),
-               ToastKind::Info, now);
-    return;
-  }
-  if (l.pad_create_in_flight) return;
-  const PadKind kind = PadKind::Xbox360;
-  const std::string name = app.config.device_name + " · " + pad_kind_label(kind);
-  const bool started = run_for_active_computer(app, now, [name, kind](const DaemonClient& c, const JobOrigin& o) {
-    return JobMsg(JobMsg::PadCreated{o, create_virtual_pad(c, name, kind).to_result()});
-  });
-  if (!started) return;
-  l.pad_create_in_flight = true;
-  show_toast(app, tr(app.lang, "создаю виртуальный пад…", "creating the virtual pad…"), ToastKind::Info, now);
 }
 
 }  // namespace vtl

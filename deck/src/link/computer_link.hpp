@@ -74,8 +74,5 @@ MonitorStatus current_monitor_status(const DeckApp& app);
 void request_screen_start(DeckApp& app, const MonitorStartRequest& request, Instant now);
 void request_screen_stop(DeckApp& app, Instant now);
 
-// The gamepad switch: on streams to the computer's pad (creating it first
-// when there is none); off stops the stream.
-void set_gamepad_live(DeckApp& app, bool on, Instant now);
 
 }  // namespace vtl

@@ -14,7 +14,6 @@ void bring_status_poll_forward(DeckApp& app, Instant now);
 void apply_link_msg(DeckApp& app, JobMsg::Status& m, Instant now);
 void apply_link_msg(DeckApp& app, JobMsg::Paired& m, Instant now);
 void apply_link_msg(DeckApp& app, JobMsg::Discovered& m, Instant now);
-void apply_link_msg(DeckApp& app, JobMsg::PadCreated& m, Instant now);
 
 // Asks the active computer for its status once a second, one at a time.
 void poll_status(DeckApp& app, const HostConfig& host, Instant now);

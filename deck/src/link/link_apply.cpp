@@ -85,23 +85,4 @@ void apply_link_msg(DeckApp& app, JobMsg::Discovered& m, Instant /*now*/) {
     l.pair_message = tr(app.lang, "компьютер не найден. введите адрес вручную.", "no computer found. enter the address manually.");
 }
 
-void apply_link_msg(DeckApp& app, JobMsg::PadCreated& m, Instant now) {
-  LinkState& l = app.link;
-  l.pad_create_in_flight = false;
-  if (!is_current_origin(app, m.origin)) return;
-  if (!m.result) {
-    l.pad_live = false;
-    show_toast_text(app, m.result.error(), ToastKind::Error, now);
-    return;
-  }
-  const vtl::PadCreated& r = m.result.value();
-  DeckPad pad{r.pad.id, r.pad.name, r.pad.kind, r.udp_secret, now_ms()};
-  if (HostConfig* h = active_host(app.config)) h->pad = pad;
-  l.current_pad = pad;
-  l.pad_live = true;
-  sync_and_save_config(app, now);
-  send_pad_stream_target(app);
-  show_toast_text(app, std::string(tr(app.lang, "пад создан:", "pad created:")) + " «" + pad.name + "»", ToastKind::Info, now);
-}
-
 }  // namespace vtl

@@ -24,9 +24,7 @@ struct LinkState {
   std::uint64_t generation = 1;
   std::uint64_t status_seq = 0;          // last status job started
   std::uint64_t status_seq_applied = 0;  // last status reply applied
-  std::optional<DeckPad> current_pad;
-  bool pad_live = false;
-  bool pad_create_in_flight = false;
+  bool pad_live = false;  // the gamepad stream is on
   std::string pair_message;
   std::string pair_address;
   std::string pair_name;  // starts as the deck's name

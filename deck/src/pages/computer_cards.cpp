@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "gamepad/gamepad.hpp"
 #include "link/computer_link.hpp"
 #include "link/power.hpp"
 #include "pages/page_kit.hpp"

@@ -75,7 +75,7 @@ std::vector<HomeCard> home_page_cards(const DeckApp& app, const Palette& p) {
   {
     const bool live = app.link.pad_live;
     std::string subtitle = live                   ? tr(lang, "передаётся на пк", "streaming to the PC")
-                           : app.link.current_pad ? app.link.current_pad->name
+                           : app.gamepad.active_pad ? app.gamepad.active_pad->name
                                                   : tr(lang, "виртуальный пад", "virtual pad");
     add("gamepad", Page::Gamepad,
         {tr(lang, "геймпад", "gamepad"), std::move(subtitle), glyph(0xEA28),

@@ -30,7 +30,6 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant) {
          "headphones, keyboards and other devices of the computer.");
 }
 
-void draw_gamepad_page(DeckApp& app, const Palette& p, Instant) { title_only(app, p); }
 
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant) {
   header(app, p, "уведомления", "notifications", "всё, что всплывает на компьютере, появляется и здесь.",

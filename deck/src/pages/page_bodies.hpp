@@ -18,8 +18,8 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // 
 // draw_computers_page: pages/computers.hpp
 void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // power section built
 void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
-void draw_gamepad_page(DeckApp& app, const Palette& p, Instant now);
 // draw_media_page: media/media_page.hpp; draw_audio_page: audio/audio_page.hpp
+// draw_gamepad_page: gamepad/gamepad_page.hpp
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);
 // draw_ha_page: ha/ha_page.hpp
 // draw_binds_page: binds/binds_page.hpp

@@ -6,6 +6,7 @@
 #include "audio/audio_page.hpp"
 #include "binds/binds_page.hpp"
 #include "clock/clock_page.hpp"
+#include "gamepad/gamepad_page.hpp"
 #include "ha/ha_page.hpp"
 #include "media/media_page.hpp"
 #include "pages/computers.hpp"
