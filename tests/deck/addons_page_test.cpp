@@ -9,7 +9,8 @@
 #include <string>
 
 #include "addons/addons_page.hpp"
-#include "support/page_harness.hpp"
+#include "support/draw_text_probe.hpp"
+#include "support/page_frames.hpp"
 #include "support/temp_env.hpp"
 #include "util/paths.hpp"
 
@@ -32,8 +33,7 @@ const char* kEveryKind = R"({"id":"weather","name":"Weather","version":"2.0","au
 {"key":"tint","label":"Tint","kind":"color"}]})";
 
 struct AddonsPage : ::testing::Test {
-  test::TempHome home;
-  test::PageHarness page{draw_addons_page};
+  test::PageFrames page{draw_addons_page, ImVec2(1280, 1400)};
   DeckApp& app() { return page.f.app; }
   void weather() {
     const fs::path folder = addons_dir() / "weather";
@@ -120,7 +120,7 @@ TEST_F(AddonsPage, StoreWithAnErrorLineInstalledAndInstallingPackages) {
   EXPECT_TRUE(page.shows("tag of Free pack"));
   EXPECT_TRUE(page.shows("1.0 · ann"));
   EXPECT_TRUE(page.shows("install"));
-  EXPECT_FALSE(page.shows("install", 2)) << "one install button (the free pack) besides the installed label";
+  EXPECT_FALSE(test::find_drawn_text(page.ui.draw_data(), "install", 2)) << "one install button (the free pack) besides the installed label";
 
   // Ten minutes after the last refresh nothing happens; a moment later it runs.
   page.f.clock.advance(600s);
@@ -146,7 +146,7 @@ TEST_F(AddonsPage, TheInstallButtonStartsThatPackage) {
 
 // The first row of the grid holds as many cards as there are titles on the
 // first title's line.
-int first_row_cards(test::PageHarness& page) {
+int first_row_cards(test::PageFrames& page) {
   auto first = test::find_drawn_text(page.ui.draw_data(), "Pack0");
   EXPECT_TRUE(first);
   int n = 0;
@@ -158,10 +158,9 @@ int first_row_cards(test::PageHarness& page) {
 }
 
 TEST(AddonsPageGrid, ThreeColumnsFromNineHundredPixels) {
-  test::TempHome home;
   for (float grid : {899.0f, 900.0f}) {
     SCOPED_TRACE(grid);
-    test::PageHarness page(draw_addons_page);
+    test::PageFrames page(draw_addons_page, ImVec2(1280, 1400));
     page.f.app.config.addons.repos = {"http://127.0.0.1:9/store"};
     page.f.app.addons.store_refreshed_at = page.f.clock.now();
     for (int i = 0; i < 6; ++i)

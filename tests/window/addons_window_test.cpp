@@ -18,9 +18,9 @@
 #include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/fake_store.hpp"
-#include "support/png_check.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
+#include "support/window_shot.hpp"
 #include "util/digest.hpp"
 #include "util/paths.hpp"
 
@@ -58,32 +58,17 @@ CatalogEntry package(const std::string& id, const std::string& name) {
   return e;
 }
 
-fs::path artefact(const std::string& name) {
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  return png;
-}
-
-// Runs the app for a few frames; `setup` fills the state once it is built.
-// Gives the width of the package grid in the last frame, when drawn.
+// A screenshot in the current home; gives the width of the package grid in
+// the last frame, when one was drawn.
 float shoot(const std::string& name, int width, const std::function<void(DeckApp&)>& setup) {
-  WindowOptions opts;
-  opts.width = width;
-  opts.max_frames = 8;
-  opts.screenshot = artefact(name);
-  DeckRunHooks hooks;
-  hooks.started = setup;
   float grid = 0;
-  hooks.frame_done = [&](DeckApp&) {
+  test::ShotOptions options;
+  options.width = width;
+  options.fresh_home = false;
+  options.frame_done = [&](DeckApp&) {
     if (auto r = control_rect("package grid")) grid = r->GetWidth() * ImGui::GetIO().DisplayFramebufferScale.x;
   };
-  EXPECT_EQ(run_deck(opts, addons_config("http://127.0.0.1:9"), hooks), 0);
-  const auto shot = test::summarize_png(*opts.screenshot);
-  EXPECT_TRUE(shot) << "no screenshot at " << *opts.screenshot;
-  if (shot) {
-    EXPECT_GT(shot->sampled_colours, 3u);
-  }
+  test::shoot_window(name, addons_config("http://127.0.0.1:9"), setup, options);
   return grid;
 }
 
