@@ -9,6 +9,7 @@
 #include <string>
 
 #include "addons/addons_page.hpp"
+#include "pages/page_kit.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/page_frames.hpp"
 #include "support/temp_env.hpp"
