@@ -89,9 +89,10 @@ void package_card(const DeckApp& app, const Palette& p, const CatalogEntry& e, b
   }); });
 }
 
-void store_section(DeckApp& app, const Palette& p, const std::set<std::string>& ids, AddonsPageTaps& taps) {
+void store_section(DeckApp& app, const Palette& p, float inner, const std::set<std::string>& ids,
+                   AddonsPageTaps& taps) {
   const AddonStoreState& s = app.addons;
-  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  const float right = ImGui::GetCursorScreenPos().x + inner;
   card_caption(p, tr(app.lang, "магазин", "store"));
   if (s.store_busy) {
     ImGui::SameLine();
@@ -128,7 +129,8 @@ void store_section(DeckApp& app, const Palette& p, const std::set<std::string>& 
   }
 
   ImGui::Dummy(ImVec2(0, 2));
-  const float avail = ImGui::GetContentRegionAvail().x;
+  // The card body's width: the card keeps its right margin.
+  const float avail = inner;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   note_control("package grid", ImRect(origin, origin + ImVec2(avail, 1.0f)));
   const auto columns = static_cast<std::size_t>(package_grid_columns(avail));
@@ -291,7 +293,7 @@ void draw_addons_page(DeckApp& app, const Palette& p, Instant now) {
   ImGui::Dummy(ImVec2(0, 8));
   if (store_refresh_due(app.addons.store_refreshed_at, !app.config.addons.repos.empty(), now))
     refresh_addon_store(app, now);
-  card_frame(plain_card(p), [&](float) { store_section(app, p, ids, taps); });
+  card_frame(plain_card(p), [&](float inner) { store_section(app, p, inner, ids, taps); });
   ImGui::Dummy(ImVec2(0, 8));
 
   if (listed.empty()) {
