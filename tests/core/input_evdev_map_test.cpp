@@ -18,7 +18,8 @@ DeviceEvent axis(DeviceKind k, std::uint16_t code, float v) { return DeviceEvent
 }  // namespace
 
 TEST(EvdevScaling, CentredAndUnitOverTheKernelsRange) {
-  const AxisRanges ranges{{0, {0, 255}}, {1, {-32768, 32767}}, {2, {0, 1023}}, {5, {7, 7}}};
+  const AxisRanges ranges{{0, {0, 255}}, {1, {-32768, 32767}}, {2, {0, 1023}}, {5, {7, 7}},
+                          {6, {16777216, 16777217}}};
   struct Case {
     std::uint16_t code;
     std::int32_t v;
@@ -32,6 +33,7 @@ TEST(EvdevScaling, CentredAndUnitOverTheKernelsRange) {
       {1, 0, 0.5f / 32767.5f, 32768.0f / 65535.0f},
       {2, 1023, 1.0f, 1.0f},
       {5, 9, 0.0f, 0.0f},                // an empty range
+      {6, 16777216, -1.0f, 0.0f},        // ends that round to the same float
       {9, 255, 255.0f / 32767.0f, 255.0f},  // no range known
       {9, -40000, -1.0f, -40000.0f},
   };

@@ -296,15 +296,15 @@ std::vector<Row> rows() {
        [](AppFixture& f) { return JobMsg(JobMsg::Bluetooth{f.origin(), err("operation timeout")}); },
        [](AppFixture& f) {
          EXPECT_FALSE(f.app.bt.in_flight);
-         EXPECT_EQ(f.app.bt.message, "the computer did not answer in time");
+         EXPECT_EQ(f.app.bt.error, "the computer did not answer in time");
          EXPECT_EQ(f.app.bt.requested_at, f.clock.now());
        },
        std::nullopt, "", {}},
-      {"BluetoothAction", [](AppFixture& f) { f.app.bt.action_at = f.clock.now(); },
+      {"BluetoothAction", [](AppFixture& f) { f.app.bt.pending_since = f.clock.now(); },
        [](AppFixture& f) {
          return JobMsg(JobMsg::BluetoothAction{f.origin(), std::make_pair(std::string("paired"), false)});
        },
-       [](AppFixture& f) { EXPECT_FALSE(f.app.bt.action_at); }, ToastKind::Info, "paired", {SoundCue::Notify}},
+       [](AppFixture& f) { EXPECT_FALSE(f.app.bt.pending_since); }, ToastKind::Info, "paired", {SoundCue::Notify}},
       {"MuteToggled",
        [](AppFixture& f) {
          f.app.sys.volume = 0;

@@ -56,7 +56,7 @@ TEST(Tick, StaleFlagsAreForgotten) {
   f.app.bt.requested_at = start;
   f.app.apps.in_flight = true;
   f.app.apps.requested_at = start;
-  f.app.bt.action_at = start;
+  f.app.bt.pending_since = start;
   f.app.sys.levels_in_flight = true;
   f.app.sys.levels_requested_at = start;
 
@@ -73,11 +73,11 @@ TEST(Tick, StaleFlagsAreForgotten) {
   EXPECT_FALSE(f.app.bt.in_flight);
   EXPECT_FALSE(f.app.apps.in_flight);
   EXPECT_FALSE(f.app.sys.levels_in_flight) << "a levels job that never answers";
-  EXPECT_TRUE(f.app.bt.action_at);
+  EXPECT_TRUE(f.app.bt.pending_since);
 
   f.clock.advance_s(82);
   f.tick();
-  EXPECT_FALSE(f.app.bt.action_at) << "a Bluetooth action is forgotten after 90 s";
+  EXPECT_FALSE(f.app.bt.pending_since) << "a Bluetooth action is forgotten after 90 s";
 }
 
 TEST(Tick, NotificationPollEvery1800ms) {

@@ -47,7 +47,34 @@ const std::vector<PageRow>& page_rows() {
       {Page::Visualizer, "full screen", [](DeckApp& a) { a.nav.fullscreen_visualizer = true; }},
       {Page::Computers, "", {}},
       {Page::Control, "", {}},
+      {Page::Control, "applications and the power question",
+       [](DeckApp& a) {
+         a.apps.apps = {AppEntry{"f", "Firefox", "Browser", AppKind::Gui, "flatpak", false}};
+         a.apps.error = "x";
+         a.link.pending_power_action = PowerAction::restart;
+       }},
+      {Page::Control, "nothing found",
+       [](DeckApp& a) {
+         a.apps.apps = {AppEntry{"f", "Firefox", "", AppKind::Gui, "", false}};
+         a.apps.search = "zzz";
+       }},
       {Page::Bluetooth, "", {}},
+      {Page::Bluetooth, "devices",
+       [](DeckApp& a) {
+         BluetoothStatus s;
+         s.available = s.discovering = true;
+         BluetoothDevice on{"AA", "Headphones", "audio-headset", true, true, true, false, true, 80, std::nullopt};
+         BluetoothDevice off{"BB", "", "phone", false, false, false, true, false, std::nullopt, -80};
+         BluetoothDevice asked{"CC", "Mouse", "input-mouse", true, false, true, false, true, std::nullopt, -50};
+         s.devices = {on, off, asked};
+         a.bt.status = s;
+         a.bt.pending = BluetoothPending{"connect", "AA"};
+         a.bt.confirm_remove = "CC";
+       }},
+      {Page::Bluetooth, "adapter off", [](DeckApp& a) {
+         a.bt.status = BluetoothStatus{};
+         a.bt.status->available = true;
+       }},
       {Page::Gamepad, "", {}},
       {Page::Gamepad, "a live pad with a control selected",
        [](DeckApp& a) {

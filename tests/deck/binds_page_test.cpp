@@ -14,7 +14,6 @@
 #include "binds/bind_capture.hpp"
 #include "binds/binds_page.hpp"
 #include "binds/editor_model.hpp"
-#include "control/app_icon_image.hpp"
 #include "control/control.hpp"
 #include "pages/page_body.hpp"
 #include "pages/page_kit.hpp"
@@ -589,33 +588,7 @@ TEST(BindEditorFrame, AppPickerWithoutAComputer) {
   b.f.app.binds.bind_editor = e;
   b.frame(2);
   EXPECT_TRUE(b.shows("the computer is offline"));
-  EXPECT_EQ(b.f.jobs->count("apps"), 0);
-}
-
-TEST(AppIcons, FittedInTheirBoxNeverEnlarged) {
-  struct Case {
-    std::uint32_t w, h, fit_w, fit_h;
-  } cases[] = {{300, 150, 128, 64}, {100, 400, 32, 128}, {16, 8, 16, 8}, {128, 128, 128, 128}};
-  for (const Case& c : cases) {
-    const auto jpeg = encode_jpeg_rgb(std::string(std::size_t{c.w} * c.h * 3, '\x60'), c.w, c.h, 80);
-    ASSERT_TRUE(jpeg);
-    const auto icon = decode_app_icon(*jpeg, 128);
-    ASSERT_TRUE(icon) << c.w << "x" << c.h;
-    EXPECT_EQ(icon->width, c.fit_w);
-    EXPECT_EQ(icon->height, c.fit_h);
-    EXPECT_EQ(icon->pixels.size(), std::size_t{c.fit_w} * c.fit_h * 4);
-    EXPECT_NEAR(icon->pixels[0], 0x60, 4) << "averaged, not shifted";
-  }
-  const std::string png =
-      test::read_file(std::filesystem::path(VTL_TEST_SOURCE_DIR) / "../fuzz/corpus/app_icon/rgba_4x3.png");
-  const auto small = decode_app_icon(png, 128);
-  ASSERT_TRUE(small) << "a PNG icon";
-  EXPECT_EQ(small->width, 4u);
-  EXPECT_EQ(small->height, 3u);
-  EXPECT_EQ(small->pixels[3], 255) << "alpha kept";
-  EXPECT_FALSE(decode_app_icon(png.substr(0, 60), 128)) << "a cut PNG";
-  EXPECT_FALSE(decode_app_icon("<svg/>", 128));
-  EXPECT_FALSE(decode_app_icon("", 128));
+  EXPECT_EQ(b.f.jobs->count("app_list"), 0);
 }
 
 }  // namespace

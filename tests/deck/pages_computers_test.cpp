@@ -3,6 +3,7 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 
+#include "control/control_page.hpp"
 #include "pages/computer_cards.hpp"
 #include "pages/computers.hpp"
 #include "pages/page_kit.hpp"
@@ -245,7 +246,7 @@ TEST(ComputerCard, ScreenButtonFollowsTheHeldStatus) {
 
 TEST(PowerSection, AsksBeforeRestartingAndKeepsTheQuestion) {
   PageFixture f;
-  const auto section = f.body(draw_computer_power_section);
+  const auto section = f.body(draw_control_page);
   ASSERT_TRUE(f.tap("restart", section));
   EXPECT_EQ(f.app.link.pending_power_action, PowerAction::restart);
   EXPECT_TRUE(f.shows("yes, do it", section));

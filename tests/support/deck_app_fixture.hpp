@@ -122,12 +122,6 @@ class RecordingJobs : public JobLauncher {
       if (it->first == kind) return it->second;
     throw std::logic_error("no " + kind + " job");
   }
-  bool apps(const HostConfig& h, const JobOrigin& o) override { return add("apps", h, o); }
-  bool app_icon(const HostConfig& h, const JobOrigin& o, const std::string& id) override {
-    icon_ids.push_back(id);
-    return add("app_icon", h, o);
-  }
-  std::vector<std::string> icon_ids;
   bool update_check(const UpdateSource& source) override {
     update_sources.push_back(source);
     return add("update_check", {}, {});

@@ -249,10 +249,13 @@ FakeDaemon::FakeDaemon(bool sample_replies) : server_(std::make_unique<httplib::
       case FakeMode::Stall:
         if (!wait_or_stop(b.delay)) return;
         [[fallthrough]];
-      case FakeMode::Normal:
-        for (const auto& [k, v] : b.reply.headers) res.set_header(k, v);
-        res.set_content(b.reply.body, b.reply.content_type.c_str());
+      case FakeMode::Normal: {
+        const CannedReply reply = b.respond ? b.respond(rec) : b.reply;
+        res.status = reply.status;
+        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+        res.set_content(reply.body, reply.content_type.c_str());
         return;
+      }
       case FakeMode::Garbage:
         res.status = 200;
         res.set_content(std::string("\xff\xfe<html>\x01garbage", 16), "text/html");
@@ -356,6 +359,13 @@ void FakeDaemon::reply(const std::string& method, const std::string& path, Canne
 void FakeDaemon::reply_json(const std::string& method, const std::string& path, std::string json,
                             int status) {
   reply(method, path, CannedReply{status, std::move(json), "application/json"});
+}
+
+void FakeDaemon::respond(const std::string& method, const std::string& path,
+                         std::function<CannedReply(const RecordedRequest&)> respond) {
+  EndpointBehaviour b;
+  b.respond = std::move(respond);
+  behave(method, path, std::move(b));
 }
 
 void FakeDaemon::behave(const std::string& method, const std::string& path,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,9 @@ struct CannedReply {
 
 struct EndpointBehaviour {
   CannedReply reply;
+  // When set, the reply of each request in the normal mode (called on the
+  // server's thread; it guards its own state).
+  std::function<CannedReply(const RecordedRequest&)> respond;
   FakeMode mode = FakeMode::Normal;
   std::chrono::milliseconds delay{0};
   std::size_t size = 0;
@@ -82,6 +86,8 @@ class FakeDaemon {
   void set_mode(const std::string& method, const std::string& path, FakeMode mode,
                 std::chrono::milliseconds delay = {}, std::size_t size = 0,
                 bool declare_length = true);
+  void respond(const std::string& method, const std::string& path,
+               std::function<CannedReply(const RecordedRequest&)> respond);
   // Requests other than ping and pair then need "Bearer <token>".
   void require_token(std::string token);
 

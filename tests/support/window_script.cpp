@@ -2,6 +2,12 @@
 
 #include "app/window.hpp"
 #include "pages/page_kit.hpp"
+#include "support/picture_samples.hpp"
+#include "support/png_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace vtl::test {
 
@@ -90,6 +96,37 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y)
     SDL_PushEvent(&wheel);
     return false;
   };
+}
+
+std::filesystem::path fresh_shot(const char* name) {
+  const std::filesystem::path png = std::filesystem::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
+  std::filesystem::create_directories(png.parent_path());
+  std::filesystem::remove(png);
+  return png;
+}
+
+Script::Step screenshot_step(const std::filesystem::path& png) {
+  auto asked = std::make_shared<bool>(false);
+  auto done = std::make_shared<bool>(false);
+  return {"screenshot", [=](DeckApp&) {
+            if (!*asked) {
+              *asked = true;
+              request_window_screenshot([=](int w, int h, std::vector<std::uint8_t> rgba) {
+                write_rgba_png(png.string(), w, h, rgba);
+                *done = true;
+              });
+              request_repaint_after(0);
+            }
+            return *done;
+          },
+          [](DeckApp&) {}};
+}
+
+void expect_screenshot(const std::filesystem::path& png, int width) {
+  const auto shot = summarize_png(png);
+  ASSERT_TRUE(shot) << "no screenshot at " << png;
+  EXPECT_EQ(shot->width, width);
+  EXPECT_GT(shot->sampled_colours, 3u);
 }
 
 }  // namespace vtl::test

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,5 +48,12 @@ std::function<bool(DeckApp&)> control_settled(const char* label);
 // A step condition for a long page: scrolls with the wheel until the control
 // noted under `label` is settled above `max_y` (clear of the navigation bar).
 std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y = 680);
+
+// artifacts/<name> in the build tree, any earlier file removed.
+std::filesystem::path fresh_shot(const char* name);
+// A step that keeps a picture of the window as it is now.
+Script::Step screenshot_step(const std::filesystem::path& png);
+// The picture exists, is as wide as the window and is not one flat colour.
+void expect_screenshot(const std::filesystem::path& png, int width = 1280);
 
 }  // namespace vtl::test

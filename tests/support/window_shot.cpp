@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/window.hpp"
-#include "support/png_check.hpp"
+#include "support/window_script.hpp"
 #include "support/temp_env.hpp"
 
 namespace vtl::test {
@@ -20,9 +20,7 @@ void shoot_window(const std::string& name, DeckConfig config, const std::functio
   namespace fs = std::filesystem;
   std::optional<TempHome> home;
   if (options.fresh_home) home.emplace();
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
+  const fs::path png = fresh_shot(name.c_str());
   WindowOptions opts;
   opts.max_frames = 8;
   opts.screenshot = png;
@@ -31,10 +29,7 @@ void shoot_window(const std::string& name, DeckConfig config, const std::functio
   hooks.started = started;
   hooks.frame_done = options.frame_done;
   ASSERT_EQ(run_deck(opts, std::move(config), hooks), 0);
-  const auto shot = summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, options.width);
-  EXPECT_GT(shot->sampled_colours, 3u);
+  expect_screenshot(png, options.width);
 }
 
 }  // namespace vtl::test

@@ -35,37 +35,6 @@ DeckConfig config_on(const test::FakeDaemon& daemon, const char* page) {
   return config;
 }
 
-fs::path fresh_shot(const char* name) {
-  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
-  fs::create_directories(png.parent_path());
-  fs::remove(png);
-  return png;
-}
-
-// A step that keeps a picture of the window as it is now.
-test::Script::Step screenshot_step(const fs::path& png) {
-  auto asked = std::make_shared<bool>(false);
-  auto done = std::make_shared<bool>(false);
-  return {"screenshot", [=](DeckApp&) {
-            if (!*asked) {
-              *asked = true;
-              request_window_screenshot([=](int w, int h, std::vector<std::uint8_t> rgba) {
-                test::write_rgba_png(png.string(), w, h, rgba);
-                *done = true;
-              });
-              request_repaint_after(0);
-            }
-            return *done;
-          },
-          [](DeckApp&) {}};
-}
-
-void expect_screenshot(const fs::path& png) {
-  const auto shot = test::summarize_png(png);
-  ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_GT(shot->sampled_colours, 3u);
-}
-
 TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   test::TempHome home;
   test::FakeDaemon daemon;
@@ -79,7 +48,7 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
 
   DeckConfig config = config_on(daemon, "audio");
   config.audio.confirmations = 2;
-  const fs::path png = fresh_shot("audio-page.png");
+  const fs::path png = test::fresh_shot("audio-page.png");
   pid_t player_pid = 0;
   test::Script s;
   s.steps = {
@@ -94,7 +63,7 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
          return !calls.empty() && calls[0].stdin_data.size() == 65536;
        },
        [](DeckApp&) {}},
-      screenshot_step(png),
+      test::screenshot_step(png),
       {"stop button", test::control_settled("stop"), [&](DeckApp&) { s.tap("stop"); }},
       {"stopped", [](DeckApp& a) { return !a.sound.pc_sound_player.has_value(); }, [](DeckApp&) {}},
   };
@@ -109,13 +78,13 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].stdin_data == stream.substr(0, 65536)) << "the stream's first bytes, in order";
   EXPECT_NE(::kill(player_pid, 0), 0) << "the player is gone";
-  expect_screenshot(png);
+  test::expect_screenshot(png);
 }
 
 TEST(MediaWindow, TransportButtonsSendTheirCommands) {
   test::TempHome home;
   test::FakeDaemon daemon;
-  const fs::path png = fresh_shot("media-page.png");
+  const fs::path png = test::fresh_shot("media-page.png");
   test::Script s;
   s.steps = {
       {"state shown", [](DeckApp& a) { return a.media.media && a.media.media->player == "spotify"; },
@@ -123,7 +92,7 @@ TEST(MediaWindow, TransportButtonsSendTheirCommands) {
   };
   for (const char* control : {"media-prev", "media-play-pause", "media-next", "media-stop"})
     s.steps.push_back({control, test::control_settled(control), [&s, control](DeckApp&) { s.tap(control); }});
-  s.steps.push_back(screenshot_step(png));
+  s.steps.push_back(test::screenshot_step(png));
   s.steps.push_back({"four commands sent",
                      [&](DeckApp&) {
                        int n = 0;
@@ -145,7 +114,7 @@ TEST(MediaWindow, TransportButtonsSendTheirCommands) {
     EXPECT_EQ(sent[i]["action"], actions[i]);
     EXPECT_EQ(sent[i]["player"], "spotify");
   }
-  expect_screenshot(png);
+  test::expect_screenshot(png);
 }
 
 }  // namespace

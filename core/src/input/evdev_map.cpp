@@ -17,9 +17,11 @@ float scale_centred(const AxisRanges& ranges, std::uint16_t code, std::int32_t v
   const float fv = static_cast<float>(v);
   auto it = ranges.find(code);
   if (it == ranges.end()) return std::clamp(fv / 32767.0f, -1.0f, 1.0f);
-  const float lo = static_cast<float>(it->second.min), hi = static_cast<float>(it->second.max);
   if (!(it->second.min < it->second.max)) return 0.0f;
-  return std::clamp((fv - (lo + hi) * 0.5f) / ((hi - lo) * 0.5f), -1.0f, 1.0f);
+  // In double: two close range ends can round to one float, which made the
+  // half range 0 and the value NaN.
+  const double lo = it->second.min, hi = it->second.max;
+  return static_cast<float>(std::clamp((v - (lo + hi) * 0.5) / ((hi - lo) * 0.5), -1.0, 1.0));
 }
 
 float scale_unit(const AxisRanges& ranges, std::uint16_t code, std::int32_t v) {
@@ -27,8 +29,8 @@ float scale_unit(const AxisRanges& ranges, std::uint16_t code, std::int32_t v) {
   auto it = ranges.find(code);
   if (it == ranges.end()) return fv;
   if (!(it->second.min < it->second.max)) return 0.0f;
-  const float lo = static_cast<float>(it->second.min), hi = static_cast<float>(it->second.max);
-  return (fv - lo) / (hi - lo);
+  const double lo = it->second.min, hi = it->second.max;
+  return static_cast<float>((v - lo) / (hi - lo));
 }
 
 void EvdevMapper::map(std::uint16_t type, std::uint16_t code, std::int32_t v, std::vector<DeviceEvent>& out) {

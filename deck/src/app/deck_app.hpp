@@ -88,9 +88,6 @@ class JobLauncher {
   virtual bool deck_frame(const HostConfig& host, const JobOrigin& origin, const DeckFrameRequest& request,
                           RgbaImage image) = 0;
   virtual bool dismiss_notification(const HostConfig& host, std::uint64_t id) = 0;
-  // The computer's application list, and one application's icon.
-  virtual bool apps(const HostConfig& host, const JobOrigin& origin) = 0;
-  virtual bool app_icon(const HostConfig& host, const JobOrigin& origin, const std::string& id) = 0;
   virtual bool activate_notification(const HostConfig& host, const JobOrigin& origin, std::uint64_t id) = 0;
   // A one-shot request of a subsystem: `body` runs on a job thread with a
   // client of `host` and the message it returns, if any, is sent. `kind`

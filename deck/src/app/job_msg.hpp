@@ -151,7 +151,7 @@ struct JobMsg {
   };
   struct BluetoothAction {
     JobOrigin origin;
-    Result<std::pair<std::string, bool>> result;  // message, still pending
+    Result<std::pair<std::string, bool>> result;  // text, and whether it goes on on the computer
   };
   struct MuteToggled {
     Result<bool> result;

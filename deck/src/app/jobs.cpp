@@ -139,14 +139,6 @@ class ThreadJobs : public JobLauncher {
       return JobMsg(JobMsg::TextResult{post_ha_favorites(c, favorites)});
     });
   }
-  bool apps(const HostConfig& host, const JobOrigin& origin) override {
-    return run(host, [origin](const DaemonClient& c) { return JobMsg(JobMsg::Apps{origin, fetch_apps(c).to_result()}); });
-  }
-  bool app_icon(const HostConfig& host, const JobOrigin& origin, const std::string& id) override {
-    return run(host, [origin, id](const DaemonClient& c) {
-      return JobMsg(JobMsg::AppIcon{origin, id, fetch_app_icon(c, id).to_result()});
-    });
-  }
   bool media_art(const HostConfig& host, const JobOrigin& origin, const std::string& url,
                  const std::string& art_id) override {
     return run(host, [origin, url, art_id](const DaemonClient& c) {

@@ -68,7 +68,7 @@ void draw_app_row(const DeckApp& app, const AppEntry& e, bool chosen, float inne
 }
 
 // One framed row per match; the id of the tapped one.
-std::optional<std::string> draw_app_rows(const DeckApp& app, const std::vector<AppEntry>& matches,
+std::optional<std::string> draw_app_rows(DeckApp& app, const std::vector<AppEntry>& matches,
                                          std::string_view target, const Palette& p) {
   std::optional<std::string> tapped;
   const float width = ImGui::GetContentRegionAvail().x - 22.0f;
@@ -83,6 +83,7 @@ std::optional<std::string> draw_app_rows(const DeckApp& app, const std::vector<A
       const ImRect rect = card_frame(look, [&](float inner) { draw_app_row(app, e, chosen, inner, p); });
       const Response r = kit::interact(rect, ImGui::GetID("app-row"), kit::Sense::Click);
       note_control("app:" + e.id, rect);
+      if (ImGui::IsRectVisible(rect.Min, rect.Max)) note_app_icon_shown(app, e.id);
       if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       if (was_tapped(r)) tapped = e.id;
     });

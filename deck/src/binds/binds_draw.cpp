@@ -61,16 +61,6 @@ void note_box(std::string_view note) {
   note_control(note, ImRect(at, at + ImVec2(ImGui::CalcItemWidth(), ImGui::GetFrameHeight())));
 }
 
-void column(float width, const std::function<void()>& body) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const float right = ImGui::GetCursorScreenPos().x + width;
-  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
-  ImGui::BeginGroup();
-  body();
-  ImGui::EndGroup();
-  w->WorkRect.Max.x = saved_work;
-  w->ContentRegionRect.Max.x = saved_content;
-}
+void column(float width, const std::function<void()>& body) { width_column(width, body); }
 
 }  // namespace vtl::binds_ui

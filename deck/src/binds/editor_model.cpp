@@ -8,6 +8,7 @@
 #include "app/tick.hpp"
 #include "binds/bind_capture.hpp"
 #include "control/control.hpp"
+#include "control/control_model.hpp"
 #include "ha/entity.hpp"
 #include "ha/service_calls.hpp"
 #include "util/text.hpp"
@@ -189,8 +190,7 @@ std::string computer_choice_text(const std::optional<std::string>& host, UiLang 
 
 bool app_list_wanted(bool online, bool list_empty, bool running, const std::optional<Instant>& last_request,
                      Instant now) {
-  if (!online || !list_empty || running) return false;
-  return !last_request || more_than(*last_request, now, 90s);
+  return list_empty && !running && app_list_due(online, last_request, now);
 }
 
 std::vector<AppEntry> apps_for_search(const std::vector<AppEntry>& apps, std::string_view search) {

@@ -8,9 +8,12 @@ namespace vtl {
 using namespace std::chrono_literals;
 
 void expire_bluetooth_flags(DeckApp& app, Instant now) {
-  if (app.bt.in_flight && app.bt.requested_at && more_than(*app.bt.requested_at, now, 8s))
-    app.bt.in_flight = false;
-  if (app.bt.action_at && more_than(*app.bt.action_at, now, 90s)) app.bt.action_at.reset();
+  BluetoothState& b = app.bt;
+  if (b.in_flight && b.requested_at && more_than(*b.requested_at, now, 8s)) b.in_flight = false;
+  if (b.pending_since && more_than(*b.pending_since, now, 90s)) {
+    b.pending.reset();
+    b.pending_since.reset();
+  }
 }
 
 }  // namespace vtl

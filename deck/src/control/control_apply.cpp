@@ -20,10 +20,8 @@ void apply_control_msg(DeckApp& app, JobMsg::AppIcon& m, Instant /*now*/) {
   AppListState& a = app.apps;
   if (!is_current_origin(app, m.origin)) return;
   a.icons_requested.erase(m.id);
-  if (m.bytes) {
+  if (m.bytes)
     a.icon_bytes[m.id] = std::move(m.bytes).value();
-    a.icons_fresh.push_back(m.id);
-  }
   else
     a.icons_failed.insert(m.id);
 }

@@ -12,6 +12,7 @@
 #include "util/text.hpp"
 #include "gamepad/gamepad.hpp"
 #include "screen/screen.hpp"
+#include "control/control.hpp"
 
 namespace vtl {
 
@@ -98,10 +99,7 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
 
   drop_screen_stream(app);
 
-  app.apps.apps.clear();
-  app.apps.icon_bytes.clear();
-  app.apps.icons_requested.clear();
-  app.apps.icons_failed.clear();
+  forget_computer_apps(app);
 
   l.pad_live = false;
   app.pad_commands.send(pad_live_message(false));

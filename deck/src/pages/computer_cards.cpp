@@ -186,7 +186,7 @@ void draw_input_group_command(DeckApp& app, const Palette& p, Instant now) {
   }
 }
 
-void draw_computer_power_section(DeckApp& app, const Palette& p, Instant now) {
+PowerFrame draw_computer_power_section(const DeckApp& app, const Palette& p, Instant now) {
   const UiLang lang = app.lang;
   PowerFrame frame;
   card_frame(plain_card(p), [&](float inner) {
@@ -194,8 +194,9 @@ void draw_computer_power_section(DeckApp& app, const Palette& p, Instant now) {
     styled_label(caption_text(tr(lang, "питание", "power"), p.faint));
     if (!active_computer_online(app, now))
       right_aligned("offline", right, [&] {
-        styled_label(sized_text(tr(lang, "компьютер недоступен", "the computer is offline"), 12, p.warn));
+        styled_label(sized_text(tr(lang, "нет связи с компьютером", "the computer is offline"), 12, p.warn));
       });
+    ImGui::Dummy(ImVec2(0, 6));
     if (const auto pending = app.link.pending_power_action) {
       const PowerActionInfo& info = power_action_info(*pending);
       styled_label(strong_text(std::string(tr(lang, "точно", "really")) + " " + tr(lang, info.ru, info.en) + "?", 17,
@@ -229,7 +230,7 @@ void draw_computer_power_section(DeckApp& app, const Palette& p, Instant now) {
       ImGui::PopID();
     }
   });
-  apply_power_frame(app, frame, now);
+  return frame;
 }
 
 }  // namespace vtl

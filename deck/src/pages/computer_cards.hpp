@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/deck_app.hpp"
+#include "link/computer_link.hpp"
 #include "theme/palette.hpp"
 
 namespace vtl {
@@ -50,7 +51,8 @@ void draw_computer_card(DeckApp& app, const Palette& p, Instant now, float width
 void draw_computer_status_tiles(const DeckApp& app, const Palette& p, Instant now, float width = -1);
 void draw_input_group_command(DeckApp& app, const Palette& p, Instant now);
 
-// The control page's power section inside its card.
-void draw_computer_power_section(DeckApp& app, const Palette& p, Instant now);
+// The control page's power card; its taps are carried out by the page
+// after all its cards are drawn.
+PowerFrame draw_computer_power_section(const DeckApp& app, const Palette& p, Instant now);
 
 }  // namespace vtl

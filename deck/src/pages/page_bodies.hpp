@@ -16,8 +16,8 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // 
 // timers_page: timers/timers_page.hpp
 // visualizer_page: viz_stage/viz_stage.hpp
 // draw_computers_page: pages/computers.hpp
-void draw_control_page(DeckApp& app, const Palette& p, Instant now);         // power section built
-void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now);
+// draw_control_page: control/control_page.hpp
+// draw_bluetooth_page: bluetooth/bluetooth_page.hpp
 // draw_media_page: media/media_page.hpp; draw_audio_page: audio/audio_page.hpp
 // draw_gamepad_page: gamepad/gamepad_page.hpp
 void draw_alerts_page(DeckApp& app, const Palette& p, Instant now);

@@ -5,6 +5,8 @@
 #include "addons/addons_page.hpp"
 #include "audio/audio_page.hpp"
 #include "binds/binds_page.hpp"
+#include "bluetooth/bluetooth_page.hpp"
+#include "control/control_page.hpp"
 #include "clock/clock_page.hpp"
 #include "gamepad/gamepad_page.hpp"
 #include "ha/ha_page.hpp"

@@ -110,6 +110,18 @@ void right_aligned(const char* id, float right, const std::function<void()>& bod
   st->SetFloat(key, ImGui::GetItemRectSize().x);
 }
 
+void width_column(float width, const std::function<void()>& body) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const float right = ImGui::GetCursorScreenPos().x + width;
+  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
+  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
+  ImGui::BeginGroup();
+  body();
+  ImGui::EndGroup();
+  w->WorkRect.Max.x = saved_work;
+  w->ContentRegionRect.Max.x = saved_content;
+}
+
 float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }
 
 float button_width(std::string_view text, float size) {

@@ -47,6 +47,10 @@ std::optional<ImRect> control_rect(std::string_view label);
 // its width is measured each frame and used the next.
 void right_aligned(const char* id, float right, const std::function<void()>& body);
 
+// `body` in a group whose available width ends `width` px right of the
+// cursor (cards inside it are that wide).
+void width_column(float width, const std::function<void()>& body);
+
 // Lays out items left to right and starts a new line when the next one
 // would cross the right edge.
 class FlowRow {
