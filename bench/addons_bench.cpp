@@ -1,5 +1,7 @@
 // The addons folder as the addons page reads it every frame (50 addons with
-// a theme and a clock face each), and unpacking a 30 MiB package from memory.
+// a theme and a clock face each), unpacking a 30 MiB package from memory, and
+// one frame of the addons page with 20 addons and a 60-package store
+// (target under 3 ms CPU).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include "addons/addon_install.hpp"
 #include "addons/addon_package.hpp"
 #include "addons/addons.hpp"
+#include "addons/addons_page.hpp"
+#include "page_stage.hpp"
 
 namespace {
 
@@ -32,9 +36,8 @@ struct BenchHome {
   }
 };
 
-void BM_ListFiftyAddons(benchmark::State& state) {
-  BenchHome home;
-  for (int i = 0; i < 50; ++i) {
+void install_addons(int count) {
+  for (int i = 0; i < count; ++i) {
     const std::string id = "addon-" + std::to_string(i);
     const std::string manifest = R"({"id":")" + id + R"(","name":"Addon )" + std::to_string(i) +
                                  R"(","deck":{"theme":"theme.css","clock":"clock.json"}})";
@@ -44,6 +47,11 @@ void BM_ListFiftyAddons(benchmark::State& state) {
       return vtl::write_addon_file(dir / "clock.json", "{}");
     });
   }
+}
+
+void BM_ListFiftyAddons(benchmark::State& state) {
+  BenchHome home;
+  install_addons(50);
   for (auto _ : state) {
     auto list = vtl::list_installed_addons();
     for (const auto& a : list) {
@@ -71,5 +79,28 @@ void BM_UnpackThirtyMegabytePackage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnpackThirtyMegabytePackage)->Unit(benchmark::kMillisecond);
+
+void BM_AddonsPageFrame(benchmark::State& state) {
+  BenchHome home;
+  install_addons(20);
+  static vtl::bench::PageStage stage;
+  vtl::DeckApp& app = *stage.app;
+  app.config.addons.repos = {"http://127.0.0.1:9/store"};
+  app.addons.store_refreshed_at = std::chrono::steady_clock::now() + std::chrono::hours(1);  // no refresh job
+  app.addons.store_entries.clear();
+  for (int i = 0; i < 60; ++i) {
+    vtl::CatalogEntry e;
+    e.id = "addon-" + std::to_string(i);  // the first 20 are installed
+    e.name = "Package " + std::to_string(i);
+    e.tagline = "a package of the store with a short tagline";
+    e.version = "1.0";
+    e.author = "ann";
+    e.url = "http://127.0.0.1:9/p/" + e.id + ".vtladdon";
+    app.addons.store_entries.push_back(std::move(e));
+  }
+  stage.frame(vtl::draw_addons_page);
+  for (auto _ : state) stage.frame(vtl::draw_addons_page);
+}
+BENCHMARK(BM_AddonsPageFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

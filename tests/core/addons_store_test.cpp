@@ -6,6 +6,7 @@
 #include "api/http_agent.hpp"
 #include "support/fake_store.hpp"
 #include "support/loopback_http.hpp"
+#include "support/release_host.hpp"
 
 namespace vtl {
 namespace {
@@ -156,6 +157,33 @@ TEST(FetchStoreCatalog, FollowsRedirectsToAnotherPort) {
   ASSERT_TRUE(c) << c.error();
   ASSERT_EQ(c->entries.size(), 1u);
   EXPECT_EQ(c->entries[0].url, store.url("/s/extensions/m.vtladdon"));  // relative to the address asked
+}
+
+// Store requests follow redirects, but a store reached over https is never
+// handed on to plain http, where its reply could be changed on the way.
+TEST(StoreRedirects, HttpsNeverDropsToHttp) {
+  test::TestCa ca;
+  test::ReleaseHost secure(&ca), plain;
+  plain.put("/cat.json", {R"([{"id":"m"}])"});
+  secure.put("/cat.json", {R"([{"id":"s"}])"});
+  secure.put("/down", {"", true, plain.url("/cat.json")});
+  secure.put("/across", {"", true, secure.url("/cat.json")});
+  const HttpAgent agent(std::chrono::seconds(10));
+  auto get = [&](const std::string& url) {
+    HttpRequest r;
+    r.url = url;
+    r.max_redirects = 10;
+    r.ca_file = ca.ca_file().string();
+    return agent.perform(r);
+  };
+  const HttpReply across = get(secure.url("/across"));
+  EXPECT_EQ(across.status, 200) << across.error;
+  EXPECT_EQ(across.body, R"([{"id":"s"}])");
+
+  const HttpReply down = get(secure.url("/down"));
+  EXPECT_TRUE(down.failed());
+  EXPECT_NE(down.body, R"([{"id":"m"}])");
+  EXPECT_EQ(plain.hits("/cat.json"), 0);
 }
 
 TEST(DownloadAddonPackage, StatusSizeAndNoReply) {

@@ -123,10 +123,10 @@ Script::Step screenshot_step(const std::filesystem::path& png) {
           [](DeckApp&) {}};
 }
 
-void expect_screenshot(const std::filesystem::path& png) {
+void expect_screenshot(const std::filesystem::path& png, int width) {
   const auto shot = summarize_png(png);
   ASSERT_TRUE(shot) << "no screenshot at " << png;
-  EXPECT_EQ(shot->width, 1280);
+  EXPECT_EQ(shot->width, width);
   EXPECT_GT(shot->sampled_colours, 3u);
 }
 

@@ -54,6 +54,6 @@ std::filesystem::path fresh_shot(const char* name);
 // A step that keeps a picture of the window as it is now.
 Script::Step screenshot_step(const std::filesystem::path& png);
 // The picture exists, is as wide as the window and is not one flat colour.
-void expect_screenshot(const std::filesystem::path& png);
+void expect_screenshot(const std::filesystem::path& png, int width = 1280);
 
 }  // namespace vtl::test

@@ -11,4 +11,14 @@ namespace vtl::test {
 
 void shoot_window(const std::string& name, DeckConfig config, const std::function<void(DeckApp&)>& started);
 
+// The same with a window of another width, a hook after every frame, and
+// in the caller's home (its files already in place).
+struct ShotOptions {
+  int width = 1280;
+  std::function<void(DeckApp&)> frame_done;
+  bool fresh_home = true;
+};
+void shoot_window(const std::string& name, DeckConfig config, const std::function<void(DeckApp&)>& started,
+                  const ShotOptions& options);
+
 }  // namespace vtl::test

@@ -19,7 +19,9 @@ std::string_view strip_trailing_slashes(std::string_view s) {
 }
 
 HttpReply store_get(const std::string& url, std::size_t max_body, std::vector<std::string> headers) {
-  static const HttpAgent agent(kStoreTimeLimit);
+  // Never destroyed: a detached store job may still be using it while the
+  // process exits.
+  static const HttpAgent& agent = *new HttpAgent(kStoreTimeLimit);
   HttpRequest request;
   request.url = url;
   request.headers = std::move(headers);

@@ -122,6 +122,7 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
   } else {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   }
+  if (!request.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(pool_->limit.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);

@@ -28,6 +28,9 @@ struct HttpRequest {
   // Redirects followed, http and https only and never from https down to
   // http; 0 (the daemon's case) hands a redirect back as the reply.
   int max_redirects = 0;
+  // The certificates an https server must chain to instead of the
+  // system's (tests with a CA of their own); empty: the system's.
+  std::string ca_file;
   // Streaming: the bytes of a 200 reply go here as they arrive instead of
   // into the reply; returning false ends the exchange quietly.
   std::function<bool(std::string_view)> on_data;

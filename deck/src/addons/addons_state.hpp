@@ -20,6 +20,9 @@ struct AddonStoreState {
   std::optional<Instant> store_refreshed_at;
   // Id of the catalogue entry being installed (may be empty for a link).
   std::optional<std::string> installing_addon;
+  // The page's two fields; emptied only after they were used successfully.
+  std::string store_link_input;
+  std::string import_path_input;
 };
 
 }  // namespace vtl

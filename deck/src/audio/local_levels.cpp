@@ -7,12 +7,6 @@ namespace vtl {
 namespace {
 
 // The levels as the reader stores them; another length is no data.
-bool copy_levels(const std::optional<std::vector<float>>& levels, std::array<float, 24>& out) {
-  if (!levels || levels->size() != out.size()) return false;
-  std::copy(levels->begin(), levels->end(), out.begin());
-  return true;
-}
-
 template <std::size_t N>
 bool copy_levels(const std::array<float, N>& levels, std::array<float, 24>& out) {
   if constexpr (N != 24) {

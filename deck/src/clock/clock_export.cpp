@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string hh_mm_ss(const ClockTime& t) {
-  return two_digits(t.hour) + "-" + two_digits(t.minute) + "-" + two_digits(t.second);
-}
-
 bool plain_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
          c == '_';
@@ -34,9 +30,13 @@ bool has_extension(const fs::path& path) {
   return dot != std::string::npos && dot != 0;
 }
 
-ClockTime local_now(const DeckApp& app) { return read_clock_time(app.services.local_time); }
-
 }  // namespace
+
+std::string hh_mm_ss(const ClockTime& t) {
+  return two_digits(t.hour) + "-" + two_digits(t.minute) + "-" + two_digits(t.second);
+}
+
+ClockTime local_now(const DeckApp& app) { return read_clock_time(app.services.local_time); }
 
 std::string clock_export_name(const ClockCfg& clock, const ClockTime& now) {
   const std::string_view caption = trim(clock.caption);
@@ -80,7 +80,10 @@ Result<fs::path> export_target(const fs::path& folder, const std::string& file_n
 }
 
 void save_clock(DeckApp& app, const ClockCfg& clock, Instant now) {
-  const std::string name = clock_export_name(clock, local_now(app));
+  save_clock_named(app, clock_export_name(clock, local_now(app)), clock, now);
+}
+
+void save_clock_named(DeckApp& app, const std::string& name, const ClockCfg& clock, Instant now) {
   auto saved = save_clock_as_addon(name, clock);
   if (!saved) {
     show_toast(app, saved.error(), ToastKind::Error, now);

@@ -35,6 +35,11 @@ Result<std::filesystem::path> export_target(const std::filesystem::path& folder,
 
 // The three actions; each ends in one toast.
 void save_clock(DeckApp& app, const ClockCfg& clock, Instant now);
+// The same under a given name (the addons page's "clock-HH-MM-SS").
+void save_clock_named(DeckApp& app, const std::string& name, const ClockCfg& clock, Instant now);
+// "HH-MM-SS" of names made from the time; the local time of the services.
+std::string hh_mm_ss(const ClockTime& t);
+ClockTime local_now(const DeckApp& app);
 void export_clock_package(DeckApp& app, const ClockCfg& clock, Instant now);
 void export_theme_package(DeckApp& app, Instant now);
 // "{id}-1.0.0.vtladdon" in the export folder: addon.json, then the payload.

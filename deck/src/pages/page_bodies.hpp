@@ -1,11 +1,8 @@
 #pragma once
 // The body of every page, one function each, all of the same form: the
 // application, the palette of the current mode and the frame's time. The
-// dispatcher (page_body.hpp) calls exactly one of them per page drawn.
-//
-// The bodies whose subsystem has not drawn its page yet live in
-// page_bodies.cpp and show the page's header only; the owner replaces one by
-// deleting it there and defining the same function in its own folder.
+// dispatcher (page_body.hpp) calls exactly one of them per page drawn; each
+// lives in its subsystem's folder, listed below.
 #include "app/deck_app.hpp"
 #include "theme/palette.hpp"
 
@@ -23,7 +20,7 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // 
 // notifications_page: notifications/notifications_page.hpp
 // draw_ha_page: ha/ha_page.hpp
 // draw_binds_page: binds/binds_page.hpp
-void draw_addons_page(DeckApp& app, const Palette& p, Instant now);
+// draw_addons_page: addons/addons_page.hpp
 // draw_settings_page: pages/settings.hpp
 // draw_look_page: pages/look.hpp
 

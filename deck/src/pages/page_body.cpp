@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "addons/addons_page.hpp"
 #include "audio/audio_page.hpp"
 #include "binds/binds_page.hpp"
 #include "bluetooth/bluetooth_page.hpp"

@@ -162,6 +162,19 @@ bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view l
   return flipped;
 }
 
+void in_column(float margin, float width, const std::function<void()>& body) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round(margin * 32.0f) / 32.0f);
+  const float right = ImGui::GetCursorScreenPos().x + width;
+  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
+  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
+  ImGui::BeginGroup();
+  body();
+  ImGui::EndGroup();
+  w->WorkRect.Max.x = saved_work;
+  w->ContentRegionRect.Max.x = saved_content;
+}
+
 void spinner(Colour colour, float size) {
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size, size));

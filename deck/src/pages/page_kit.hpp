@@ -88,6 +88,10 @@ void inline_label(std::string_view text, float size, Colour colour);
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
                  float size = 12.5f);
 
+// A top-down column `width` px wide after `margin` px (to 1/32 px): the
+// layout's right edge moves in while the body draws.
+void in_column(float margin, float width, const std::function<void()>& body);
+
 // A turning arc of the given diameter in the accent colour.
 void spinner(Colour colour, float size);
 

@@ -64,21 +64,6 @@ bool option_button(const Palette& p, const std::string& label, bool selected, Im
 
 ImVec2 wide(float width) { return ImVec2(std::max(width, 64.0f), 44.0f); }
 
-// A top-down column `width` px wide after `margin` px (to 1/32 px): the
-// layout's right edge moves in while the body draws.
-void in_column(float margin, float width, const std::function<void()>& body) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round(margin * 32.0f) / 32.0f);
-  const float right = ImGui::GetCursorScreenPos().x + width;
-  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
-  ImGui::BeginGroup();
-  body();
-  ImGui::EndGroup();
-  w->WorkRect.Max.x = saved_work;
-  w->ContentRegionRect.Max.x = saved_content;
-}
-
 std::function<std::string(float)> minutes_text(UiLang lang) {
   return [lang](float v) { return minutes_value_text(v, lang); };
 }
