@@ -422,7 +422,7 @@ TEST_F(Hook, FlickUpClosesTheOpenCentre) {
     EXPECT_FLOAT_EQ(cc.hidden, r.up);
     run({RawEvent::button_event({640, 300 - r.up}, MouseButton::Primary, false)});
     EXPECT_EQ(cc.animating && !cc.opening, r.closes) << r.up << " in " << r.secs;
-    if (!r.closes) EXPECT_TRUE(cc.animating && cc.opening);
+    if (!r.closes) { EXPECT_TRUE(cc.animating && cc.opening); }
   }
 }
 

@@ -149,7 +149,7 @@ TEST(Construction, VtlBind) {
   for (const Case& c : cases) {
     auto b = parse_vtl_bind(c.value);
     EXPECT_EQ(b ? std::optional<std::string>(b->id) : std::nullopt, c.id) << (c.value ? c.value : "(unset)");
-    if (b) EXPECT_EQ(b->shell, c.shell) << c.value;
+    if (b) { EXPECT_EQ(b->shell, c.shell) << c.value; }
   }
 }
 

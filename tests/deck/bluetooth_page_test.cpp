@@ -285,7 +285,7 @@ TEST(BluetoothState, ResultsOfStatusAndAction) {
     EXPECT_EQ(g.app.bt.pending.has_value(), r.pending_after);
     EXPECT_EQ(g.app.bt.requested_at, g.clock.now());
     EXPECT_EQ(g.app.toast.has_value(), r.toast.has_value());
-    if (r.toast) EXPECT_EQ(g.app.toast->kind, *r.toast);
+    if (r.toast) { EXPECT_EQ(g.app.toast->kind, *r.toast); }
     EXPECT_TRUE(g.app.bt.status->devices[1].trusted) << "the local edit waits for the next status";
   }
 }

@@ -182,7 +182,7 @@ TEST(VirtualPad, CreationFailures) {
     set_gamepad_live(f.app, true, f.clock.now());
     test::apply_next_job_result(f);
     EXPECT_EQ(f.toast_kind(), ToastKind::Error);
-    if (!c.toast.empty()) EXPECT_EQ(f.toast(), c.toast);
+    if (!c.toast.empty()) { EXPECT_EQ(f.toast(), c.toast); }
     EXPECT_FALSE(f.app.gamepad.active_pad);
     EXPECT_FALSE(f.app.gamepad.pad_creating);
     EXPECT_FALSE(f.app.link.pad_live);
@@ -313,8 +313,8 @@ TEST(VirtualPad, TheSystemResolver) {
     const auto* t = std::get_if<PadStreamControl::Target>(&sent[0].v);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->target.has_value(), found);
-    if (found) EXPECT_EQ(t->target->addr.port(), 47831);
-    if (!found) EXPECT_EQ(f.toast(), "no address for the gamepad stream: no-such-host.invalid");
+    if (found) { EXPECT_EQ(t->target->addr.port(), 47831); }
+    if (!found) { EXPECT_EQ(f.toast(), "no address for the gamepad stream: no-such-host.invalid"); }
   }
 }
 

@@ -64,7 +64,7 @@ TEST(MediaCommand, LocalEditAndWireBody) {
     SCOPED_TRACE(c.action + " " + std::to_string(c.value));
     c.check(*f.app.media.media);
     EXPECT_EQ(f.app.media.requested_at, f.clock.now() - 5s) << "the next frame polls";
-    if (c.action == "seek") EXPECT_FALSE(f.app.media.position_hold);
+    if (c.action == "seek") { EXPECT_FALSE(f.app.media.position_hold); }
 
     ASSERT_EQ(f.jobs->count("media_control"), 1);
     daemon.clear_requests();

@@ -139,7 +139,7 @@ TEST(ComputerCard, StatusLineLabelsAndTiles) {
   EXPECT_EQ(labels[0].colour, p.bad);
   EXPECT_EQ(labels[1].text, "4 binds");
   for (const auto& t : computer_status_tiles(v, p))
-    if (t.label == "viiper" || t.label == "home assistant") EXPECT_EQ(t.value.text, "—");
+    if (t.label == "viiper" || t.label == "home assistant") { EXPECT_EQ(t.value.text, "—"); }
 
   v.status = &s;
   v.online = true;

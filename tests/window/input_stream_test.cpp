@@ -94,7 +94,7 @@ void stream_once(const DeckConfig& config, PadListener& listener, const std::fun
     }
   };
   ASSERT_EQ(run_deck(opts, config, hooks), 0);
-  if (!devices_readable()) EXPECT_EQ(status_codes, std::vector<std::string>{"no-devices"});
+  if (!devices_readable()) { EXPECT_EQ(status_codes, std::vector<std::string>{"no-devices"}); }
   EXPECT_EQ(phase, Done) << "packets seen: " << packets;
   EXPECT_EQ(after_off, 0);
 }
