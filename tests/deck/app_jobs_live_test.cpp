@@ -6,6 +6,7 @@
 
 #include "support/deck_app_fixture.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/live_app.hpp"
 
 namespace vtl {
 namespace {
@@ -27,21 +28,7 @@ bool tick_until(DeckApp& app, Done done) {
 }
 
 DeckApp live_app(const test::FakeDaemon& daemon) {
-  DeckConfig c;
-  c.last_page = "home";
-  HostConfig h = test::test_host("pc1", "old name");
-  h.url = daemon.base();
-  h.token = "tok";
-  c.hosts.push_back(h);
-  c.active_host = "pc1";
-  c.mirror_deck = false;
-  AppServices s = default_services();
-  s.play_cue = [](const DeckConfig&, SoundCue) {};
-  s.save_config = [](const DeckConfig&) { return Status(); };
-  s.check_components = [] { return std::vector<ComponentCheck>{}; };
-  DeckApp app = make_deck_app(c, Clock::now(), s);
-  app.jobs = make_thread_jobs(app.job_tx);
-  return app;
+  return test::live_deck_app(test::live_config(daemon, "old name"));
 }
 
 TEST(LiveJobs, StatusAndNotificationsRoundTrip) {

@@ -29,12 +29,6 @@ using test::PageFrames;
 
 constexpr ImVec2 kDisplay{1280, 1400};
 
-// The active computer's status arrived just now.
-void online(AppFixture& f) {
-  f.app.link.computer_status = DaemonStatus{};
-  f.app.link.status_received_at = f.clock.now();
-}
-
 BluetoothDevice device(std::string address, std::string name = "Dev") {
   BluetoothDevice d;
   d.address = std::move(address);
@@ -358,7 +352,7 @@ TEST(BluetoothPageFrames, States) {
   }
   {
     PageFrames page(draw_bluetooth_page, kDisplay);
-    online(page.f);
+    page.f.online();
     page.f.app.bt.status = two_devices();
     page.f.app.bt.status->devices[1].blocked = true;
     page.f.app.bt.error = "adapter busy";
@@ -381,7 +375,7 @@ TEST(BluetoothPageFrames, States) {
   }
   {
     PageFrames page(draw_bluetooth_page, kDisplay);
-    online(page.f);
+    page.f.online();
     page.f.app.bt.status = BluetoothStatus{};
     page.f.app.bt.status->available = true;
     page.frames(2);
@@ -393,7 +387,7 @@ TEST(BluetoothPageFrames, States) {
 
 TEST(BluetoothPageFrames, RemovalQuestionMovesAndRemoves) {
   PageFrames page(draw_bluetooth_page, kDisplay);
-  online(page.f);
+  page.f.online();
   page.f.app.bt.status = two_devices();
   page.f.app.bt.requested_at = page.f.clock.now();
   page.frames(2);
@@ -433,7 +427,7 @@ TEST(BluetoothEndToEnd, StartedActionPolledEverySecondThenEveryFour) {
   // before the next frame.
   auto run = [&](std::chrono::milliseconds span) {
     for (auto t = 0ms; t < span; t += 250ms) {
-      online(page.f);
+      page.f.online();
       page.frames(1);
       for (; ran < page.f.jobs->bodies.size(); ++ran) {
         const auto& [kind, body] = page.f.jobs->bodies[ran];

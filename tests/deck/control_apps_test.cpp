@@ -29,12 +29,6 @@ using test::PageFrames;
 
 constexpr ImVec2 kDisplay{1280, 1400};
 
-// The active computer's status arrived just now.
-void online(AppFixture& f) {
-  f.app.link.computer_status = DaemonStatus{};
-  f.app.link.status_received_at = f.clock.now();
-}
-
 AppEntry entry(std::string id, std::string name, std::string comment = {}, std::string source = {},
                bool icon = false, AppKind kind = AppKind::Gui) {
   return AppEntry{std::move(id), std::move(name), std::move(comment), kind, std::move(source), icon};
@@ -368,7 +362,7 @@ TEST(ControlPageFrames, States) {
   }
   {
     PageFrames page(draw_control_page, kDisplay);
-    online(page.f);
+    page.f.online();
     page.frames(2);
     EXPECT_EQ(page.f.jobs->count("app_list"), 1) << "asked once while it runs";
     EXPECT_FALSE(page.shows("the computer is offline"));
@@ -400,7 +394,7 @@ TEST(ControlPageFrames, States) {
 
 TEST(ControlPageFrames, PowerQuestionAndLaunchTaps) {
   PageFrames page(draw_control_page, kDisplay);
-  online(page.f);
+  page.f.online();
   page.f.app.apps.apps = {entry("f", "Firefox"), entry("h", "htop")};
   page.f.app.apps.requested_at = page.f.clock.now();
   page.frames(2);
@@ -430,7 +424,7 @@ TEST(ControlEndToEnd, ListsIconsAndLaunchesTheTappedOne) {
   c.hosts[0].url = daemon.base();
   PageFrames page(draw_control_page, kDisplay, c);
   page.f.app.jobs = make_thread_jobs(page.f.app.job_tx);
-  online(page.f);
+  page.f.online();
   page.frames(1);
   test::apply_next_job_result(page.f);
   ASSERT_EQ(page.f.app.apps.apps.size(), 2u);

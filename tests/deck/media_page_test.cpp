@@ -21,10 +21,6 @@ using test::find_drawn_text;
 class MediaPage : public test::PageFrames {
  public:
   MediaPage() : PageFrames(draw_media_page, ImVec2(1280, 1400)) { f.app.nav.page = Page::Media; }
-  void online() {
-    f.app.link.computer_status = DaemonStatus{};
-    f.app.link.status_received_at = f.clock.now();
-  }
 };
 
 TEST(MediaPageFrames, OfflineWithNothingKnown) {
@@ -40,7 +36,7 @@ TEST(MediaPageFrames, OfflineWithNothingKnown) {
 
 TEST(MediaPageFrames, OnlineWithATrack) {
   MediaPage page;
-  page.online();
+  page.f.online();
   MediaState s;
   s.available = true;
   s.status = "Playing";

@@ -7,6 +7,7 @@
 
 #include "support/deck_app_fixture.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/live_app.hpp"
 #include "viz/viz.hpp"
 #include "viz/viz_painter.hpp"
 
@@ -164,22 +165,9 @@ TEST(SpectrumSelect, ReadsTheAppsSources) {
 // ---- the real poll thread against the fake daemon ----------------------------
 
 DeckApp live_app(const test::FakeDaemon& daemon) {
-  DeckConfig c;
-  c.last_page = "home";
-  HostConfig h = test::test_host("pc1", "pc");
-  h.url = daemon.base();
-  h.token = "tok";
-  c.hosts.push_back(h);
-  c.active_host = "pc1";
-  c.mirror_deck = false;
+  DeckConfig c = test::live_config(daemon, "pc");
   c.viz.nav = c.viz.shade = c.viz.clock = false;
-  AppServices s = default_services();
-  s.play_cue = [](const DeckConfig&, SoundCue) {};
-  s.save_config = [](const DeckConfig&) { return Status(); };
-  s.check_components = [] { return std::vector<ComponentCheck>{}; };
-  DeckApp app = make_deck_app(c, Clock::now(), s);
-  app.jobs = make_thread_jobs(app.job_tx);
-  return app;
+  return test::live_deck_app(c);
 }
 
 // Ticks on the real clock for `d`, or until `done`.

@@ -201,6 +201,11 @@ struct AppFixture {
   }
   void apply(JobMsg msg) { apply_job_msg(app, std::move(msg), clock.now()); }
   JobOrigin origin() const { return current_origin(app); }
+  // The active computer's status arrived just now.
+  void online(DaemonStatus status = {}) {
+    app.link.computer_status = std::move(status);
+    app.link.status_received_at = clock.now();
+  }
 
  private:
   DeckApp build(DeckConfig config) {

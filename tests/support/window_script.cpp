@@ -81,20 +81,24 @@ std::function<bool(DeckApp&)> control_settled(const char* label) {
   };
 }
 
+void push_wheel_down() {
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 640;
+  move.motion.y = 400;
+  SDL_PushEvent(&move);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;
+  wheel.wheel.preciseY = -2.0f;
+  SDL_PushEvent(&wheel);
+}
+
 std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y) {
   return [label, max_y, settled = control_settled(label)](DeckApp& app) mutable {
     const auto r = control_rect(label);
     if (r && r->Max.y < max_y && settled(app)) return true;
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = 640;
-    move.motion.y = 400;
-    SDL_PushEvent(&move);
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -2;
-    wheel.wheel.preciseY = -2.0f;
-    SDL_PushEvent(&wheel);
+    push_wheel_down();
     return false;
   };
 }

@@ -45,6 +45,8 @@ struct Script {
 // A step condition: the control noted under `label` was drawn at the same
 // place two frames running (laid out and settled).
 std::function<bool(DeckApp&)> control_settled(const char* label);
+// Moves the mouse over the page and turns the wheel one notch down.
+void push_wheel_down();
 // A step condition for a long page: scrolls with the wheel until the control
 // noted under `label` is settled above `max_y` (clear of the navigation bar).
 std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y = 680);

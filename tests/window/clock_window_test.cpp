@@ -35,19 +35,6 @@ DeckConfig clock_config() {
   return config;
 }
 
-void push_wheel_down() {
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = 640;
-  motion.motion.y = 400;
-  SDL_PushEvent(&motion);
-  SDL_Event wheel{};
-  wheel.type = SDL_MOUSEWHEEL;
-  wheel.wheel.y = -2;
-  wheel.wheel.preciseY = -2.0f;
-  SDL_PushEvent(&wheel);
-}
-
 void shoot(const std::string& name, const std::function<void(DeckApp&)>& setup, bool scroll = false) {
   test::TempHome home;
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
@@ -58,7 +45,7 @@ void shoot(const std::string& name, const std::function<void(DeckApp&)>& setup, 
   opts.screenshot = png;
   DeckRunHooks hooks;
   hooks.started = setup;
-  if (scroll) hooks.frame_done = [](DeckApp&) { push_wheel_down(); };
+  if (scroll) hooks.frame_done = [](DeckApp&) { test::push_wheel_down(); };
   ASSERT_EQ(run_deck(opts, clock_config(), hooks), 0);
   const auto shot = test::summarize_png(png);
   ASSERT_TRUE(shot) << "no screenshot at " << png;
@@ -86,7 +73,7 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label) {
   return [label, settled](DeckApp& app) mutable {
     const auto r = control_rect(label);
     if (r && r->Min.y > 120 && r->Max.y < 680) return settled(app);
-    push_wheel_down();
+    test::push_wheel_down();
     return false;
   };
 }

@@ -32,7 +32,7 @@ std::string hex_sha256(std::string_view bytes) { return hex_digest(sha256(bytes)
 
 // The child's whole run: the release host, then the app. Its exit status
 // says how far it came (0: restarted; 2: the host could not be set up).
-int run_app(const fs::path& program, const fs::path& marker, const std::string& fresh) {
+int run_app(const std::string& fresh) {
   test::TestCa ca;
   test::ReleaseHost host(&ca);
   const std::string sum = hex_sha256(fresh);
@@ -79,7 +79,7 @@ int run_app(const fs::path& program, const fs::path& marker, const std::string& 
       {"install started", tapped_again("install", [](DeckApp& a) { return a.sys.update_installing || a.sys.update_installed; }),
        [](DeckApp&) {}},
       {"installed", when([](DeckApp& a) { return a.sys.update_installed; }, "restart"),
-       [&](DeckApp& app) {
+       [&](DeckApp&) {
          if (host.hits("/d/sum") != 1) std::_Exit(3);  // the checksum was not fetched
          script.tap("restart");
        }},
@@ -109,7 +109,7 @@ TEST(UpdateEndToEnd, SettingsPageDownloadInstallRestart) {
   // Forked before any thread exists; the host and the app live in the child.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) std::_Exit(run_app(program, marker, fresh));
+  if (child == 0) std::_Exit(run_app(fresh));
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));

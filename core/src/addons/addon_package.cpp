@@ -156,15 +156,25 @@ Result<fs::path> install_addon_folder(std::string_view id, const std::function<S
   return target;
 }
 
+namespace {
+
+// The manifest of something the user saved from the app as a deck addon.
+AddonManifest saved_manifest(std::string id, std::string_view name, std::string description) {
+  AddonManifest m;
+  m.id = std::move(id);
+  m.name = std::string(name);
+  m.version = "1.0.0";
+  m.author = "you";
+  m.description = std::move(description);
+  m.scope = "deck";
+  return m;
+}
+
+}  // namespace
+
 Result<InstalledAddon> save_clock_as_addon(std::string_view name, const ClockCfg& clock) {
   const std::string id = saved_addon_id(name, "clock");
-  AddonManifest manifest;
-  manifest.id = id;
-  manifest.name = std::string(name);
-  manifest.version = "1.0.0";
-  manifest.author = "you";
-  manifest.description = "часы, сохранённые из приложения";
-  manifest.scope = "deck";
+  AddonManifest manifest = saved_manifest(id, name, "часы, сохранённые из приложения");
   manifest.deck.clock = "clock.json";
   auto folder = install_addon_folder(id, [&](const fs::path& staging) -> Status {
     if (Status s = write_addon_file(staging / "clock.json", write_clock_cfg(clock)); !s) return s;
@@ -174,6 +184,19 @@ Result<InstalledAddon> save_clock_as_addon(std::string_view name, const ClockCfg
   });
   forget_addon_listing();
   if (!folder) return err(folder.error());
+  return read_addon_manifest(*folder);
+}
+
+Result<InstalledAddon> save_theme_as_addon(std::string_view name, std::string_view css) {
+  const std::string id = saved_addon_id(name, "theme");
+  AddonManifest m = saved_manifest(id, name, "тема, сохранённая из приложения");
+  m.deck.theme = "theme.css";
+  auto folder = install_addon_folder(id, [&](const fs::path& staging) -> Status {
+    if (Status s = write_addon_file(staging / "theme.css", css); !s) return s;
+    return write_addon_manifest(staging, m);
+  });
+  if (!folder) return err(folder.error());
+  forget_addon_listing();
   return read_addon_manifest(*folder);
 }
 

@@ -44,4 +44,8 @@ Result<std::filesystem::path> install_addon_folder(std::string_view id,
 // reads it back. The home listing is told to read again.
 Result<InstalledAddon> save_clock_as_addon(std::string_view name, const ClockCfg& clock);
 
+// The style sheet as an addon (id saved_addon_id(name, "theme")) replacing
+// one of that id wholly; read back.
+Result<InstalledAddon> save_theme_as_addon(std::string_view name, std::string_view css);
+
 }  // namespace vtl

@@ -294,25 +294,6 @@ Result<fs::path> create_example_addon() {
   return folder / "addon.json";
 }
 
-Result<InstalledAddon> save_theme_as_addon(std::string_view name, std::string_view css) {
-  const std::string id = saved_addon_id(name, "theme");
-  AddonManifest m;
-  m.id = id;
-  m.name = std::string(name);
-  m.version = "1.0.0";
-  m.author = "you";
-  m.description = "тема, сохранённая из приложения";
-  m.scope = "deck";
-  m.deck.theme = "theme.css";
-  auto folder = install_addon_folder(id, [&](const fs::path& staging) -> Status {
-    if (Status s = write_addon_file(staging / "theme.css", css); !s) return s;
-    return write_addon_manifest(staging, m);
-  });
-  if (!folder) return err(folder.error());
-  forget_addon_listing();
-  return read_addon_manifest(*folder);
-}
-
 // ---- export and removal ----
 
 std::string export_file_name(const AddonManifest& manifest) {

@@ -104,10 +104,6 @@ AddonManifest example_addon_manifest();
 // Writes addons/example/addon.json; gives its path.
 Result<std::filesystem::path> create_example_addon();
 
-// The style sheet as an addon (id saved_addon_id(name, "theme")) replacing
-// one of that id wholly; read back.
-Result<InstalledAddon> save_theme_as_addon(std::string_view name, std::string_view css);
-
 // ---- export and removal ----
 
 // Past this many files besides "addon.json" an export stops.

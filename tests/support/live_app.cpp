@@ -1,0 +1,27 @@
+#include "support/live_app.hpp"
+
+namespace vtl::test {
+
+DeckConfig live_config(const FakeDaemon& daemon, const std::string& host_name) {
+  DeckConfig c;
+  c.last_page = "home";
+  HostConfig h = test_host("pc1", host_name);
+  h.url = daemon.base();
+  h.token = "tok";
+  c.hosts.push_back(h);
+  c.active_host = "pc1";
+  c.mirror_deck = false;
+  return c;
+}
+
+DeckApp live_deck_app(const DeckConfig& config) {
+  AppServices s = default_services();
+  s.play_cue = [](const DeckConfig&, SoundCue) {};
+  s.save_config = [](const DeckConfig&) { return Status(); };
+  s.check_components = [] { return std::vector<ComponentCheck>{}; };
+  DeckApp app = make_deck_app(config, Clock::now(), s);
+  app.jobs = make_thread_jobs(app.job_tx);
+  return app;
+}
+
+}  // namespace vtl::test
