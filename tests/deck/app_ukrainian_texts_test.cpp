@@ -91,6 +91,30 @@ const std::vector<PageRow>& page_rows() {
       {Page::Audio, "visualizer off", [](DeckApp& a) { a.config.viz.enabled = false; }},
       {Page::Visualizer, "visualizer off", [](DeckApp& a) { a.config.viz.enabled = false; }},
       {Page::Notifications, "", {}},
+      {Page::Notifications, "cards",
+       [](DeckApp& a) {
+         a.link.computer_status = DaemonStatus{};
+         for (std::uint64_t id : {1u, 2u, 3u}) {
+           Notification n;
+           n.id = id;
+           n.app = id == 3 ? "" : "Mail";
+           n.summary = "s";
+           n.urgency = id == 1 ? 2 : 1;
+           a.notes.live.push_back(n);
+         }
+         a.notes.unread_count = 2;
+         a.notes.read_ids = {2};
+       }},
+      {Page::Notifications, "history with an error",
+       [](DeckApp& a) {
+         Notification n;
+         n.id = 1;
+         n.summary = "s";
+         a.notes.log = {n};
+         a.notes.log_loaded = true;
+         a.notes.log_error = "x";
+         a.notes.show_history = true;
+       }},
       {Page::Ha, "", {}},
       {Page::Ha, "servers and the form",
        [](DeckApp& a) {
