@@ -15,7 +15,7 @@ PACKAGES=(
   libzip-dev libqrencode-dev libcli11-dev libevdev-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libstb-dev libssl-dev libicu-dev
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola
-  xvfb
+  xvfb libmicrohttpd-dev libspng-dev libzbar-dev zbar-tools chromium chromium-driver
 )
 
 die() {
