@@ -331,11 +331,33 @@ TEST(NextFrame, Deadline) {
        }),
        16},
       {"sharing off", with([](auto& i) { i.deck_wanted = true, i.mirror_deck = false, i.mirror_fps = 60; }), 350},
-      {"visualizer at 5 fps", with([](auto& i) { i.viz_enabled = i.viz_visible = true, i.viz_fps = 5; }), 100},
-      {"visualizer hidden", with([](auto& i) { i.viz_enabled = true, i.viz_visible = false; }), 350},
+      {"visualizer at 5 fps", with([](auto& i) { i.viz_enabled = i.viz_visible = i.viz_moving = true, i.viz_fps = 5; }),
+       100},
+      {"visualizer hidden", with([](auto& i) { i.viz_enabled = true, i.viz_visible = false, i.viz_moving = true; }),
+       350},
+      {"visualizer at zero", with([](auto& i) { i.viz_enabled = i.viz_visible = true, i.viz_fps = 60; }), 350},
       {"timer", with([](auto& i) { i.timer_running = true; }), 100},
   };
   for (const Case& c : cases) EXPECT_EQ(next_frame_delay_ms(c.in), c.ms) << c.what;
+}
+
+TEST(NextFrame, TheStripPacesFramesOnlyWhileItHasLevels) {
+  AppFixture f;  // the home page: the strip sits in the top bar
+  auto ms = [&] { return next_frame_delay_ms(deadline_inputs(f.app, f.clock.now())); };
+  EXPECT_EQ(ms(), 350) << "nothing to show";
+  f.app.spectrum.bands = std::vector<float>(24, 0.4f);
+  f.app.spectrum.bands_at = f.clock.now();
+  EXPECT_EQ(ms(), 33) << "the computer's levels";
+  f.clock.advance(1s);
+  EXPECT_EQ(ms(), 350) << "the computer's levels went stale";
+  {
+    std::lock_guard lock(f.app.local_spectrum->mu);
+    f.app.local_spectrum->bands.fill(0.2f);
+    f.app.local_spectrum->at = f.clock.now();
+  }
+  EXPECT_EQ(ms(), 33) << "the deck's own levels";
+  f.app.config.viz.nav = false;
+  EXPECT_EQ(ms(), 350) << "no strip on the page";
 }
 
 TEST(NextFrame, ReleaseCheckAndTimerStep) {

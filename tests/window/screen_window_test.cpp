@@ -109,9 +109,11 @@ struct Steps {
     push_tap(at, true);
     lift_at = at;
   }
-  // Ready once a picture of a later frame has arrived.
-  std::function<bool(DeckApp&)> picture() {
-    return [this](DeckApp&) {
+  // Ready once a picture of a later frame has arrived that shows what is
+  // `wanted`; until then a new one is taken (a frame fetched before the fake's
+  // reply changed may still be on its way).
+  std::function<bool(DeckApp&)> picture(std::function<bool(const Shot&)> wanted = {}) {
+    return [this, wanted](DeckApp&) {
       if (!shot_asked) {
         shot.reset();
         shot_asked = true;
@@ -122,7 +124,7 @@ struct Steps {
       }
       if (!shot) return false;
       shot_asked = false;
-      return true;
+      return !wanted || wanted(*shot);
     };
   }
   const char* stuck_at() const { return next < steps.size() ? steps[next].what : "done"; }
@@ -148,6 +150,12 @@ TEST(ScreenWindow, FramesInThePageAndTheFullView) {
   Steps s;
   std::uint64_t frames_seen = 0;
   ImRect picture;
+  auto centre_is = [](std::array<int, 3> colour) {
+    return [colour](const Shot& shot) {
+      const auto picture = control_rect("##screen-picture");
+      return picture && near(shot.at(picture->GetCenter()), colour);
+    };
+  };
   auto in_page = [&](const Shot& shot, std::array<int, 3> colour) {
     picture = *control_rect("##screen-picture");
     // The picture keeps 640:400; beside it the area's own dark fill shows.
@@ -158,7 +166,7 @@ TEST(ScreenWindow, FramesInThePageAndTheFullView) {
   s.steps = {
       {"a frame drawn", [](DeckApp& a) { return a.share.screen_frames >= 1 && control_rect("##screen-picture"); },
        [](DeckApp&) {}},
-      {"page picture", s.picture(),
+      {"page picture", s.picture(centre_is({220, 30, 30})),
        [&](DeckApp& a) {
          in_page(*s.shot, {220, 30, 30});
          s.shot->save("screen_page.png");
@@ -166,7 +174,7 @@ TEST(ScreenWindow, FramesInThePageAndTheFullView) {
          daemon.reply("GET", "/api/v1/monitor/frame", {200, solid_jpeg(640, 400, 30, 200, 40), "image/jpeg"});
        }},
       {"a newer frame", [&](DeckApp& a) { return a.share.screen_frames > frames_seen + 1; }, [](DeckApp&) {}},
-      {"newer picture", s.picture(), [&](DeckApp&) { in_page(*s.shot, {30, 200, 40}); }},
+      {"newer picture", s.picture(centre_is({30, 200, 40})), [&](DeckApp&) { in_page(*s.shot, {30, 200, 40}); }},
       {"stop", [](DeckApp& a) { return a.link.computer_status && control_rect("stop the screen"); },
        [&](DeckApp&) { s.tap("stop the screen"); }},
       {"stop sent", [&](DeckApp&) { return daemon.last("POST", "/api/v1/monitor/stop").has_value(); },
@@ -176,7 +184,8 @@ TEST(ScreenWindow, FramesInThePageAndTheFullView) {
        },
        [&](DeckApp&) { s.tap("fullscreen"); }},
       {"full view", [](DeckApp& a) { return a.share.screen_full_view && a.share.screen_frames > 0; }, [](DeckApp&) {}},
-      {"full picture", s.picture(),
+      {"full picture",
+       s.picture([](const Shot& shot) { return near(shot.at(ImVec2(shot.w / 2.0f, shot.h / 2.0f)), {30, 200, 40}); }),
        [&](DeckApp&) {
          const ImRect r = *control_rect("##screen-picture");
          // Fitted to the whole window (whose shape the fullscreen switch may change).

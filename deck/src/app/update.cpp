@@ -40,7 +40,8 @@ int next_frame_delay_ms(const DeadlineInputs& in) {
     const int f = static_cast<int>(std::clamp(in.mirror_fps, 1u, 60u));
     ms = std::min(ms, 1000 / f);
   }
-  if (in.viz_enabled && in.viz_visible) ms = std::min(ms, 1000 / static_cast<int>(std::clamp(in.viz_fps, 10u, 60u)));
+  // A strip at zero stands still: an idle page stays idle.
+  if (in.viz_enabled && in.viz_visible && in.viz_moving) ms = std::min(ms, 1000 / static_cast<int>(std::clamp(in.viz_fps, 10u, 60u)));
   if (in.timer_running) ms = std::min(ms, 100);
   return ms;
 }
@@ -59,6 +60,7 @@ DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now) {
   in.mirror_fps = app.config.mirror_fps;
   in.viz_enabled = app.config.viz.enabled;
   in.viz_visible = viz_strip_visible(app);
+  in.viz_moving = in.viz_enabled && in.viz_visible && viz_strip_moving(app, now);
   in.viz_fps = app.config.viz.fps;
   in.timer_running = any_timer_running(app.timers);
   return in;

@@ -25,6 +25,7 @@ struct DeadlineInputs {
   unsigned mirror_fps = 60;
   bool viz_enabled = false;
   bool viz_visible = false;
+  bool viz_moving = false;  // the strip has levels to show
   unsigned viz_fps = 30;
   bool timer_running = false;
 };

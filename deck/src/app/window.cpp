@@ -1,5 +1,7 @@
 #include "app/window.hpp"
 
+#include "app/frame_pace.hpp"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -124,9 +127,18 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
 // the drawing, not the frame's logic, is what costs.
 std::uint64_t draw_digest(const ImDrawData* dd) {
   std::uint64_t h = 1469598103934665603ull;
+  // Eight bytes a step: an idle frame is built several times a second and
+  // its digest is most of what it costs beyond the toolkit.
   auto mix = [&h](const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   };
   if (!dd) return h;
   mix(&dd->DisplaySize, sizeof dd->DisplaySize);
@@ -145,6 +157,52 @@ std::uint64_t draw_digest(const ImDrawData* dd) {
   }
   return h;
 }
+
+// The display's refresh period where the window is; 60 Hz when unknown.
+Clock::duration display_period(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return refresh_period(0);
+  return refresh_period(mode.refresh_rate);
+}
+
+// At most one frame in flight: a fence after each swap, waited for before
+// the next frame is drawn, so a slow renderer slows the frames down instead
+// of queueing them and stalling the UI thread later. glFinish where the
+// context has no fences.
+class FrameFence {
+ public:
+  FrameFence()
+      : fence_(reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"))),
+        wait_(reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"))),
+        delete_(reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"))) {}
+  void place() {
+    if (fence_ && wait_ && delete_)
+      sync_ = fence_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    else
+      glFinish();
+  }
+  void wait() {
+    if (!sync_) return;
+    // A renderer stuck for a second is not waited for any longer.
+    wait_(sync_, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
+    forget();
+  }
+  void forget() {
+    if (sync_) delete_(sync_);
+    sync_ = nullptr;
+  }
+
+ private:
+  PFNGLFENCESYNCPROC fence_;
+  PFNGLCLIENTWAITSYNCPROC wait_;
+  PFNGLDELETESYNCPROC delete_;
+  GLsync sync_ = nullptr;
+};
+
+// The longest single wait for events: a signal taken by another thread than
+// this one does not end the wait; the next pump sees it.
+constexpr int kLongestWaitMs = 250;
 
 void set_icon(SDL_Window* window, std::span<const unsigned char> png) {
   if (png.empty()) return;
@@ -266,7 +324,9 @@ int run_window(const WindowOptions& options, WindowApp app) {
     return 1;
   }
   SDL_GL_MakeCurrent(window, gl);
-  SDL_GL_SetSwapInterval(1);
+  // Adaptive vsync, else plain. Whether the swap then waits is not trusted
+  // (some drivers accept it and do not wait): the loop paces itself.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   g_wake_event = SDL_RegisterEvents(1);
   g_sdl_ready = true;
 
@@ -293,39 +353,60 @@ int run_window(const WindowOptions& options, WindowApp app) {
   bool must_present = true;
   // The toolkit settles hover and release states one frame after input.
   int eager_frames = 2;
-  int wait_ms = 0;
+  bool soon = true;
+  const Instant opened = Clock::now();
+  // The first frame comes at once.
+  FramePace pace{display_period(window), opened - display_period(window), opened};
+  FrameFence fence;
   bool running = true;
   g_close_requested = false;
   while (running) {
-    SDL_Event ev;
-    bool got = false;
-    if (eager_frames > 0 || wait_ms <= 0) {
-      got = SDL_PollEvent(&ev) != 0;
-    } else {
-      got = SDL_WaitEventTimeout(&ev, wait_ms) != 0;
-    }
-    while (got) {
-      if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
-      if (ev.type == SDL_QUIT) running = false;
-      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
-          ev.window.windowID == SDL_GetWindowID(window))
-        running = false;
-      if (ev.type != g_wake_event.load()) eager_frames = 2;
-      if (ev.type == SDL_WINDOWEVENT) must_present = true;
-      got = SDL_PollEvent(&ev) != 0;
+    // Events until the next frame is due: input and wake-ups bring it to the
+    // next refresh, never sooner.
+    for (;;) {
+      const int ms = ms_until(next_frame_at(pace, soon), Clock::now());
+      SDL_Event ev;
+      // A signal that another thread took is seen at the next pump. What is
+      // queued is taken without pumping again.
+      bool got = false;
+      if (ms > 0) {
+        got = SDL_WaitEventTimeout(&ev, std::min(ms, kLongestWaitMs)) != 0;
+      } else {
+        SDL_PumpEvents();
+        got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+      }
+      while (got) {
+        if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
+        if (ev.type == SDL_QUIT) running = false;
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
+            ev.window.windowID == SDL_GetWindowID(window))
+          running = false;
+        if (ev.type != g_wake_event.load()) eager_frames = 2;
+        if (ev.type == SDL_WINDOWEVENT) {
+          must_present = true;
+          pace.period = display_period(window);
+        }
+        soon = true;
+        got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+      }
+      if (!running || ms == 0) break;
     }
     if (!running) break;
+    pace.last_start = Clock::now();
     if (app.between_frames && app.between_frames()) upload_font_atlas();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    wait_ms = run_zoomed_frame(app, scaled_events);
+    const int asked = run_zoomed_frame(app, scaled_events);
     if (eager_frames > 0) --eager_frames;
+    soon = eager_frames > 0;
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
     const std::uint64_t digest = draw_digest(ImGui::GetDrawData());
     if (must_present || digest != shown_digest || (last && options.screenshot) || g_screenshot) {
       int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window, &w, &h);
+      // The renderer finishes the frame before this one is queued behind it.
+      fence.wait();
       glViewport(0, 0, w, h);
       glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
@@ -339,12 +420,15 @@ int run_window(const WindowOptions& options, WindowApp app) {
         std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
       }
       SDL_GL_SwapWindow(window);
+      fence.place();
       shown_digest = digest;
       must_present = false;
     }
+    frame_asked(pace, Clock::now(), asked);
     if (last || g_close_requested) running = false;
   }
 
+  fence.forget();
   g_sdl_ready = false;
   g_window = nullptr;
   g_screenshot = nullptr;

@@ -15,6 +15,9 @@ struct HostConfig;
 std::chrono::milliseconds spectrum_interval(std::uint8_t fps);
 // The visualizer strip is on screen somewhere.
 bool viz_strip_visible(const DeckApp& app);
+// The strip has levels to show at `now`; one at zero stands still, so it
+// needs no frames of its own.
+bool viz_strip_moving(const DeckApp& app, Instant now);
 
 void apply_viz_msg(DeckApp& app, JobMsg::Spectrum& m, Instant now);
 

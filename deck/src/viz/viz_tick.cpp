@@ -4,6 +4,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
+#include "viz/viz_painter.hpp"
 
 namespace vtl {
 
@@ -16,6 +17,12 @@ bool viz_strip_visible(const DeckApp& app) {
   return (viz.nav && !app.share.screen_full_view) || (viz.shade && app.cc.open) ||
          (viz.clock && (app.nav.page == Page::Clock || app.nav.fullscreen_clock)) || app.nav.page == Page::Visualizer ||
          app.nav.page == Page::Audio || app.nav.fullscreen_visualizer;
+}
+
+bool viz_strip_moving(const DeckApp& app, Instant now) {
+  // The time only moves the media animation, whose levels are never zero.
+  const Bands levels = select_spectrum_bands(app, now, 0.0);
+  return std::any_of(levels.begin(), levels.end(), [](float v) { return v > 0.0f; });
 }
 
 void poll_spectrum(DeckApp& app, const HostConfig* host, Instant now) {

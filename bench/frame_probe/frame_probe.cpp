@@ -1,0 +1,170 @@
+// Preloaded into vtl-deck by scripts/frame-figures.sh: frame figures of the
+// real program without a build of its own. A frame is counted when the
+// toolkit's SDL backend begins it (its one time reading per frame) and when
+// it is presented (the buffer swap). After a settling time it measures a
+// span and writes the figures; the program keeps running.
+//
+//   VTL_PROBE_OUT      file the figures are written to
+//   VTL_PROBE_SETTLE_S seconds after the first frame before measuring (3)
+//   VTL_PROBE_SPAN_S   seconds measured (10)
+//   VTL_PROBE_TAP      "x,y,s": a tap at window pixel (x, y), s seconds after
+//                      the first frame (a way into views that are not saved)
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <time.h>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Times of frames in seconds since the first; written by the UI thread
+// only, read by the reporter behind the published count.
+struct Marks {
+  static constexpr std::size_t kMax = 1 << 20;
+  std::unique_ptr<double[]> at{new double[kMax]};
+  std::atomic<std::size_t> count{0};
+  void add(double t) {
+    const std::size_t n = count.load(std::memory_order_relaxed);
+    if (n == kMax) return;
+    at[n] = t;
+    count.store(n + 1, std::memory_order_release);
+  }
+};
+
+Marks g_built, g_shown;
+std::atomic<bool> g_started{false};
+Steady::time_point g_first;
+
+double since_first() { return std::chrono::duration<double>(Steady::now() - g_first).count(); }
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double env_or(const char* name, double fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::atof(v) : fallback;
+}
+
+struct Span {
+  std::size_t frames = 0;
+  double longest_gap = 0;
+  std::size_t peak_in_a_second = 0;
+};
+
+// Frames in (t0, t1]; the longest gap counts the edges of the span too.
+Span measure(const Marks& m, double t0, double t1) {
+  Span s;
+  const std::size_t n = m.count.load(std::memory_order_acquire);
+  const double* at = m.at.get();
+  double prev = t0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (at[i] <= t0) {
+      prev = at[i];
+      continue;
+    }
+    if (at[i] > t1) break;
+    ++s.frames;
+    s.longest_gap = std::max(s.longest_gap, at[i] - prev);
+    prev = at[i];
+  }
+  s.longest_gap = std::max(s.longest_gap, t1 - prev);
+  // The most frames in any one second of the span.
+  std::size_t lo = 0;
+  for (std::size_t hi = 0; hi < n; ++hi) {
+    if (at[hi] <= t0 || at[hi] > t1) continue;
+    while (at[lo] <= t0 || at[lo] <= at[hi] - 1.0) ++lo;
+    s.peak_in_a_second = std::max(s.peak_in_a_second, hi - lo + 1);
+  }
+  return s;
+}
+
+void push_button(int x, int y, bool down) {
+  SDL_Event ev{};
+  if (down) {
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = x;
+    ev.motion.y = y;
+    SDL_PushEvent(&ev);
+    ev = SDL_Event{};
+  }
+  ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  ev.button.button = SDL_BUTTON_LEFT;
+  ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.button.clicks = 1;
+  ev.button.x = x;
+  ev.button.y = y;
+  SDL_PushEvent(&ev);
+}
+
+void tap_later() {
+  const char* spec = std::getenv("VTL_PROBE_TAP");
+  int x = 0, y = 0;
+  double s = 0;
+  if (!spec || std::sscanf(spec, "%d,%d,%lf", &x, &y, &s) != 3) return;
+  std::thread([x, y, s] {
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+    push_button(x, y, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    push_button(x, y, false);
+  }).detach();
+}
+
+void report_later() {
+  std::thread([] {
+    const double settle = env_or("VTL_PROBE_SETTLE_S", 3), span = env_or("VTL_PROBE_SPAN_S", 10);
+    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    const double t0 = since_first(), cpu0 = cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(span));
+    const double t1 = since_first(), cpu1 = cpu_seconds();
+    const Span built = measure(g_built, t0, t1), shown = measure(g_shown, t0, t1);
+    const char* path = std::getenv("VTL_PROBE_OUT");
+    FILE* f = path ? std::fopen(path, "w") : nullptr;
+    if (!f) f = stderr;
+    const double secs = t1 - t0;
+    std::fprintf(f, "span_s %.2f\n", secs);
+    std::fprintf(f, "built_fps %.1f\n", static_cast<double>(built.frames) / secs);
+    std::fprintf(f, "shown_fps %.1f\n", static_cast<double>(shown.frames) / secs);
+    std::fprintf(f, "peak_built_in_1s %zu\n", built.peak_in_a_second);
+    std::fprintf(f, "cpu_pct %.2f\n", 100.0 * (cpu1 - cpu0) / secs);
+    std::fprintf(f, "longest_gap_ms %.0f\n", built.longest_gap * 1000.0);
+    std::fprintf(f, "longest_shown_gap_ms %.0f\n", shown.longest_gap * 1000.0);
+    if (f != stderr) std::fclose(f);
+  }).detach();
+}
+
+void note_frame(Marks& m) {
+  if (!g_started.exchange(true)) {
+    g_first = Steady::now();
+    report_later();
+    tap_later();
+  }
+  m.add(since_first());
+}
+
+}  // namespace
+
+// The toolkit's backend reads the time once at the start of every frame.
+extern "C" Uint64 SDL_GetPerformanceCounter(void) {
+  using Fn = Uint64 (*)();
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GetPerformanceCounter"));
+  note_frame(g_built);
+  return real();
+}
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
+  using Fn = void (*)(SDL_Window*);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  real(window);
+  note_frame(g_shown);
+}
