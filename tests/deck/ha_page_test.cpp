@@ -2,10 +2,13 @@
 // the input queue, and the phone page on loopback: started from the form,
 // stopped by cancel, by leaving the page and by deleting the edited server,
 // expired after more than 300 s, and a pair from a plain HTTP client stored
-// under the typed name. The QR square is read back module by module.
+// under the typed name. The QR square is read back module by module and
+// scanned by ZBar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,7 +24,7 @@
 #include "support/imgui_headless.hpp"
 #include "support/page_frames.hpp"
 #include "support/loopback_http.hpp"
-#include "support/qr_read.hpp"
+#include "support/qr_scan.hpp"
 #include "theme/style.hpp"
 #include "util/qr_code.hpp"
 
@@ -266,24 +269,42 @@ TEST(HaPhoneLink, AStartFailureIsSaid) {
   EXPECT_EQ(page.f.app.toast->kind, ToastKind::Error);
 }
 
+// Paints a solid rectangle as GL fills it: every pixel whose centre lies
+// inside, blended by the colour's alpha.
+void fill_rect(std::vector<std::uint8_t>& rgba, int side, ImVec2 min, ImVec2 max, ImU32 col) {
+  const ImVec4 c = ImGui::ColorConvertU32ToFloat4(col);
+  auto edge = [side](float at) { return std::clamp(static_cast<int>(std::lround(at)), 0, side); };
+  const int x0 = edge(min.x), x1 = edge(max.x), y0 = edge(min.y), y1 = edge(max.y);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * side + x) * 4;
+      const float rgb[3] = {c.x, c.y, c.z};
+      for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(std::lround(rgb[i] * 255 * c.w + p[i] * (1 - c.w)));
+      p[3] = 255;
+    }
+}
+
 // The QR square as drawn: white 168 px, modules of 152/N px from 8 px in,
-// dark exactly where the encoder's grid is, and read back as the address.
-TEST(HaPhoneLink, TheQrSquareMatchesTheEncodersGrid) {
+// dark exactly where the encoder's grid is; the frame's rectangles painted
+// as pixels, with no margin beyond the square's own 8 px, read as the
+// address by ZBar.
+TEST(HaPhoneLink, TheQrSquareMatchesTheEncodersGridAndScans) {
   const std::string address = "http://192.168.1.20:40123/ABCDEFGHJKLM";
   const auto grid = qr_encode(address);
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->size, 29) << "version 3 holds it at level M";
+  constexpr int kSide = 400;
   test::ImGuiHeadless ui;
-  std::vector<ImRect> rects;
   ui.frame([&] {
     ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({400, 400});
+    ImGui::SetNextWindowSize({kSide, kSide});
     ImGui::Begin("qr", nullptr, ImGuiWindowFlags_NoDecoration);
     draw_qr_square(address);
     ImGui::End();
   });
   ImVec2 origin;
   std::vector<std::vector<bool>> drawn(static_cast<std::size_t>(grid->size), std::vector<bool>(grid->size));
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSide) * kSide * 4, 0);
   int white = 0;
   for (const ImDrawList* dl : ui.draw_data()->CmdLists) {
     for (int i = 0; i + 3 < dl->VtxBuffer.Size; ++i) {
@@ -296,6 +317,7 @@ TEST(HaPhoneLink, TheQrSquareMatchesTheEncodersGrid) {
                         a.col == b.col && b.col == c.col && c.col == d.col;
       if (!rect) continue;
       i += 3;
+      fill_rect(pixels, kSide, a.pos, c.pos, a.col);
       const ImVec2 size(c.pos.x - a.pos.x, c.pos.y - a.pos.y);
       if (a.col == IM_COL32_WHITE && size.x == kQrSide && size.y == kQrSide) {
         origin = a.pos;
@@ -311,11 +333,10 @@ TEST(HaPhoneLink, TheQrSquareMatchesTheEncodersGrid) {
     }
   }
   ASSERT_EQ(white, 1);
-  const std::vector<std::string> read = test::read_qr_bytes(drawn);
-  EXPECT_NE(std::find(read.begin(), read.end(), address), read.end()) << "the drawn square reads as the address";
   for (int y = 0; y < grid->size; ++y)
     for (int x = 0; x < grid->size; ++x)
       EXPECT_EQ(drawn[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], grid->at(x, y)) << x << "," << y;
+  EXPECT_EQ(test::scan_qr_codes(kSide, kSide, pixels), std::vector<std::string>{address});
 }
 
 }  // namespace

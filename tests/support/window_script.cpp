@@ -103,8 +103,12 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y)
   };
 }
 
+std::filesystem::path artifact_path(const char* name) {
+  return std::filesystem::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
+}
+
 std::filesystem::path fresh_shot(const char* name) {
-  const std::filesystem::path png = std::filesystem::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
+  const std::filesystem::path png = artifact_path(name);
   std::filesystem::create_directories(png.parent_path());
   std::filesystem::remove(png);
   return png;

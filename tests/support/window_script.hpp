@@ -51,7 +51,9 @@ void push_wheel_down();
 // noted under `label` is settled above `max_y` (clear of the navigation bar).
 std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y = 680);
 
-// artifacts/<name> in the build tree, any earlier file removed.
+// artifacts/<name> in the build tree.
+std::filesystem::path artifact_path(const char* name);
+// The same, any earlier file removed.
 std::filesystem::path fresh_shot(const char* name);
 // A step that keeps a picture of the window as it is now.
 Script::Step screenshot_step(const std::filesystem::path& png);

@@ -1,13 +1,15 @@
 // The Home Assistant page in the real app under SDL's offscreen driver: a
-// screenshot of each state (kept as artefacts), and the phone page end to
-// end: a finger taps "enter from a phone", a plain HTTP client posts the
-// fake Home Assistant's address and token to the page, and the deck saves
-// the server as its source and polls it, with the token never printed.
+// screenshot of each state (kept as artefacts; the phone page's QR code is
+// scanned from its picture), and the phone page end to end: a finger taps
+// "enter from a phone", a plain HTTP client posts the fake Home Assistant's
+// address and token to the page, and the deck saves the server as its
+// source and polls it, with the token never printed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
@@ -17,6 +19,8 @@
 #include "support/fake_home_assistant.hpp"
 #include "support/ha_entity_sample.hpp"
 #include "support/loopback_http.hpp"
+#include "support/png_check.hpp"
+#include "support/qr_scan.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
 #include "support/window_shot.hpp"
@@ -57,7 +61,16 @@ void shoot(const std::string& name, bool own_server, const std::function<void(De
 
 TEST(HaPageWindow, ScreenshotOfEachState) {
   shoot("ha-not-configured.png", false, [](DeckApp&) {});
-  shoot("ha-phone-page.png", false, [](DeckApp& app) { start_phone_link(app, std::chrono::steady_clock::now()); });
+  std::string page_address;
+  shoot("ha-phone-page.png", false, [&](DeckApp& app) {
+    start_phone_link(app, std::chrono::steady_clock::now());
+    if (app.ha.phone) page_address = app.ha.phone->page_address();
+  });
+  // The code as the window drew it, quiet zone and all, scans as the address.
+  const auto phone_shot = test::load_png_rgba(test::artifact_path("ha-phone-page.png"));
+  ASSERT_TRUE(phone_shot);
+  EXPECT_EQ(test::scan_qr_codes(phone_shot->width, phone_shot->height, phone_shot->pixels),
+            std::vector<std::string>{page_address});
   shoot("ha-no-entities.png", true, [](DeckApp& app) { app.ha.error = "Home Assistant: HTTP 401: unauthorized"; });
   auto working = [](bool servers) {
     return [servers](DeckApp& app) {
