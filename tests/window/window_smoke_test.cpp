@@ -11,12 +11,31 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <set>
 #include <thread>
 
 #include "app/window.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Whether the process has a handler for SIGTERM, from /proc/<pid>/status.
+bool catches_sigterm(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGTERM - 1)) & 1ULL;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 TEST(Window, RendersFramesAndWritesScreenshot) {
   const fs::path dir = fs::path(VTL_TEST_BUILD_DIR) / "artifacts";
@@ -52,9 +71,15 @@ TEST(Window, RealProgramRunsUntilAskedToQuit) {
     ::execl(VTL_DECK_BINARY, "vtl-deck", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Still drawing after a while means the window and GL context opened.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // A SIGTERM before SDL catches it would kill the program outright, so wait
+  // until the handler is in place (a slow start must not fail the test).
   int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!catches_sigterm(pid)) {
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "vtl-deck exited early";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "vtl-deck never caught SIGTERM";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "vtl-deck exited early";
   ::kill(pid, SIGTERM);  // SDL turns this into a quit event
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
