@@ -58,7 +58,7 @@ void shoot(const std::string& name, bool own_server, const std::function<void(De
 TEST(HaPageWindow, ScreenshotOfEachState) {
   shoot("ha-not-configured.png", false, [](DeckApp&) {});
   shoot("ha-phone-page.png", false, [](DeckApp& app) { start_phone_link(app, std::chrono::steady_clock::now()); });
-  shoot("ha-no-entities.png", true, [](DeckApp& app) { app.ha.error = "Home Assistant: HTTP 401: unauthorized"; });
+  shoot("ha-no-entities.png", true, [](DeckApp& app) { app.ha.states_error = "Home Assistant: HTTP 401: unauthorized"; });
   auto working = [](bool servers) {
     return [servers](DeckApp& app) {
       // The replies of the unreachable server are dropped: a newer source.
