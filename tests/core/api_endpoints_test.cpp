@@ -234,6 +234,40 @@ TEST(DaemonEndpoints, JsonBodiesArePrettyWithSortedKeys) {
             "{\n  \"action\": \"seek\",\n  \"player\": \"mpv\",\n  \"value\": 1.5\n}");
 }
 
+// The member names of every object in `text`, in document order, depth first.
+std::vector<std::string> keys_in_order(std::string_view text) {
+  std::vector<std::string> keys;
+  std::function<void(const json::Node&)> walk = [&](const json::Node& n) {
+    for (const json::Node& kid : n.kids) {
+      if (n.kind == json::Node::Kind::Object) keys.push_back(kid.key);
+      walk(kid);
+    }
+  };
+  walk(json::parse(text).root);
+  return keys;
+}
+
+TEST(DaemonEndpoints, RecordBodiesReachTheDaemonInTheirDeclaredKeyOrder) {
+  FakeDaemon fake;
+  const DaemonClient client = new_daemon_client(fake.base(), "t");
+  const MonitorStartRequest start{MonitorMode::Mirror, MonitorBackend::Auto, MonitorPosition::Auto, "", 1280, 800,
+                                  60, 70, "pw"};
+  ASSERT_TRUE(start_monitor_stream(client, start).ok());
+  EXPECT_EQ(fake.last("POST", "/api/v1/monitor/start")->body,
+            "{\n  \"mode\": \"mirror\",\n  \"backend\": \"auto\",\n  \"position\": \"auto\",\n  \"output\": \"\",\n"
+            "  \"width\": 1280,\n  \"height\": 800,\n  \"fps\": 60,\n  \"quality\": 70,\n  \"sudo_password\": \"pw\"\n}");
+
+  ASSERT_TRUE(call_ha_service_via_daemon(client, {"light", "turn_on", JsonValue{{"entity_id", "light.a"}}, nullptr}).ok());
+  EXPECT_EQ(keys_in_order(fake.last("POST", "/api/v1/ha/call")->body),
+            (std::vector<std::string>{"domain", "service", "target", "entity_id", "data"}));
+  ASSERT_TRUE(post_ha_presets_to_daemon(client, {{"p1", "Evening", "", {{"light.a", "turn_on", nullptr}}}}).ok());
+  EXPECT_EQ(keys_in_order(fake.last("POST", "/api/v1/ha/presets")->body),
+            (std::vector<std::string>{"presets", "id", "name", "icon", "actions", "entity_id", "service", "data"}));
+  ASSERT_TRUE(post_ha_categories_to_daemon(client, {{"c1", "Lights", {"light.a"}}}).ok());
+  EXPECT_EQ(keys_in_order(fake.last("POST", "/api/v1/ha/categories")->body),
+            (std::vector<std::string>{"categories", "id", "name", "entities"}));
+}
+
 TEST(DaemonEndpoints, PairKeepsItsKeyOrderAndTheUntrimmedPassword) {
   FakeDaemon fake;
   auto r = pair_with_daemon(fake.base(), "  pw ", "deck", "c0ffee");

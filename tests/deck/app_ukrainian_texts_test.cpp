@@ -120,7 +120,7 @@ const std::vector<PageRow>& page_rows() {
        [](DeckApp& a) {
          a.ha.servers_open = true;
          a.ha.form_open = true;
-         a.ha.error = "x";
+         a.ha.form_message = "x";
        }},
       {Page::Ha, "an own server without entities",
        [](DeckApp& a) {

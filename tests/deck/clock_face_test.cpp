@@ -10,6 +10,7 @@
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
+#include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -173,6 +174,19 @@ TEST(ClockFaceInputs, FromTheApplicationState) {
   EXPECT_EQ(in.media_title, "Song");
   EXPECT_FALSE(in.media_artist);
   EXPECT_TRUE(in.playing);
+  EXPECT_FALSE(in.cover_texture) << "no cover uploaded yet";
+
+  // The uploaded album cover reaches the face, and alone it shows the box.
+  app.media.art_texture = 7;
+  app.media.media->title = " ";
+  in = clock_face_inputs(app, UiLang::English, 0);
+  EXPECT_EQ(in.cover_texture, texture_id(7));
+  EXPECT_FALSE(in.media_title);
+  EXPECT_TRUE(in.playing);
+  app.media.art_texture = 0;
+  EXPECT_FALSE(clock_face_inputs(app, UiLang::English, 0).playing) << "neither a title nor a cover";
+
+  app.media.media->title = "Song";
   app.media.media->available = false;
   EXPECT_FALSE(clock_face_inputs(app, UiLang::English, 0).media_title);
 }

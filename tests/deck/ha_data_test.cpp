@@ -175,15 +175,18 @@ TEST(HaData, OnlyTheNewestSaveReplyReplacesTheList) {
 TEST(HaData, StatesReplies) {
   AppFixture f;
   f.app.ha.in_flight = true;
+  f.app.ha.form_message = "the address and the token are needed";
   f.apply(JobMsg::HaStates{f.origin(), err("no route (HTTP 502)"), f.app.ha.source});
   EXPECT_FALSE(f.app.ha.in_flight);
-  EXPECT_EQ(f.app.ha.error, "no route (HTTP 502)");
+  EXPECT_EQ(f.app.ha.states_error, "no route (HTTP 502)");
+  EXPECT_EQ(f.app.ha.form_message, "the address and the token are needed") << "the form keeps its own line";
   EXPECT_FALSE(f.app.ha.loaded);
   EXPECT_FALSE(f.app.toast);
 
   f.apply(states_reply(f, {ha_entity("light.a", "on"), ha_entity("sensor.t", "20")}));
   EXPECT_TRUE(f.app.ha.loaded);
-  EXPECT_TRUE(f.app.ha.error.empty());
+  EXPECT_TRUE(f.app.ha.states_error.empty());
+  EXPECT_EQ(f.app.ha.form_message, "the address and the token are needed") << "a poll does not wipe it";
   EXPECT_EQ(f.app.ha.entities.size(), 2u);
   EXPECT_EQ(f.app.ha.categories.size(), 1u);
 
@@ -197,7 +200,9 @@ TEST(HaData, StatesReplies) {
 
   // Asked of a source that has since been replaced.
   const std::uint64_t old_source = f.app.ha.source;
+  f.app.ha.states_error = "no route (HTTP 502)";
   reset_ha_data(f.app, f.clock.now());
+  EXPECT_EQ(f.app.ha.states_error + f.app.ha.form_message, "") << "a new source starts with neither";
   f.app.ha.in_flight = true;
   JobMsg late = states_reply(f, {ha_entity("light.z", "on")});
   std::get<JobMsg::HaStates>(late.value).source = old_source;

@@ -61,7 +61,9 @@ TEST(HaPageModel, StatusLineFromTheOwnServerTheComputerOrNothing) {
     f.app.ha.text = "reply error";
     EXPECT_EQ(ha_status_line(f.app), (HaStatusLine{true, true, "http://ha.lan:8123", "reply error", 2, {}}))
         << "an own server ignores the computer's report";
-    f.app.ha.error = "fetch error";
+    f.app.ha.form_message = "the address and the token are needed";
+    EXPECT_EQ(ha_status_line(f.app).error, "reply error") << "the form's line is the form's own";
+    f.app.ha.states_error = "fetch error";
     EXPECT_EQ(ha_status_line(f.app).error, "fetch error") << "a failed fetch comes first";
   }
   {
@@ -129,17 +131,19 @@ TEST(HaPageModel, ChoosingASourceSavesResetsAndSaysSo) {
 
 TEST(HaPageModel, ChangeLoadsTheServerIntoTheForm) {
   AppFixture f(own_servers());
-  f.app.ha.error = "old";
+  f.app.ha.form_message = "old";
+  f.app.ha.states_error = "no route (HTTP 502)";
   apply_ha_server_requests(f.app, {.change = "nope"}, f.clock.now());
   EXPECT_FALSE(f.app.ha.form_open);
-  EXPECT_EQ(f.app.ha.error, "old");
+  EXPECT_EQ(f.app.ha.form_message, "old");
   apply_ha_server_requests(f.app, {.change = "s3"}, f.clock.now());
   EXPECT_TRUE(f.app.ha.form_open);
   EXPECT_EQ(f.app.ha.editing_id, "s3");
   EXPECT_EQ(f.app.ha.form_name, "cabin");
   EXPECT_EQ(f.app.ha.form_url, "http://cabin:8123");
   EXPECT_EQ(f.app.ha.form_token, "tok3");
-  EXPECT_TRUE(f.app.ha.error.empty());
+  EXPECT_TRUE(f.app.ha.form_message.empty());
+  EXPECT_EQ(f.app.ha.states_error, "no route (HTTP 502)") << "the status card keeps the fetch error";
   EXPECT_TRUE(f.saves.empty());
 }
 
@@ -233,7 +237,8 @@ TEST(HaPageModel, StoreRefusesBlankOrControlCharactersAndConnectSaysWhy) {
     EXPECT_TRUE(f.app.config.ha_instances.empty()) << c.address;
     EXPECT_TRUE(f.app.ha.form_open) << c.address;
     EXPECT_EQ(f.app.ha.form_url, c.address) << "what was typed stays";
-    EXPECT_EQ(f.app.ha.error, "the address and the token are needed") << c.address;
+    EXPECT_EQ(f.app.ha.form_message, "the address and the token are needed") << c.address;
+    EXPECT_TRUE(f.app.ha.states_error.empty()) << c.address;
   }
   AppFixture f;
   f.app.ha.form_url = " http://ha:8123 ";
@@ -265,11 +270,13 @@ TEST(HaPageModel, FormTitleCancelAndAddAServer) {
 
   ha.editing_id = "s1";
   ha.form_name = "n";
-  ha.error = "old";
+  ha.form_message = "old";
+  ha.states_error = "no route (HTTP 502)";
   open_new_ha_server_form(ha);
   EXPECT_TRUE(ha.form_open);
   EXPECT_FALSE(ha.editing_id);
-  EXPECT_EQ(ha.form_name + ha.error, "");
+  EXPECT_EQ(ha.form_name + ha.form_message, "");
+  EXPECT_EQ(ha.states_error, "no route (HTTP 502)");
 
   refill_ha_form_address(ha);
   EXPECT_EQ(ha.form_url, "http://homeassistant.local:8123");

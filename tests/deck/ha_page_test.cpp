@@ -78,7 +78,7 @@ TEST(HaPageFrames, TheThreeStates) {
     EXPECT_TRUE(page.shows("home · http://ha.lan:8123 · 0 entities · 1 rooms"));
     EXPECT_FALSE(page.shows("no entities. check the token and the address.")) << "a spinner while fetching";
     page.f.app.ha.in_flight = false;
-    page.f.app.ha.error = "Home Assistant: HTTP 401: unauthorized";
+    page.f.app.ha.states_error = "Home Assistant: HTTP 401: unauthorized";
     page.frames(1);
     EXPECT_TRUE(page.shows("no entities. check the token and the address."));
     EXPECT_TRUE(page.shows("Home Assistant: HTTP 401: unauthorized"));
@@ -110,9 +110,12 @@ TEST(HaPageFrames, TapsOpenPanelsChooseAndConnect) {
   EXPECT_TRUE(page.shows("add a server")) << "the form's title";
   EXPECT_TRUE(page.shows("cancel"));
   page.tap("connect");
-  EXPECT_EQ(page.f.app.ha.error, "the address and the token are needed");
+  EXPECT_EQ(page.f.app.ha.form_message, "the address and the token are needed");
+  page.f.app.ha.states_error = "no route (HTTP 502)";
   page.frames(1);
   EXPECT_TRUE(page.shows("the address and the token are needed"));
+  EXPECT_TRUE(page.shows("no route (HTTP 502)")) << "on the status card";
+  EXPECT_FALSE(page.shows("no route (HTTP 502)", 1)) << "and not as the form's line";
 
   page.f.app.ha.form_token = "secret";
   page.f.app.ha.form_name = "second";

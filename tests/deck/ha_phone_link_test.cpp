@@ -117,6 +117,7 @@ TEST_F(PhoneLink, RequestsThatDoNotSubmit) {
       {"PUT " + path + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "method"},
       {"BREW " + path + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "method"},
       {post(path, "token=x"), "HTTP/1.1 400 Bad Request", "the address and the token are both needed"},
+      {post(path, "junk&address=a&token=b"), "HTTP/1.1 400 Bad Request", "both needed"},
       {post(path, "address=a&token=+++"), "HTTP/1.1 400 Bad Request", "both needed"},
       {post(path, "address=a%0d%0aX:1&token=b"), "HTTP/1.1 400 Bad Request", "both needed"},
       {post(path, "address=a&token=b%00c"), "HTTP/1.1 400 Bad Request", "both needed"},

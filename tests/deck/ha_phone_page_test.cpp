@@ -58,7 +58,9 @@ TEST(PhonePage, FormDecoding) {
       {"address=http%3A%2F%2Fha&token=a+b", "address", "http://ha"},
       {"address=http%3A%2F%2Fha&token=a+b", "token", "a b"},
       {"address=first&address=second", "address", "first"},
-      {"junk&address=a&token=b", "address", "a"},
+      {"junk&address=a&token=b", "address", std::nullopt},
+      {"address=a&junk&token=b", "address", "a"},
+      {"address=a&junk&token=b", "token", std::nullopt},
       {"tok%65n=x", "token", "x"},
       {"token", "token", std::nullopt},
       {"token=", "token", ""},
@@ -84,7 +86,8 @@ TEST(PhonePage, PagesFollowTheLanguageAndEscapeTheirTexts) {
                            "<form method=\"post\" action=\"\">", "name=\"address\"", "value=\"http://homeassistant.local:8123\"",
                            "type=\"password\"", "autocomplete=\"off\"", "spellcheck=\"false\"", ">connect</button>",
                            "<p class=\"note\">http://homeassistant.local:8123</p>", "color-scheme:dark",
-                           "home assistant on the deck — paste the address"})
+                           "home assistant on the deck — paste the address and a long-lived token from your home "
+                           "assistant profile. the page lives only while it is open on the deck.</p>"})
     EXPECT_NE(en.find(part), std::string::npos) << part;
   EXPECT_NE(phone_form_page(UiLang::Russian).find("<title>home assistant на деке</title>"), std::string::npos);
 

@@ -3,6 +3,7 @@
 // pill and a star, the view arrows, the search and the toggles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -131,7 +132,16 @@ TEST(HaTilesFrames, CategoryMenuNoticeAndPager) {
   page.frames(1);
   EXPECT_TRUE(page.shows("data is stale: " + ha_duration_text(UiLang::English, 65)));
   page.f.app.ha.connected = false;
-  page.f.app.ha.text = "HTTP 502";
+  page.f.app.ha.text = "reply error";
+  page.frames(1);
+  EXPECT_TRUE(page.shows("no connection to home assistant")) << "the reply's own text is not the banner's";
+  EXPECT_FALSE(page.shows("reply error"));
+  const ImU32 warn = im_colour(palette_for_mode(page.ui.context()).warn);
+  const auto glyphs = test::drawn_glyphs(page.ui.draw_data());
+  EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(),
+                          [&](const test::DrawnGlyph& g) { return g.cp == 0xE51E && g.col == warn; }))
+      << "the banner's glyph in the warn colour";
+  page.f.app.ha.states_error = "HTTP 502";
   page.frames(1);
   EXPECT_TRUE(page.shows("HTTP 502"));
   const std::size_t before = page.f.jobs->ha_sources.size();
@@ -147,6 +157,50 @@ TEST(HaTilesFrames, CategoryMenuNoticeAndPager) {
   const auto views = ha_page_views({ha.entities, ha.areas, ha.views, ha.categories, favorites, false}, UiLang::English);
   EXPECT_GT(views[0].count, 48u);
   EXPECT_TRUE(page.shows(std::to_string(views[0].count) + " tiles"));
+}
+
+// How many glyphs of `cp` the latest frame drew.
+int glyph_count(const TilesPage& page, char32_t cp) {
+  int n = 0;
+  for (const auto& g : test::drawn_glyphs(page.ui.draw_data())) n += g.cp == cp;
+  return n;
+}
+
+TEST(HaTilesFrames, ALongTouchRemovesOnePaletteColourAndCallsNothing) {
+  TilesPage page;
+  const std::vector<HaRgb> palette = {{1, 2, 3}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}};
+  page.f.app.config.light_colors = palette;
+  page.frames(3);
+  const auto second = control_rect("light.strip palette 1");
+  ASSERT_TRUE(second);
+  page.ui.mouse_move(second->GetCenter(), true);
+  page.ui.mouse_button(0, true, true);
+  page.frames(72);  // 1.2 s
+  page.ui.mouse_button(0, false, true);
+  page.frames(2);
+  EXPECT_EQ(page.f.app.config.light_colors,
+            (std::vector<HaRgb>{{1, 2, 3}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}}));
+  EXPECT_TRUE(page.f.jobs->ha_calls.empty()) << "a long touch is not a tap on the colour that moved up";
+
+  page.tap("light.strip palette 0");
+  ASSERT_EQ(page.f.jobs->ha_calls.size(), 1u);
+  EXPECT_EQ(page.f.jobs->ha_calls[0].data, nlohmann::json({{"rgb_color", {1, 2, 3}}}));
+  EXPECT_EQ(page.f.app.config.light_colors.size(), 4u);
+}
+
+TEST(HaTilesFrames, OneButtonCoversShowOnlyTheStepButton) {
+  TilesPage page;
+  page.frames(3);
+  const int stops = glyph_count(page, 0xE047), closes = glyph_count(page, 0xE5DB);
+  page.f.app.config.cover_one_button = true;
+  page.frames(2);
+  EXPECT_EQ(glyph_count(page, 0xE047), stops - 2) << "no stop button on either cover";
+  EXPECT_EQ(glyph_count(page, 0xE5DB), closes - 2) << "no close button on either cover";
+  EXPECT_TRUE(page.shows("close")) << "the open blind's step";
+  page.tap("cover.blind step");
+  ASSERT_EQ(page.f.jobs->ha_calls.size(), 1u);
+  EXPECT_EQ(page.f.jobs->ha_calls[0].domain, "cover");
+  EXPECT_EQ(page.f.jobs->ha_calls[0].service, "step");
 }
 
 }  // namespace

@@ -244,10 +244,13 @@ TEST(HomeNoteLines, NewestThreeFirst) {
   EXPECT_TRUE(home_note_lines({}, p).empty());
 }
 
-TEST(HomeInputWarning, OnlyWithoutDevices) {
-  EXPECT_FALSE(home_input_warning({"Steam Deck"}, {"deck-hidraw"}));
-  EXPECT_EQ(home_input_warning({}, {"no-devices", "linux-only"}),
-            (std::vector<std::string>{"no-devices", "linux-only"}));
+TEST(HomeInputWarning, OnlyWithoutDevicesAndInTheInterfacesWords) {
+  EXPECT_FALSE(home_input_warning(UiLang::English, {"Steam Deck"}, {"deck-hidraw"}));
+  EXPECT_EQ(home_input_warning(UiLang::English, {}, {"no-devices", "linux-only", "other-code"}),
+            (std::vector<std::string>{"no readable input devices. add the user to the input group.",
+                                      "steam deck controller input is linux only", "other-code"}));
+  EXPECT_EQ(home_input_warning(UiLang::Russian, {}, {"linux-only"}),
+            (std::vector<std::string>{"чтение контроллера steam deck доступно только в linux"}));
 }
 
 }  // namespace

@@ -110,12 +110,15 @@ TEST(PageBody, EachPageReachesItsOwnBodyThenTheClosingSpace) {
 TEST(HomePage, NoComputerShowsOnlyTheFrameTheWarningAndTheConnectTile) {
   HomeFixture f(DeckConfig{});
   f.app.notes.live = {Notification{}};
+  f.app.input.input_status_codes = {"linux-only"};
   f.gui.frames(2, f.page());
   for (const char* text : {"no computer", "no computer selected or it is offline", "offline", "no controller access",
                            "sudo usermod -aG input $USER", "connect a computer",
-                           "run vtl-daemon on the PC and pair with its password"})
+                           "run vtl-daemon on the PC and pair with its password",
+                           "steam deck controller input is linux only"})
     EXPECT_TRUE(f.shows(text)) << text;
-  for (const char* text : {"latest notifications", "countdown, stopwatch and pomodoro", "buttons and gestures"})
+  for (const char* text : {"latest notifications", "countdown, stopwatch and pomodoro", "buttons and gestures",
+                           "linux-only"})
     EXPECT_FALSE(f.shows(text)) << text;
   const auto tile = control_rect("connect a computer");
   ASSERT_TRUE(tile);

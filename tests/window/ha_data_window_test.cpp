@@ -88,7 +88,7 @@ TEST(HaDataWindow, AServerThatNeverAnswersIsAskedOnceAtATimeAndTheFramesGoOn) {
     run_on_ha_page(own_server_config(ha), 12500ms, [&](DeckApp& app, Steady::duration elapsed) {
       ++frames;
       if (elapsed < 9500ms) asked_early = std::max(asked_early, count(ha, "GET", "/api/states"));
-      error = app.ha.error;
+      error = app.ha.states_error;
       return false;
     });
   });
@@ -130,7 +130,7 @@ TEST(HaDataWindow, BrokenRepliesNeverStopTheApp) {
       }
       if (applied) {
         applied = false;
-        if (current >= 0) errors.push_back(app.ha.error);
+        if (current >= 0) errors.push_back(app.ha.states_error);
       }
       if (waiting) return false;
       if (next == breakages.size()) return true;

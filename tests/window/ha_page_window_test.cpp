@@ -71,7 +71,7 @@ TEST(HaPageWindow, ScreenshotOfEachState) {
   ASSERT_TRUE(phone_shot);
   EXPECT_EQ(test::scan_qr_codes(phone_shot->width, phone_shot->height, phone_shot->pixels),
             std::vector<std::string>{page_address});
-  shoot("ha-no-entities.png", true, [](DeckApp& app) { app.ha.error = "Home Assistant: HTTP 401: unauthorized"; });
+  shoot("ha-no-entities.png", true, [](DeckApp& app) { app.ha.states_error = "Home Assistant: HTTP 401: unauthorized"; });
   auto working = [](bool servers) {
     return [servers](DeckApp& app) {
       // The replies of the unreachable server are dropped: a newer source.

@@ -19,23 +19,40 @@ DaemonResult<T> decode(DaemonResult<std::string> text) {
   return std::move(value).value();
 }
 
+// `body` is sent as it stands: records are written by the JSON writer,
+// which keeps their declared key order (a plain JSON value sorts its keys).
 template <class T>
 DaemonResult<T> request_as(const DaemonClient& c, const HttpAgent& agent, std::string_view method,
-                           std::string_view path, const std::optional<JsonValue>& body = std::nullopt) {
-  WireRequest request{std::string(method), std::string(path)};
-  if (body) request.body = json::write(*body);
+                           std::string_view path, std::optional<std::string> body = std::nullopt) {
+  WireRequest request{std::string(method), std::string(path), std::move(body)};
   return decode<T>(daemon_exchange(c.base, c.token, agent, request));
 }
 
-// A record as a plain JSON value, so that it is sent like any other body.
+std::optional<std::string> written(const std::optional<JsonValue>& body) {
+  if (!body) return std::nullopt;
+  return json::write(*body);
+}
+
+// {"key": value}, the value laid out as the writer lays out a whole body.
 template <class T>
-JsonValue as_json(const T& record) {
-  return json::read<JsonValue>(json::write(record, false)).value();
+std::string one_member(std::string_view key, const T& value) {
+  json::Writer w;
+  w.begin_object();
+  w.key(key);
+  json::write_value(w, value);
+  w.end_object();
+  return w.take();
+}
+
+// A word of an enumeration as a plain JSON value.
+template <class T>
+JsonValue as_json(const T& word) {
+  return json::read<JsonValue>(json::write(word, false)).value();
 }
 
 DaemonResult<JsonValue> command(const DaemonClient& c, std::string_view path,
                                 const std::optional<JsonValue>& body = std::nullopt) {
-  return daemon_request(c, c.command_agent, "POST", path, body);
+  return request_as<JsonValue>(c, c.command_agent, "POST", path, written(body));
 }
 
 DaemonResult<std::string> fetch_bytes(const DaemonClient& c, const HttpAgent& agent,
@@ -56,7 +73,7 @@ DaemonResult<JsonValue> upload(const DaemonClient& c, std::string path, const st
 DaemonResult<JsonValue> daemon_request(const DaemonClient& client, const HttpAgent& agent,
                                        std::string_view method, std::string_view path,
                                        const std::optional<JsonValue>& body) {
-  return request_as<JsonValue>(client, agent, method, path, body);
+  return request_as<JsonValue>(client, agent, method, path, written(body));
 }
 
 std::optional<std::string> reply_message(const JsonValue& reply) {
@@ -108,7 +125,7 @@ DaemonResult<JsonValue> send_power_command(const DaemonClient& client, std::stri
 DaemonResult<PadCreated> create_virtual_pad(const DaemonClient& client, std::string_view name,
                                             PadKind kind) {
   JsonValue body{{"name", name}, {"kind", as_json(kind)}};
-  return request_as<PadCreated>(client, client.command_agent, "POST", api("/pads"), body);
+  return request_as<PadCreated>(client, client.command_agent, "POST", api("/pads"), json::write(body));
 }
 
 DaemonResult<JsonValue> remove_virtual_pad(const DaemonClient& client, std::string_view pad_id) {
@@ -119,12 +136,13 @@ DaemonResult<JsonValue> remove_virtual_pad(const DaemonClient& client, std::stri
 
 DaemonResult<MonitorStatus> post_monitor_command(const DaemonClient& client, std::string_view path,
                                                  const std::optional<JsonValue>& body) {
-  return request_as<MonitorStatus>(client, client.command_agent, "POST", path, body);
+  return request_as<MonitorStatus>(client, client.command_agent, "POST", path, written(body));
 }
 
 DaemonResult<MonitorStatus> start_monitor_stream(const DaemonClient& client,
                                                  const MonitorStartRequest& request) {
-  return post_monitor_command(client, api("/monitor/start"), as_json(request));
+  return request_as<MonitorStatus>(client, client.command_agent, "POST", api("/monitor/start"),
+                                   json::write(request));
 }
 
 DaemonResult<MonitorStatus> stop_monitor_stream(const DaemonClient& client) {
@@ -144,7 +162,7 @@ DaemonResult<std::vector<AudioApp>> fetch_audio_sources(const DaemonClient& clie
 DaemonResult<AudioStatus> post_audio_command(const DaemonClient& client, const HttpAgent& agent,
                                              std::string_view path,
                                              const std::optional<JsonValue>& body) {
-  return request_as<AudioStatus>(client, agent, "POST", path, body);
+  return request_as<AudioStatus>(client, agent, "POST", path, written(body));
 }
 
 DaemonResult<AudioStatus> start_computer_audio(const DaemonClient& client, std::string_view source,
@@ -286,20 +304,20 @@ DaemonResult<HaStates> fetch_ha_states_from_daemon(const DaemonClient& client) {
 
 DaemonResult<JsonValue> call_ha_service_via_daemon(const DaemonClient& client,
                                                    const HaCallRequest& call) {
-  return command(client, api("/ha/call"), as_json(call));
+  return request_as<JsonValue>(client, client.command_agent, "POST", api("/ha/call"), json::write(call));
 }
 
 DaemonResult<std::vector<HaPreset>> post_ha_presets_to_daemon(const DaemonClient& client,
                                                               const std::vector<HaPreset>& presets) {
   return request_as<std::vector<HaPreset>>(client, client.command_agent, "POST", api("/ha/presets"),
-                                           JsonValue{{"presets", as_json(presets)}});
+                                           one_member("presets", presets));
 }
 
 DaemonResult<std::vector<HaCategory>> post_ha_categories_to_daemon(
     const DaemonClient& client, const std::vector<HaCategory>& categories) {
   return request_as<std::vector<HaCategory>>(client, client.command_agent, "POST",
                                              api("/ha/categories"),
-                                             JsonValue{{"categories", as_json(categories)}});
+                                             one_member("categories", categories));
 }
 
 DaemonResult<JsonValue> post_ha_favorites_to_daemon(const DaemonClient& client,

@@ -11,6 +11,7 @@
 #include "clock/clock_colours.hpp"
 #include "viz/viz_painter.hpp"
 #include "theme/style.hpp"
+#include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 #include "viz/viz_anchor.hpp"
@@ -276,9 +277,10 @@ ClockFaceInputs clock_face_inputs(const DeckApp& app, UiLang lang, float time) {
   in.has_battery = app.sys.battery.has_value();
   in.battery_level = app.sys.battery.value_or(0);
   const std::optional<MediaState>& media = app.media.media;
-  // The cover texture arrives with the media page; until then the face
-  // shows the music glyph in its place.
-  const std::optional<ImTextureID> cover;
+  // The cover the media poll already uploads; without one the face shows
+  // the music glyph in its place.
+  const std::optional<ImTextureID> cover =
+      app.media.art_texture ? std::optional(texture_id(app.media.art_texture)) : std::nullopt;
   if (app.config.clock.show_media && media && media->available && (!is_blank(media->title) || cover)) {
     in.media_title = not_blank(media->title);
     in.media_artist = not_blank(media->artist);

@@ -29,7 +29,7 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   if (m.origin && !is_current_origin(app, *m.origin)) return;
   if (m.source != ha.source) return;  // asked of a source that has been replaced
   if (!m.result) {
-    ha.error = m.result.error();
+    ha.states_error = m.result.error();
     return;
   }
   vtl::HaStates& s = m.result.value();
@@ -37,7 +37,7 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   ha.connected = s.connected;
   ha.age_ms = s.age_ms;
   ha.text = s.error;
-  ha.error.clear();
+  ha.states_error.clear();
   if (!(s.entities.empty() && s.fetched_ms == 0)) {
     ha.entities = std::move(s.entities);
     ha.areas = std::move(s.areas);

@@ -139,6 +139,14 @@ void colour_swatches(const HaCardContext& c) {
     if (was_tapped(swatch(c, *current, true, hover, row))) queue(c, HaControl::Rgb, {.rgb = *current});
   }
   const auto rgb = ha_rgb_color(c.entity);
+  // A long touch removes one colour, however long the finger stays: the
+  // next swatch slides into its place and would otherwise be held too. The
+  // press is spent until the button is up again, and its release is no tap.
+  ImGuiStorage* store = ImGui::GetStateStorage();
+  const ImGuiID spent_key = ImGui::GetID("palette-long-touch");
+  const ImGuiIO& io = ImGui::GetIO();
+  bool spent = store->GetBool(spent_key, false) && !ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+               (io.MouseDown[0] || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
   std::optional<std::size_t> remove;
   for (std::size_t i = 0; i < c.light_colors.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
@@ -146,14 +154,18 @@ void colour_swatches(const HaCardContext& c) {
     const std::string hover =
         ha_hex_text(colour) + " · " + tr(c.lang, "удерживайте, чтобы убрать", "hold to remove");
     const Response r = swatch(c, colour, rgb && ha_rgb_near(*rgb, colour), hover, row);
-    const bool held = r.pressed && ImGui::GetIO().MouseDownDuration[0] > 0.6f;
+    note_control(c.entity.entity_id + " palette " + std::to_string(i), r.rect);
+    const bool held = r.pressed && io.MouseDownDuration[0] > 0.6f;
     const bool right = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
-    if (held || right)
+    if ((held && !spent) || right) {
       remove = i;
-    else if (was_tapped(r))
+      spent = spent || held;
+    } else if (was_tapped(r) && !spent) {
       queue(c, HaControl::Rgb, {.rgb = colour});
+    }
     ImGui::PopID();
   }
+  store->SetBool(spent_key, spent);
   if (remove) {
     c.light_colors.erase(c.light_colors.begin() + static_cast<std::ptrdiff_t>(*remove));
     c.out.settings_changed = true;
@@ -213,13 +225,14 @@ void cover_body(const HaCardContext& c) {
     look.tooltip = tr(c.lang, "одна кнопка: открыть, стоп во время движения, закрыть",
                       "one button: open, stop while moving, close");
     if (was_tapped(kit::framed_button(look))) queue(c, HaControl::CoverStep);
-  } else if (icon(c, kOpen, false, "открыть", "open")) {
-    queue(c, HaControl::CoverOpen);
+    note_last(c, "step");
+  } else {
+    if (icon(c, kOpen, false, "открыть", "open")) queue(c, HaControl::CoverOpen);
+    same_line();
+    if (icon(c, kStop, false, "стоп", "stop")) queue(c, HaControl::CoverStop);
+    same_line();
+    if (icon(c, kClose, false, "закрыть", "close")) queue(c, HaControl::CoverClose);
   }
-  same_line();
-  if (icon(c, kStop, false, "стоп", "stop")) queue(c, HaControl::CoverStop);
-  same_line();
-  if (icon(c, kClose, false, "закрыть", "close")) queue(c, HaControl::CoverClose);
   if (const auto pos = ha_cover_position(c.entity)) {
     same_line();
     float v = float(*pos);

@@ -202,7 +202,7 @@ void draw_ha_connection_form(DeckApp& app, const Palette& p, float inner, Instan
   refill_ha_form_address(ha);
   noted_field("##ha_url", kHaDefaultAddress, ha.form_url, inner);
   draw_ha_form_token_row(app, p);
-  if (!ha.error.empty()) styled_label(sized_text(ha.error, 12.5f, p.bad), true);
+  if (!ha.form_message.empty()) styled_label(sized_text(ha.form_message, 12.5f, p.bad), true);
   const bool connect = primary_button(tr(lang, "подключить", "connect"), p);
   ImGui::SameLine();
   const bool phone = plain_button(tr(lang, "ввести с телефона", "enter from a phone"), p);

@@ -81,7 +81,7 @@ HaStatusLine ha_status_line(const DeckApp& app) {
     line.configured = true;
     line.connected = app.ha.connected;
     line.address = own_source_address(app.config);
-    line.error = app.ha.error.empty() ? app.ha.text : app.ha.error;
+    line.error = app.ha.states_error.empty() ? app.ha.text : app.ha.states_error;
     line.entity_count = app.ha.entities.size();
   } else if (const HaStatus* s = computer_ha_status(app)) {
     line.configured = s->configured;
@@ -144,7 +144,7 @@ void apply_ha_server_requests(DeckApp& app, const HaServerRequests& r, Instant n
       ha.form_name = it->name;
       ha.form_url = it->url;
       ha.form_token = it->token;
-      ha.error.clear();
+      ha.form_message.clear();
       ha.form_open = true;
     }
   }
@@ -164,7 +164,7 @@ void apply_ha_server_requests(DeckApp& app, const HaServerRequests& r, Instant n
 
 void open_new_ha_server_form(HaState& ha) {
   empty_form(ha);
-  ha.error.clear();
+  ha.form_message.clear();
   ha.form_open = true;
 }
 
@@ -191,7 +191,7 @@ void refill_ha_form_address(HaState& ha) {
 void connect_ha_form(DeckApp& app, Instant now) {
   HaState& ha = app.ha;
   if (!store_ha_server(app, ha.form_name, ha.form_url, ha.form_token, now))
-    ha.error = tr(app.lang, "нужны адрес и токен", "the address and the token are needed");
+    ha.form_message = tr(app.lang, "нужны адрес и токен", "the address and the token are needed");
 }
 
 bool store_ha_server(DeckApp& app, std::string_view name, std::string_view address, std::string_view token,

@@ -86,7 +86,8 @@ void reset_ha_data(DeckApp& app, Instant now) {
   ha.connected = false;
   ha.loaded = false;
   ha.text.clear();
-  ha.error.clear();
+  ha.states_error.clear();
+  ha.form_message.clear();
   ha.view_index = 0;
   ha.page_index = 0;
   ha.requested_at = now - 60s;
@@ -105,7 +106,7 @@ void forget_ha_data(DeckApp& app, Instant now) {
   ha.connected = false;
   ha.age_ms = 0;
   ha.text.clear();
-  ha.error.clear();
+  ha.states_error.clear();
   ha.pending = {};  // what was asked of the old daemon's run says nothing now
   ha.requested_at = now - 60s;
 }

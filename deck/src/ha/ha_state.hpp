@@ -18,8 +18,8 @@ struct HaState {
   std::vector<HaView> views;
   std::vector<HaCategory> categories;
   std::vector<HaPreset> presets;
-  std::string text;   // the error the last reply carried
-  std::string error;  // of the last failed fetch, or of the connection form
+  std::string text;          // the error the last reply carried
+  std::string states_error;  // of the last failed states fetch
   Instant requested_at;  // the 4 s poll counts from it
   std::uint64_t age_ms = 0;
   bool connected = false;
@@ -53,6 +53,7 @@ struct HaState {
   std::string form_name;
   std::string form_url;
   std::string form_token;
+  std::string form_message;  // the connection form's own line
   bool categories_open = false;
   bool scenarios_open = false;
   std::string new_category;

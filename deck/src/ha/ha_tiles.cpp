@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kLeft = "\xee\x97\x84";     // U+E5C4
 constexpr const char* kRight = "\xee\x97\x88";    // U+E5C8
-constexpr const char* kWarning = "\xee\x80\x82";  // U+E002
+constexpr const char* kWarning = "\xee\x94\x9e";  // U+E51E
 
 void gap(float h) { ImGui::Dummy(ImVec2(0, h)); }
 
@@ -96,12 +96,13 @@ void notice_row(DeckApp& app, const Palette& p, Instant now) {
            ha_duration_text(lang, static_cast<double>(ha.age_ms / 1000));
     colour = p.warn;
   } else {
-    text = ha.text.empty() ? std::string(tr(lang, "нет связи с home assistant", "no connection to home assistant"))
-                           : ellipsize(ha.text, 140);
+    text = ha.states_error.empty()
+               ? std::string(tr(lang, "нет связи с home assistant", "no connection to home assistant"))
+               : ellipsize(ha.states_error, 140);
   }
   gap(8);
   card_frame(plain_card(p), [&](float) {
-    styled_label(glyph_text(kWarning, colour, 18));
+    styled_label(glyph_text(kWarning, p.warn, 17));
     ImGui::SameLine();
     inline_label(text, 12.5f, colour);
     ImGui::SameLine();

@@ -100,8 +100,9 @@ std::optional<std::string> form_value(std::string_view body, std::string_view na
     const auto amp = body.find('&');
     const std::string_view pair = body.substr(0, amp);
     const auto eq = pair.find('=');
-    if (eq != std::string_view::npos && form_decode(pair.substr(0, eq)) == name)
-      return form_decode(pair.substr(eq + 1));
+    // A pair without "=" is no form a browser sends: the search ends there.
+    if (eq == std::string_view::npos) return std::nullopt;
+    if (form_decode(pair.substr(0, eq)) == name) return form_decode(pair.substr(eq + 1));
     if (amp == std::string_view::npos) return std::nullopt;
     body.remove_prefix(amp + 1);
   }
@@ -132,7 +133,7 @@ std::string phone_form_page(UiLang lang) {
   const std::string title = html_escape(tr(lang, "home assistant на деке", "home assistant on the deck"));
   const std::string hint = html_escape(
       tr(lang, "вставьте адрес и долгоживущий токен из профиля home assistant. страница живёт только пока открыта на деке.",
-         "paste the address and a long-lived token from your home assistant profile. the page only lives while it "
+         "paste the address and a long-lived token from your home assistant profile. the page lives only while it "
          "is open on the deck."));
   const std::string address = html_escape(tr(lang, "адрес", "address"));
   const std::string token = html_escape(tr(lang, "токен", "token"));

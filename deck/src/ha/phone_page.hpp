@@ -28,7 +28,7 @@ Result<std::string> random_page_key(
 // "+" is a space, "%XX" a byte, any other "%" stays; invalid UTF-8 becomes U+FFFD.
 std::string form_decode(std::string_view text);
 // The decoded value of the first "name=value" pair whose decoded name is
-// `name`; pairs without "=" are skipped.
+// `name`, searched in order; a pair without "=" ends the search with none.
 std::optional<std::string> form_value(std::string_view body, std::string_view name);
 std::string html_escape(std::string_view text);
 // True when the text holds a byte below 0x20 or 0x7F.

@@ -13,6 +13,7 @@
 #include "media/media_model.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -30,8 +31,6 @@ constexpr const char* kGlyphStop = "\xee\x81\x87";         // U+E047
 constexpr const char* kGlyphVolume = "\xee\x81\x90";       // U+E050
 constexpr const char* kGlyphMuted = "\xee\x81\x8f";        // U+E04F
 constexpr const char* kGlyphOutput = "\xee\x8c\xad";       // U+E32D
-
-ImTextureID texture_id(std::uint64_t id) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)); }
 
 void text_at(std::string_view text, float size, Colour colour, bool wrap = false) {
   styled_label(sized_text(std::string(text), size, colour), wrap);

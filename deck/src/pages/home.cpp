@@ -35,7 +35,7 @@ void status_frame(DeckApp& app, const Palette& p, Instant now) {
   vspace(14);
 }
 
-void input_warning_card(DeckApp& app, const Palette& p, Instant now, const std::vector<std::string>& codes) {
+void input_warning_card(DeckApp& app, const Palette& p, Instant now, const std::vector<std::string>& lines) {
   const UiLang lang = app.lang;
   card_frame(plain_card(p), [&](float) {
     styled_label(caption_text(tr(lang, "нет доступа к контролам", "no controller access"), p.warn));
@@ -49,7 +49,7 @@ void input_warning_card(DeckApp& app, const Palette& p, Instant now, const std::
                  true);
     vspace(8);
     draw_input_group_command(app, p, now);
-    for (const std::string& code : codes) styled_label(sized_text(code, 12, p.bad));
+    for (const std::string& line : lines) styled_label(sized_text(line, 12, p.bad));
   });
   vspace(14);
 }
@@ -121,8 +121,8 @@ void draw_home_info_card(Colour dot, const std::string& app_text, const std::str
 
 void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
   status_frame(app, p, now);
-  if (auto codes = home_input_warning(app.input.feed.input_device_names, app.input.input_status_codes))
-    input_warning_card(app, p, now, *codes);
+  if (auto lines = home_input_warning(app.lang, app.input.feed.input_device_names, app.input.input_status_codes))
+    input_warning_card(app, p, now, *lines);
   if (app.config.hosts.empty()) return connect_tile(app, p, now);
 
   const ThemeCfg theme = current_theme();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "input/device_rules.hpp"
 #include "link/active_computer.hpp"
 #include "link/computer_link.hpp"
 #include "notifications/notification_cards.hpp"
@@ -180,10 +181,13 @@ float home_appear_progress(bool animations, double seconds, float stagger) {
   return static_cast<float>(std::clamp((t - 0.035 * stagger) / 0.3, 0.0, 1.0));
 }
 
-std::optional<std::vector<std::string>> home_input_warning(const std::vector<std::string>& device_names,
+std::optional<std::vector<std::string>> home_input_warning(UiLang lang, const std::vector<std::string>& device_names,
                                                            const std::vector<std::string>& status_codes) {
   if (!device_names.empty()) return std::nullopt;
-  return status_codes;
+  std::vector<std::string> lines;
+  lines.reserve(status_codes.size());
+  for (const std::string& code : status_codes) lines.push_back(input_status_text(lang, code));
+  return lines;
 }
 
 std::vector<HomeNoteLine> home_note_lines(const std::vector<Notification>& live, const Palette& p) {

@@ -66,9 +66,9 @@ std::vector<std::size_t> home_row_sizes(std::size_t cards, std::uint32_t columns
 // (negative counts as 0); 1 without animations.
 float home_appear_progress(bool animations, double seconds, float stagger);
 
-// The input warning card's status lines (the scan's codes, shown as they
-// are); none when a device was found.
-std::optional<std::vector<std::string>> home_input_warning(const std::vector<std::string>& device_names,
+// The input warning card's status lines: each of the scan's codes in the
+// interface's words; none when a device was found.
+std::optional<std::vector<std::string>> home_input_warning(UiLang lang, const std::vector<std::string>& device_names,
                                                            const std::vector<std::string>& status_codes);
 
 // One line of the newest notifications.

@@ -14,13 +14,12 @@
 #include "pages/page_kit.hpp"
 #include "screen/screen_model.hpp"
 #include "theme/style.hpp"
+#include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
 
 namespace {
-
-ImTextureID texture_id(std::uint64_t id) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)); }
 
 void set_full_view(DeckApp& app, bool on) {
   app.share.screen_full_view = on;
