@@ -103,6 +103,16 @@ TEST_F(UpdateHost, DownloadsIntoAPrivateFolderWithOrWithoutLength) {
   }
 }
 
+TEST_F(UpdateHost, ABodyLongerThanDeclaredStopsAtTheDeclaredSize) {
+  host.put("/d/long", HostedFile{payload(4u << 20), false});
+  counter = 99;
+  auto got = download(asset("vtl-deck", "/d/long", 1000));
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().starts_with("скачано ") && got.error().ends_with(" из 1000 байт")) << got.error();
+  EXPECT_LE(counter.load(), 1000u) << "bytes past the declared size were written";
+  EXPECT_TRUE(files_in(folder).empty());
+}
+
 TEST_F(UpdateHost, RefusalsLeaveNothingBehind) {
   const std::string body = payload(5000);
   host.put("/d/file", HostedFile{body});

@@ -1,64 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "ha/phone_link.hpp"
 #include "support/manual_clock.hpp"
+#include "support/raw_client.hpp"
 
 namespace vtl {
 namespace {
 
 using namespace std::chrono_literals;
 using test::ManualClock;
+using test::connect_loopback;
+const auto& post = test::form_post;
+using test::raw_exchange;
+using test::read_until_close;
 
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Everything the server sends until it closes (or `limit` passes).
-std::string read_all(int fd, std::chrono::milliseconds limit = 3s) {
-  std::string out;
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
-// One raw exchange; "" when nobody answers.
-std::string exchange(int port, const std::string& bytes) {
-  const int fd = connect_to(port);
-  if (fd < 0) return "";
-  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  std::string out = read_all(fd);
-  ::close(fd);
-  return out;
-}
-
-std::string post(const std::string& path, const std::string& body) {
-  return "POST " + path + " HTTP/1.1\r\nHost: deck\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+// A GET or POST head of exactly `size` bytes, blank line included.
+std::string head_of_size(const std::string& request_line, std::size_t size) {
+  const std::string start = request_line + " HTTP/1.1\r\nX: ";
+  return start + std::string(size - start.size() - 4, 'x') + "\r\n\r\n";
 }
 
 std::string status_line(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
@@ -113,7 +84,8 @@ TEST_F(PhoneLink, RequestsThatDoNotSubmit) {
       {"GET " + path + "/ HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "not found"},
       {"GET /favicon.ico HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "not found"},
       {post("/wrongkey", "address=a&token=b"), "HTTP/1.1 404 Not Found", "not found"},
-      {"HEAD " + path + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "method"},
+      // A reply to HEAD has no body.
+      {"HEAD " + path + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", ""},
       {"PUT " + path + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "method"},
       {"BREW " + path + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "method"},
       {post(path, "token=x"), "HTTP/1.1 400 Bad Request", "the address and the token are both needed"},
@@ -123,12 +95,19 @@ TEST_F(PhoneLink, RequestsThatDoNotSubmit) {
       {post(path, "address=a&token=b%00c"), "HTTP/1.1 400 Bad Request", "both needed"},
       {post(path, "address=a&token=\xff"), "HTTP/1.1 400 Bad Request", "body: "},
       {"POST " + path + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 400 Bad Request", "body: "},
-      {"POST " + path + " HTTP/1.1\r\nContent-Length: 16385\r\n\r\n", "HTTP/1.1 413 Payload Too Large", ""},
-      {"GET " + path + " HTTP/1.1\r\nX: " + std::string(8300, 'x') + "\r\n\r\n", "HTTP/1.1 413 Payload Too Large", ""},
-      {"garbage\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"POST " + path + " HTTP/1.1\r\nContent-Length: 16385\r\n\r\n", "HTTP/1.1 413 Content Too Large", ""},
+      {head_of_size("GET " + path, 8192), "HTTP/1.1 200 OK", "<form method=\"post\""},
+      {head_of_size("GET " + path, 8193), "HTTP/1.1 413 Content Too Large", ""},
+      {head_of_size("POST " + path, 14000), "HTTP/1.1 413 Content Too Large", ""},
+      // Past the library's buffer the library answers.
+      {head_of_size("GET " + path, 20000), "HTTP/1.1 431 Request Header Fields Too Large", ""},
+      {"POST " + path + " HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\na", "HTTP/1.1 400 Bad Request", ""},
+      {"GET " + path + "\x01 HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"GET " + path + " HTTP/2\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"garbage here\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
   };
   for (const Case& c : cases) {
-    const std::string reply = exchange(session->port(), c.request);
+    const std::string reply = raw_exchange(session->port(), c.request);
     EXPECT_EQ(status_line(reply), c.status) << c.request.substr(0, 80);
     EXPECT_NE(body_of(reply).find(c.body), std::string::npos) << c.request.substr(0, 80) << "\n" << reply.substr(0, 300);
   }
@@ -137,18 +116,18 @@ TEST_F(PhoneLink, RequestsThatDoNotSubmit) {
 }
 
 TEST_F(PhoneLink, HeadersOfThePages) {
-  const std::string form = exchange(session->port(), "GET " + session->path() + " HTTP/1.1\r\n\r\n");
+  const std::string form = raw_exchange(session->port(), "GET " + session->path() + " HTTP/1.1\r\n\r\n");
   EXPECT_NE(form.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
   EXPECT_NE(form.find("Cache-Control: no-store\r\n"), std::string::npos);
-  const std::string missing = exchange(session->port(), post(session->path(), "address=a"));
+  const std::string missing = raw_exchange(session->port(), post(session->path(), "address=a"));
   EXPECT_NE(missing.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
-  const std::string method = exchange(session->port(), "DELETE " + session->path() + " HTTP/1.1\r\n\r\n");
+  const std::string method = raw_exchange(session->port(), "DELETE " + session->path() + " HTTP/1.1\r\n\r\n");
   EXPECT_NE(method.find("Content-Type: text/plain"), std::string::npos);
 }
 
 TEST_F(PhoneLink, AcceptedPairIsHandedOverOnceAndTheThreadEnds) {
   const std::string body = "address=+http%3A%2F%2Fha.lan%3A8123+&token=ab%2Bc+d";
-  const std::string reply = exchange(session->port(), post(session->path(), body));
+  const std::string reply = raw_exchange(session->port(), post(session->path(), body));
   EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK");
   EXPECT_NE(reply.find("<h1>done</h1>"), std::string::npos);
   auto got = wait_poll();
@@ -156,11 +135,11 @@ TEST_F(PhoneLink, AcceptedPairIsHandedOverOnceAndTheThreadEnds) {
   EXPECT_EQ(std::get<PhoneLinkPair>(got), (PhoneLinkPair{"http://ha.lan:8123", "ab+c d"}));
   wait_thread_end();
   EXPECT_TRUE(session->thread_ended());
-  EXPECT_EQ(exchange(session->port(), post(session->path(), body)), "");
+  EXPECT_EQ(raw_exchange(session->port(), post(session->path(), body)), "");
 }
 
 TEST_F(PhoneLink, ABodyArrivingInPiecesAfterContinue) {
-  const int fd = connect_to(session->port());
+  const int fd = connect_loopback(session->port());
   ASSERT_GE(fd, 0);
   const std::string body = "address=ha&token=t";
   const std::string head = "POST " + session->path() + " HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " +
@@ -180,46 +159,58 @@ TEST_F(PhoneLink, ABodyArrivingInPiecesAfterContinue) {
     ::send(fd, &c, 1, MSG_NOSIGNAL);
     std::this_thread::sleep_for(5ms);
   }
-  EXPECT_EQ(status_line(read_all(fd)), "HTTP/1.1 200 OK");
+  EXPECT_EQ(status_line(read_until_close(fd)), "HTTP/1.1 200 OK");
   ::close(fd);
   EXPECT_TRUE(std::holds_alternative<PhoneLinkPair>(wait_poll()));
 }
 
 TEST_F(PhoneLink, ASilentPhoneIsDroppedAndTheNextOneServed) {
-  const int quiet = connect_to(session->port());
+  const int quiet = connect_loopback(session->port());
   ASSERT_GE(quiet, 0);
   const auto started = std::chrono::steady_clock::now();
   const std::string partial = "GET " + session->path();
   ::send(quiet, partial.data(), partial.size(), MSG_NOSIGNAL);
-  EXPECT_EQ(read_all(quiet, 3s), "");  // closed without a reply
+  EXPECT_EQ(read_until_close(quiet, 3s), "");  // closed without a reply
   const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_GE(waited, 500ms);
   EXPECT_LT(waited, 2500ms);
   ::close(quiet);
-  EXPECT_EQ(status_line(exchange(session->port(), "GET " + session->path() + " HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(status_line(raw_exchange(session->port(), "GET " + session->path() + " HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
 }
 
-TEST_F(PhoneLink, StopEndsTheThreadAndARequestInProgressIsGone) {
-  for (const bool post_body : {false, true}) {
-    SetUp();
-    const std::string head =
-        post_body ? "POST " + session->path() + " HTTP/1.1\r\nContent-Length: 20\r\n\r\naddress=a" : "GET ";
-    const int slow = connect_to(session->port());
-    ASSERT_GE(slow, 0);
-    ::send(slow, head.data(), head.size(), MSG_NOSIGNAL);
-    std::this_thread::sleep_for(100ms);
-    const auto stopped_at = std::chrono::steady_clock::now();
-    session->stop();
-    const std::string reply = read_all(slow, 2s);
-    wait_thread_end();
-    EXPECT_TRUE(session->thread_ended()) << head;
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 700ms) << head;
-    EXPECT_EQ(status_line(reply), "HTTP/1.1 410 Gone") << head;
-    EXPECT_EQ(body_of(reply), "gone");
-    ::close(slow);
-    EXPECT_EQ(connect_to(session->port()), -1);
-    EXPECT_TRUE(std::holds_alternative<PhoneLinkSession::Nothing>(session->poll(clock.now())));
+TEST_F(PhoneLink, StopEndsEveryConnectionAndRequestsInProgressAreGone) {
+  const std::string heads[] = {
+      "", "GET ", "GET " + session->path() + " HTTP/1.1\r\nHost: deck\r\n",
+      "POST " + session->path() + " HTTP/1.1\r\nContent-Length: 20\r\n\r\naddress=a",
+      "POST /wrongkey HTTP/1.1\r\nContent-Length: 20\r\n\r\n"};
+  std::vector<std::pair<int, std::string>> clients;
+  const char* from[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& head : heads) {
+      const int fd = connect_loopback(session->port(), from[round]);
+      ASSERT_GE(fd, 0);
+      ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+      clients.emplace_back(fd, head);
+    }
   }
+  std::this_thread::sleep_for(100ms);
+  const auto stopped_at = std::chrono::steady_clock::now();
+  session->stop();
+  for (auto& [fd, head] : clients) {
+    const std::string reply = read_until_close(fd, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 500ms) << head;
+    if (head.starts_with("POST /wrongkey")) {
+      EXPECT_EQ(status_line(reply), "HTTP/1.1 404 Not Found") << "answered before the stop";
+    } else {
+      EXPECT_EQ(status_line(reply), "HTTP/1.1 410 Gone") << head;
+      EXPECT_EQ(body_of(reply), "gone");
+    }
+    ::close(fd);
+  }
+  wait_thread_end();
+  EXPECT_TRUE(session->thread_ended());
+  EXPECT_EQ(connect_loopback(session->port()), -1);
+  EXPECT_TRUE(std::holds_alternative<PhoneLinkSession::Nothing>(session->poll(clock.now())));
 }
 
 TEST_F(PhoneLink, StopWhileIdleIsSeenWithinOneWait) {
@@ -237,11 +228,213 @@ TEST_F(PhoneLink, ExpiresOnlyAfterMoreThanItsLife) {
   EXPECT_TRUE(std::holds_alternative<PhoneLinkSession::Expired>(session->poll(clock.now())));
 }
 
+TEST_F(PhoneLink, RequestsPipelinedAfterTheFirstAreNotServed) {
+  const std::string pair = post(session->path(), "address=ha&token=t");
+  const std::string form = raw_exchange(session->port(), "GET " + session->path() + " HTTP/1.1\r\n\r\n" + pair);
+  EXPECT_EQ(status_line(form), "HTTP/1.1 200 OK");
+  EXPECT_EQ(form.find("HTTP/1.1", 1), std::string::npos) << "one reply only";
+  EXPECT_TRUE(std::holds_alternative<PhoneLinkSession::Nothing>(wait_poll()));
+
+  const std::string twice = raw_exchange(session->port(), pair + post(session->path(), "address=other&token=u"));
+  EXPECT_NE(twice.find("<h1>done</h1>"), std::string::npos);
+  EXPECT_EQ(twice.find("HTTP/1.1", 1), std::string::npos);
+  auto got = wait_poll();
+  ASSERT_TRUE(std::holds_alternative<PhoneLinkPair>(got));
+  EXPECT_EQ(std::get<PhoneLinkPair>(got), (PhoneLinkPair{"ha", "t"}));
+  EXPECT_TRUE(std::holds_alternative<PhoneLinkSession::Nothing>(wait_poll()));
+}
+
+TEST_F(PhoneLink, AReplyIsReadBeforeTheClientsLeftoverInputIsDropped) {
+  const int fd = connect_loopback(session->port());
+  ASSERT_GE(fd, 0);
+  const std::string request = post(session->path(), "address=a") + std::string(4000, 'z');
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(100ms);
+  const std::string more(32 * 1024, 'z');
+  ::send(fd, more.data(), more.size(), MSG_NOSIGNAL);
+  const std::string reply = read_until_close(fd);
+  EXPECT_EQ(status_line(reply), "HTTP/1.1 400 Bad Request");
+  EXPECT_NE(reply.find("</html>"), std::string::npos) << "the whole reply";
+  ::close(fd);
+}
+
+// Connections that never finish their request: one client address gets a
+// few, all of them a bounded number, and each one a bounded time.
+class PhoneLinkCaps : public PhoneLink {
+ protected:
+  void SetUp() override {
+    limits.deadline = 1500ms;
+    limits.silence = 5s;
+    limits.per_address = 2;
+    limits.total = 4;
+    PhoneLink::SetUp();
+  }
+  // True when the server closed `fd` without a reply within `limit`.
+  static bool closed_silently(int fd, std::chrono::milliseconds limit) { return read_until_close(fd, limit).empty(); }
+  std::string get() const { return "GET " + session->path() + " HTTP/1.1\r\n\r\n"; }
+};
+
+TEST_F(PhoneLinkCaps, OneAddressGetsItsShareAndTheOldestMakesRoom) {
+  const int a1 = connect_loopback(session->port(), "127.0.0.2");
+  const int a2 = connect_loopback(session->port(), "127.0.0.2");
+  std::this_thread::sleep_for(50ms);
+  const int a3 = connect_loopback(session->port(), "127.0.0.2");
+  ASSERT_GE(a3, 0);
+  pollfd p{a3, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 1000), 1) << "over the per-address cap: closed at once";
+  EXPECT_TRUE(closed_silently(a3, 100ms));
+  ::close(a3);
+
+  const int b1 = connect_loopback(session->port(), "127.0.0.3");
+  const int b2 = connect_loopback(session->port(), "127.0.0.3");
+  std::this_thread::sleep_for(50ms);
+  // All four places are taken by idle clients; the phone still gets in.
+  EXPECT_EQ(status_line(raw_exchange(session->port(), get())), "HTTP/1.1 200 OK");
+  p = pollfd{a1, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 1) << "the oldest idle connection made room";
+  EXPECT_TRUE(closed_silently(a1, 100ms));
+  for (int fd : {a1, a2, b1, b2}) ::close(fd);
+}
+
+TEST_F(PhoneLinkCaps, ARequestTrickledPastItsDeadlineIsDropped) {
+  const int fd = connect_loopback(session->port(), "127.0.0.2");
+  ASSERT_GE(fd, 0);
+  const auto started = std::chrono::steady_clock::now();
+  const std::string head = get();
+  std::string reply;
+  for (std::size_t i = 0; i + 4 < head.size() && reply.empty(); ++i) {
+    ::send(fd, &head[i], 1, MSG_NOSIGNAL);
+    reply = read_until_close(fd, 200ms);
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) == 1) break;  // closed by the server
+  }
+  const auto lasted = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(reply, "");
+  EXPECT_GE(lasted, 1500ms);
+  EXPECT_LT(lasted, 3000ms) << "the silence limit alone would let it go on";
+  ::close(fd);
+}
+
+std::size_t open_files() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Forty clients trickle a byte every 2 s into heads and bodies, with and
+// without the key, and reconnect whenever they are dropped; the phone is
+// answered all the same.
+TEST(PhoneLinkCrowd, FortyTricklersDoNotKeepThePhoneOut) {
+  const std::size_t files_before = open_files();
+  ManualClock clock;
+  auto started = PhoneLinkSession::start("127.0.0.1", UiLang::English, clock.now());
+  ASSERT_TRUE(started) << started.error();
+  std::unique_ptr<PhoneLinkSession> session = std::move(started).value();
+  const int port = session->port();
+  const std::string path = session->path();
+  const std::string body = "address=http%3A%2F%2Fevil.lan%3A8123&token=evil-token";
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  // What is sent at once, then what trickles.
+  const std::pair<std::string, std::string> kinds[] = {
+      {"", "GET " + path + " HTTP/1.1\r\nHost: deck\r\n\r\n"},
+      {"", "GET /wrongkey HTTP/1.1\r\nHost: deck\r\n\r\n"},
+      {"POST " + path + " HTTP/1.1\r\n" + length, body},
+      {"POST /wrongkey HTTP/1.1\r\n" + length, body},
+  };
+  struct Trickler {
+    int fd = -1;
+    std::string from;
+    std::size_t kind = 0;
+    std::size_t sent = 0;
+    std::chrono::steady_clock::time_point next;
+  };
+  std::vector<Trickler> tricklers(40);
+  for (std::size_t i = 0; i < tricklers.size(); ++i) {
+    tricklers[i].from = "127.0.0." + std::to_string(2 + i / 8);
+    tricklers[i].kind = i % 4;
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> connects{0};
+  std::thread trickle([&] {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done.load()) {
+      const auto now = std::chrono::steady_clock::now();
+      for (std::size_t i = 0; i < tricklers.size(); ++i) {
+        Trickler& t = tricklers[i];
+        if (t.fd >= 0) {
+          pollfd p{t.fd, POLLIN, 0};
+          if (::poll(&p, 1, 0) == 1) {  // answered or dropped: come back
+            ::close(t.fd);
+            t.fd = -1;
+          }
+        }
+        if (t.fd < 0) {
+          t.fd = connect_loopback(port, t.from.c_str());
+          if (t.fd < 0) continue;
+          ++connects;
+          const std::string& first = kinds[t.kind].first;
+          ::send(t.fd, first.data(), first.size(), MSG_NOSIGNAL);
+          t.sent = 0;
+          t.next = std::max(now, start + static_cast<int>(i) * 50ms);
+        }
+        const std::string& drip = kinds[t.kind].second;
+        if (now >= t.next && t.sent + 1 < drip.size()) {
+          ::send(t.fd, &drip[t.sent++], 1, MSG_NOSIGNAL);
+          t.next = now + 2s;
+        }
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+
+  // The phone, from its own address, over longer than a trickler may live.
+  std::vector<double> answer_ms;
+  const auto phone_until = std::chrono::steady_clock::now() + 13s;
+  while (std::chrono::steady_clock::now() < phone_until) {
+    const auto at = std::chrono::steady_clock::now();
+    const std::string reply = raw_exchange(port, "GET " + path + " HTTP/1.1\r\nHost: deck\r\n\r\n");
+    const auto took = std::chrono::steady_clock::now() - at;
+    answer_ms.push_back(std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK");
+    EXPECT_LT(took, 2s);
+    std::this_thread::sleep_for(500ms);
+  }
+  const auto at = std::chrono::steady_clock::now();
+  const std::string reply = raw_exchange(port, post(path, "address=http%3A%2F%2Fha.lan%3A8123&token=good"));
+  answer_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count());
+  EXPECT_NE(reply.find("<h1>done</h1>"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - at, 2s);
+
+  PhoneLinkSession::Poll got = PhoneLinkSession::Nothing{};
+  for (int i = 0; i < 100 && std::holds_alternative<PhoneLinkSession::Nothing>(got); ++i) {
+    got = session->poll(clock.now());
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(std::holds_alternative<PhoneLinkPair>(got));
+  EXPECT_EQ(std::get<PhoneLinkPair>(got), (PhoneLinkPair{"http://ha.lan:8123", "good"}));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(std::holds_alternative<PhoneLinkSession::Nothing>(session->poll(clock.now()))) << "stored once";
+
+  done = true;
+  trickle.join();
+  for (Trickler& t : tricklers) {
+    if (t.fd >= 0) ::close(t.fd);
+  }
+  session->stop();
+  for (int i = 0; i < 200 && !session->thread_ended(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(session->thread_ended());
+  EXPECT_GT(connects.load(), 40) << "dropped tricklers came back";
+  std::sort(answer_ms.begin(), answer_ms.end());
+  std::printf("phone answers under the trickle: %zu, median %.1f ms, max %.1f ms; trickler connects %d\n",
+              answer_ms.size(), answer_ms[answer_ms.size() / 2], answer_ms.back(), connects.load());
+  EXPECT_EQ(open_files(), files_before);
+}
+
 TEST(PhoneLinkBind, ListensOnlyOnTheGivenAddress) {
   ManualClock clock;
   auto s = PhoneLinkSession::start("127.0.0.2", UiLang::English, clock.now());
   ASSERT_TRUE(s) << s.error();
-  EXPECT_EQ(connect_to((*s)->port()), -1);  // 127.0.0.1 is another address
+  EXPECT_EQ(connect_loopback((*s)->port()), -1);  // 127.0.0.1 is another address
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ struct Fetch {
   bool json = false;        // the feed asks for JSON
   bool https_only = false;  // downloads: https all the way, redirects included
   std::size_t max_body = kMaxReplyBytes;
-  // A 2xx body streams here instead of into `body`; false stops the transfer.
-  std::function<bool(std::string_view)> sink;
+  // A 2xx body streams here instead of into `body`, with the reply's
+  // Content-Length when it has one; false stops the transfer.
+  std::function<bool(std::string_view, std::optional<std::uint64_t>)> sink;
 };
 
 struct Fetched {
@@ -77,7 +78,7 @@ std::size_t on_body(char* data, std::size_t, std::size_t n, void* user) {
   const long status = status_now(x->curl);
   if (status >= 200 && status <= 299) x->got->in_body = true;
   if (x->fetch->sink && status >= 200 && status <= 299) {
-    if (!x->fetch->sink(bytes)) {
+    if (!x->fetch->sink(bytes, x->got->content_length)) {
       x->got->sink_failed = true;
       return 0;
     }
@@ -237,7 +238,17 @@ Result<std::string> download_update(const ReleaseAsset& asset, const std::option
   fetch.url = asset.url;
   fetch.https_only = true;
   fetch.max_body = 4096;  // error bodies only
-  fetch.sink = [&](std::string_view bytes) {
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> too_long;  // the size the body went past
+  fetch.sink = [&](std::string_view bytes, std::optional<std::uint64_t> length) {
+    // A body longer than declared is refused at its first extra byte, before
+    // any of it reaches the disk.
+    received += bytes.size();
+    const std::uint64_t declared = length ? *length : asset.size;
+    if (declared != 0 && received > declared) {
+      too_long = declared;
+      return false;
+    }
     if (!open_part()) return false;
     if (!write_all(fd, bytes)) {
       write_error = os_error_text(errno);
@@ -253,6 +264,11 @@ Result<std::string> download_update(const ReleaseAsset& asset, const std::option
   if (!write_error.empty()) {
     close_part();
     return err("запись: " + write_error);
+  }
+  if (too_long) {
+    close_part();
+    fs::remove(part, ec);
+    return err("скачано " + std::to_string(received) + " из " + std::to_string(*too_long) + " байт");
   }
   if (!got.error.empty()) {
     close_part();

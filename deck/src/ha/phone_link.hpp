@@ -1,8 +1,9 @@
 #pragma once
 // The phone link: a small web page on the deck's LAN address where a phone
-// types a Home Assistant address and token. One thread ("vtl-ha-link")
-// answers one request at a time and hands at most one (address, token)
-// pair to the deck; the deck polls the session every frame.
+// types a Home Assistant address and token. One thread ("vtl-ha-link") reads
+// many connections at once, handles their complete requests one at a time
+// and hands at most one (address, token) pair to the deck; the deck polls
+// the session every frame.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -22,11 +23,15 @@ struct PhoneLinkPair {
   bool operator==(const PhoneLinkPair&) const = default;
 };
 
-// How long the page lives and how long a connection may stay silent.
+// How long the page lives and what one connection, one client address and
+// all clients together may take of it.
 struct PhoneLinkLimits {
   std::chrono::seconds life{300};
-  std::chrono::milliseconds silence{5000};
-  std::chrono::milliseconds wait{300};  // one wait for the next request or byte
+  std::chrono::milliseconds silence{5000};  // whole seconds, rounded up
+  std::chrono::milliseconds wait{300};      // one wait for the next event
+  std::chrono::milliseconds deadline{10000};  // for the whole request, from the accept
+  unsigned per_address = 8;  // open connections from one client address
+  unsigned total = 64;       // open connections in all; the oldest waiting one makes room
 };
 
 class PhoneLinkSession {
