@@ -1,4 +1,5 @@
 #include "app/window.hpp"
+#include "app/input_queue.hpp"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -319,6 +320,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     wait_ms = run_zoomed_frame(app, scaled_events);
+    if (toolkit_input_pending()) wait_ms = 0;
     if (eager_frames > 0) --eager_frames;
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
