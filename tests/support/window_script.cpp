@@ -2,6 +2,7 @@
 
 #include "app/window.hpp"
 #include "pages/page_kit.hpp"
+#include "support/deck_frames.hpp"
 #include "support/picture_samples.hpp"
 #include "support/png_check.hpp"
 
@@ -12,33 +13,7 @@
 namespace vtl::test {
 
 void push_finger(Uint32 type, ImVec2 pos) {
-  SDL_Event ev{};
-  ev.type = type;
-  ev.tfinger.touchId = 1;
-  ev.tfinger.fingerId = 1;
-  ev.tfinger.x = pos.x / 1280.0f;
-  ev.tfinger.y = pos.y / 800.0f;
-  ev.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
-  SDL_PushEvent(&ev);
-
-  SDL_Event mouse{};
-  if (type == SDL_FINGERDOWN || type == SDL_FINGERMOTION) {
-    mouse.type = SDL_MOUSEMOTION;
-    mouse.motion.which = SDL_TOUCH_MOUSEID;
-    mouse.motion.x = static_cast<int>(pos.x);
-    mouse.motion.y = static_cast<int>(pos.y);
-    SDL_PushEvent(&mouse);
-  }
-  if (type == SDL_FINGERMOTION) return;
-  mouse = SDL_Event{};
-  mouse.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  mouse.button.which = SDL_TOUCH_MOUSEID;
-  mouse.button.button = SDL_BUTTON_LEFT;
-  mouse.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
-  mouse.button.clicks = 1;
-  mouse.button.x = static_cast<int>(pos.x);
-  mouse.button.y = static_cast<int>(pos.y);
-  SDL_PushEvent(&mouse);
+  for (SDL_Event ev : finger_events(type, pos)) SDL_PushEvent(&ev);
 }
 
 void push_text(const char* text) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/deck_app.hpp"
+#include "app/input_queue.hpp"
 #include "app/window.hpp"
 #include "binds/bind_match.hpp"
 #include "link/computer_link.hpp"
@@ -750,12 +751,33 @@ GestureSpec gesture_spec_of(const TouchGesture& g) {
   return spec;
 }
 
+namespace {
+
+// Events fed to this context have ids below this one; the window system's
+// backend queues its own after it.
+unsigned& fed_until(const ImGuiContext* ctx) {
+  static const ImGuiContext* fed_ctx = nullptr;
+  static unsigned until = 0;
+  // A new context (or one at the address of a gone one) starts afresh.
+  if (fed_ctx != ctx || (ctx && until > ctx->InputEventsNextEventId)) {
+    fed_ctx = ctx;
+    until = 0;
+  }
+  return until;
+}
+
+}  // namespace
+
 // The deck's buttons come from the input threads alone (through the binds'
 // navigation queue), so that a press is handled once.
 bool InputPump::event(const SDL_Event& ev) {
   RawEvent e;
   if (!raw_event_from_sdl(ev, ImGui::GetIO().DisplaySize, e)) return false;
+  // A finger does not hover: once it lifts, the pointer leaves the window,
+  // so that no hover text or highlight stays under the last tap.
+  const bool lifted = ev.type == SDL_MOUSEBUTTONUP && ev.button.which == SDL_TOUCH_MOUSEID;
   raw_.events.push_back(std::move(e));
+  if (lifted) raw_.events.push_back(RawEvent::gone());
   // Window events also matter to the backend (focus, leaving).
   return ev.type != SDL_WINDOWEVENT;
 }
@@ -764,9 +786,7 @@ void InputPump::before_frame(TimePoint now) {
   ImGuiIO& io = ImGui::GetIO();
   // The backend polls the desktop's mouse when the window has the focus; the
   // pointer here comes from the hook alone (the controller may have moved it).
-  ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
-  for (int i = queue.Size - 1; i >= 0; --i)
-    if (queue[i].Type == ImGuiInputEventType_MousePos) queue.erase(queue.Data + i);
+  drop_backend_pointer(GImGui->InputEventsQueue, fed_until(GImGui));
   // SDL reports window pixels; the hook, its hit areas and the toolkit work
   // in points, which the zoom makes larger than pixels.
   for (RawEvent& e : raw_.events) e = window_pixels_to_points(std::move(e), ui_zoom());
@@ -775,7 +795,19 @@ void InputPump::before_frame(TimePoint now) {
   app_.pad_axes = pad_axes_from_snapshot(app_.input.feed.input_snapshot);
   preprocess_raw_input(app_, raw_, now);
   feed_imgui_input(raw_, io);
+  fed_until(GImGui) = GImGui->InputEventsNextEventId;
   raw_.events.clear();
+}
+
+void drop_backend_pointer(ImVector<ImGuiInputEvent>& queue, unsigned first_foreign) {
+  for (int i = queue.Size - 1; i >= 0; --i)
+    if (queue[i].Type == ImGuiInputEventType_MousePos && queue[i].EventId >= first_foreign)
+      queue.erase(queue.Data + i);
+}
+
+bool toolkit_input_pending() {
+  const ImGuiContext* ctx = ImGui::GetCurrentContext();
+  return ctx && !ctx->InputEventsQueue.empty();
 }
 
 }  // namespace vtl

@@ -5,6 +5,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/top_bar.hpp"
+#include "pages/page_kit.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets_internal.hpp"
 
@@ -55,6 +56,7 @@ std::optional<Page> draw_nav_bar(const std::vector<Page>& order, Page current, f
     const ImVec2 dot(bb.Max.x - 5.0f, bb.Min.y + 6.0f);
     if (page == Page::Gamepad && gamepad_live) dl->AddCircleFilled(dot, 3.0f, im_colour(p.good));
     if (page == Page::Notifications && unread != 0) dl->AddCircleFilled(dot, 3.0f, im_colour(p.warn));
+    note_control("dock " + std::string(page_id(page)), bb);
     if (r.hovered) ImGui::SetTooltip("%s", page_title(page, lang).c_str());
     if (tap_counts(r)) tapped = page;
   }

@@ -8,6 +8,7 @@
 
 #include "app/control_centre.hpp"
 #include "app/deck_app.hpp"
+#include "app/field_follow.hpp"
 #include "app/nav_bar.hpp"
 #include "app/osk.hpp"
 #include "app/top_bar.hpp"
@@ -139,6 +140,7 @@ ChromeFrame draw_chrome_body(DeckApp& app, TimePoint now) {
 }
 
 void draw_chrome_overlays(DeckApp& app, ChromeFrame& frame, TimePoint now, bool escape_pressed) {
+  follow_text_field(app.keyboard, app.nav.page_serial, [] { return open_steam_keyboard(); });
   draw_keyboard(app.keyboard, palette_for_mode(app.dark), app.lang);
   want_within(frame.next_ms, draw_pointer_marker(app, now));
   want_within(frame.next_ms, run_control_centre(app, now));

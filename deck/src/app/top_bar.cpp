@@ -9,6 +9,7 @@
 #include "app/toast.hpp"
 #include "i18n/packs.hpp"
 #include "theme/palette.hpp"
+#include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -16,8 +17,7 @@
 namespace vtl {
 
 bool tap_counts(const Response& r) {
-  if (r.tapped) return true;
-  return ImGui::IsMouseReleased(ImGuiMouseButton_Left) && r.rect.Contains(ImGui::GetIO().MousePos);
+  return r.tapped || released_over(r.rect);
 }
 
 std::string glyph_utf8(char32_t cp) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/deck_app.hpp"
+#include "app/field_follow.hpp"
 #include "app/top_bar.hpp"
 #include "pages/page_body.hpp"
 #include "theme/palette.hpp"
@@ -225,7 +226,11 @@ void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool in
       ImGui::SetScrollY(ImGui::GetScrollY() - g.IO.MouseDelta.y);
   }
   draw_page_body(app, palette_for_mode(app.dark), now);
-  if (interactive) app.motion.page_scroll_y = std::max(ImGui::GetScrollY(), 0.0f);
+  if (interactive) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    if (const float room = keyboard_room(app.keyboard, vp->Pos.y + vp->Size.y); room > 0) ImGui::Dummy(ImVec2(0, room));
+    app.motion.page_scroll_y = std::max(ImGui::GetScrollY(), 0.0f);
+  }
   ImGui::EndChild();
 }
 

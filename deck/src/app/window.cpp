@@ -1,6 +1,7 @@
 #include "app/window.hpp"
 
 #include "app/frame_pace.hpp"
+#include "app/input_queue.hpp"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -398,7 +399,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
     ImGui_ImplSDL2_NewFrame();
     const int asked = run_zoomed_frame(app, scaled_events);
     if (eager_frames > 0) --eager_frames;
-    soon = eager_frames > 0;
+    // Queued toolkit input (keys, then a tap) is taken at the next refresh.
+    soon = eager_frames > 0 || toolkit_input_pending();
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
     const std::uint64_t digest = draw_digest(ImGui::GetDrawData());

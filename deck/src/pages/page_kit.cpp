@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -55,9 +56,7 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
 bool was_tapped(const Response& r) {
   if (r.tapped) return true;
   const ImGuiIO& io = ImGui::GetIO();
-  const bool click_release = ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
-                             io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold;
-  return click_release && r.rect.Contains(io.MousePos);
+  return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect);
 }
 
 bool plain_button(std::string_view text, const Palette& p) {

@@ -2,7 +2,20 @@
 #include <algorithm>
 
 #include "theme/style.hpp"
+#include "theme/pointer_release.hpp"
 #include "theme/widgets_internal.hpp"
+
+namespace vtl {
+
+bool released_over(const ImRect& rect) {
+  if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !rect.Contains(ImGui::GetIO().MousePos)) return false;
+  // Only another panel under the pointer keeps it; the same panel's scroll
+  // areas and rows count as this one.
+  const ImGuiWindow* over = GImGui->HoveredWindow;
+  return !over || over->RootWindow == ImGui::GetCurrentWindow()->RootWindow;
+}
+
+}  // namespace vtl
 
 namespace vtl::kit {
 

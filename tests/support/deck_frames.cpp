@@ -1,0 +1,95 @@
+#include "support/deck_frames.hpp"
+
+#include "app/update.hpp"
+#include "theme/style.hpp"
+
+namespace vtl::test {
+
+using namespace std::chrono_literals;
+
+std::vector<SDL_Event> finger_events(Uint32 type, ImVec2 pos, ImVec2 window) {
+  std::vector<SDL_Event> out;
+  SDL_Event ev{};
+  ev.type = type;
+  ev.tfinger.touchId = 1;
+  ev.tfinger.fingerId = 1;
+  ev.tfinger.x = pos.x / window.x;
+  ev.tfinger.y = pos.y / window.y;
+  ev.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+  out.push_back(ev);
+
+  SDL_Event mouse{};
+  if (type == SDL_FINGERDOWN || type == SDL_FINGERMOTION) {
+    mouse.type = SDL_MOUSEMOTION;
+    mouse.motion.which = SDL_TOUCH_MOUSEID;
+    mouse.motion.x = static_cast<int>(pos.x);
+    mouse.motion.y = static_cast<int>(pos.y);
+    out.push_back(mouse);
+  }
+  if (type == SDL_FINGERMOTION) return out;
+  mouse = SDL_Event{};
+  mouse.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  mouse.button.which = SDL_TOUCH_MOUSEID;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
+  mouse.button.clicks = 1;
+  mouse.button.x = static_cast<int>(pos.x);
+  mouse.button.y = static_cast<int>(pos.y);
+  out.push_back(mouse);
+  return out;
+}
+
+DeckFrames::DeckFrames(DeckConfig config) : f(std::move(config)) {
+  apply_theme(ui.context(), true);
+  f.app.config.style.animations = false;
+  f.app.applied_zoom = 1.0f;
+  f.app.sys.levels_in_flight = true;
+  set_ui_zoom(1.0f);
+  pump_ = std::make_unique<InputPump>(f.app);
+  runner_.before_frame = [this] { pump_->before_frame(f.clock.now()); };
+  runner_.frame = [this] { return update_frame(f.app, f.clock.now()); };
+}
+
+void DeckFrames::frame() {
+  f.clock.advance(16ms);
+  ImGui::SetCurrentContext(ui.context());
+  ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+  run_zoomed_frame(runner_, scaled_);
+}
+
+void DeckFrames::frames(int n) {
+  for (int i = 0; i < n; ++i) frame();
+}
+
+bool DeckFrames::frames_until(const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    frame();
+  }
+  return done();
+}
+
+void DeckFrames::send(const std::vector<SDL_Event>& events) {
+  for (const SDL_Event& ev : events) pump_->event(ev);
+}
+
+void DeckFrames::finger_tap(ImVec2 p) {
+  send(finger_events(SDL_FINGERDOWN, p));
+  send(finger_events(SDL_FINGERUP, p));
+}
+
+void DeckFrames::tap(ImVec2 p) {
+  send(finger_events(SDL_FINGERDOWN, p));
+  frame();
+  send(finger_events(SDL_FINGERUP, p));
+  frame();
+  frames_until([] { return !toolkit_input_pending(); }, 20);
+  frame();
+}
+
+void DeckFrames::show(Page page) {
+  open_page(f.app, page, f.clock.now());
+  frames(3);
+}
+
+}  // namespace vtl::test
