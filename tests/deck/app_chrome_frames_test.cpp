@@ -136,6 +136,7 @@ TEST_F(ChromeFrames, PagerArrowsNameTheirWayWhenHovered) {
   for (const Case& c : cases) {
     f.app.lang = c.lang;
     frame();
+    frame();  // auto-sized areas take their size in the second frame
     for (const auto& [window, text] : {std::pair{"##deck-arrow-prev", c.previous}, {"##deck-arrow-next", c.next}}) {
       ImGuiWindow* arrow = ImGui::FindWindowByName(window);
       ASSERT_TRUE(arrow);

@@ -281,9 +281,13 @@ TEST(SettingsPageFrames, DevicesSharingMessagesAndTheExpandedComponents) {
 TEST(SettingsPageFrames, AboutRowNamesTheProgramAndItsVersion) {
   SettingsPage f;
   f.frames();
-  EXPECT_NEAR(test::drawn_text_px(f.gui.draw_data(), "vantilane").value_or(0), 18.0f, 0.05f);
   EXPECT_NEAR(test::drawn_text_px(f.gui.draw_data(), "vtl-deck 0.7.7").value_or(0), 11.0f, 0.05f);
-  EXPECT_GT(f.top_of("vtl-deck 0.7.7"), f.top_of("vantilane"));
+  // "vantilane" is also part of the folder paths; the product name is the 18 px one, above the version.
+  std::optional<ImRect> name;
+  for (int i = 0; auto px = test::drawn_text_px(f.gui.draw_data(), "vantilane", i); ++i)
+    if (std::abs(*px - 18.0f) < 0.05f) name = find_drawn_text(f.gui.draw_data(), "vantilane", i);
+  ASSERT_TRUE(name);
+  EXPECT_GT(f.top_of("vtl-deck 0.7.7"), name->Min.y);
 }
 
 // ---- the language packs card ----
