@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "addons/addons.hpp"
 #include "support/temp_env.hpp"
@@ -77,18 +78,35 @@ TEST(LoadAddonThemeCss, FileAndExtraCss) {
   EXPECT_EQ(load_addon_theme_css(*find_installed_addon("d")), std::nullopt);
 }
 
-TEST(LoadAddonThemeCss, NeverReadsOutsideTheAddonFolder) {
+TEST(LoadAddonThemeCss, RelativePathsStayInsideAbsoluteOnesAreUsedAsTheyStand) {
   TempHome home;
-  write_file(home.home() / "secret.css", "secret");
+  write_file(home.home() / "shared.css", "--bg: #111;");
   write_file(addons_dir() / "other" / "t.css", "other addon");
-  const std::string abs = (home.home() / "secret.css").string();
-  const std::string names[] = {abs, "../other/t.css", "..", "sub/../../other/t.css", "link.css"};
+  write_file(home.home() / "huge.css", std::string(kMaxAddonTextBytes + 1, 'x'));
+  ASSERT_EQ(::mkfifo((home.home() / "pipe.css").c_str(), 0600), 0);
   fs::create_directories(addons_dir() / "evil");
-  fs::create_symlink(home.home() / "secret.css", addons_dir() / "evil" / "link.css");
-  for (const auto& name : names) {
+  fs::create_symlink(home.home() / "shared.css", addons_dir() / "evil" / "link.css");
+  const std::string abs = (home.home() / "shared.css").string();
+  struct Case {
+    std::string name;
+    std::optional<std::string> css;
+  } cases[] = {
+      {abs, "--bg: #111;"},
+      {"../other/t.css", std::nullopt},
+      {"..", std::nullopt},
+      {"sub/../../other/t.css", std::nullopt},
+      {"link.css", std::nullopt},  // relative, but resolves outside
+      // Absolute, but no regular file within the cap: nothing, and a FIFO
+      // nobody writes to does not block the read.
+      {(home.home() / "pipe.css").string(), std::nullopt},
+      {(home.home() / "huge.css").string(), std::nullopt},
+      {home.home().string(), std::nullopt},
+      {(home.home() / "none.css").string(), std::nullopt},
+  };
+  for (const Case& c : cases) {
     InstalledAddon addon{addons_dir() / "evil", {}};
-    addon.manifest.deck.theme = name;
-    EXPECT_EQ(load_addon_theme_css(addon), std::nullopt) << name;
+    addon.manifest.deck.theme = c.name;
+    EXPECT_EQ(load_addon_theme_css(addon), c.css) << c.name;
   }
 }
 

@@ -159,7 +159,7 @@ TEST(SanitizeAddonId, Rules) {
   EXPECT_EQ(sanitize_addon_id("a..b").error(), "недопустимое имя аддона");
 }
 
-TEST(LoadAddonClock, FileInsideTheFolderOnly) {
+TEST(LoadAddonClock, RelativeInsideTheFolderAbsoluteAsItStands) {
   TempHome home;
   auto add = [](const std::string& folder, const std::string& clock_name) {
     write_file(addons_dir() / folder / "addon.json", R"({"id":")" + folder + R"(","deck":{"clock":")" + clock_name + "\"}}");
@@ -178,8 +178,11 @@ TEST(LoadAddonClock, FileInsideTheFolderOnly) {
   EXPECT_EQ(clock->style, "analog");
   EXPECT_EQ(clock->caption, "x");
   EXPECT_EQ(clock->anim, "drift");  // missing keys take the defaults
-  for (const char* id : {"blank", "missing", "broken", "outside", "absolute"})
+  for (const char* id : {"blank", "missing", "broken", "outside"})
     EXPECT_FALSE(load_addon_clock(*find_installed_addon(id)).has_value()) << id;
+  const auto absolute = load_addon_clock(*find_installed_addon("absolute"));
+  ASSERT_TRUE(absolute.has_value()) << "a path from / is used as it stands";
+  EXPECT_EQ(absolute->style, "analog");
 }
 
 TEST(AddonSettings, GetAndSet) {

@@ -191,8 +191,14 @@ TEST(DeckAsset, Choice) {
     bool appimage;
     std::optional<std::string> want;
   } cases[] = {
-      {names({"vtl-deck-x86_64.AppImage", "vtl-deck-linux"}), false, "vtl-deck-linux"},
+      // The first replaceable file in feed order, whichever kind it is.
+      {names({"vtl-deck-x86_64.AppImage", "vtl-deck-linux"}), false, "vtl-deck-x86_64.AppImage"},
+      {names({"vtl-deck-linux", "vtl-deck-x86_64.AppImage"}), false, "vtl-deck-linux"},
       {names({"vtl-deck-x86_64.AppImage", "vtl-deck-linux"}), true, "vtl-deck-x86_64.AppImage"},
+      {names({"vtl-deck-linux", "vtl-deck-x86_64.AppImage"}), true, "vtl-deck-x86_64.AppImage"},
+      // One that says it is for Linux before other names, as long as it can replace the program.
+      {names({"vtl-deck", "vtl-deck-x86_64-linux"}), false, "vtl-deck-x86_64-linux"},
+      {names({"vtl-deck-linux.tar.gz", "vtl-deck-linux.deb", "vtl-deck"}), false, "vtl-deck"},
       {names({"vtl-deck.tar.gz", "VTL-DECK.deb", "vtl-deck.sha256", "vtl-deck.AppImage.asc", "vtl-deck.AppImage"}),
        false, "vtl-deck.AppImage"},
       {names({"vtl-deck.tar.gz", "vtl-deck-linux"}), true, std::nullopt},

@@ -20,20 +20,30 @@ using test::AppFixture;
 using test::FakeStore;
 using test::TempHome;
 
-const std::string kManifest =
-    R"({"id":"weather","name":"Weather","settings":[{"key":"a","default":1},{"key":"b","default":2},)"
-    R"({"key":"c","default":3},{"key":"d","default":4},{"key":"e","default":null}],)"
-    R"("deck":{"sounds":{"click":"s/click.wav","Click":"s/click.wav","open":"missing.wav","back":"/etc/hostname"}}})";
+// `beep`: an absolute path, used as it stands.
+std::string manifest(const fs::path& beep) {
+  return R"({"id":"weather","name":"Weather","settings":[{"key":"a","default":1},{"key":"b","default":2},)"
+         R"({"key":"c","default":3},{"key":"d","default":4},{"key":"e","default":null}],)"
+         R"("deck":{"sounds":{"click":"s/click.wav","Click":"s/click.wav","open":"missing.wav",)"
+         R"("back":")" + beep.string() + R"(","notify":"/dev/null","error":"../outside.wav"}}})";
+}
 
-std::string package() { return *zip_package_bytes({{"addon.json", kManifest}, {"s/click.wav", "RIFF"}}); }
+std::string package(const fs::path& beep) {
+  return *zip_package_bytes({{"addon.json", manifest(beep)}, {"s/click.wav", "RIFF"}});
+}
 
 std::string hex(const std::string& bytes) { return hex_digest(sha256(bytes)); }
 
 struct StoreJobs : ::testing::Test {
   TempHome home;
   FakeStore store;
-  std::string pkg = package();
-  void SetUp() override { store.set("/p/weather.vtladdon", {200, pkg, {}}); }
+  fs::path beep = home.home() / "beep.wav";
+  std::string pkg = package(beep);
+  void SetUp() override {
+    test::write_file(beep, "RIFF");
+    test::write_file(addons_dir() / "outside.wav", "RIFF");
+    store.set("/p/weather.vtladdon", {200, pkg, {}});
+  }
   CatalogEntry entry(std::string sha) const {
     CatalogEntry e;
     e.id = "weather";
@@ -122,7 +132,9 @@ TEST_F(StoreJobs, InstallAppliesEnablesSeedsAndSaves) {
   EXPECT_TRUE(v.at("e").is_null());
   EXPECT_EQ(f.app.config.sound.click, (addons_dir() / "weather/s/click.wav").string());
   EXPECT_EQ(f.app.config.sound.open, "keep.wav");
-  EXPECT_EQ(f.app.config.sound.back, "");
+  EXPECT_EQ(f.app.config.sound.back, beep.string()) << "an absolute path as it stands";
+  EXPECT_EQ(f.app.config.sound.notify, "") << "not a regular file";
+  EXPECT_EQ(f.app.config.sound.error, "") << "a relative path leaving the addon's folder";
   EXPECT_EQ(f.app.config.addons.enabled, std::vector<std::string>{"weather"});
   ASSERT_EQ(f.saves.size(), 1u);
   ASSERT_TRUE(f.app.toast);

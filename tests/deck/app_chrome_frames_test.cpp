@@ -125,6 +125,30 @@ TEST_F(ChromeFrames, PagerArrowsTurnPagesAndCloseTheEditor) {
   EXPECT_FALSE(f.app.binds.bind_editor) << "previous closes the editor instead";
 }
 
+TEST_F(ChromeFrames, PagerArrowsNameTheirWayWhenHovered) {
+  struct Case {
+    UiLang lang;
+    const char* previous;
+    const char* next;
+  } cases[] = {{UiLang::Russian, "назад", "далее"}, {UiLang::English, "previous", "next"},
+               {UiLang::Ukrainian, "назад", "далі"}};
+  f.app.nav.page = Page::Clock;
+  for (const Case& c : cases) {
+    f.app.lang = c.lang;
+    frame();
+    frame();  // auto-sized areas take their size in the second frame
+    for (const auto& [window, text] : {std::pair{"##deck-arrow-prev", c.previous}, {"##deck-arrow-next", c.next}}) {
+      ImGuiWindow* arrow = ImGui::FindWindowByName(window);
+      ASSERT_TRUE(arrow);
+      RawInput move;
+      move.events = {RawEvent::moved(arrow->Rect().GetCenter())};
+      frame(std::move(move));
+      frame();
+      EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), text)) << window << " " << text;
+    }
+  }
+}
+
 TEST_F(ChromeFrames, ControlCentreOpensFromItsHandleAndReadsLevels) {
   frame();
   ImGuiWindow* handle = ImGui::FindWindowByName("##deck-cc-handle");

@@ -29,7 +29,8 @@ TEST(AudioModel, ExactNumberField) {
   const std::vector<std::pair<std::string, std::optional<std::uint8_t>>> rows = {
       {"150", 99}, {"300", std::nullopt}, {"+7", 7}, {"", std::nullopt}, {"+", std::nullopt},
       {"0", 0},    {"255", 99},           {"256", std::nullopt}, {"-1", std::nullopt}, {"1a", std::nullopt},
-      {"007", 7},  {" 5", std::nullopt},
+      {"007", 7},  {" 5", std::nullopt},    {"0150", 99},          {"+0007", 7},          {"000000000042", 42},
+      {"0256", std::nullopt}, {"99999999999999999999", std::nullopt}, {"++7", std::nullopt},
   };
   for (const auto& [text, want] : rows) EXPECT_EQ(confirmations_from_text(text), want) << '"' << text << '"';
 }

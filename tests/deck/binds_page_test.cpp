@@ -520,6 +520,30 @@ TEST(BindEditorFrame, BoxesStoreNamesNotTitles) {
   EXPECT_EQ(ha->service, "turn_on");
 }
 
+TEST(BindEditorFrame, PickerBoxesRowsAndHeaderAtTheirTextSizes) {
+  BindsFixture b;
+  const auto px = [&](std::string_view text) {
+    return test::drawn_text_px(b.ui.draw_data(), text).value_or(0.0f);
+  };
+  BindEditor e = new_bind_editor();
+  e.action = default_action_for_choice(15);
+  b.f.app.binds.bind_editor = e;
+  b.frame(2);
+  EXPECT_NEAR(px("GET"), 12.5f, 0.05f) << "the method box";
+
+  b.f.app.ha.loaded = true;
+  b.f.app.ha.entities = {test::ha_entity("light.kitchen", "on")};
+  b.f.app.binds.bind_editor->action = default_action_for_choice(12);
+  b.frame(2);
+  EXPECT_NEAR(px("toggle"), 12.5f, 0.05f) << "the service box";
+  EXPECT_NEAR(px("light.kitchen"), 12.5f, 0.05f) << "an entity row";
+  EXPECT_NEAR(px("type by hand"), 12.0f, 0.05f);
+  b.tap("box:ha-domain");
+  b.ui.frames(2, b.drawer());
+  EXPECT_NEAR(px("scene"), 12.5f, 0.05f) << "a row of the domain list";
+  EXPECT_NEAR(px("enabled"), 13.0f, 0.05f) << "the editor's own labels keep their sizes";
+}
+
 TEST(BindEditorFrame, EveryTriggerKindAndActionChoiceDraws) {
   BindsFixture b;
   b.f.app.config.hosts.push_back(test::test_host("pc2", "laptop"));

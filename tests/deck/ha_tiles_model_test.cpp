@@ -3,6 +3,7 @@
 // its controls queue, and the requests applied after the grid.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,47 @@ TEST(HaLightCard, TemperatureRangeAndStep) {
     EXPECT_EQ(r.max, c.max) << c.attributes;
     EXPECT_EQ(r.value, c.value) << c.attributes;
     EXPECT_EQ(r.step, c.step) << c.attributes;
+  }
+}
+
+// Whatever numbers a server sends, the slider's range is well-formed and
+// every value the card can send lies inside it.
+TEST(HaLightCard, TemperatureRangeWithHostileAttributes) {
+  constexpr std::uint32_t kTop = 4294967295u;
+  struct Case {
+    const char* attributes;  // as the server's reply text
+    std::uint32_t min, max, value;
+  } cases[] = {
+      {R"({"min_color_temp_kelvin":4294967290})", kTop - 100, kTop, kTop - 50},
+      {R"({"min_color_temp_kelvin":4294967295,"max_color_temp_kelvin":4294967295})", kTop - 100, kTop, kTop - 50},
+      {R"({"min_color_temp_kelvin":4294967290,"max_color_temp_kelvin":5000})", kTop - 100, kTop, kTop - 50},
+      {R"({"min_color_temp_kelvin":4294967290,"color_temp_kelvin":12})", kTop - 100, kTop, kTop - 100},
+      {R"({"min_color_temp_kelvin":7000,"max_color_temp_kelvin":3000})", 7000, 7100, 7050},
+      {R"({"min_color_temp_kelvin":0,"max_color_temp_kelvin":0})", 1000, 1100, 1050},
+      {R"({"min_color_temp_kelvin":4294967796})", 1000, 6500, 3750},  // its low 32 bits: 500
+      {R"({"max_color_temp_kelvin":18446744073709551615})", 2000, kTop, 2147484647},
+      {R"({"max_color_temp_kelvin":4294967295,"color_temp_kelvin":4294967295})", 2000, kTop, kTop},
+      {R"({"min_color_temp_kelvin":-5,"max_color_temp_kelvin":1e30,"color_temp_kelvin":-1})", 2000, 6500, 4250},
+  };
+  for (const Case& c : cases) {
+    json a = json::parse(c.attributes);
+    a["supported_color_modes"] = {"color_temp"};
+    const HaEntity e = ha_entity("light.l", "on", a);
+    const auto r = ha_light_temp_range(e);
+    ASSERT_TRUE(r) << c.attributes;
+    EXPECT_EQ(r->min, c.min) << c.attributes;
+    EXPECT_EQ(r->max, c.max) << c.attributes;
+    EXPECT_EQ(r->value, c.value) << c.attributes;
+    EXPECT_LT(r->min, r->max) << c.attributes;
+
+    // The slider's ends in float, and a value it cannot hold.
+    for (float v : {float(r->min), float(r->max), float(r->value), -1.0f, 1e30f, std::nanf("")}) {
+      const std::uint32_t k = ha_temp_from_slider(*r, v);
+      EXPECT_TRUE(k >= r->min && k <= r->max) << c.attributes << " " << v << " gave " << k;
+    }
+    const json sent = ha_card_call(e, HaControl::Preset, {.preset = &kLightPresets[0]}).call.data["color_temp_kelvin"];
+    ASSERT_TRUE(sent.is_number_unsigned()) << c.attributes;
+    EXPECT_TRUE(sent.get<std::uint32_t>() >= r->min && sent.get<std::uint32_t>() <= r->max) << c.attributes;
   }
 }
 

@@ -123,7 +123,7 @@ TEST(SettingsPageWrites, EachControlWritesAtOnceAfterThePauseOrWithTheNextSave) 
       {"ui scale", Act::Drag, WriteRule::Pending},
       {"drawing", Act::Drag, WriteRule::Pending},
       {"drawing scale", Act::Drag, WriteRule::Pending},
-      {"arrow size", Act::Drag, WriteRule::Pending},
+      {"arrow size", Act::Drag, WriteRule::EveryChange},
       {"volume", Act::Drag, WriteRule::Pending},
       {"frames per second", Act::Drag, WriteRule::Pending},
       {"quality", Act::Drag, WriteRule::Pending},
@@ -164,6 +164,18 @@ TEST(SettingsPageWrites, EachControlWritesAtOnceAfterThePauseOrWithTheNextSave) 
         open_page(f.app, Page::Timers, f.clock.now());  // any later save takes it along
         EXPECT_EQ(f.saves.size(), 1u);
         break;
+      case WriteRule::EveryChange: {
+        // One write per moved frame of the drag, each with the value of its frame.
+        ASSERT_GE(f.saves.size(), 3u);
+        for (std::size_t i = 1; i < f.saves.size(); ++i)
+          EXPECT_NE(f.saves[i].style.arrow_size, f.saves[i - 1].style.arrow_size) << i;
+        EXPECT_EQ(f.saves.back().style.arrow_size, f.app.config.style.arrow_size);
+        ASSERT_TRUE(f.app.save_due_at) << "and once more after the pause";
+        const std::size_t written = f.saves.size();
+        EXPECT_TRUE(run_due_save(f.app, *f.app.save_due_at + 400ms));
+        EXPECT_EQ(f.saves.size(), written + 1);
+        break;
+      }
     }
     if (f.saves.empty()) continue;
     DeckConfig written = f.saves.back();
@@ -257,7 +269,25 @@ TEST(SettingsPageFrames, DevicesSharingMessagesAndTheExpandedComponents) {
 
   f.app.sys.components = {{"parec", "/usr/bin/parec", true}};
   f.frames();
+  EXPECT_TRUE(f.shows("install the missing ones")) << "kept with nothing missing";
+  EXPECT_TRUE(f.shows("on SteamOS the root is opened"));
+
+  f.app.sys.components_expanded = false;
+  f.frames();
   EXPECT_FALSE(f.shows("on SteamOS the root is opened"));
+  EXPECT_TRUE(f.shows("installed parec")) << "the output shows collapsed too";
+}
+
+TEST(SettingsPageFrames, AboutRowNamesTheProgramAndItsVersion) {
+  SettingsPage f;
+  f.frames();
+  EXPECT_NEAR(test::drawn_text_px(f.gui.draw_data(), "vtl-deck 0.7.7").value_or(0), 11.0f, 0.05f);
+  // "vantilane" is also part of the folder paths; the product name is the 18 px one, above the version.
+  std::optional<ImRect> name;
+  for (int i = 0; auto px = test::drawn_text_px(f.gui.draw_data(), "vantilane", i); ++i)
+    if (std::abs(*px - 18.0f) < 0.05f) name = find_drawn_text(f.gui.draw_data(), "vantilane", i);
+  ASSERT_TRUE(name);
+  EXPECT_GT(f.top_of("vtl-deck 0.7.7"), name->Min.y);
 }
 
 // ---- the language packs card ----

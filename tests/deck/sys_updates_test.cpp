@@ -258,10 +258,18 @@ TEST(ComponentsRows, ShowInstallAndResult) {
   EXPECT_TRUE(cards.shows("QQQ…"));
   EXPECT_EQ(cards.drawn_count(U'Q'), 419u);
 
-  EXPECT_FALSE(cards.shows("install the missing ones")) << "nothing is missing now";
-  start_components_install(cards.f.app, cards.f.clock.now());
+  // Nothing is missing now: the button stays and says so.
+  ASSERT_TRUE(cards.shows("install the missing ones"));
+  EXPECT_TRUE(cards.shows("on SteamOS the root is opened for the install and closed again by itself."));
+  cards.tap("install the missing ones");
   EXPECT_EQ(cards.f.jobs->component_installs.size(), 1u);
   EXPECT_EQ(cards.f.app.toast->text, "every component is in place");
+
+  cards.tap("hide");
+  EXPECT_FALSE(cards.sys().components_expanded);
+  EXPECT_FALSE(cards.shows("install the missing ones"));
+  EXPECT_TRUE(cards.shows("QQQ…")) << "the last output shows collapsed too";
+  EXPECT_EQ(cards.drawn_count(U'Q'), 419u);
 }
 
 TEST(SettingsCardsUkrainian, NothingMissing) {

@@ -17,6 +17,7 @@ using UvKey = std::pair<float, float>;
 struct GlyphUv {
   char32_t cp;
   ImVec2 uv1;
+  float px_per_quad_px;  // the font's size over the glyph quad's height
 };
 
 std::map<UvKey, GlyphUv> glyph_uvs() {
@@ -24,7 +25,9 @@ std::map<UvKey, GlyphUv> glyph_uvs() {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   for (ImFont* font : atlas->Fonts)
     for (const ImFontGlyph& g : font->Glyphs)
-      if (g.Visible) out.emplace(UvKey{g.U0, g.V0}, GlyphUv{static_cast<char32_t>(g.Codepoint), {g.U1, g.V1}});
+      if (g.Visible)
+        out.emplace(UvKey{g.U0, g.V0}, GlyphUv{static_cast<char32_t>(g.Codepoint), {g.U1, g.V1},
+                                               g.Y1 > g.Y0 ? font->FontSize / (g.Y1 - g.Y0) : 0.0f});
   return out;
 }
 
@@ -53,16 +56,20 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
       if (it == uvs.end()) continue;
       const ImVec2 uv1 = it->second.uv1;
       if (v[i + 2].uv.x != uv1.x || v[i + 2].uv.y != uv1.y || v[i + 1].uv.x != uv1.x) continue;
-      out.push_back({it->second.cp, v[i].pos, v[i + 2].pos, v[i].col});
+      out.push_back({it->second.cp, v[i].pos, v[i + 2].pos, v[i].col,
+                     (v[i + 2].pos.y - v[i].pos.y) * it->second.px_per_quad_px});
       i += 3;
     }
   }
   return out;
 }
 
-std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence) {
+namespace {
+
+// The glyphs of the occurrence, in drawing order; empty when not drawn.
+std::vector<DrawnGlyph> matched_glyphs(const ImDrawData* data, std::string_view text, int occurrence) {
   const std::u32string needle = to_u32(text);
-  if (needle.empty()) return std::nullopt;
+  if (needle.empty()) return {};
   const std::vector<DrawnGlyph> glyphs = drawn_glyphs(data);
   for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
     bool match = true;
@@ -81,11 +88,26 @@ std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view t
     }
     if (!match) continue;
     if (occurrence-- > 0) continue;
-    ImRect box(glyphs[i].min, glyphs[i].max);
-    for (size_t k = 1; k < needle.size(); ++k) box.Add(ImRect(glyphs[i + k].min, glyphs[i + k].max));
-    return box;
+    const auto first = glyphs.begin() + static_cast<std::ptrdiff_t>(i);
+    return std::vector<DrawnGlyph>(first, first + static_cast<std::ptrdiff_t>(needle.size()));
   }
-  return std::nullopt;
+  return {};
+}
+
+}  // namespace
+
+std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence) {
+  const std::vector<DrawnGlyph> glyphs = matched_glyphs(data, text, occurrence);
+  if (glyphs.empty()) return std::nullopt;
+  ImRect box(glyphs[0].min, glyphs[0].max);
+  for (const DrawnGlyph& g : glyphs) box.Add(ImRect(g.min, g.max));
+  return box;
+}
+
+std::optional<float> drawn_text_px(const ImDrawData* data, std::string_view text, int occurrence) {
+  const std::vector<DrawnGlyph> glyphs = matched_glyphs(data, text, occurrence);
+  if (glyphs.empty()) return std::nullopt;
+  return glyphs[0].px;
 }
 
 std::optional<ImVec2> drawn_text_centre(const ImDrawData* data, std::string_view text, int occurrence) {

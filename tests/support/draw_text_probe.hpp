@@ -14,6 +14,7 @@ struct DrawnGlyph {
   char32_t cp;
   ImVec2 min, max;
   ImU32 col = 0;  // the quad's vertex colour
+  float px = 0;   // the text size it was drawn at
 };
 
 // Every glyph quad of the draw data, in drawing order.
@@ -22,6 +23,9 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data);
 // The box of the n-th (0-based) drawn occurrence of `text` (white space
 // ignored, since blank glyphs are not drawn), or nothing.
 std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence = 0);
+
+// The text size in px that occurrence was drawn at (its first glyph's).
+std::optional<float> drawn_text_px(const ImDrawData* data, std::string_view text, int occurrence = 0);
 
 // Centre of that box.
 std::optional<ImVec2> drawn_text_centre(const ImDrawData* data, std::string_view text, int occurrence = 0);

@@ -241,12 +241,19 @@ std::optional<InstalledAddon> find_installed_addon(std::string_view id) {
   return std::nullopt;
 }
 
+std::optional<fs::path> addon_file_path(const fs::path& folder, std::string_view name) {
+  if (is_blank(name) || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.front() == '/') return fs::path(std::string(name));
+  return path_below(folder, name);
+}
+
 std::optional<std::string> load_addon_theme_css(const InstalledAddon& addon) {
   const DeckAddon& deck = addon.manifest.deck;
   if (is_blank(deck.theme)) return std::nullopt;
-  auto path = path_below(addon.folder, deck.theme);
+  auto path = addon_file_path(addon.folder, deck.theme);
   if (!path) return std::nullopt;
-  auto text = read_utf8_file(*path);
+  // Read while a page is drawn: a FIFO or device in its place must not stall the frame.
+  auto text = read_small_utf8_file(*path, kMaxAddonTextBytes);
   if (!text) return std::nullopt;
   if (!deck.extra_css.empty()) *text += "\n" + deck.extra_css;
   return text;
@@ -254,11 +261,9 @@ std::optional<std::string> load_addon_theme_css(const InstalledAddon& addon) {
 
 std::optional<ClockCfg> load_addon_clock(const InstalledAddon& addon) {
   const std::string& name = addon.manifest.deck.clock;
-  if (is_blank(name)) return std::nullopt;
-  auto path = path_below(addon.folder, name);
+  auto path = addon_file_path(addon.folder, name);
   if (!path) return std::nullopt;
-  // Read while a page is drawn: a FIFO in its place must not stall the frame.
-  auto text = read_small_utf8_file(*path, kMaxManifestBytes);
+  auto text = read_small_utf8_file(*path, kMaxAddonTextBytes);
   if (!text) return std::nullopt;
   auto clock = read_clock_cfg(*text);
   if (!clock) return std::nullopt;

@@ -143,14 +143,22 @@ inline constexpr std::string_view kAddonSwapPrefix = ".vtl-swap-";
 // The first listed addon whose id equals `id` byte for byte.
 std::optional<InstalledAddon> find_installed_addon(std::string_view id);
 
+// A file the manifest names (theme, clock face, sound): a path beginning
+// with "/" as it stands, else relative to the addon's folder and kept inside
+// it; nothing for a blank name, a NUL or a relative path that leaves the folder.
+std::optional<std::filesystem::path> addon_file_path(const std::filesystem::path& folder, std::string_view name);
+
+// Theme sheets and clock faces larger than this are not read.
+inline constexpr std::size_t kMaxAddonTextBytes = 1 << 20;
+
 // The theme sheet (plus a line feed and extra_css when that is set), or
-// nothing when the addon names no theme or the file cannot be read. The
-// file must lie inside the addon's folder.
+// nothing when the addon names no theme or the file cannot be read: only a
+// regular file within the size cap, opened without blocking.
 std::optional<std::string> load_addon_theme_css(const InstalledAddon& addon);
 
 // The addon's clock face: deck.clock read as a ClockCfg (missing keys take
-// their defaults); nothing when blank, outside the folder, unreadable or not
-// valid.
+// their defaults), read as the theme sheet is; nothing when blank,
+// unreadable or not valid.
 std::optional<ClockCfg> load_addon_clock(const InstalledAddon& addon);
 
 using AddonValues = std::map<std::string, std::map<std::string, nlohmann::json>>;

@@ -243,20 +243,24 @@ std::optional<std::string> asset_file_name(std::string_view asset_name) {
 }
 
 std::optional<ReleaseAsset> choose_deck_asset(const std::vector<ReleaseAsset>& assets, bool running_appimage) {
-  const ReleaseAsset* appimage = nullptr;
+  // Only a file that can stand in for the program file itself: never an
+  // archive, a package or a checksum, and for a running AppImage only
+  // another AppImage. In feed order, the first that says it is for Linux,
+  // else the first.
+  const ReleaseAsset* first = nullptr;
   for (const auto& a : assets) {
     if (!asset_file_name(a.name)) continue;
     const std::string lower = ascii_lower(a.name);
     if (lower.find("vtl-deck") == std::string::npos) continue;
-    if (lower.ends_with(".appimage")) {
-      if (!appimage) appimage = &a;
+    const bool appimage = lower.ends_with(".appimage");
+    if (running_appimage ? !appimage
+                         : ends_with_lower(lower, {".tar.gz", ".tgz", ".tar.xz", ".zip", ".deb", ".rpm", ".sha256",
+                                                   ".sig", ".asc"}))
       continue;
-    }
-    if (running_appimage) continue;
-    if (!ends_with_lower(lower, {".tar.gz", ".tgz", ".tar.xz", ".zip", ".deb", ".rpm", ".sha256", ".sig", ".asc"}))
-      return a;
+    if (appimage || lower.find("linux") != std::string::npos) return a;
+    if (!first) first = &a;
   }
-  if (appimage) return *appimage;
+  if (first) return *first;
   return std::nullopt;
 }
 

@@ -56,9 +56,10 @@ bool is_newer_version(std::string_view text, std::string_view current = kRunning
 Result<FoundRelease> read_release_feed(const UpdateSource& source, int status, std::string_view body,
                                        std::string_view current = kRunningVersion);
 
-// The asset to download. A running AppImage only takes an AppImage; otherwise
-// a plain program file comes first, an AppImage second. Archives, packages,
-// checksums and unsafe names are never chosen.
+// The asset to download: among the files that can replace the program file,
+// in feed order, the first AppImage or Linux build, else the first. A
+// running AppImage only takes an AppImage. Archives, packages, checksums and
+// unsafe names are never chosen.
 std::optional<ReleaseAsset> choose_deck_asset(const std::vector<ReleaseAsset>& assets, bool running_appimage);
 
 // The last "/" component of an asset name, none when it could leave the

@@ -1,13 +1,13 @@
 #include <utility>
 
 #include "addons/addon_install.hpp"
+#include "addons/addons.hpp"
 #include "addons/addon_store.hpp"
 #include "api/daemon_api.hpp"
 #include "app/deck_app.hpp"
 #include "app/jobs.hpp"
 #include "app/toast.hpp"
 #include "util/digest.hpp"
-#include "util/safe_path.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -109,8 +109,7 @@ void seed_addon_setting_defaults(DeckConfig& config, const InstalledAddon& addon
   for (const auto& [cue, file] : m.deck.sounds) {
     std::string* slot = sound_slot(config.sound, cue);
     if (!slot) continue;
-    // Only files of the addon itself: a package cannot point a cue elsewhere.
-    auto path = path_below(addon.folder, file);
+    auto path = addon_file_path(addon.folder, file);
     std::error_code ec;
     if (!path || !std::filesystem::is_regular_file(*path, ec)) continue;
     *slot = path->string();

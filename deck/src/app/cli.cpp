@@ -10,7 +10,7 @@ namespace vtl {
 
 std::unique_ptr<CLI::App> build_cli(Cli& cli) {
   auto app = std::make_unique<CLI::App>("vantilane for the Steam Deck", "vtl-deck");
-  app->set_version_flag("-V,--version", std::string("vtl-deck ") + kVersion);
+  app->set_version_flag("-V,--version", program_version_text());
   app->add_flag("--fullscreen", cli.fullscreen, "start in fullscreen");
   app->add_flag("--windowed", cli.windowed, "force a window, even on a handheld");
   app->add_option("--host", cli.host, "pair with or switch to a computer by name, id or address")

@@ -25,6 +25,8 @@ struct Cli {
 };
 
 inline constexpr const char* kVersion = "0.7.7";
+// "vtl-deck 0.7.7": the command's version text, also shown on the settings page.
+inline std::string program_version_text() { return std::string("vtl-deck ") + kVersion; }
 
 // The declared command, writing into `cli` when parsed.
 std::unique_ptr<CLI::App> build_cli(Cli& cli);

@@ -317,7 +317,7 @@ void draw_pager_arrows(DeckApp& app, TimePoint now) {
     return tapped;
   };
   left = arrow("##deck-arrow-prev", vp->Pos.x + 4, 0.0f, 0xE5CB, "назад", "previous");
-  right = arrow("##deck-arrow-next", vp->Pos.x + vp->Size.x - 4, 1.0f, 0xE5CC, "вперёд", "next");
+  right = arrow("##deck-arrow-next", vp->Pos.x + vp->Size.x - 4, 1.0f, 0xE5CC, "далее", "next");
   if (right) {
     if (!app.binds.bind_editor)
       if (auto page = adjacent_page(app, +1)) open_page(app, *page, now);

@@ -11,13 +11,15 @@ using namespace std::chrono_literals;
 
 std::optional<std::uint8_t> confirmations_from_text(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  // Any number of leading zeros; stopping past 255 keeps a long run of
+  // digits from overflowing.
   unsigned n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     n = n * 10 + static_cast<unsigned>(c - '0');
+    if (n > 255) return std::nullopt;
   }
-  if (n > 255) return std::nullopt;
   return static_cast<std::uint8_t>(std::min(n, 99u));
 }
 

@@ -79,11 +79,14 @@ void page_choice_box(Action::Page& page, UiLang lang) {
 }
 
 void draw_http_fields(BindEditor& editor, Action::Http& http, UiLang lang, const Palette& p) {
-  ImGui::SetNextItemWidth(90);
-  if (ImGui::BeginCombo("##http-method", http.method.c_str())) {
-    for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE"})
-      if (ImGui::Selectable(m, http.method == m)) http.method = m;
-    ImGui::EndCombo();
+  {
+    const ScopedTextSize small(12.5f);
+    ImGui::SetNextItemWidth(90);
+    if (ImGui::BeginCombo("##http-method", http.method.c_str())) {
+      for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE"})
+        if (ImGui::Selectable(m, http.method == m)) http.method = m;
+      ImGui::EndCombo();
+    }
   }
   ImGui::SameLine();
   ImGui::SetNextItemWidth(-FLT_MIN);

@@ -153,6 +153,7 @@ void draw_ha_source_header(DeckApp& app, const Palette& p, Instant now) {
 
 void draw_ha_domain_service_pickers(const DeckApp& app, Action::Ha& ha) {
   const UiLang lang = app.lang;
+  const ScopedTextSize small(12.5f);
   ImGui::SetNextItemWidth(170);
   note_box("box:ha-domain");
   if (ImGui::BeginCombo("##ha-domain", ha_domain_box_text(ha.domain, lang).c_str(), ImGuiComboFlags_HeightLargest)) {
@@ -178,11 +179,14 @@ void draw_ha_entity_results(const DeckApp& app, Action::Ha& ha, const Palette& p
     return;
   }
   const std::vector<HaEntityRow> rows = ha_entity_rows(app.ha.entities, ha.domain, app.binds.action_ha_search);
-  for (const HaEntityRow& row : rows) {
-    ImGui::PushID(row.entity_id.c_str());
-    if (ImGui::Selectable(row.text.c_str(), ha.entity == row.entity_id)) pick_ha_entity(ha, row);
-    note_control("entity:" + row.entity_id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-    ImGui::PopID();
+  {
+    const ScopedTextSize small(12.5f);
+    for (const HaEntityRow& row : rows) {
+      ImGui::PushID(row.entity_id.c_str());
+      if (ImGui::Selectable(row.text.c_str(), ha.entity == row.entity_id)) pick_ha_entity(ha, row);
+      note_control("entity:" + row.entity_id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+      ImGui::PopID();
+    }
   }
   if (rows.empty())
     label(tr(lang, "ничего не найдено — измените домен или поиск", "nothing found — change the domain or the search"),
@@ -223,9 +227,13 @@ void draw_ha_picker(DeckApp& app, Action::Ha& ha, bool cover, const std::vector<
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, 180.0f));
   if (ImGui::BeginChild("##ha-entities", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY)) draw_ha_entity_results(app, ha, p);
   ImGui::EndChild();
-  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(p.muted));
-  const bool open = ImGui::CollapsingHeader((std::string(tr(lang, "ввести вручную", "type by hand")) + "##ha-manual").c_str());
-  ImGui::PopStyleColor();
+  bool open = false;
+  {
+    const ScopedTextSize small(12.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, im_colour(p.muted));
+    open = ImGui::CollapsingHeader((std::string(tr(lang, "ввести вручную", "type by hand")) + "##ha-manual").c_str());
+    ImGui::PopStyleColor();
+  }
   if (open) draw_ha_manual_fields(ha, cover);
   draw_computer_choice("##ha-computer", ha.host, computer_names, lang, p);
 }

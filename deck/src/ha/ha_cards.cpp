@@ -103,7 +103,7 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
   same_line();
   const SliderOutcome s = float_slider(c.p, v, std::max(c.width - 100, 90.0f), 30, float(r.min), float(r.max),
                                        float(r.step));
-  const long k = std::lround(v);
+  const std::uint32_t k = ha_temp_from_slider(r, v);
   if (s.committed) queue(c, HaControl::ColourTemp, {.value = double(k)});
   row_label(std::to_string(k) + "K", 11, c.p.faint);
 }

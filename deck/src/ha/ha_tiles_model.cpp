@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -321,9 +322,12 @@ bool ha_light_has_colour(const HaEntity& e) {
 namespace {
 
 std::pair<std::uint32_t, std::uint32_t> kelvin_limits(const HaEntity& e) {
-  std::uint32_t min = ha_min_color_temp_kelvin(e);
-  if (min <= 1000) min = 1000;
-  const std::uint32_t max = std::max(ha_max_color_temp_kelvin(e), min + 100);
+  // Any 32-bit numbers may arrive: the minimum keeps room for the 100 K span
+  // above it, so the maximum never wraps below it.
+  constexpr std::uint32_t kSpan = 100;
+  const std::uint32_t min =
+      std::clamp<std::uint32_t>(ha_min_color_temp_kelvin(e), 1000, std::numeric_limits<std::uint32_t>::max() - kSpan);
+  const std::uint32_t max = std::max(ha_max_color_temp_kelvin(e), min + kSpan);
   return {min, max};
 }
 
@@ -333,8 +337,15 @@ std::optional<HaTempRange> ha_light_temp_range(const HaEntity& e) {
   if (!ha_supports_color_temp(e)) return std::nullopt;
   const auto [min, max] = kelvin_limits(e);
   HaTempRange r{min, max, 0, max - min > 2000 ? 50u : 10u};
-  r.value = std::clamp(ha_color_temp_kelvin(e).value_or((min + max) / 2), min, max);
+  r.value = std::clamp(ha_color_temp_kelvin(e).value_or(min + (max - min) / 2), min, max);
   return r;
+}
+
+std::uint32_t ha_temp_from_slider(const HaTempRange& range, float value) {
+  // The slider works in floats, which round kelvin this large to a
+  // neighbour outside the range.
+  const double v = std::isfinite(value) ? std::round(static_cast<double>(value)) : double(range.min);
+  return static_cast<std::uint32_t>(std::clamp(v, double(range.min), double(range.max)));
 }
 
 const std::array<LightPreset, 8> kLightPresets = {{

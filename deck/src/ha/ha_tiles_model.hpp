@@ -114,8 +114,11 @@ struct HaTempRange {
   std::uint32_t value = 0;
   std::uint32_t step = 0;
 };
-// Only for a light that takes a colour temperature.
+// Only for a light that takes a colour temperature; min < max for any
+// attribute values.
 std::optional<HaTempRange> ha_light_temp_range(const HaEntity& entity);
+// The slider's value as whole kelvin within the range.
+std::uint32_t ha_temp_from_slider(const HaTempRange& range, float value);
 
 struct LightPreset {
   const char* ru;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cli.hpp"
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "audio/confirmations_setting.hpp"
@@ -166,12 +167,12 @@ void language_and_theme_card(DeckApp& app, const Palette& p, Instant now) {
   space(6.0f);
   draw_header_and_swipe_settings(app, p, now);
   space(6.0f);
-  // Written through the pending save like the other sliders: a drag would
-  // otherwise write and flush the file on every frame.
+  // Unlike the other sliders the arrow size reaches the file in every frame
+  // that changes it, the theme with it.
   if (noted_slider(p, tr(app.lang, "размер стрелок", "arrow size"), app.config.style.arrow_size, kArrowSizeRange,
                    arrow_size_text)) {
     restyle(app);
-    mark_save_due(app, now);
+    apply_write_rule(app, WriteRule::EveryChange, now);
   }
   text_line(tr(app.lang, "3 пальца влево/вправо — страницы, 4 пальца влево/вправо — компьютеры, 4 вверх — домой.",
                "3 fingers left/right — pages, 4 fingers left/right — computers, 4 up — home."),
@@ -351,7 +352,10 @@ void share_card(DeckApp& app, const Palette& p, Instant now) {
 
 void draw_about_and_quit(const Palette& p, UiLang lang) {
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-  row_label("vantilane", 18.0f, p.strong);
+  ImGui::BeginGroup();
+  styled_label(sized_text("vantilane", 18.0f, p.strong));
+  styled_label(sized_text(program_version_text(), 11.0f, p.faint));
+  ImGui::EndGroup();
   right_aligned("quit", right, [&] {
     if (plain_button(tr(lang, "выйти", "quit"), p)) request_close();
   });

@@ -17,6 +17,10 @@ void apply_write_rule(DeckApp& app, WriteRule rule, Instant now) {
     case WriteRule::AtOnce: sync_and_save_config(app, now); return;
     case WriteRule::Pending: mark_save_due(app, now); return;
     case WriteRule::NextSave: return;
+    case WriteRule::EveryChange:
+      sync_and_save_config(app, now);
+      mark_save_due(app, now);
+      return;
   }
 }
 

@@ -18,9 +18,10 @@ struct DeckApp;
 
 // When a control's change reaches deck.json.
 enum class WriteRule : std::uint8_t {
-  AtOnce,    // written in the frame of the change
-  Pending,   // once the changes have paused for 0.4 s
-  NextSave,  // only with the next write of any kind
+  AtOnce,       // written in the frame of the change
+  Pending,      // once the changes have paused for 0.4 s
+  NextSave,     // only with the next write of any kind
+  EveryChange,  // in every frame of a change, and again once the changes pause
 };
 void apply_write_rule(DeckApp& app, WriteRule rule, Instant now);
 

@@ -118,24 +118,24 @@ void draw_components_section(DeckApp& app, const Palette& p) {
   if (s.components_expanded) {
     space(4);
     for (const ComponentCheck& c : s.components) components_feature_list(c, p, app.lang);
-    if (missing > 0) {
-      space(6);
-      divider_line(p.line, p.radius);
-      space(4);
-      components_install_row(app, p);
-      label(tr(app.lang, "на SteamOS root откроется на время установки и закроется сам.",
-               "on SteamOS the root is opened for the install and closed again by itself."),
-            11.0f, p.faint, true);
-    }
-    if (!s.components_output.empty()) {
-      space(4);
-      label(ellipsize(s.components_output, 420), 10.5f, p.faint, true);
-    }
+    // Also with nothing missing: the button then answers "every component is in place".
+    space(6);
+    divider_line(p.line, p.radius);
+    space(4);
+    components_install_row(app, p);
+    label(tr(app.lang, "на SteamOS root откроется на время установки и закроется сам.",
+             "on SteamOS the root is opened for the install and closed again by itself."),
+          11.0f, p.faint, true);
   }
   if (components_missing_line_shown(s.components_expanded, missing)) {
     label(tr(app.lang, "части не хватает — раскройте список, чтобы поставить.",
              "some are missing — open the list to install them."),
           12.0f, p.warn, true);
+  }
+  // The last install's output stays in view whether the list is open or not.
+  if (!s.components_output.empty()) {
+    space(4);
+    label(ellipsize(s.components_output, 420), 10.5f, p.faint, true);
   }
 }
 

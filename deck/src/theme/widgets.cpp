@@ -271,6 +271,22 @@ void styled_label(const StyledText& t, bool wrap) {
     draw_line(dl, t, lines[k], ImVec2(bb.Min.x, bb.Min.y + size * static_cast<float>(k)), col);
 }
 
+ScopedTextSize::ScopedTextSize(float size) {
+  const SizedFont sized = font_for(FontFamily::Proportional, size);
+  font_ = sized.font ? sized.font : ImGui::GetFont();
+  saved_scale_ = font_->Scale;
+  // The nearest baked size, scaled to the exact one; the toolkit reads the
+  // scale when the font is pushed.
+  font_->Scale = size / font_->FontSize;
+  ImGui::PushFont(font_);
+}
+
+ScopedTextSize::~ScopedTextSize() {
+  // Restored first: popping re-reads the font below, which may be this one.
+  font_->Scale = saved_scale_;
+  ImGui::PopFont();
+}
+
 void small_label(std::string_view text, Colour colour) { styled_label(sized_text(std::string(text), 13.0f, colour), true); }
 
 void big_digits_label(std::string_view text, Colour colour) {

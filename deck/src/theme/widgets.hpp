@@ -111,6 +111,21 @@ void row_with_error_note(const std::function<void()>& row, const Palette& p, std
 // when `wrap` is set.
 void styled_label(const StyledText& t, bool wrap = false);
 
+// While it lives, the toolkit's own widgets (boxes and their lists,
+// selectable rows, headers) draw their text at `size` px of the
+// proportional family instead of the default size.
+class ScopedTextSize {
+ public:
+  explicit ScopedTextSize(float size);
+  ~ScopedTextSize();
+  ScopedTextSize(const ScopedTextSize&) = delete;
+  ScopedTextSize& operator=(const ScopedTextSize&) = delete;
+
+ private:
+  ImFont* font_;
+  float saved_scale_;
+};
+
 // ---- toolkit buttons ---------------------------------------------------------
 
 Response themed_button(std::string_view text, const Palette& p);
