@@ -60,9 +60,9 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
   return out;
 }
 
-std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence) {
+std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence) {
   const std::u32string needle = to_u32(text);
-  if (needle.empty()) return std::nullopt;
+  if (needle.empty()) return {};
   const std::vector<DrawnGlyph> glyphs = drawn_glyphs(data);
   for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
     bool match = true;
@@ -81,11 +81,18 @@ std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view t
     }
     if (!match) continue;
     if (occurrence-- > 0) continue;
-    ImRect box(glyphs[i].min, glyphs[i].max);
-    for (size_t k = 1; k < needle.size(); ++k) box.Add(ImRect(glyphs[i + k].min, glyphs[i + k].max));
-    return box;
+    return {glyphs.begin() + static_cast<std::ptrdiff_t>(i),
+            glyphs.begin() + static_cast<std::ptrdiff_t>(i + needle.size())};
   }
-  return std::nullopt;
+  return {};
+}
+
+std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence) {
+  const std::vector<DrawnGlyph> found = find_drawn_glyphs(data, text, occurrence);
+  if (found.empty()) return std::nullopt;
+  ImRect box(found[0].min, found[0].max);
+  for (const DrawnGlyph& g : found) box.Add(ImRect(g.min, g.max));
+  return box;
 }
 
 std::optional<ImVec2> drawn_text_centre(const ImDrawData* data, std::string_view text, int occurrence) {
