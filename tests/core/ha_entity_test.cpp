@@ -115,7 +115,11 @@ TEST(HaEntityModel, StateTexts) {
       {ha_entity("sensor.ts", "2024-05-01T12:34:56Z"), "01.05 12:34 UTC", "01.05 12:34 UTC"},
       {ha_entity("sensor.ts", "2024-05-01T12:34:56+03:00"), "01.05 12:34", "01.05 12:34"},
       {ha_entity("sensor.ts", "2024-05-01T12:3"), "2024-05-01T12:3", "2024-05-01T12:3"},
-      {ha_entity("sensor.word", "heat", {{"unit_of_measurement", ""}}), "heat", "heat"},
+      {ha_entity("sensor.word", "eco", {{"unit_of_measurement", ""}}), "eco", "eco"},
+      {ha_entity("lock.door", "locked"), "locked", "заперто"},
+      {ha_entity("lock.door", "unlocked"), "unlocked", "отперто"},
+      {ha_entity("climate.flat", "heat"), "heat", "нагрев"},
+      {ha_entity("climate.flat", "fan_only"), "fan only", "вентиляция"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ha_state_text(c.e, UiLang::English), c.en) << c.e.state;

@@ -10,6 +10,7 @@
 #include "clock/clock_page.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
+#include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/page_frames.hpp"
@@ -145,6 +146,43 @@ TEST(ClockPageCard, FaceChipsAndIconRow) {
   page.frames(1);
   page.tap("icon:moon");
   EXPECT_EQ(c.icon, "\xee\xbd\x9e");
+}
+
+// The selected font, position, animation and icon options stand on the
+// accent fill and the selected face chip on the soft accent: their text
+// keeps 3:1 with what it stands on.
+TEST(ClockPageCard, SelectedOptionsReadOnTheirFill) {
+  ClockPage page;
+  page.frames(2);
+  const Palette p = palette_for_mode(page.ui.context());
+  const Colour card = blend_over(p.card, p.bg);
+  const std::pair<const char*, Colour> selected[] = {
+      {"auto", p.accent}, {"left", p.accent}, {"drift", p.accent}, {"none", p.accent},
+      {"grid", blend_over(p.accent_soft, card)}};
+  for (const auto& [text, fill] : selected) {
+    const auto glyphs = test::find_drawn_glyphs(page.ui.draw_data(), text);
+    ASSERT_FALSE(glyphs.empty()) << text;
+    for (const test::DrawnGlyph& g : glyphs) EXPECT_GE(contrast_ratio(colour_from_im(g.col), fill), 3.0f) << text;
+  }
+}
+
+// The slider values at the end of their rows stay inside the card's inner
+// margin, in a wide window and in the narrowest one allowed.
+TEST(ClockPageCard, ValuesAtTheRowEndStayInsideTheCard) {
+  for (const float width : {1280.0f, 880.0f}) {
+    test::PageFrames page(clock_page, ImVec2(width, 2400));
+    page.f.app.services.local_time = [] { return std::optional<std::tm>(std::tm{}); };
+    page.frames(2);
+    const Palette p = palette_for_mode(page.ui.context());
+    const auto card = test::bounds_of_colour(page.ui.draw_data(), im_colour(p.card));
+    ASSERT_TRUE(card);
+    for (const char* value : {"1.0×", "100%"}) {
+      const auto box = find_drawn_text(page.ui.draw_data(), value);
+      ASSERT_TRUE(box) << value << " at " << width;
+      // A glyph's ink may stand out of its advance by a fraction of a pixel.
+      EXPECT_LE(box->Max.x, card->Max.x - 17.0f) << value << " at " << width;
+    }
+  }
 }
 
 TEST(ClockPageCard, SectionsOnlyUnderTheirConditions) {

@@ -12,6 +12,7 @@
 #include "control/control.hpp"
 #include "control/control_model.hpp"
 #include "link/computer_link.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/job_wait.hpp"
 #include "support/page_frames.hpp"
@@ -416,6 +417,27 @@ TEST(ControlPageFrames, PowerQuestionAndLaunchTaps) {
   page.f.apply(JobMsg::Apps{page.f.origin(), page.f.app.apps.apps});
   page.frames(1);
   EXPECT_EQ(page.f.jobs->count("app_list"), 1);
+}
+
+// Both columns of a row keep the tile's 9 px top margin: the right cell,
+// placed after the left one on the same line, once lost it.
+TEST(ControlPageFrames, TilesOfBothColumnsStartAlike) {
+  PageFrames page(draw_control_page, kDisplay);
+  page.f.online();
+  page.f.app.apps.apps = {entry("a", "Alpha", "first", "flatpak"), entry("b", "Beta", "second"),
+                          entry("c", "Gamma", "third"), entry("d", "Delta")};
+  page.f.app.apps.requested_at = page.f.clock.now();
+  page.frames(2);
+  const auto top_of = [&](const char* text) { return test::find_drawn_text(page.ui.draw_data(), text)->Min; };
+  for (auto [left, right] : {std::pair{"a", "b"}, std::pair{"c", "d"}}) {
+    const ImRect l = *control_rect(std::string("start:") + left), r = *control_rect(std::string("start:") + right);
+    EXPECT_LT(l.Max.x, r.Min.x) << "two columns";
+    EXPECT_FLOAT_EQ(l.Min.y, r.Min.y) << left << " and " << right;
+  }
+  EXPECT_FLOAT_EQ(top_of("Alpha").y, top_of("Beta").y);
+  EXPECT_FLOAT_EQ(top_of("Gamma").y, top_of("Delta").y);
+  // The second row starts below the taller tile of the first, with its gap.
+  EXPECT_GT(top_of("Gamma").y, control_rect("start:a")->Max.y + 9);
 }
 
 TEST(ControlEndToEnd, ListsIconsAndLaunchesTheTappedOne) {

@@ -6,7 +6,9 @@
 
 #include "config/deck_config.hpp"
 #include "support/colour_print.hpp"
+#include "pages/page_kit.hpp"
 #include "support/draw_readback.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -376,6 +378,49 @@ TEST_F(WidgetFrames, TabChipTapSetsTheCurrentTab) {
   EXPECT_TRUE(test::bounds_of_colour(ui.draw_data(), im_colour(pal.accent)).has_value());
   ui.click(second + ImVec2(8, 8), body);
   EXPECT_EQ(current, 1);
+}
+
+TEST(TextOnFill, KeepsAReadableTextElsePicksTheBetterOfStrongAndBg) {
+  const Palette dark = default_dark_palette(), light = default_light_palette();
+  // The dark mode's light accent turns white text dark; the light mode's
+  // dark accent keeps it.
+  EXPECT_LT(contrast_ratio(kWhite, dark.accent), 3.0f);
+  EXPECT_EQ(text_on_fill(kWhite, dark.accent, dark), dark.bg);
+  EXPECT_EQ(text_on_fill(kWhite, light.accent, light), kWhite);
+  Palette dark_accent = dark;
+  dark_accent.accent = rgb(0x20, 0x30, 0x80);
+  EXPECT_EQ(text_on_fill(kWhite, dark_accent.accent, dark_accent), kWhite);
+  EXPECT_EQ(text_on_fill(dark.faint, dark.accent, dark), dark.bg);
+  // A translucent fill is judged over the page background.
+  EXPECT_EQ(text_on_fill(dark.strong, dark.accent_soft, dark), dark.strong);
+  EXPECT_NEAR(contrast_ratio(kWhite, rgb(0, 0, 0)), 21.0f, 0.01f);
+  EXPECT_EQ(blend_over(Colour{100, 0, 0, 128}, rgb(0, 0, 200)), (Colour{100, 0, 100, 255}));
+}
+
+// Every filled button and selected chip of the default theme, in both modes:
+// each glyph of its text reads on its fill at 3:1 at least.
+TEST_F(WidgetFrames, TextOnFilledControlsKeepsItsContrast) {
+  for (const bool dark : {true, false}) {
+    apply_theme(ui.context(), dark);
+    const Palette p = dark ? default_dark_palette() : default_light_palette();
+    std::uint8_t tab = 1;
+    frame([&] {
+      filled_button("start", p.accent, p.radius);
+      primary_button("connect", p);
+      choice_button(p, "48000", true);
+      wide_choice_button(p, "wide", true, 120);
+      tab_chip_button(tab, p, 1, "unread", 4);
+      option_selectable("player", true);
+      option_selectable("monitor", true, 0, ImGui::CalcTextSize("monitor"));
+      icon_button(p, "\xEE\xA2\xB8", true, 40);
+    });
+    for (const char* text : {"start", "connect", "48000", "wide", "unread4", "player", "monitor", "\xEE\xA2\xB8"}) {
+      const auto glyphs = test::find_drawn_glyphs(ui.draw_data(), text);
+      ASSERT_FALSE(glyphs.empty()) << text;
+      for (const test::DrawnGlyph& g : glyphs)
+        EXPECT_GE(contrast_ratio(colour_from_im(g.col), p.accent), 3.0f) << text << (dark ? " dark" : " light");
+    }
+  }
 }
 
 TEST_F(WidgetFrames, TintedChipUsesTheColourAtItsStrengths) {

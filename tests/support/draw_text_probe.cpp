@@ -64,10 +64,7 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
   return out;
 }
 
-namespace {
-
-// The glyphs of the occurrence, in drawing order; empty when not drawn.
-std::vector<DrawnGlyph> matched_glyphs(const ImDrawData* data, std::string_view text, int occurrence) {
+std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence) {
   const std::u32string needle = to_u32(text);
   if (needle.empty()) return {};
   const std::vector<DrawnGlyph> glyphs = drawn_glyphs(data);
@@ -88,26 +85,24 @@ std::vector<DrawnGlyph> matched_glyphs(const ImDrawData* data, std::string_view 
     }
     if (!match) continue;
     if (occurrence-- > 0) continue;
-    const auto first = glyphs.begin() + static_cast<std::ptrdiff_t>(i);
-    return std::vector<DrawnGlyph>(first, first + static_cast<std::ptrdiff_t>(needle.size()));
+    return {glyphs.begin() + static_cast<std::ptrdiff_t>(i),
+            glyphs.begin() + static_cast<std::ptrdiff_t>(i + needle.size())};
   }
   return {};
 }
 
-}  // namespace
-
 std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence) {
-  const std::vector<DrawnGlyph> glyphs = matched_glyphs(data, text, occurrence);
-  if (glyphs.empty()) return std::nullopt;
-  ImRect box(glyphs[0].min, glyphs[0].max);
-  for (const DrawnGlyph& g : glyphs) box.Add(ImRect(g.min, g.max));
+  const std::vector<DrawnGlyph> found = find_drawn_glyphs(data, text, occurrence);
+  if (found.empty()) return std::nullopt;
+  ImRect box(found[0].min, found[0].max);
+  for (const DrawnGlyph& g : found) box.Add(ImRect(g.min, g.max));
   return box;
 }
 
 std::optional<float> drawn_text_px(const ImDrawData* data, std::string_view text, int occurrence) {
-  const std::vector<DrawnGlyph> glyphs = matched_glyphs(data, text, occurrence);
-  if (glyphs.empty()) return std::nullopt;
-  return glyphs[0].px;
+  const std::vector<DrawnGlyph> found = find_drawn_glyphs(data, text, occurrence);
+  if (found.empty()) return std::nullopt;
+  return found[0].px;
 }
 
 std::optional<ImVec2> drawn_text_centre(const ImDrawData* data, std::string_view text, int occurrence) {

@@ -20,6 +20,9 @@ struct DrawnGlyph {
 // Every glyph quad of the draw data, in drawing order.
 std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data);
 
+// The glyphs of the n-th (0-based) drawn occurrence of `text`, or none.
+std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence = 0);
+
 // The box of the n-th (0-based) drawn occurrence of `text` (white space
 // ignored, since blank glyphs are not drawn), or nothing.
 std::optional<ImRect> find_drawn_text(const ImDrawData* data, std::string_view text, int occurrence = 0);

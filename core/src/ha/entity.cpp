@@ -44,6 +44,14 @@ std::optional<Pair> fixed_state(std::string_view s) {
       {"playing", {"играет", "playing"}},             {"paused", {"пауза", "paused"}},
       {"idle", {"ожидание", "idle"}},                 {"home", {"дома", "home"}},
       {"not_home", {"не дома", "away"}},
+      // Lock and climate states that are otherwise shown as Home Assistant
+      // sends them.
+      {"locked", {"заперто", "locked"}},              {"unlocked", {"отперто", "unlocked"}},
+      {"locking", {"запирается", "locking"}},         {"unlocking", {"отпирается", "unlocking"}},
+      {"jammed", {"заклинило", "jammed"}},            {"heat", {"нагрев", "heat"}},
+      {"cool", {"охлаждение", "cool"}},               {"heat_cool", {"нагрев и охлаждение", "heat and cool"}},
+      {"auto", {"авто", "auto"}},                     {"dry", {"осушение", "dry"}},
+      {"fan_only", {"вентиляция", "fan only"}},
   };
   for (const auto& [state, pair] : table)
     if (state == s) return pair;

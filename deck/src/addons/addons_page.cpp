@@ -181,7 +181,7 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     for (const std::string& option : field.options) {
       row.next(label_width(option, 12.0f) + 8.0f);
       if (font.font) ImGui::PushFont(font.font);
-      const bool tapped = ImGui::Selectable(option.c_str(), option == current, 0, ImGui::CalcTextSize(option.c_str()));
+      const bool tapped = option_selectable(option.c_str(), option == current, 0, ImGui::CalcTextSize(option.c_str()));
       if (font.font) ImGui::PopFont();
       note_control("option " + option, last_item());
       if (tapped) changed(option);

@@ -137,7 +137,7 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   for (const auto& [label, rate] : rates) {
     if (!first) ImGui::SameLine(0, 14);
     first = false;
-    if (ImGui::Selectable(label.c_str(), cfg.rate == rate, 0, ImGui::CalcTextSize(label.c_str()))) {
+    if (option_selectable(label.c_str(), cfg.rate == rate, 0, ImGui::CalcTextSize(label.c_str()))) {
       cfg.rate = rate;
       sync_and_save_config(app, now);
     }

@@ -30,7 +30,7 @@ std::optional<int> draw_action_choice_box(int current, UiLang lang) {
   if (ImGui::BeginCombo("##action-choice", action_choice_label(current, lang), ImGuiComboFlags_HeightLargest)) {
     for (int c = 0; c < kActionChoices; ++c) {
       ImGui::PushID(c);
-      if (ImGui::Selectable(action_choice_label(c, lang), c == current)) picked = c;
+      if (option_selectable(action_choice_label(c, lang), c == current)) picked = c;
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -73,7 +73,7 @@ void page_choice_box(Action::Page& page, UiLang lang) {
   note_box("box:page");
   if (ImGui::BeginCombo("##page-choice", page.page.c_str())) {
     for (const std::string& name : page_choices())
-      if (ImGui::Selectable(page_title(parse_page_name(name), lang).c_str(), page.page == name)) page.page = name;
+      if (option_selectable(page_title(parse_page_name(name), lang).c_str(), page.page == name)) page.page = name;
     ImGui::EndCombo();
   }
 }
@@ -84,7 +84,7 @@ void draw_http_fields(BindEditor& editor, Action::Http& http, UiLang lang, const
     ImGui::SetNextItemWidth(90);
     if (ImGui::BeginCombo("##http-method", http.method.c_str())) {
       for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE"})
-        if (ImGui::Selectable(m, http.method == m)) http.method = m;
+        if (option_selectable(m, http.method == m)) http.method = m;
       ImGui::EndCombo();
     }
   }
@@ -169,10 +169,10 @@ void draw_computer_choice(const char* id, std::optional<std::string>& host,
   ImGui::SetNextItemWidth(200);
   note_box(id);
   if (ImGui::BeginCombo(id, computer_choice_text(host, lang).c_str())) {
-    if (ImGui::Selectable(tr(lang, "активный", "active"), !host || host->empty())) host.reset();
+    if (option_selectable(tr(lang, "активный", "active"), !host || host->empty())) host.reset();
     for (std::size_t i = 0; i < computer_names.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(computer_names[i].c_str(), host == computer_names[i])) host = computer_names[i];
+      if (option_selectable(computer_names[i].c_str(), host == computer_names[i])) host = computer_names[i];
       ImGui::PopID();
     }
     ImGui::EndCombo();

@@ -158,7 +158,7 @@ void draw_ha_domain_service_pickers(const DeckApp& app, Action::Ha& ha) {
   note_box("box:ha-domain");
   if (ImGui::BeginCombo("##ha-domain", ha_domain_box_text(ha.domain, lang).c_str(), ImGuiComboFlags_HeightLargest)) {
     for (const std::string& d : ha_domain_list(app.ha.entities, ha.domain, lang))
-      if (ImGui::Selectable((ha_domain_label(d, lang) + "  " + d).c_str(), d == ha.domain)) pick_ha_domain(ha, d);
+      if (option_selectable((ha_domain_label(d, lang) + "  " + d).c_str(), d == ha.domain)) pick_ha_domain(ha, d);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
@@ -166,7 +166,7 @@ void draw_ha_domain_service_pickers(const DeckApp& app, Action::Ha& ha) {
   const std::string service = ha.service.empty() ? std::string(tr(lang, "сервис", "service")) : ha.service;
   if (ImGui::BeginCombo("##ha-service", service.c_str())) {
     for (const std::string& s : bind_ha_services(ha.domain))
-      if (ImGui::Selectable(s.c_str(), s == ha.service)) ha.service = s;
+      if (option_selectable(s.c_str(), s == ha.service)) ha.service = s;
     ImGui::EndCombo();
   }
 }
@@ -183,7 +183,7 @@ void draw_ha_entity_results(const DeckApp& app, Action::Ha& ha, const Palette& p
     const ScopedTextSize small(12.5f);
     for (const HaEntityRow& row : rows) {
       ImGui::PushID(row.entity_id.c_str());
-      if (ImGui::Selectable(row.text.c_str(), ha.entity == row.entity_id)) pick_ha_entity(ha, row);
+      if (option_selectable(row.text.c_str(), ha.entity == row.entity_id)) pick_ha_entity(ha, row);
       note_control("entity:" + row.entity_id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
       ImGui::PopID();
     }

@@ -99,7 +99,7 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
   if (ImGui::BeginCombo("##gesture-kind", gesture_kind_name(copies.kind, lang).c_str())) {
     for (GestureKind k : {GestureKind::Swipe, GestureKind::Tap, GestureKind::LongPress, GestureKind::PinchIn,
                           GestureKind::PinchOut})
-      if (ImGui::Selectable(gesture_kind_name(k, lang).c_str(), k == copies.kind)) copies.kind = k;
+      if (option_selectable(gesture_kind_name(k, lang).c_str(), k == copies.kind)) copies.kind = k;
     ImGui::EndCombo();
   }
   ImGui::SameLine();

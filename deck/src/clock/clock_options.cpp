@@ -8,6 +8,7 @@
 
 #include "app/top_bar.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/style.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
@@ -57,8 +58,8 @@ ClockCfg take_addon_clock(const ClockCfg& addon_clock) {
 Response option_chip(const Palette& p, const StyledText& text, bool selected, ImVec2 min, std::string_view tooltip) {
   kit::ButtonLook look;
   look.text = text;
-  look.text.colour = selected ? p.strong : p.muted;
   look.fill = selected ? p.accent_soft : p.well;
+  look.text.colour = selected ? text_on_fill(p.strong, look.fill, p) : p.muted;
   look.outline = selected ? p.accent : p.line;
   look.rounding = corner_rule_a(p.radius);
   look.min = min;
@@ -68,10 +69,13 @@ Response option_chip(const Palette& p, const StyledText& text, bool selected, Im
 
 bool option_label(std::string_view text, bool selected, float size, Colour colour) {
   // The toolkit's selectable sized to the kit's text, which the kit draws.
-  const StyledText t = sized_text(std::string(text), size, colour);
+  StyledText t = sized_text(std::string(text), size, colour);
   const ImVec2 ts = styled_text_size(t);
+  if (selected)
+    t.colour = text_on_fill(colour, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)),
+                            palette_for_mode(ImGui::GetCurrentContext()));
   const std::string id = "##" + t.text;
-  const bool tapped = ImGui::Selectable(id.c_str(), selected, 0, ts);
+  const bool tapped = option_selectable(id.c_str(), selected, 0, ts);
   const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   draw_styled_text_at(ImGui::GetWindowDrawList(), t, r.GetCenter(), ImVec2(0.5f, 0.5f));
   note_control(t.text, r);

@@ -228,7 +228,7 @@ struct GamepadPage {
     };
     text(ellipsize(active_computer_name(app), 26), 0.045f * sh, p.muted, ImVec2(in.Min.x + 16, in.Min.y - 2), {0, 0});
     const bool live = app.link.pad_live;
-    text(live ? "live" : "monitor", 0.04f * sh, live ? p.good : p.faint, ImVec2(in.Max.x, in.Min.y - 2), {1, 0});
+    text(live ? "live" : tr(lang(), "мониторинг", "monitor"), 0.04f * sh, live ? p.good : p.faint, ImVec2(in.Max.x, in.Min.y - 2), {1, 0});
     text("vantilane", 0.13f * sh, p.strong, ImVec2(c.x, c.y - 0.09f * sh), {0.5f, 0.5f});
     text(pad().active_pad ? pad().active_pad->name : std::string(tr(lang(), "пад не создан", "no pad")), 0.052f * sh,
          p.accent, ImVec2(c.x, c.y + 0.045f * sh), {0.5f, 0.5f});
@@ -290,7 +290,7 @@ struct GamepadPage {
       kit::outline_inside(dl, r, down ? p.accent : p.line, 1.0f, 0);
       if (glow && down)
         dl->AddRect(r.Min - ImVec2(3.5f, 3.5f), r.Max + ImVec2(3.5f, 3.5f), im_colour(at_strength(p.accent, 0.35f)));
-      draw_styled_text_at(dl, glyph_text(kArrows[i], down ? kWhite : p.muted, 0.52f * r.GetHeight()), r.GetCenter(),
+      draw_styled_text_at(dl, glyph_text(kArrows[i], down ? text_on_fill(kWhite, p.accent, p) : p.muted, 0.52f * r.GetHeight()), r.GetCenter(),
                           {0.5f, 0.5f});
       hit(c);
     }
@@ -323,7 +323,7 @@ struct GamepadPage {
       const float t = press_animation("key", "steam", down);
       dl->AddRectFilled(l.steam.Min, l.steam.Max, im_colour(mix_colour(dc.key, p.accent, t)));
       kit::outline_inside(dl, l.steam, down ? p.accent : dc.body_outline, 1.0f, 0);
-      draw_styled_text_at(dl, sized_text("steam", 0.023f * h, down ? kWhite : p.muted), l.steam.GetCenter(),
+      draw_styled_text_at(dl, sized_text("steam", 0.023f * h, down ? text_on_fill(kWhite, p.accent, p) : p.muted), l.steam.GetCenter(),
                           {0.5f, 0.5f});
       hit(deck_control::Steam);
     }
@@ -340,7 +340,7 @@ struct GamepadPage {
       dl->AddRectFilled(r.Min, r.Max, im_colour(mix_colour(dc.key, p.accent, t)));
       kit::outline_inside(dl, r, down ? p.accent : dc.body_outline, 1.0f, 0);
       if (view.labels)
-        draw_styled_text_at(dl, sized_text(name, 0.02f * h, down ? kWhite : p.faint), r.GetCenter(), {0.5f, 0.5f});
+        draw_styled_text_at(dl, sized_text(name, 0.02f * h, down ? text_on_fill(kWhite, p.accent, p) : p.faint), r.GetCenter(), {0.5f, 0.5f});
       hit(c);
     }
     if (view.labels) {

@@ -49,6 +49,13 @@ void row_label(std::string text, float size, Colour c) {
   inline_label(text, size, c);
 }
 
+// A row's slider: the wanted width, cut so that the slider and the label
+// `after` it on the row end inside the card.
+float slider_width(float wanted, std::string_view after = {}, float after_size = 12.0f) {
+  const float label = after.empty() ? 0.0f : label_width(after, after_size) + ImGui::GetStyle().ItemSpacing.x;
+  return std::max(std::min(wanted, ImGui::GetContentRegionAvail().x - label), 40.0f);
+}
+
 void queue(const HaCardContext& c, HaControl control, const HaControlInput& in = {}) {
   c.out.calls.push_back(ha_card_call(c.entity, control, in));
 }
@@ -85,7 +92,7 @@ void light_power_row(const HaCardContext& c) {
   same_line();
   const auto pct = ha_brightness_pct(c.entity);
   float v = pct.value_or(0);
-  const SliderOutcome s = float_slider(c.p, v, std::max(c.width - 104, 90.0f), 34, 1, 100, 1);
+  const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
   const auto whole = static_cast<std::uint8_t>(std::clamp(std::lround(v), 1l, 100l));
   if (s.committed) {
     c.out.brightness.emplace_back(c.entity.entity_id, whole);
@@ -101,7 +108,8 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
   styled_label(glyph_text(kTemp, c.p.faint, 17));
   float v = static_cast<float>(r.value);
   same_line();
-  const SliderOutcome s = float_slider(c.p, v, std::max(c.width - 100, 90.0f), 30, float(r.min), float(r.max),
+  const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30,
+                                       float(r.min), float(r.max),
                                        float(r.step));
   const std::uint32_t k = ha_temp_from_slider(r, v);
   if (s.committed) queue(c, HaControl::ColourTemp, {.value = double(k)});
@@ -236,7 +244,7 @@ void cover_body(const HaCardContext& c) {
   if (const auto pos = ha_cover_position(c.entity)) {
     same_line();
     float v = float(*pos);
-    const SliderOutcome s = float_slider(c.p, v, std::max(c.width - 220, 90.0f) - 60, 30, 0, 100, 1);
+    const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
     if (s.committed) queue(c, HaControl::CoverPosition, {.value = std::round(v)});
     row_label(std::to_string(std::lround(v)) + "%", 11, c.p.faint);
   } else {
@@ -273,7 +281,7 @@ void media_body(const HaCardContext& c) {
   if (const auto volume = ha_volume_start(c.entity)) {
     same_line();
     float v = float(*volume);
-    if (float_slider(c.p, v, std::max(c.width - 80, 90.0f), 30, 0, 100, 1).committed)
+    if (float_slider(c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1).committed)
       queue(c, HaControl::MediaVolume, {.value = std::round(v)});
   }
 }
@@ -288,7 +296,7 @@ void fan_body(const HaCardContext& c) {
   if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   same_line();
   float v = float(ha_fan_start(c.entity, c.active));
-  if (float_slider(c.p, v, std::max(c.width - 130, 90.0f), 34, 0, 100, 1).committed)
+  if (float_slider(c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1).committed)
     queue(c, HaControl::FanSpeed, {.value = std::round(v)});
   row_label(std::to_string(std::lround(v)) + "%", 12, c.p.faint);
 }
@@ -305,7 +313,7 @@ void select_body(const HaCardContext& c) {
     const auto options = ha_select_options(c.entity);
     if (options.empty()) label_at(tr(c.lang, "нет вариантов", "no options"), 11.5f, c.p.muted);
     for (const std::string& o : options)
-      if (ImGui::Selectable(o.c_str(), o == c.entity.state)) {
+      if (option_selectable(o.c_str(), o == c.entity.state)) {
         queue(c, HaControl::SelectOption, {.option = o});
         ImGui::CloseCurrentPopup();
       }

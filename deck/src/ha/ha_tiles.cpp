@@ -47,7 +47,7 @@ void view_switcher(DeckApp& app, const Palette& p, const std::vector<HaPageView>
       for (std::size_t i = 0; i < views.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         const std::string entry = views[i].label + " · " + std::to_string(views[i].count);
-        if (ImGui::Selectable(entry.c_str(), i == ha.view_index)) ha.view_index = i;
+        if (option_selectable(entry.c_str(), i == ha.view_index)) ha.view_index = i;
         ImGui::PopID();
       }
       ImGui::EndCombo();

@@ -53,7 +53,7 @@ void status_row(DeckApp& app, const Palette& p, const MediaState& m, bool online
     text_at(tr(app.lang, "нет связи с компьютером", "no computer"), 14, p.bad);
   if (m.available && !m.status.empty()) {
     ImGui::SameLine(0, 10);
-    tinted_chip(ascii_lower(m.status), media_playing(m.status) ? p.good : p.faint);
+    tinted_chip(media_status_text(m.status, app.lang), media_playing(m.status) ? p.good : p.faint);
   }
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   right_aligned("media-refresh", right, [&] {
@@ -150,7 +150,7 @@ void output_card(DeckApp& app, const Palette& p, const MediaState& m) {
     if (ImGui::BeginCombo("##media-sink", closed.c_str())) {
       for (std::size_t i = 0; i < m.sinks.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(m.sinks[i].c_str(), m.sinks[i] == m.sink)) chosen = m.sinks[i];
+        if (option_selectable(m.sinks[i].c_str(), m.sinks[i] == m.sink)) chosen = m.sinks[i];
         ImGui::PopID();
       }
       ImGui::EndCombo();
@@ -172,7 +172,7 @@ void players_card(DeckApp& app, const Palette& p, const MediaState& m, Instant n
       ImGui::SameLine(0, 8);
       const std::string shown = ellipsize(name, 34);
       ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(current ? p.strong : p.ink));
-      if (ImGui::Selectable(shown.c_str(), current)) chosen = name;
+      if (option_selectable(shown.c_str(), current)) chosen = name;
       ImGui::PopStyleColor();
       note_control("player:" + name, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
       ImGui::PopID();

@@ -369,8 +369,7 @@ void section_card(const Palette& p, const std::function<void()>& body) {
   const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
   w->WorkRect.Max.x = start.x + width - kMargin;
   w->ContentRegionRect.Max.x = start.x + width - kMargin;
-  ImGui::SetCursorScreenPos(start + ImVec2(kMargin, kMargin));
-  ImGui::BeginGroup();
+  begin_group_at(start + ImVec2(kMargin, kMargin));
   body();
   ImGui::EndGroup();
   const float bottom = ImGui::GetItemRectMax().y + kMargin;

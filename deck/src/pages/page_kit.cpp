@@ -21,6 +21,31 @@ CardLook plain_card(const Palette& p) {
   return c;
 }
 
+namespace {
+
+// `body` with the space the toolkit reports as left ending at `right`.
+void with_right_edge(float right, const std::function<void()>& body) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
+  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
+  body();
+  w->WorkRect.Max.x = saved_work;
+  w->ContentRegionRect.Max.x = saved_content;
+}
+
+}  // namespace
+
+void begin_group_at(ImVec2 pos) {
+  ImGui::SetCursorScreenPos(pos);
+  ImGui::BeginGroup();
+  // A SameLine before the move would otherwise put the group's second item
+  // back on the previous line's y; the group restores the outer line state.
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  w->DC.IsSameLine = false;
+  w->DC.CursorPosPrevLine = pos;
+  w->DC.CurrLineTextBaseOffset = 0.0f;
+}
+
 ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -30,12 +55,15 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
   ImDrawListSplitter split;
   split.Split(dl, 2);
   split.SetCurrentChannel(dl, 1);
-  ImGui::SetCursorScreenPos(start + ImVec2(look.margin.x, look.margin.y));
-  ImGui::BeginGroup();
-  ImGui::PushClipRect(start, start + ImVec2(width, FLT_MAX), true);
-  body(inner);
-  ImGui::PopClipRect();
-  ImGui::EndGroup();
+  // The space the body is told is left ends at the inner edge, so that
+  // values drawn at the end of a row stay inside the card.
+  with_right_edge(start.x + look.margin.x + inner, [&] {
+    begin_group_at(start + ImVec2(look.margin.x, look.margin.y));
+    ImGui::PushClipRect(start, start + ImVec2(width, FLT_MAX), true);
+    body(inner);
+    ImGui::PopClipRect();
+    ImGui::EndGroup();
+  });
   const float bottom = ImGui::GetItemRectMax().y + look.margin.w;
   const ImRect rect(start, ImVec2(start.x + width, bottom));
 
@@ -57,6 +85,20 @@ bool was_tapped(const Response& r) {
   if (r.tapped) return true;
   const ImGuiIO& io = ImGui::GetIO();
   return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect);
+}
+
+bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  if (!selected) return ImGui::Selectable(label, false, flags, size);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImU32 fill = ImGui::GetColorU32(ImGuiCol_Header);
+  const Colour text = colour_from_im(ImGui::GetColorU32(ImGuiCol_Text));
+  ImGui::PushStyleColor(ImGuiCol_Text,
+                        im_colour(text_on_fill(text, colour_from_im(fill), palette_for_mode(ImGui::GetCurrentContext()))));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, style.Colors[ImGuiCol_Header]);
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, style.Colors[ImGuiCol_Header]);
+  const bool tapped = ImGui::Selectable(label, true, flags, size);
+  ImGui::PopStyleColor(3);
+  return tapped;
 }
 
 bool plain_button(std::string_view text, const Palette& p) {
@@ -116,15 +158,11 @@ void right_aligned(const char* id, float right, const std::function<void()>& bod
 }
 
 void width_column(float width, const std::function<void()>& body) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const float right = ImGui::GetCursorScreenPos().x + width;
-  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
-  ImGui::BeginGroup();
-  body();
-  ImGui::EndGroup();
-  w->WorkRect.Max.x = saved_work;
-  w->ContentRegionRect.Max.x = saved_content;
+  with_right_edge(ImGui::GetCursorScreenPos().x + width, [&] {
+    ImGui::BeginGroup();
+    body();
+    ImGui::EndGroup();
+  });
 }
 
 float label_width(std::string_view text, float size) { return text_width(FontFamily::Proportional, size, text); }

@@ -26,6 +26,10 @@ struct CardLook {
 // (0..40), inner margin 18.
 CardLook plain_card(const Palette& p);
 
+// Moves the cursor to `pos` and begins a group whose first line starts
+// there, even right after a SameLine; pair with ImGui::EndGroup().
+void begin_group_at(ImVec2 pos);
+
 // Draws `body` inside a card as wide as the available space; the body gets
 // the inner width. Returns the card's rectangle.
 ImRect card_frame(const CardLook& look, const std::function<void(float inner_width)>& body);
@@ -33,6 +37,10 @@ ImRect card_frame(const CardLook& look, const std::function<void(float inner_wid
 // A tap: the toolkit's click, or the pointer over the control in a frame in
 // which a primary click is released (a touch whose press began elsewhere).
 bool was_tapped(const Response& r);
+
+// The toolkit's selectable whose text stays readable on the selection fill;
+// a selected one keeps that fill while hovered or held.
+bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {});
 
 // The kit's themed and accent-filled buttons with that tap rule.
 bool plain_button(std::string_view text, const Palette& p);

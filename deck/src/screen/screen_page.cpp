@@ -41,7 +41,7 @@ std::optional<T> option_row(const char* id, const Palette& p, std::string_view c
     if (i) ImGui::SameLine();
     const std::string text = label(options[i]);
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(text.c_str(), on(options[i]), 0, ImGui::CalcTextSize(text.c_str()))) tapped = options[i];
+    if (option_selectable(text.c_str(), on(options[i]), 0, ImGui::CalcTextSize(text.c_str()))) tapped = options[i];
     note_control(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     ImGui::PopID();
   }
@@ -61,7 +61,7 @@ std::optional<T> option_combo(const char* id, const Palette& p, std::string_view
   ImGui::SetNextItemWidth(220);
   if (ImGui::BeginCombo(id, label(current).c_str())) {
     for (const T& v : options)
-      if (ImGui::Selectable(label(v).c_str(), v == current)) tapped = v;
+      if (option_selectable(label(v).c_str(), v == current)) tapped = v;
     ImGui::EndCombo();
   }
   ImGui::EndGroup();

@@ -162,4 +162,25 @@ std::string colour_hex(Colour c) {
   return out;
 }
 
+Colour blend_over(Colour top, Colour under) {
+  if (top.a == 255) return top;
+  auto mix = [&](std::uint8_t t, std::uint8_t u) {
+    return static_cast<std::uint8_t>(std::min(255, t + (u * (255 - top.a) + 127) / 255));
+  };
+  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), mix(top.a, under.a)};
+}
+
+float relative_luminance(Colour c) {
+  auto lin = [](std::uint8_t byte) {
+    const float v = static_cast<float>(byte) / 255.0f;
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+float contrast_ratio(Colour a, Colour b) {
+  const float la = relative_luminance(a), lb = relative_luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 }  // namespace vtl

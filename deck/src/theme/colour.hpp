@@ -37,6 +37,14 @@ std::optional<Colour> parse_css_colour(std::string_view value);
 // percentage, clamped and rounded.
 std::optional<std::uint8_t> parse_rgb_component(std::string_view token);
 
+// `top` painted over `under`, both premultiplied.
+Colour blend_over(Colour top, Colour under);
+
+// Relative luminance (0..1) of an opaque colour, and the contrast ratio of
+// two (1..21) as accessibility guidelines define them.
+float relative_luminance(Colour c);
+float contrast_ratio(Colour a, Colour b);
+
 // "#rrggbb" of the stored (premultiplied) bytes, lowercase; alpha dropped.
 std::string colour_hex(Colour c);
 

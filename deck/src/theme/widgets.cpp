@@ -23,6 +23,12 @@ Colour at_strength(Colour c, float k) {
   return {s(c.r), s(c.g), s(c.b), s(c.a)};
 }
 
+Colour text_on_fill(Colour text, Colour fill, const Palette& p) {
+  const Colour under = blend_over(fill, blend_over(p.bg, kWhite));
+  if (contrast_ratio(text, under) >= kMinTextContrast) return text;
+  return contrast_ratio(p.strong, under) >= contrast_ratio(p.bg, under) ? p.strong : p.bg;
+}
+
 float corner_rule_a(float radius) { return std::trunc(std::clamp(radius, 0.0f, 40.0f)); }
 
 float corner_rule_b(float radius) { return std::min(std::round(std::max(radius, 0.0f)), 255.0f); }
@@ -345,7 +351,7 @@ StyledText button_text(std::string_view text, float size, Colour colour, bool st
 
 kit::ButtonLook kit::choice_look(const Palette& p, std::string_view text, bool selected, float size) {
   kit::ButtonLook look;
-  look.text = button_text(text, size, selected ? kWhite : p.ink, true);
+  look.text = button_text(text, size, selected ? text_on_fill(kWhite, p.accent, p) : p.ink, true);
   look.fill = selected ? p.accent : p.card;
   look.outline = selected ? p.accent : p.line_strong;
   return look;
@@ -363,7 +369,7 @@ Response themed_button(std::string_view text, const Palette& p) {
 
 Response filled_button(std::string_view text, Colour fill, float radius) {
   kit::ButtonLook look;
-  look.text = button_text(text, 15.5f, kWhite, true);
+  look.text = button_text(text, 15.5f, text_on_fill(kWhite, fill, palette_for_mode(ImGui::GetCurrentContext())), true);
   look.fill = fill;
   look.outline = fill;
   look.rounding = corner_rule_a(radius);
@@ -404,7 +410,7 @@ Response glyph_button(std::string_view text, const Palette& p, float width) {
 
 bool icon_button(const Palette& p, std::string_view glyph, bool selected, float side) {
   kit::ButtonLook look;
-  look.text = glyph_text(std::string(glyph), selected ? kWhite : p.ink, 0.44f * side);
+  look.text = glyph_text(std::string(glyph), selected ? text_on_fill(kWhite, p.accent, p) : p.ink, 0.44f * side);
   look.fill = selected ? p.accent : p.well;
   look.outline = selected ? p.accent : p.line_strong;
   look.min = {side, side};
@@ -447,7 +453,8 @@ void tab_chip_button(std::uint8_t& current, const Palette& p, std::uint8_t value
                      std::size_t count) {
   bool on = current == value;
   kit::ButtonLook look;
-  look.text = button_text(std::string(label) + " " + std::to_string(count), 13.5f, on ? kWhite : p.ink);
+  look.text = button_text(std::string(label) + " " + std::to_string(count), 13.5f,
+                          on ? text_on_fill(kWhite, p.accent, p) : p.ink);
   look.fill = on ? p.accent : Colour{};
   look.outline = on ? p.accent : p.line_strong;
   look.min = {0, 30};

@@ -27,6 +27,13 @@ inline constexpr Colour kWhite{255, 255, 255, 255};
 // Every stored byte (alpha too) scaled by k, rounded, clamped to 0..255.
 Colour at_strength(Colour c, float k);
 
+// The least contrast a text keeps with the fill it stands on.
+inline constexpr float kMinTextContrast = 3.0f;
+
+// `text` when it reads on `fill` (a translucent fill laid over the page
+// background), else whichever of the palette's `strong` and `bg` reads best.
+Colour text_on_fill(Colour text, Colour fill, const Palette& p);
+
 // Corner radius rules: A = clamp(r, 0, 40) cut to whole px; B = max(r, 0)
 // rounded, at most 255.
 float corner_rule_a(float radius);
