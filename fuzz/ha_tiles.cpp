@@ -1,6 +1,7 @@
 // Home Assistant entities as the page turns them into tiles and calls: any
 // states reply that reads gives views, pages of tiles in groups, card texts
-// and, for every control a card has, a call for that entity that writes out.
+// and, for every control of a card with controls, a call for that entity
+// that writes out.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const HaPageView& v : ha_page_views(source, UiLang::English)) {
     for (const std::string& needle : {std::string(), ha_search_needle(v.label)}) {
       const std::vector<HaEntity> tiles = ha_view_tiles(source, &v, needle, pending, now);
-      for (const HaEntity& t : tiles) fuzz::check(ids.count(t.entity_id) > 0, "a tile is one of the entities");
+      for (const HaEntity& t : tiles) {
+        fuzz::check(ids.count(t.entity_id) > 0, "a tile is one of the entities");
+        // Only cards with controls queue calls.
+        const HaCardSection section = ha_card_section(ha_entity_domain(t.entity_id));
+        if (section != HaCardSection::StateText && section != HaCardSection::Value) check_calls(t);
+      }
       for (std::size_t first = 0; first < tiles.size(); first += kHaTilesPerPage) {
         const std::size_t count = std::min(kHaTilesPerPage, tiles.size() - first);
         std::vector<bool> seen(count, false);
@@ -95,7 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ha_card_section(ha_entity_domain(e.entity_id));
     (void)ha_card_subtitle(e, UiLang::Russian);
     (void)ha_media_app_text(e, UiLang::English);
-    check_calls(e);
   }
   return 0;
 }
