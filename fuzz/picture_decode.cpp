@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vtl;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // A small cap keeps each run quick while every path is still taken.
-  auto img = load_picture(bytes, 64, 512);
+  auto img = load_picture(bytes, 64, PictureCaps{512, 512 * 512});
   if (img.ok()) {
     fuzz::check(img->width > 0 && img->height > 0, "a picture has both sides");
     fuzz::check(img->width <= 64 && img->height <= 64, "a fitted picture is within its side");

@@ -8,6 +8,7 @@
 namespace vtl {
 namespace {
 
+using test::interlaced_png;
 using test::png_header_only;
 using test::sample_jpeg;
 using test::sample_png;
@@ -70,7 +71,43 @@ TEST(Picture, RefusesWhatIsNoPictureOrTooLarge) {
       EXPECT_FALSE(r.error().empty()) << name;
     }
   }
-  EXPECT_FALSE(decode_picture(sample_png(300, 20), 256).ok()) << "each caller's cap holds";
+  EXPECT_FALSE(decode_picture(sample_png(300, 20), PictureCaps{256}).ok()) << "each caller's cap holds";
+  EXPECT_FALSE(decode_picture(sample_png(300, 20), PictureCaps{8192, 5999}).ok()) << "and its pixel cap";
+}
+
+TEST(Picture, InterlacedPngDecodesLikeAPlainOne) {
+  const auto plain = decode_picture(sample_png(37, 23));
+  const auto interlaced = decode_picture(interlaced_png(37, 23));
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  ASSERT_TRUE(interlaced.ok()) << interlaced.error();
+  EXPECT_EQ(interlaced->width, 37u);
+  EXPECT_EQ(interlaced->pixels, plain->pixels);
+}
+
+// A JPEG the decoder stops on anywhere is an error, never a blank picture of
+// the size its header claims.
+TEST(Picture, JpegTheDecoderStopsOnIsRefused) {
+  const std::string jpeg = sample_jpeg(64, 48);
+  const std::size_t scan = jpeg.find("\xff\xda");
+  ASSERT_NE(scan, std::string::npos);
+  std::string huge = sample_jpeg(16, 16);
+  const std::size_t sof = huge.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  huge.replace(sof + 5, 4, std::string("\x1f\x40\x1f\x40", 4));  // claims 8000 × 8000
+  std::string bogus = jpeg;
+  bogus.replace(scan + 2, 2, std::string("\x00\x01", 2));  // a scan header shorter than its own length field
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"header alone, cut before the scan", std::string("\xff\xd8\xff\xc0\x00\x11\x08\x00\x11\x01\xff", 11)},
+           {"cut right after the scan header", jpeg.substr(0, scan + 14)},
+           {"cut in the middle of the scan", jpeg.substr(0, jpeg.size() * 2 / 3)},
+           {"missing its end marker", jpeg.substr(0, jpeg.size() - 2)},
+           {"bogus marker length", bogus},
+           {"a size the data cannot hold", huge},
+       }) {
+    const auto r = decode_picture(bytes);
+    EXPECT_FALSE(r.ok()) << name << ": " << (r.ok() ? std::to_string(r->width) : r.error());
+  }
+  EXPECT_TRUE(decode_picture(jpeg).ok());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "support/picture_samples.hpp"
 
+#include <spng.h>
 #include <turbojpeg.h>
+
+#include <cstdlib>
 
 #include <stdexcept>
 #include <vector>
@@ -79,6 +82,22 @@ std::string sample_png(std::uint32_t width, std::uint32_t height) {
   stbi_write_png_to_func(
       [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size); },
       &bytes, static_cast<int>(width), static_cast<int>(height), 4, px.data(), static_cast<int>(width * 4));
+  return bytes;
+}
+
+std::string interlaced_png(std::uint32_t width, std::uint32_t height) {
+  const auto px = gradient(width, height);
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 1};
+  spng_set_ihdr(ctx, &ihdr);
+  int rc = spng_encode_image(ctx, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  std::size_t size = 0;
+  void* out = rc == 0 ? spng_get_png_buffer(ctx, &size, &rc) : nullptr;
+  spng_ctx_free(ctx);
+  if (!out) throw std::runtime_error("png encode");
+  std::string bytes(static_cast<const char*>(out), size);
+  std::free(out);
   return bytes;
 }
 

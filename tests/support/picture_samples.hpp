@@ -10,6 +10,8 @@ namespace vtl::test {
 
 std::string sample_jpeg(std::uint32_t width, std::uint32_t height, int quality = 85);
 std::string sample_png(std::uint32_t width, std::uint32_t height);
+// The same gradient as an Adam7-interlaced PNG.
+std::string interlaced_png(std::uint32_t width, std::uint32_t height);
 // A valid PNG signature and header declaring width × height, no pixels.
 std::string png_header_only(std::uint32_t width, std::uint32_t height);
 // Standard Base64 with "=" padding, as the daemon sends pictures.

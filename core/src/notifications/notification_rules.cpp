@@ -73,11 +73,7 @@ std::optional<std::string> decode_lenient_base64(std::string_view text) {
 Result<RgbaImage> notification_picture(std::string_view base64) {
   const std::optional<std::string> bytes = decode_lenient_base64(base64);
   if (!bytes) return err("the picture is not Base64");
-  // A few header bytes may claim any size: refuse before a decoder allocates.
-  auto header = check_image_header(*bytes);
-  if (!header) return err(header.error());
-  if (std::uint64_t{header->width} * header->height > kNotificationArtMaxPixels) return err("picture too large");
-  return load_picture(*bytes, kNotificationArtSide);
+  return load_picture(*bytes, kNotificationArtSide, PictureCaps{kMaxImageSide, kNotificationArtMaxPixels});
 }
 
 std::optional<std::string> screenshot_notice_key(const Notification& n) {

@@ -1,6 +1,7 @@
 #include "picture/picture.hpp"
 
-#include <turbojpeg.h>
+#include <jpeglib.h>
+#include <spng.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,65 +9,129 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <memory>
 #include <string>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
 
 namespace vtl {
 
 namespace {
 
-Result<RgbaImage> decode_jpeg(std::string_view bytes, const ImageHeader& header) {
-  tjhandle tj = tjInitDecompress();
-  if (!tj) return err(std::string("jpeg: ") + tjGetErrorStr());
-  RgbaImage img;
-  img.width = header.width;
-  img.height = header.height;
-  img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
-  const int rc = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<unsigned long>(bytes.size()), img.pixels.data(),
-                               static_cast<int>(img.width), 0, static_cast<int>(img.height), TJPF_RGBA, 0);
-  // A warning (a truncated tail, say) still leaves a usable picture.
-  const bool fatal = rc != 0 && tjGetErrorCode(tj) == TJERR_FATAL;
-  std::string why = fatal ? std::string("jpeg: ") + tjGetErrorStr2(tj) : std::string();
-  tjDestroy(tj);
-  if (fatal) return err(std::move(why));
-  return img;
+Error too_many_pixels(std::uint32_t w, std::uint32_t h) {
+  return err("image too large: " + std::to_string(w) + "×" + std::to_string(h));
 }
 
-// Every chunk's declared length must fit in the bytes that follow it: the
-// decoder would otherwise allocate whatever a forged length asks for. An
-// empty data chunk is refused too: the decoder copies it from a null buffer.
-bool png_chunks_fit(std::string_view bytes) {
-  std::size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
-    const std::uint32_t len = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-    if (len > bytes.size() - at - 12) return false;
-    const std::string_view type = bytes.substr(at + 4, 4);
-    if (type == "IEND") return true;
-    if (type == "IDAT" && len == 0) return false;
-    at += 12 + std::size_t{len};
+bool over_caps(std::uint32_t w, std::uint32_t h, const PictureCaps& caps) {
+  return w > caps.max_side || h > caps.max_side || std::uint64_t{w} * h > caps.max_pixels;
+}
+
+// libjpeg reports through these: any stop, a warning included, ends the
+// decode, so a cut or corrupt picture is refused rather than shown half blank.
+struct JpegFailure {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_stop(j_common_ptr c) {
+  auto* f = reinterpret_cast<JpegFailure*>(c->err);
+  c->err->format_message(c, f->message);
+  std::longjmp(f->jump, 1);
+}
+
+void jpeg_message(j_common_ptr c, int level) {
+  if (level < 0) jpeg_stop(c);
+}
+
+// Every block of a component costs its first scan at least one bit with
+// Huffman coding, so the scan bytes bound how many blocks there can be:
+// a header claiming more is refused before anything is allocated for it.
+bool jpeg_data_bears_out(const jpeg_decompress_struct& c) {
+  std::uint64_t fewest = UINT64_MAX;
+  for (int i = 0; i < c.num_components; ++i)
+    fewest = std::min(fewest, std::uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks);
+  return fewest <= std::uint64_t{c.src->bytes_in_buffer} * 8;
+}
+
+// Only POD state lives in this frame, as longjmp leaves it; the pixels are
+// the caller's. Empty `why`: decoded.
+void run_jpeg(std::string_view bytes, const PictureCaps& caps, bool fast, RgbaImage* out, std::string* why) {
+  jpeg_decompress_struct c;
+  JpegFailure f;
+  c.err = jpeg_std_error(&f.mgr);
+  f.mgr.error_exit = jpeg_stop;
+  f.mgr.emit_message = jpeg_message;
+  if (setjmp(f.jump)) {
+    jpeg_destroy_decompress(&c);
+    *why = f.message;
+    return;
   }
-  return at == bytes.size();
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) {
+    *why = "no picture in the data";
+  } else if (over_caps(c.image_width, c.image_height, caps)) {
+    *why = too_many_pixels(c.image_width, c.image_height).message;
+  } else if (c.arith_code) {
+    // Arithmetic coding has no per-block floor to check the claim against,
+    // and no browser decodes it either.
+    *why = "arithmetic coding is not supported";
+  } else if (!jpeg_data_bears_out(c)) {
+    *why = "the data is too short for its size";
+  }
+  if (!why->empty()) {
+    jpeg_destroy_decompress(&c);
+    return;
+  }
+  c.out_color_space = JCS_EXT_RGBA;
+  c.dct_method = fast ? JDCT_IFAST : JDCT_ISLOW;
+  jpeg_start_decompress(&c);
+  out->width = c.output_width;
+  out->height = c.output_height;
+  const std::size_t stride = std::size_t{c.output_width} * 4;
+  out->pixels.resize(stride * c.output_height);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = out->pixels.data() + stride * c.output_scanline;
+    jpeg_read_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
 }
 
-Result<RgbaImage> decode_png(std::string_view bytes) {
-  if (!png_chunks_fit(bytes)) return err(std::string("png: a chunk runs past the end"));
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &w, &h, &n, 4);
-  if (!px) return err(std::string("png: ") + stbi_failure_reason());
+using SpngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+Error png_error(int rc) { return err(std::string("png: ") + spng_strerror(rc)); }
+
+Result<RgbaImage> decode_png(std::string_view bytes, const PictureCaps& caps) {
+  SpngContext ctx(spng_ctx_new(0), spng_ctx_free);
+  if (!ctx) return err(std::string("png: no decoder"));
+  // No chunk can be longer than the bytes at hand, and the ancillary ones
+  // kept along the way stay within the source's cap.
+  spng_set_image_limits(ctx.get(), caps.max_side, caps.max_side);
+  spng_set_chunk_limits(ctx.get(), bytes.size(), caps.max_bytes);
+  if (int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) return png_error(rc);
+  spng_ihdr ihdr{};
+  if (int rc = spng_get_ihdr(ctx.get(), &ihdr)) return png_error(rc);
+  if (over_caps(ihdr.width, ihdr.height, caps)) return too_many_pixels(ihdr.width, ihdr.height);
+  if (int rc = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+    return png_error(rc);
+  // Row by row: the picture grows as its data decodes, never to a claimed
+  // size ahead of it. An interlaced picture revisits its rows pass by pass.
   RgbaImage img;
-  img.width = static_cast<std::uint32_t>(w);
-  img.height = static_cast<std::uint32_t>(h);
-  img.pixels.assign(px, px + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(px);
+  img.width = ihdr.width;
+  img.height = ihdr.height;
+  const std::size_t stride = std::size_t{ihdr.width} * 4;
+  int rc = 0;
+  do {
+    spng_row_info row{};
+    if ((rc = spng_get_row_info(ctx.get(), &row))) break;
+    const std::size_t end = (std::size_t{row.row_num} + 1) * stride;
+    if (img.pixels.size() < end) img.pixels.resize(end);
+    rc = spng_decode_row(ctx.get(), img.pixels.data() + end - stride, stride);
+  } while (rc == 0);
+  if (rc != SPNG_EOI) return png_error(rc);
+  if (img.pixels.size() != stride * img.height) return err(std::string("png: rows missing"));
   return img;
 }
 
@@ -105,20 +170,30 @@ std::vector<Taps> triangle_taps(std::uint32_t src, std::uint32_t dst) {
 
 }  // namespace
 
-Result<RgbaImage> decode_picture(std::string_view bytes, std::uint32_t max_side) {
-  auto header = check_image_header(bytes, max_side);
+Result<RgbaImage> decode_jpeg_picture(std::string_view bytes, const PictureCaps& caps, bool fast) {
+  if (bytes.size() > caps.max_bytes) return err(std::string("jpeg: more bytes than a picture may have"));
+  RgbaImage img;
+  std::string why;
+  run_jpeg(bytes, caps, fast, &img, &why);
+  if (!why.empty()) return err("jpeg: " + why);
+  return img;
+}
+
+Result<RgbaImage> decode_picture(std::string_view bytes, const PictureCaps& caps) {
+  auto header = check_image_header(bytes, caps.max_side);
   if (!header) return err(header.error());
-  switch (header->format) {
-    case ImageFormat::Jpeg: return decode_jpeg(bytes, *header);
-    case ImageFormat::Png: {
-      auto img = decode_png(bytes);
-      // The header and the decoder must agree: the size cap was checked on the header.
-      if (img && (img->width != header->width || img->height != header->height))
-        return err(std::string("png: size differs from its header"));
-      return img;
-    }
-    default: return err(std::string("not a PNG or JPEG picture"));
+  if (over_caps(header->width, header->height, caps)) return too_many_pixels(header->width, header->height);
+  Result<RgbaImage> img = err(std::string("not a PNG or JPEG picture"));
+  if (header->format == ImageFormat::Jpeg) {
+    img = decode_jpeg_picture(bytes, caps);
+  } else if (header->format == ImageFormat::Png) {
+    img = bytes.size() > caps.max_bytes ? err(std::string("png: more bytes than a picture may have"))
+                                        : decode_png(bytes, caps);
   }
+  // The caps were checked on the header: the decoder must agree with it.
+  if (img && (img->width != header->width || img->height != header->height))
+    return err(std::string("size differs from its header"));
+  return img;
 }
 
 RgbaImage fit_picture(RgbaImage image, std::uint32_t side) {
@@ -179,8 +254,8 @@ RgbaImage fit_picture(RgbaImage image, std::uint32_t side) {
   return out;
 }
 
-Result<RgbaImage> load_picture(std::string_view bytes, std::uint32_t fit_side, std::uint32_t max_side) {
-  auto img = decode_picture(bytes, max_side);
+Result<RgbaImage> load_picture(std::string_view bytes, std::uint32_t fit_side, const PictureCaps& caps) {
+  auto img = decode_picture(bytes, caps);
   if (!img) return img;
   return fit_picture(std::move(img).value(), fit_side);
 }

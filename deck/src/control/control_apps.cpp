@@ -26,10 +26,7 @@ bool start_app_job(DeckApp& app, const char* kind, JobLauncher::DaemonJobBody bo
 }
 
 Result<RgbaImage> decode_icon(std::string_view bytes) {
-  auto header = check_image_header(bytes, kMaxIconSourceSide);
-  if (!header) return err(header.error());
-  if (std::uint64_t{header->width} * header->height > kMaxIconSourcePixels) return err(std::string("icon too large"));
-  return load_picture(bytes, kIconSide, kMaxIconSourceSide);
+  return load_picture(bytes, kIconSide, PictureCaps{kMaxIconSourceSide, kMaxIconSourcePixels});
 }
 
 void release_icon(DeckApp& app, std::uint64_t texture) {

@@ -32,15 +32,16 @@ void start_input_threads(DeckApp& app, const ScanEnv& env) {
   app.input.input_status_codes = first.statuses;
 
   // The coordinator lives while a device sender does: the rescan thread
-  // keeps one.
+  // keeps one. The senders are captured as named copies: clang takes no
+  // structured binding in a capture list.
   env.spawn("vtl-input-coordinator",
-            [event_tx, device_rx = std::make_shared<Receiver<DeviceEvent>>(std::move(device_rx)),
+            [event_tx = event_tx, device_rx = std::make_shared<Receiver<DeviceEvent>>(std::move(device_rx)),
              control_rx = std::make_shared<Receiver<PadStreamControl>>(std::move(control_rx)),
              labels = first.labels, has_gamepad = first.has_gamepad]() mutable {
               run_input_coordinator(event_tx, std::move(*device_rx), std::move(*control_rx), std::move(labels),
                                     has_gamepad);
             });
-  env.spawn("vtl-input-scan", [env, device_tx, event_tx, state = std::move(state)]() mutable {
+  env.spawn("vtl-input-scan", [env, device_tx = device_tx, event_tx = event_tx, state = std::move(state)]() mutable {
     rescan_input_devices(env, device_tx, event_tx, std::move(state));
   });
 }

@@ -2,25 +2,15 @@
 
 #include <turbojpeg.h>
 
-#include "api/image_header.hpp"
+#include "picture/picture.hpp"
 
 namespace vtl {
 
 std::optional<RgbaImage> decode_jpeg_rgba(std::string_view jpeg) {
-  auto header = check_image_header(jpeg);
-  if (!header || header->format != ImageFormat::Jpeg) return std::nullopt;
-  tjhandle tj = tjInitDecompress();
-  if (!tj) return std::nullopt;
-  RgbaImage img;
-  img.width = header->width;
-  img.height = header->height;
-  img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
-  const int rc = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                               static_cast<unsigned long>(jpeg.size()), img.pixels.data(), static_cast<int>(img.width),
-                               0, static_cast<int>(img.height), TJPF_RGBA, TJFLAG_FASTDCT);
-  tjDestroy(tj);
-  if (rc != 0) return std::nullopt;
-  return img;
+  // The same strict decoder as every outside picture, with the faster transform.
+  auto img = decode_jpeg_picture(jpeg, {}, true);
+  if (!img) return std::nullopt;
+  return std::move(img).value();
 }
 
 Result<std::string> encode_jpeg_rgb(std::string_view rgb, std::uint32_t width, std::uint32_t height, int quality) {

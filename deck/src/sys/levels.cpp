@@ -74,20 +74,92 @@ LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent, std:
   return {};
 }
 
+namespace {
+
+std::optional<unsigned> parse_small_number(std::string_view digits, unsigned max) {
+  if (digits.empty()) return std::nullopt;
+  unsigned v = 0;
+  auto [ptr, rc] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (rc != std::errc{} || ptr != digits.data() + digits.size() || v > max) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<VolumeReading> parse_wpctl_volume(std::string_view text) {
+  std::string_view out = trim(text);
+  if (out.rfind("Volume:", 0) != 0) return std::nullopt;
+  std::string_view rest = trim(out.substr(7));
+  std::string word(rest.substr(0, rest.find_first_of(" \t\n")));
+  std::replace(word.begin(), word.end(), ',', '.');
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(v)) return std::nullopt;
+  return VolumeReading{static_cast<std::uint8_t>(std::clamp<long>(std::lround(std::clamp(v, 0.0, 1.0) * 100), 0, 100)),
+                       rest.find("[MUTED]") != std::string_view::npos};
+}
+
+std::optional<std::uint8_t> parse_pactl_volume(std::string_view out) {
+  std::optional<unsigned> pct;
+  for (std::size_t i = out.find('%'); i != std::string_view::npos && !pct; i = out.find('%', i + 1)) {
+    std::size_t b = i;
+    while (b > 0 && out[b - 1] >= '0' && out[b - 1] <= '9') --b;
+    pct = parse_small_number(out.substr(b, i - b), 255);
+  }
+  if (!pct) return std::nullopt;
+  return static_cast<std::uint8_t>(std::min(*pct, 100u));
+}
+
+bool parse_pactl_mute(std::string_view out) {
+  std::string_view t = trim(out);
+  return t.rfind("Mute:", 0) == 0 && ascii_lower(trim(t.substr(5))) == "yes";
+}
+
+std::optional<std::uint8_t> parse_brightnessctl_percent(std::string_view out) {
+  std::string_view line = out.substr(0, out.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = trim(line);
+  while (!line.empty()) {
+    std::size_t comma = line.find(',');
+    std::string_view field = line.substr(0, comma);
+    if (!field.empty() && field.back() == '%') {
+      std::string digits;
+      for (char c : field)
+        if (c != '%') digits += c;
+      if (auto v = parse_small_number(digits, 255)) return static_cast<std::uint8_t>(std::min(*v, 100u));
+      return std::nullopt;
+    }
+    if (comma == std::string_view::npos) break;
+    line.remove_prefix(comma + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> parse_sysfs_count(std::string_view text) {
+  std::string_view t = trim(text);
+  std::uint32_t v = 0;
+  auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (rc != std::errc{} || ptr != t.data() + t.size() || t.empty()) return std::nullopt;
+  return v;
+}
+
+std::uint8_t backlight_percent(std::uint32_t current, std::uint32_t max) {
+  if (max == 0) return 0;
+  return static_cast<std::uint8_t>(std::lround(double(std::min(current, max)) * 100.0 / max));
+}
+
 std::optional<Backlight> find_backlight(const std::filesystem::path& sys_root) {
   const auto dir = sys_root / "sys/class/backlight";
   const std::vector<std::filesystem::path> entries = sorted_entries(dir);
   for (const auto& e : entries) {
     auto text = read_small_file(e / "max_brightness");
     if (!text) return std::nullopt;
-    std::string_view t = trim(*text);
-    std::uint32_t max = 0;
-    auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), max);
-    if (rc != std::errc{} || ptr != t.data() + t.size() || t.empty()) return std::nullopt;
-    if (max == 0) continue;
+    const std::optional<std::uint32_t> max = parse_sysfs_count(*text);
+    if (!max) return std::nullopt;
+    if (*max == 0) continue;
     std::error_code ec;
     if (!std::filesystem::exists(e / "brightness", ec)) continue;
-    return Backlight{e / "brightness", max};
+    return Backlight{e / "brightness", *max};
   }
   return std::nullopt;
 }
@@ -117,47 +189,19 @@ LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std
 
 namespace {
 
-std::optional<unsigned> parse_small_number(std::string_view digits, unsigned max) {
-  if (digits.empty()) return std::nullopt;
-  unsigned v = 0;
-  auto [ptr, rc] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (rc != std::errc{} || ptr != digits.data() + digits.size() || v > max) return std::nullopt;
-  return v;
-}
-
 std::optional<VolumeReading> volume_from_wpctl(std::chrono::milliseconds timeout) {
   auto r = run_capture("wpctl", {"get-volume", "@DEFAULT_AUDIO_SINK@"}, RunOptions{{}, timeout});
   if (!r) return std::nullopt;
-  std::string_view out = trim(*r);
-  if (out.rfind("Volume:", 0) != 0) return std::nullopt;
-  std::string_view rest = trim(out.substr(7));
-  std::string word(rest.substr(0, rest.find_first_of(" \t\n")));
-  std::replace(word.begin(), word.end(), ',', '.');
-  char* end = nullptr;
-  const double v = std::strtod(word.c_str(), &end);
-  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(v)) return std::nullopt;
-  return VolumeReading{static_cast<std::uint8_t>(std::clamp<long>(std::lround(v * 100), 0, 100)),
-                       rest.find("[MUTED]") != std::string_view::npos};
+  return parse_wpctl_volume(*r);
 }
 
 std::optional<VolumeReading> volume_from_pactl(std::chrono::milliseconds timeout) {
   auto r = run_capture("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
   if (!r) return std::nullopt;
-  const std::string& out = *r;
-  std::optional<unsigned> pct;
-  for (std::size_t i = out.find('%'); i != std::string::npos && !pct; i = out.find('%', i + 1)) {
-    std::size_t b = i;
-    while (b > 0 && out[b - 1] >= '0' && out[b - 1] <= '9') --b;
-    pct = parse_small_number(std::string_view(out).substr(b, i - b), 255);
-  }
+  const std::optional<std::uint8_t> pct = parse_pactl_volume(*r);
   if (!pct) return std::nullopt;
-  bool muted = false;
   auto m = run_capture("pactl", {"get-sink-mute", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
-  if (m) {
-    std::string_view t = trim(*m);
-    if (t.rfind("Mute:", 0) == 0) muted = ascii_lower(trim(t.substr(5))) == "yes";
-  }
-  return VolumeReading{static_cast<std::uint8_t>(std::min(*pct, 100u)), muted};
+  return VolumeReading{*pct, m && parse_pactl_mute(*m)};
 }
 
 }  // namespace
@@ -172,34 +216,13 @@ std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout)
 std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root,
                                                  std::chrono::milliseconds timeout) {
   if (auto bl = find_backlight(sys_root)) {
-    if (auto text = read_small_file(bl->brightness_file)) {
-      std::string_view t = trim(*text);
-      std::uint32_t cur = 0;
-      auto [ptr, rc] = std::from_chars(t.data(), t.data() + t.size(), cur);
-      if (rc == std::errc{} && ptr == t.data() + t.size() && !t.empty())
-        return static_cast<std::uint8_t>(std::lround(double(std::min(cur, bl->max)) * 100.0 / bl->max));
-    }
+    if (auto text = read_small_file(bl->brightness_file))
+      if (auto cur = parse_sysfs_count(*text)) return backlight_percent(*cur, bl->max);
   }
   if (!find_in_path("brightnessctl")) return std::nullopt;
   auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout});
   if (!r) return std::nullopt;
-  std::string_view line = std::string_view(*r).substr(0, r->find('\n'));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  line = trim(line);
-  while (!line.empty()) {
-    std::size_t comma = line.find(',');
-    std::string_view field = line.substr(0, comma);
-    if (!field.empty() && field.back() == '%') {
-      std::string digits;
-      for (char c : field)
-        if (c != '%') digits += c;
-      if (auto v = parse_small_number(digits, 255)) return static_cast<std::uint8_t>(std::min(*v, 100u));
-      return std::nullopt;
-    }
-    if (comma == std::string_view::npos) break;
-    line.remove_prefix(comma + 1);
-  }
-  return std::nullopt;
+  return parse_brightnessctl_percent(*r);
 }
 
 JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root) {

@@ -61,6 +61,18 @@ struct VolumeReading {
   bool muted = false;
 };
 std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout);
+
+// The programs' and files' outputs, any text in: `wpctl get-volume`
+// ("Volume: 0.45 [MUTED]"), the first "N%" of `pactl get-sink-volume`,
+// "Mute: yes" of `pactl get-sink-mute`, the percent field of
+// `brightnessctl -m`, and a sysfs count ("1234\n").
+std::optional<VolumeReading> parse_wpctl_volume(std::string_view out);
+std::optional<std::uint8_t> parse_pactl_volume(std::string_view out);
+bool parse_pactl_mute(std::string_view out);
+std::optional<std::uint8_t> parse_brightnessctl_percent(std::string_view out);
+std::optional<std::uint32_t> parse_sysfs_count(std::string_view text);
+// A backlight's count in percent of its maximum (0 without one).
+std::uint8_t backlight_percent(std::uint32_t current, std::uint32_t max);
 // The backlight in percent: its files, else brightnessctl.
 std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root = "/",
                                                  std::chrono::milliseconds timeout = kLevelProgramTimeout);

@@ -81,7 +81,9 @@ std::string build_pack_css(size_t column, std::string_view display_name) {
 
 std::vector<BuiltinThemePack> make_builtin_packs() {
   std::vector<BuiltinThemePack> packs;
-  for (auto [id, name] : kOrder) {
+  for (const auto& entry : kOrder) {
+    const char* id = entry.first;
+    const char* name = entry.second;
     if (std::string_view(id) == "grid") {
       packs.push_back({id, name, grid_theme_css()});
       continue;
