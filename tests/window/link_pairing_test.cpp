@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/deck_app.hpp"
+#include "app/osk.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "link/computer_link.hpp"
@@ -23,6 +24,12 @@
 
 namespace vtl {
 namespace {
+
+const KeyHit* done_key(const KeyboardState& kb) {
+  for (const KeyHit& h : kb.hits)
+    if (h.action == KeyAction::Done) return &h;
+  return nullptr;
+}
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -61,7 +68,15 @@ TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
       {"found computer", shown("choose"), [&](DeckApp&) { s.tap("choose"); }},
       {"password field", shown("##pair_password"), [&](DeckApp&) { s.tap("##pair_password"); }},
       {"field focused", [](DeckApp&) { return ImGui::GetIO().WantTextInput; }, [](DeckApp&) { test::push_text("s3cr3t"); }},
-      {"password typed", [](DeckApp& a) { return a.link.pair_password == "s3cr3t"; },
+      // The on-screen keyboard stands over the page: "done" first, as a person would.
+      {"password typed", [](DeckApp& a) { return a.link.pair_password == "s3cr3t" && done_key(a.keyboard); },
+       [](DeckApp& a) {
+         const ImVec2 at = done_key(a.keyboard)->rect.GetCenter();
+         test::push_finger(SDL_FINGERDOWN, at);
+         test::push_finger(SDL_FINGERUP, at);
+       }},
+      {"keyboard closed",
+       [settled = test::control_settled("connect")](DeckApp& a) mutable { return !a.keyboard.open && settled(a); },
        [&](DeckApp&) { s.tap("connect"); }},
       {"online at home",
        [](DeckApp& a) {
