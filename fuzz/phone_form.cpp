@@ -1,5 +1,5 @@
-// What a phone sends to the phone link page: the request head and the form
-// body. Heads never exceed their cap; decoded fields are valid UTF-8.
+// What a phone sends to the phone link page: the form body. Decoded fields
+// are valid UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,11 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vtl;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const HeadParse head = parse_phone_request_head(text);
-  if (head.state == HeadState::Done) {
-    fuzz::check(head.head.head_size <= kPhoneHeadLimit && head.head.head_size <= size, "a head stays in its cap");
-    fuzz::check(!head.head.method.empty() && !head.head.target.empty(), "a head has a method and a target");
-  }
   for (std::string_view name : {"address", "token"}) {
     if (auto value = form_value(text, name)) fuzz::check(is_valid_utf8(*value), "a decoded field is UTF-8");
   }

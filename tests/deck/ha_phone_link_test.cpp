@@ -32,6 +32,12 @@ std::string head_of_size(const std::string& request_line, std::size_t size) {
   return start + std::string(size - start.size() - 4, 'x') + "\r\n\r\n";
 }
 
+// Waits (at most `limit`) until the server has sent something on `fd`.
+bool wait_readable(int fd, std::chrono::milliseconds limit = 10s) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(limit.count())) == 1;
+}
+
 std::string status_line(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
 std::string body_of(const std::string& reply) {
   const auto at = reply.find("\r\n\r\n");
@@ -193,7 +199,13 @@ TEST_F(PhoneLink, StopEndsEveryConnectionAndRequestsInProgressAreGone) {
       clients.emplace_back(fd, head);
     }
   }
-  std::this_thread::sleep_for(100ms);
+  // The wrong keys are answered once read; the last of them was accepted
+  // after every other connection, so all are open on the server now.
+  for (const auto& [fd, head] : clients) {
+    if (head.starts_with("POST /wrongkey")) {
+      ASSERT_TRUE(wait_readable(fd)) << "no answer to a wrong key";
+    }
+  }
   const auto stopped_at = std::chrono::steady_clock::now();
   session->stop();
   for (auto& [fd, head] : clients) {
@@ -249,7 +261,7 @@ TEST_F(PhoneLink, AReplyIsReadBeforeTheClientsLeftoverInputIsDropped) {
   ASSERT_GE(fd, 0);
   const std::string request = post(session->path(), "address=a") + std::string(4000, 'z');
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(wait_readable(fd)) << "the reply starts before more input comes";
   const std::string more(32 * 1024, 'z');
   ::send(fd, more.data(), more.size(), MSG_NOSIGNAL);
   const std::string reply = read_until_close(fd);

@@ -101,40 +101,5 @@ TEST(PhonePage, PagesFollowTheLanguageAndEscapeTheirTexts) {
   EXPECT_NE(missing.find("<p>вернитесь назад и заполните оба поля.</p>"), std::string::npos);
 }
 
-TEST(PhonePage, RequestHeads) {
-  struct Case {
-    std::string text;
-    HeadState state;
-    const char* method = "";
-    const char* target = "";
-    std::size_t length = 0;
-  } cases[] = {
-      {"GET /abc?x=1 HTTP/1.1\r\nHost: a\r\n\r\n", HeadState::Done, "GET", "/abc?x=1"},
-      {"POST /k HTTP/1.1\r\nContent-Length:  12 \r\n\r\nbody", HeadState::Done, "POST", "/k", 12},
-      {"GET /abc HTTP/1.1\r\nHost: a\r\n", HeadState::NeedMore},
-      {"GET /abc HTTP/1.1\r\n" + std::string(9000, 'x'), HeadState::TooLarge},
-      {"GET /abc HTTP/1.1\r\nX: " + std::string(8200, 'x') + "\r\n\r\n", HeadState::TooLarge},
-      {"GET /abc\r\n\r\n", HeadState::Bad},
-      {"GET  HTTP/1.1\r\n\r\n", HeadState::Bad},
-      {"GET /a HTTP/2\r\n\r\n", HeadState::Bad},
-      {"POST /k HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", HeadState::Bad},
-      {"POST /k HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", HeadState::Bad},
-      {"POST /k HTTP/1.1\r\nno colon\r\n\r\n", HeadState::Bad},
-      {"BREW /k HTTP/1.1\r\n\r\n", HeadState::Done, "BREW", "/k"},
-  };
-  for (const Case& c : cases) {
-    HeadParse p = parse_phone_request_head(c.text);
-    EXPECT_EQ(p.state, c.state) << c.text.substr(0, 60);
-    if (c.state == HeadState::Done) {
-      EXPECT_EQ(p.head.method, c.method);
-      EXPECT_EQ(p.head.target, c.target);
-      EXPECT_EQ(p.head.content_length, c.length);
-    }
-  }
-  HeadParse chunked = parse_phone_request_head("POST /k HTTP/1.1\r\nTransfer-Encoding: chunked\r\nExpect: 100-Continue\r\n\r\n");
-  EXPECT_TRUE(chunked.head.chunked);
-  EXPECT_TRUE(chunked.head.expect_continue);
-}
-
 }  // namespace
 }  // namespace vtl

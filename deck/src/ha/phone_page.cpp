@@ -55,12 +55,6 @@ std::string document(std::string_view title, std::string_view style, std::string
   return out;
 }
 
-std::string_view trim_ows(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 Result<std::string> random_page_key(const std::function<bool(unsigned char*, std::size_t)>& random_bytes) {
@@ -182,61 +176,6 @@ std::string phone_result_page(UiLang lang, bool done) {
   style += colour;
   style += ";margin:0 0 8px}\np{color:#a7b2c2;font-size:13.5px;margin:0}";
   return document("vantilane", style, "<h1>" + heading + "</h1>\n<p>" + text + "</p>\n");
-}
-
-HeadParse parse_phone_request_head(std::string_view buffer) {
-  HeadParse out;
-  const auto end = buffer.find("\r\n\r\n");
-  if (end == std::string_view::npos) {
-    out.state = buffer.size() > kPhoneHeadLimit ? HeadState::TooLarge : HeadState::NeedMore;
-    return out;
-  }
-  out.head.head_size = end + 4;
-  if (out.head.head_size > kPhoneHeadLimit) {
-    out.state = HeadState::TooLarge;
-    return out;
-  }
-  std::string_view head = buffer.substr(0, end);
-  auto next_line = [&head]() {
-    const auto crlf = head.find("\r\n");
-    std::string_view line = head.substr(0, crlf);
-    head = crlf == std::string_view::npos ? std::string_view() : head.substr(crlf + 2);
-    return line;
-  };
-  out.state = HeadState::Bad;
-  const std::string_view request_line = next_line();
-  const auto sp1 = request_line.find(' ');
-  const auto sp2 = request_line.find(' ', sp1 == std::string_view::npos ? sp1 : sp1 + 1);
-  if (sp1 == 0 || sp1 == std::string_view::npos || sp2 == std::string_view::npos || sp2 == sp1 + 1) return out;
-  const std::string_view version = request_line.substr(sp2 + 1);
-  if (!version.starts_with("HTTP/1.")) return out;
-  out.head.method = std::string(request_line.substr(0, sp1));
-  out.head.target = std::string(request_line.substr(sp1 + 1, sp2 - sp1 - 1));
-  if (has_control_char(out.head.method) || has_control_char(out.head.target)) return out;
-  bool have_length = false;
-  while (!head.empty()) {
-    const std::string_view line = next_line();
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return out;
-    const std::string name = ascii_lower(line.substr(0, colon));
-    const std::string_view value = trim_ows(line.substr(colon + 1));
-    if (name == "content-length") {
-      if (have_length || value.empty() || value.size() > 18) return out;
-      std::size_t n = 0;
-      for (char c : value) {
-        if (c < '0' || c > '9') return out;
-        n = n * 10 + static_cast<std::size_t>(c - '0');
-      }
-      have_length = true;
-      out.head.content_length = n;
-    } else if (name == "transfer-encoding") {
-      out.head.chunked = true;
-    } else if (name == "expect") {
-      out.head.expect_continue = ascii_lower(value) == "100-continue";
-    }
-  }
-  out.state = HeadState::Done;
-  return out;
 }
 
 }  // namespace vtl

@@ -37,26 +37,9 @@ bool has_control_char(std::string_view text);
 std::string phone_form_page(UiLang lang);
 std::string phone_result_page(UiLang lang, bool done);
 
-// ---- the request head ------------------------------------------------------
+// ---- request limits --------------------------------------------------------
 
 inline constexpr std::size_t kPhoneHeadLimit = 8 * 1024;
 inline constexpr std::size_t kPhoneBodyLimit = 16 * 1024;
-
-struct PhoneRequestHead {
-  std::string method;
-  std::string target;
-  std::size_t head_size = 0;       // bytes up to and including the blank line
-  std::size_t content_length = 0;
-  bool chunked = false;            // a body we do not read
-  bool expect_continue = false;
-};
-
-enum class HeadState { NeedMore, Done, Bad, TooLarge };
-struct HeadParse {
-  HeadState state = HeadState::NeedMore;
-  PhoneRequestHead head;
-};
-// Reads the head at the start of `buffer` (request line and headers).
-HeadParse parse_phone_request_head(std::string_view buffer);
 
 }  // namespace vtl
