@@ -14,7 +14,9 @@ BUILD="$ROOT/build/fuzz"
 SECONDS_EACH="${1:-15}"
 shift || true
 JOBS="${VTL_JOBS:-$(nproc)}"
-PARALLEL="${FUZZ_PARALLEL:-4}"
+# Half the cores: each target is one process, and the rest is left for the
+# machine.
+PARALLEL="${FUZZ_PARALLEL:-$(( $(nproc) > 8 ? $(nproc) / 2 : 4 ))}"
 
 "$ROOT/scripts/deps.sh"
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not found; run scripts/deps.sh" >&2; exit 1; }

@@ -1,5 +1,6 @@
 // The real window under SDL's offscreen driver: a GL context without a
 // display. The screenshot stays in the build folder for review.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <signal.h>
@@ -8,13 +9,16 @@
 
 #include "support/png_check.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "app/window.hpp"
 
@@ -85,4 +89,55 @@ TEST(Window, RealProgramRunsUntilAskedToQuit) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A frame redraws only what changed since the last one; after a mark moved
+// across a page of text and a picture was filled again under its name, the
+// window shows what a whole redraw of the same frame shows.
+TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
+  int frame = 0;
+  std::uint64_t picture = 0;
+  std::vector<std::uint8_t> changed_only, whole;
+  vtl::WindowApp app;
+  app.frame = [&]() -> int {
+    ++frame;
+    auto fill = [&](ImU32 colour) {
+      std::vector<std::uint32_t> px(16 * 16, colour);
+      picture = vtl::upload_rgba_texture(reinterpret_cast<const unsigned char*>(px.data()), 16, 16, picture);
+    };
+    if (frame == 1) fill(IM_COL32(255, 0, 0, 255));
+    if (frame == 5) fill(IM_COL32(0, 255, 0, 255));
+    ImGui::SetNextWindowPos({40, 40});
+    ImGui::SetNextWindowSize({900, 600});
+    ImGui::Begin("page");
+    for (int i = 0; i < 24; ++i) ImGui::Text("line %d of a page that does not change", i);
+    ImGui::End();
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    const float x = 100.0f + 37.0f * static_cast<float>(std::min(frame, 8));
+    dl->AddRectFilled({x, 300}, {x + 40, 340}, IM_COL32(255, 200, 0, 255));
+    dl->AddCircle({x + 20, 400}, 18, IM_COL32(255, 255, 255, 255), 0, 3.0f);
+    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(picture)), {700, 500}, {764, 564});
+    auto keep = [](std::vector<std::uint8_t>& into) {
+      return [&into](int, int, std::vector<std::uint8_t> rgba) { into = std::move(rgba); };
+    };
+    if (frame == 12) vtl::request_window_screenshot(keep(changed_only));
+    if (frame == 13) {
+      // A window event has the next frame drawn whole.
+      SDL_Event ev{};
+      ev.type = SDL_WINDOWEVENT;
+      ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+      SDL_PushEvent(&ev);
+    }
+    if (frame == 16) vtl::request_window_screenshot(keep(whole));
+    if (frame == 17) vtl::request_close();
+    return 0;
+  };
+  ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+  ASSERT_EQ(changed_only.size(), 1280u * 800u * 4u);
+  ASSERT_EQ(whole.size(), changed_only.size());
+  EXPECT_TRUE(changed_only == whole) << "a redraw of the changes left another picture than a whole redraw";
+  // The picture shows its second filling.
+  const std::size_t at = (532u * 1280u + 732u) * 4u;
+  EXPECT_EQ(changed_only[at + 1], 255);
+  EXPECT_EQ(changed_only[at], 0);
 }

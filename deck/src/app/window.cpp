@@ -1,5 +1,6 @@
 #include "app/window.hpp"
 
+#include "app/frame_damage.hpp"
 #include "app/frame_pace.hpp"
 #include "app/input_queue.hpp"
 
@@ -17,7 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -59,6 +63,14 @@ float apply_zoom(std::size_t& scaled_events) {
 
 ScreenshotFn g_screenshot;
 GLuint g_font_texture = 0;
+// How often each texture was filled again under its name: the same triangles
+// over it then draw a new picture.
+std::unordered_map<GLuint, std::uint32_t> g_texture_generation;
+
+std::uint32_t texture_generation(ImTextureID id) {
+  const auto it = g_texture_generation.find(static_cast<GLuint>(reinterpret_cast<std::intptr_t>(id)));
+  return it == g_texture_generation.end() ? 0 : it->second;
+}
 bool g_font_swizzle = false;
 
 // The atlas goes up as one channel that reads as white with the atlas in
@@ -127,36 +139,24 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
 // same picture as the one on screen is not drawn again: under software GL
 // the drawing, not the frame's logic, is what costs.
 std::uint64_t draw_digest(const ImDrawData* dd) {
-  std::uint64_t h = 1469598103934665603ull;
-  // Eight bytes a step: an idle frame is built several times a second and
-  // its digest is most of what it costs beyond the toolkit.
-  auto mix = [&h](const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-      h ^= h >> 29;
-    }
-    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  };
-  if (!dd) return h;
-  mix(&dd->DisplaySize, sizeof dd->DisplaySize);
-  mix(&dd->FramebufferScale, sizeof dd->FramebufferScale);
+  ByteDigest d;
+  if (!dd) return d.h;
+  d.mix(dd->DisplaySize);
+  d.mix(dd->FramebufferScale);
   for (int n = 0; n < dd->CmdListsCount; ++n) {
     const ImDrawList* list = dd->CmdLists[n];
-    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.size_in_bytes()));
-    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.size_in_bytes()));
+    d.mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.size_in_bytes()));
+    d.mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.size_in_bytes()));
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-      mix(&cmd.TextureId, sizeof cmd.TextureId);
-      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
-      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
-      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      d.mix(cmd.ClipRect);
+      d.mix(cmd.TextureId);
+      d.mix(texture_generation(cmd.TextureId));
+      d.mix(cmd.ElemCount);
+      d.mix(cmd.IdxOffset);
+      d.mix(cmd.VtxOffset);
     }
   }
-  return h;
+  return d.h;
 }
 
 // The display's refresh period where the window is; 60 Hz when unknown.
@@ -200,6 +200,95 @@ class FrameFence {
   PFNGLDELETESYNCPROC delete_;
   GLsync sync_ = nullptr;
 };
+
+// The last picture, kept in an offscreen buffer and copied to the window at
+// each swap, so that a frame redraws only where it differs from the last
+// one. Without framebuffer objects every frame is drawn whole, straight to
+// the window.
+class KeptFrame {
+ public:
+  KeptFrame()
+      : gen_fb_(reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"))),
+        del_fb_(reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffers"))),
+        bind_fb_(reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"))),
+        gen_rb_(reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(SDL_GL_GetProcAddress("glGenRenderbuffers"))),
+        del_rb_(reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteRenderbuffers"))),
+        bind_rb_(reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(SDL_GL_GetProcAddress("glBindRenderbuffer"))),
+        storage_(reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(SDL_GL_GetProcAddress("glRenderbufferStorage"))),
+        attach_(reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
+            SDL_GL_GetProcAddress("glFramebufferRenderbuffer"))),
+        status_(reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(SDL_GL_GetProcAddress("glCheckFramebufferStatus"))),
+        blit_(reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBlitFramebuffer"))) {
+    usable_ = gen_fb_ && del_fb_ && bind_fb_ && gen_rb_ && del_rb_ && bind_rb_ && storage_ && attach_ && status_ &&
+              blit_;
+  }
+  KeptFrame(const KeptFrame&) = delete;
+  KeptFrame& operator=(const KeptFrame&) = delete;
+  ~KeptFrame() { release(); }
+
+  // Binds the buffer to draw into, made anew at a new size. False when there
+  // is none: the frame goes to the window. `fresh`: the buffer holds no
+  // picture yet.
+  bool bind(int w, int h, bool& fresh) {
+    fresh = false;
+    if (!usable_ || w <= 0 || h <= 0) return false;
+    if (fb_ == 0 || w != w_ || h != h_) {
+      release();
+      gen_fb_(1, &fb_);
+      gen_rb_(1, &rb_);
+      bind_rb_(GL_RENDERBUFFER, rb_);
+      storage_(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      bind_rb_(GL_RENDERBUFFER, 0);
+      bind_fb_(GL_FRAMEBUFFER, fb_);
+      attach_(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_);
+      if (status_(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        bind_fb_(GL_FRAMEBUFFER, 0);
+        release();
+        usable_ = false;
+        return false;
+      }
+      w_ = w;
+      h_ = h;
+      fresh = true;
+    }
+    bind_fb_(GL_FRAMEBUFFER, fb_);
+    return true;
+  }
+
+  // Copies the kept picture to the window; the window is bound again.
+  void show() {
+    bind_fb_(GL_READ_FRAMEBUFFER, fb_);
+    bind_fb_(GL_DRAW_FRAMEBUFFER, 0);
+    blit_(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bind_fb_(GL_FRAMEBUFFER, 0);
+  }
+
+  void release() {
+    if (fb_) del_fb_(1, &fb_);
+    if (rb_) del_rb_(1, &rb_);
+    fb_ = rb_ = 0;
+    w_ = h_ = 0;
+  }
+
+ private:
+  PFNGLGENFRAMEBUFFERSPROC gen_fb_;
+  PFNGLDELETEFRAMEBUFFERSPROC del_fb_;
+  PFNGLBINDFRAMEBUFFERPROC bind_fb_;
+  PFNGLGENRENDERBUFFERSPROC gen_rb_;
+  PFNGLDELETERENDERBUFFERSPROC del_rb_;
+  PFNGLBINDRENDERBUFFERPROC bind_rb_;
+  PFNGLRENDERBUFFERSTORAGEPROC storage_;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC attach_;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC status_;
+  PFNGLBLITFRAMEBUFFERPROC blit_;
+  bool usable_ = false;
+  GLuint fb_ = 0, rb_ = 0;
+  int w_ = 0, h_ = 0;
+};
+
+// Redrawing more than this share of the window costs about what drawing it
+// whole does.
+constexpr float kMostDamage = 0.5f;
 
 // The longest single wait for events: a signal taken by another thread than
 // this one does not end the wait; the next pump sees it.
@@ -246,6 +335,7 @@ std::uint64_t upload_rgba_texture(const unsigned char* rgba, int width, int heig
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   } else {
     glBindTexture(GL_TEXTURE_2D, tex);
+    ++g_texture_generation[tex];
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -256,6 +346,7 @@ std::uint64_t upload_rgba_texture(const unsigned char* rgba, int width, int heig
 void release_texture(std::uint64_t id) {
   if (!g_window || !id) return;
   GLuint tex = static_cast<GLuint>(id);
+  g_texture_generation.erase(tex);
   glDeleteTextures(1, &tex);
 }
 
@@ -359,6 +450,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
   // The first frame comes at once.
   FramePace pace{display_period(window), opened - display_period(window), opened};
   FrameFence fence;
+  KeptFrame kept_frame;
+  FrameShapes shown_shapes;
   bool running = true;
   g_close_requested = false;
   while (running) {
@@ -394,7 +487,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
     }
     if (!running) break;
     pace.last_start = Clock::now();
-    if (app.between_frames && app.between_frames()) upload_font_atlas();
+    if (app.between_frames && app.between_frames()) {
+      upload_font_atlas();
+      must_present = true;
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     const int asked = run_zoomed_frame(app, scaled_events);
@@ -409,10 +505,36 @@ int run_window(const WindowOptions& options, WindowApp app) {
       SDL_GL_GetDrawableSize(window, &w, &h);
       // The renderer finishes the frame before this one is queued behind it.
       fence.wait();
+      ImDrawData* dd = ImGui::GetDrawData();
+      FrameShapes shapes = frame_shapes(*dd, texture_generation);
+      bool fresh = false;
+      const bool kept = kept_frame.bind(w, h, fresh);
+      std::optional<DamageArea> area;
+      if (kept && !fresh && !must_present) {
+        // Nothing visible changed: the kept picture is shown as it is.
+        area = changed_area(shown_shapes, shapes).value_or(DamageArea{});
+        const float whole = dd->DisplaySize.x * dd->DisplaySize.y;
+        if (area && (area->x1 - area->x0) * (area->y1 - area->y0) > kMostDamage * whole) area.reset();
+      }
       glViewport(0, 0, w, h);
+      if (area) {
+        // Only the changed area is cleared and drawn; the rest of the kept
+        // picture stands.
+        const ImVec2 scale = dd->FramebufferScale;
+        const int x0 = std::max(0, static_cast<int>(std::floor((area->x0 - dd->DisplayPos.x) * scale.x)));
+        const int y0 = std::max(0, static_cast<int>(std::floor((area->y0 - dd->DisplayPos.y) * scale.y)));
+        const int x1 = std::min(w, static_cast<int>(std::ceil((area->x1 - dd->DisplayPos.x) * scale.x)));
+        const int y1 = std::min(h, static_cast<int>(std::ceil((area->y1 - dd->DisplayPos.y) * scale.y)));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        clip_draw_data(*dd, *area);
+      }
       glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      glDisable(GL_SCISSOR_TEST);
+      ImGui_ImplOpenGL3_RenderDrawData(dd);
+      if (kept) kept_frame.show();
+      shown_shapes = std::move(shapes);
       if (g_screenshot) {
         ScreenshotFn done = std::move(g_screenshot);
         g_screenshot = nullptr;
@@ -431,6 +553,8 @@ int run_window(const WindowOptions& options, WindowApp app) {
   }
 
   fence.forget();
+  kept_frame.release();
+  g_texture_generation.clear();
   g_sdl_ready = false;
   g_window = nullptr;
   g_screenshot = nullptr;

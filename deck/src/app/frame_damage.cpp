@@ -1,0 +1,107 @@
+#include "app/frame_damage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vtl {
+
+void ByteDigest::mix(const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+}
+
+namespace {
+
+DamageArea unite(const DamageArea& a, const DamageArea& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation) {
+  FrameShapes out;
+  for (int n = 0; n < dd.CmdListsCount; ++n) {
+    const ImDrawList* list = dd.CmdLists[n];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      const ImVec4 clip = cmd.ClipRect;
+      if (clip.z <= clip.x || clip.w <= clip.y) continue;
+      // The layer, texture and clip are part of every triangle's digest: the
+      // same triangle over another layer or texture is another picture.
+      ByteDigest base;
+      base.mix(n);
+      base.mix(cmd.TextureId);
+      base.mix(generation ? generation(cmd.TextureId) : 0u);
+      base.mix(clip);
+      if (cmd.UserCallback) {
+        base.mix(cmd.UserCallback);
+        out.shapes.push_back({base.h, {clip.x, clip.y, clip.z, clip.w}});
+        continue;
+      }
+      const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
+      for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        ByteDigest d = base;
+        float x0 = clip.z, y0 = clip.w, x1 = clip.x, y1 = clip.y;
+        for (unsigned int k = 0; k < 3; ++k) {
+          const ImDrawVert& v = vtx[idx[i + k]];
+          d.mix(v);
+          x0 = std::min(x0, v.pos.x);
+          y0 = std::min(y0, v.pos.y);
+          x1 = std::max(x1, v.pos.x);
+          y1 = std::max(y1, v.pos.y);
+        }
+        x0 = std::max(x0, clip.x);
+        y0 = std::max(y0, clip.y);
+        x1 = std::min(x1, clip.z);
+        y1 = std::min(y1, clip.w);
+        // A triangle wholly outside its clip draws nothing.
+        if (x1 < x0 || y1 < y0) continue;
+        out.shapes.push_back({d.h, {x0, y0, x1, y1}});
+      }
+    }
+  }
+  std::sort(out.shapes.begin(), out.shapes.end(),
+            [](const FrameShapes::Shape& a, const FrameShapes::Shape& b) { return a.digest < b.digest; });
+  return out;
+}
+
+std::optional<DamageArea> changed_area(const FrameShapes& before, const FrameShapes& now) {
+  std::optional<DamageArea> area;
+  auto add = [&area](const DamageArea& box) { area = area ? unite(*area, box) : box; };
+  auto a = before.shapes.begin(), b = now.shapes.begin();
+  while (a != before.shapes.end() || b != now.shapes.end()) {
+    if (b == now.shapes.end() || (a != before.shapes.end() && a->digest < b->digest)) {
+      add((a++)->box);
+    } else if (a == before.shapes.end() || b->digest < a->digest) {
+      add((b++)->box);
+    } else {
+      ++a;
+      ++b;
+    }
+  }
+  // Smoothed edges and filtered glyphs reach into the next pixel.
+  if (area) *area = {std::floor(area->x0) - 1, std::floor(area->y0) - 1, std::ceil(area->x1) + 1, std::ceil(area->y1) + 1};
+  return area;
+}
+
+void clip_draw_data(ImDrawData& dd, const DamageArea& area) {
+  for (int n = 0; n < dd.CmdListsCount; ++n) {
+    for (ImDrawCmd& cmd : dd.CmdLists[n]->CmdBuffer) {
+      ImVec4& c = cmd.ClipRect;
+      c = ImVec4(std::max(c.x, area.x0), std::max(c.y, area.y0), std::min(c.z, area.x1), std::min(c.w, area.y1));
+      // An empty clip is skipped by the renderer.
+      if (c.z < c.x) c.z = c.x;
+      if (c.w < c.y) c.w = c.y;
+    }
+  }
+}
+
+}  // namespace vtl
