@@ -85,6 +85,16 @@ TEST(GamepadPage, PadStatesInBothModes) {
     }
 }
 
+TEST(GamepadPage, TheIdleStreamWordOnTheDrawnScreenIsTheSameInEveryLanguage) {
+  for (UiLang lang : {UiLang::Russian, UiLang::Ukrainian, UiLang::English}) {
+    SCOPED_TRACE(static_cast<int>(lang));
+    GamepadPageFrames page;
+    page.f.app.lang = lang;
+    page.frames(2);
+    EXPECT_TRUE(page.shows("monitor"));
+  }
+}
+
 TEST(GamepadPage, LiveRowButtonsAndKindChoice) {
   GamepadPageFrames page;
   page.frames(2);

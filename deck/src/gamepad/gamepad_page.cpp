@@ -228,7 +228,8 @@ struct GamepadPage {
     };
     text(ellipsize(active_computer_name(app), 26), 0.045f * sh, p.muted, ImVec2(in.Min.x + 16, in.Min.y - 2), {0, 0});
     const bool live = app.link.pad_live;
-    text(live ? "live" : tr(lang(), "мониторинг", "monitor"), 0.04f * sh, live ? p.good : p.faint, ImVec2(in.Max.x, in.Min.y - 2), {1, 0});
+    // The stream word reads the same in every language.
+    text(live ? "live" : "monitor", 0.04f * sh, live ? p.good : p.faint, ImVec2(in.Max.x, in.Min.y - 2), {1, 0});
     text("vantilane", 0.13f * sh, p.strong, ImVec2(c.x, c.y - 0.09f * sh), {0.5f, 0.5f});
     text(pad().active_pad ? pad().active_pad->name : std::string(tr(lang(), "пад не создан", "no pad")), 0.052f * sh,
          p.accent, ImVec2(c.x, c.y + 0.045f * sh), {0.5f, 0.5f});
