@@ -13,6 +13,7 @@
 
 #include "addons/addons.hpp"
 #include "app/deck_app.hpp"
+#include "app/frame_damage.hpp"
 #include "headless_context.hpp"
 #include "pages/home.hpp"
 #include "theme/style.hpp"
@@ -82,6 +83,24 @@ void BM_HomePageFrame(benchmark::State& state) {
   for (auto _ : state) s.frame();
 }
 BENCHMARK(BM_HomePageFrame)->Unit(benchmark::kMicrosecond);
+
+// What a drawn frame adds to find the area it changed, at worst: the digest
+// of every triangle of the page, sorted, compared with the last frame's (a
+// list drawn as before is taken over whole instead).
+void BM_HomePageChangedArea(benchmark::State& state) {
+  Stage& s = stage();
+  s.frame();
+  FrameShapes last = frame_shapes(*ImGui::GetDrawData());
+  for (auto _ : state) {
+    FrameShapes now = frame_shapes(*ImGui::GetDrawData());
+    benchmark::DoNotOptimize(changed_area(last, now));
+    last = std::move(now);
+  }
+  std::size_t triangles = 0;
+  for (const auto& list : last.lists) triangles += list.shapes.size();
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_HomePageChangedArea)->Unit(benchmark::kMicrosecond);
 
 // For comparison: every manifest read and parsed in every frame.
 void BM_HomePageFrameListingEachFrame(benchmark::State& state) {

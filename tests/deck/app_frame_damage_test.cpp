@@ -57,6 +57,19 @@ TEST(FrameDamage, AMovingMarkChangesOnlyWhereItWasAndIs) {
   EXPECT_EQ(*gone, (DamageArea{199, 299, 241, 341}));
 }
 
+TEST(FrameDamage, ListsDrawnAsBeforeAreTakenOverAndStillCompared) {
+  Frames f;
+  f.ui.frame([] { mark_at(100); });
+  FrameShapes first = frame_shapes(*f.ui.draw_data());
+  const FrameShapes copy = first;
+  f.ui.frame([] { mark_at(200); });
+  // The page's list is taken over from `first`; only the mark's is new.
+  const FrameShapes moved = frame_shapes(*f.ui.draw_data(), {}, &first);
+  ASSERT_EQ(moved.lists.size(), copy.lists.size());
+  EXPECT_EQ(changed_area(first, moved), changed_area(copy, moved));
+  EXPECT_EQ(*changed_area(first, moved), (DamageArea{99, 299, 241, 341}));
+}
+
 TEST(FrameDamage, LayersThatSwapChangeWhereTheyOverlap) {
   Frames f;
   auto two = [](bool b_on_top) {
@@ -119,9 +132,13 @@ TEST(FrameDamage, DrawingIsClippedToTheArea) {
     }
   // The mark still draws inside the area; the text beyond it is cut away.
   const FrameShapes clipped = frame_shapes(dd);
-  ASSERT_FALSE(clipped.shapes.empty());
-  for (const auto& s : clipped.shapes)
-    EXPECT_TRUE(covers(DamageArea{90, 290, 150, 350}, {s.box.x0, s.box.y0}, {s.box.x1, s.box.y1}));
+  std::size_t drawn = 0;
+  for (const auto& list : clipped.lists)
+    for (const auto& s : list.shapes) {
+      ++drawn;
+      EXPECT_TRUE(covers(DamageArea{90, 290, 150, 350}, {s.box.x0, s.box.y0}, {s.box.x1, s.box.y1}));
+    }
+  EXPECT_GT(drawn, 0u);
 }
 
 }  // namespace

@@ -24,67 +24,105 @@ DamageArea unite(const DamageArea& a, const DamageArea& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-}  // namespace
 
-FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation) {
-  FrameShapes out;
-  for (int n = 0; n < dd.CmdListsCount; ++n) {
-    const ImDrawList* list = dd.CmdLists[n];
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      const ImVec4 clip = cmd.ClipRect;
-      if (clip.z <= clip.x || clip.w <= clip.y) continue;
-      // The layer, texture and clip are part of every triangle's digest: the
-      // same triangle over another layer or texture is another picture.
-      ByteDigest base;
-      base.mix(n);
-      base.mix(cmd.TextureId);
-      base.mix(generation ? generation(cmd.TextureId) : 0u);
-      base.mix(clip);
-      if (cmd.UserCallback) {
-        base.mix(cmd.UserCallback);
-        out.shapes.push_back({base.h, {clip.x, clip.y, clip.z, clip.w}});
-        continue;
+
+using Shape = FrameShapes::Shape;
+
+std::vector<Shape> list_shapes(const ImDrawList& list, const TextureGeneration& generation) {
+  std::vector<Shape> out;
+  out.reserve(static_cast<std::size_t>(list.IdxBuffer.Size / 3));
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    const ImVec4 clip = cmd.ClipRect;
+    if (clip.z <= clip.x || clip.w <= clip.y) continue;
+    // The texture and clip are part of every triangle's digest: the same
+    // triangle over another texture is another picture.
+    ByteDigest base;
+    base.mix(cmd.TextureId);
+    base.mix(generation ? generation(cmd.TextureId) : 0u);
+    base.mix(clip);
+    if (cmd.UserCallback) {
+      base.mix(cmd.UserCallback);
+      out.push_back({base.h, {clip.x, clip.y, clip.z, clip.w}});
+      continue;
+    }
+    const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+    const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+    for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3) {
+      ByteDigest d = base;
+      float x0 = clip.z, y0 = clip.w, x1 = clip.x, y1 = clip.y;
+      for (unsigned int k = 0; k < 3; ++k) {
+        const ImDrawVert& v = vtx[idx[i + k]];
+        d.mix(v);
+        x0 = std::min(x0, v.pos.x);
+        y0 = std::min(y0, v.pos.y);
+        x1 = std::max(x1, v.pos.x);
+        y1 = std::max(y1, v.pos.y);
       }
-      const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
-      const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
-      for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3) {
-        ByteDigest d = base;
-        float x0 = clip.z, y0 = clip.w, x1 = clip.x, y1 = clip.y;
-        for (unsigned int k = 0; k < 3; ++k) {
-          const ImDrawVert& v = vtx[idx[i + k]];
-          d.mix(v);
-          x0 = std::min(x0, v.pos.x);
-          y0 = std::min(y0, v.pos.y);
-          x1 = std::max(x1, v.pos.x);
-          y1 = std::max(y1, v.pos.y);
-        }
-        x0 = std::max(x0, clip.x);
-        y0 = std::max(y0, clip.y);
-        x1 = std::min(x1, clip.z);
-        y1 = std::min(y1, clip.w);
-        // A triangle wholly outside its clip draws nothing.
-        if (x1 < x0 || y1 < y0) continue;
-        out.shapes.push_back({d.h, {x0, y0, x1, y1}});
-      }
+      x0 = std::max(x0, clip.x);
+      y0 = std::max(y0, clip.y);
+      x1 = std::min(x1, clip.z);
+      y1 = std::min(y1, clip.w);
+      // A triangle wholly outside its clip draws nothing.
+      if (x1 < x0 || y1 < y0) continue;
+      out.push_back({d.h, {x0, y0, x1, y1}});
     }
   }
-  std::sort(out.shapes.begin(), out.shapes.end(),
-            [](const FrameShapes::Shape& a, const FrameShapes::Shape& b) { return a.digest < b.digest; });
+  std::sort(out.begin(), out.end(), [](const Shape& a, const Shape& b) { return a.digest < b.digest; });
+  return out;
+}
+
+}  // namespace
+
+std::uint64_t list_digest(const ImDrawList& list, const TextureGeneration& generation) {
+  ByteDigest d;
+  d.mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.size_in_bytes()));
+  d.mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.size_in_bytes()));
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    d.mix(cmd.ClipRect);
+    d.mix(cmd.TextureId);
+    d.mix(generation ? generation(cmd.TextureId) : 0u);
+    d.mix(cmd.ElemCount);
+    d.mix(cmd.IdxOffset);
+    d.mix(cmd.VtxOffset);
+    d.mix(cmd.UserCallback);
+  }
+  return d.h;
+}
+
+FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation, FrameShapes* last) {
+  FrameShapes out;
+  out.lists.resize(static_cast<std::size_t>(dd.CmdListsCount));
+  for (int n = 0; n < dd.CmdListsCount; ++n) {
+    FrameShapes::List& list = out.lists[static_cast<std::size_t>(n)];
+    list.digest = list_digest(*dd.CmdLists[n], generation);
+    if (last && static_cast<std::size_t>(n) < last->lists.size() && last->lists[n].digest == list.digest)
+      list.shapes = std::move(last->lists[n].shapes);
+    else
+      list.shapes = list_shapes(*dd.CmdLists[n], generation);
+  }
   return out;
 }
 
 std::optional<DamageArea> changed_area(const FrameShapes& before, const FrameShapes& now) {
   std::optional<DamageArea> area;
   auto add = [&area](const DamageArea& box) { area = area ? unite(*area, box) : box; };
-  auto a = before.shapes.begin(), b = now.shapes.begin();
-  while (a != before.shapes.end() || b != now.shapes.end()) {
-    if (b == now.shapes.end() || (a != before.shapes.end() && a->digest < b->digest)) {
-      add((a++)->box);
-    } else if (a == before.shapes.end() || b->digest < a->digest) {
-      add((b++)->box);
-    } else {
-      ++a;
-      ++b;
+  static const FrameShapes::List none;
+  // Lists pair up by their place in the drawing order: the same triangles
+  // in another layer may be covered or uncovered by what lies between.
+  for (std::size_t n = 0; n < std::max(before.lists.size(), now.lists.size()); ++n) {
+    const FrameShapes::List& was = n < before.lists.size() ? before.lists[n] : none;
+    const FrameShapes::List& is = n < now.lists.size() ? now.lists[n] : none;
+    if (n < before.lists.size() && n < now.lists.size() && was.digest == is.digest) continue;
+    auto a = was.shapes.begin(), b = is.shapes.begin();
+    while (a != was.shapes.end() || b != is.shapes.end()) {
+      if (b == is.shapes.end() || (a != was.shapes.end() && a->digest < b->digest)) {
+        add((a++)->box);
+      } else if (a == was.shapes.end() || b->digest < a->digest) {
+        add((b++)->box);
+      } else {
+        ++a;
+        ++b;
+      }
     }
   }
   // Smoothed edges and filtered glyphs reach into the next pixel.

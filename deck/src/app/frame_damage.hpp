@@ -32,20 +32,34 @@ struct DamageArea {
 
 // Every visible triangle of a frame, as a digest of what it draws (its
 // vertices, texture and the texture's contents, clip and layer) with the
-// pixels it can touch; sorted by digest.
+// pixels it can touch; per draw list, sorted by digest, with a digest of the
+// whole list.
 struct FrameShapes {
   struct Shape {
     std::uint64_t digest;
     DamageArea box;
   };
-  std::vector<Shape> shapes;
+  struct List {
+    std::uint64_t digest = 0;
+    std::vector<Shape> shapes;
+  };
+  std::vector<List> lists;
 };
 
 // The generation of a texture's contents: a texture filled again under the
 // same name draws a new picture with the same triangles.
 using TextureGeneration = std::function<std::uint32_t(ImTextureID)>;
 
-FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation = {});
+// A digest of a draw list's bytes as the renderer takes them: vertices,
+// indices, commands and the contents of their textures.
+std::uint64_t list_digest(const ImDrawList& list, const TextureGeneration& generation = {});
+
+// With `last`, the shapes of a list drawn the same as in `last` are moved
+// over from there instead of being worked out again; changed_area() still
+// compares `last` with the result, as lists of the same digest are not
+// looked into.
+FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation = {},
+                         FrameShapes* last = nullptr);
 
 // The area covering every shape of one frame that the other lacks, grown to
 // whole pixels; none when the two draw the same.

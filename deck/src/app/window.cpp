@@ -143,19 +143,7 @@ std::uint64_t draw_digest(const ImDrawData* dd) {
   if (!dd) return d.h;
   d.mix(dd->DisplaySize);
   d.mix(dd->FramebufferScale);
-  for (int n = 0; n < dd->CmdListsCount; ++n) {
-    const ImDrawList* list = dd->CmdLists[n];
-    d.mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.size_in_bytes()));
-    d.mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.size_in_bytes()));
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      d.mix(cmd.ClipRect);
-      d.mix(cmd.TextureId);
-      d.mix(texture_generation(cmd.TextureId));
-      d.mix(cmd.ElemCount);
-      d.mix(cmd.IdxOffset);
-      d.mix(cmd.VtxOffset);
-    }
-  }
+  for (int n = 0; n < dd->CmdListsCount; ++n) d.mix(list_digest(*dd->CmdLists[n], texture_generation));
   return d.h;
 }
 
@@ -506,7 +494,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
       // The renderer finishes the frame before this one is queued behind it.
       fence.wait();
       ImDrawData* dd = ImGui::GetDrawData();
-      FrameShapes shapes = frame_shapes(*dd, texture_generation);
+      FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes);
       bool fresh = false;
       const bool kept = kept_frame.bind(w, h, fresh);
       std::optional<DamageArea> area;
