@@ -192,7 +192,8 @@ class FrameFence {
 // The last picture, kept in an offscreen buffer and copied to the window at
 // each swap, so that a frame redraws only where it differs from the last
 // one. Without framebuffer objects every frame is drawn whole, straight to
-// the window.
+// the window. (Software GL builds a program for the copy when it is first
+// made, a good part of a second: not before the first frame.)
 class KeptFrame {
  public:
   KeptFrame()
@@ -250,6 +251,8 @@ class KeptFrame {
     blit_(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     bind_fb_(GL_FRAMEBUFFER, 0);
   }
+
+  bool made() const { return fb_ != 0; }
 
   void release() {
     if (fb_) del_fb_(1, &fb_);
@@ -440,6 +443,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   FrameFence fence;
   KeptFrame kept_frame;
   FrameShapes shown_shapes;
+  bool presented = false;
   bool running = true;
   g_close_requested = false;
   while (running) {
@@ -495,15 +499,18 @@ int run_window(const WindowOptions& options, WindowApp app) {
       fence.wait();
       ImDrawData* dd = ImGui::GetDrawData();
       FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes);
-      bool fresh = false;
-      const bool kept = kept_frame.bind(w, h, fresh);
       std::optional<DamageArea> area;
-      if (kept && !fresh && !must_present) {
+      if (presented && !must_present) {
         // Nothing visible changed: the kept picture is shown as it is.
         area = changed_area(shown_shapes, shapes).value_or(DamageArea{});
         const float whole = dd->DisplaySize.x * dd->DisplaySize.y;
-        if (area && (area->x1 - area->x0) * (area->y1 - area->y0) > kMostDamage * whole) area.reset();
+        if ((area->x1 - area->x0) * (area->y1 - area->y0) > kMostDamage * whole) area.reset();
       }
+      // The picture is kept from the first frame that changes only a part
+      // of the window on: the first frame comes sooner without it.
+      bool fresh = false;
+      const bool kept = (area || kept_frame.made()) && kept_frame.bind(w, h, fresh);
+      if (!kept || fresh) area.reset();
       glViewport(0, 0, w, h);
       if (area) {
         // Only the changed area is cleared and drawn; the rest of the kept
@@ -523,6 +530,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
       ImGui_ImplOpenGL3_RenderDrawData(dd);
       if (kept) kept_frame.show();
       shown_shapes = std::move(shapes);
+      presented = true;
       if (g_screenshot) {
         ScreenshotFn done = std::move(g_screenshot);
         g_screenshot = nullptr;
