@@ -11,12 +11,15 @@
 #     what resident memory and heap grew by while SDL brought GL up.
 # A preloaded probe (bench/startup_probe) takes the figures; nothing of the
 # program is changed. Runs in a loopback-only network namespace.
-# Usage: scripts/startup-figures.sh [build dir (build/release)] [runs (7)] [idle s (5)]
+# With a PAGE the program opens on that page (a paired computer that does
+# not answer, so that the start page is not the computers page).
+# Usage: scripts/startup-figures.sh [build dir (build/release)] [runs (7)] [idle s (5)] [page]
 set -euo pipefail
 
 BUILD="${1:-build/release}"
 RUNS="${2:-7}"
 IDLE="${3:-5}"
+PAGE="${4:-}"
 BIN="$BUILD/deck/vtl-deck"
 PROBE="$BUILD/bench/libvtl_startup_probe.so"
 [ -x "$BIN" ] || { echo "startup-figures: $BIN is missing (cmake --build $BUILD --target vtl-deck)" >&2; exit 1; }
@@ -37,10 +40,16 @@ run_once() {
   local home="$1" idle="$2" out="$1/probe.txt"
   mkdir -p "$home"
   rm -f "$out"
+  local args=(--windowed)
+  if [ -n "$PAGE" ]; then
+    printf '{"hosts": [{"id": "desk", "name": "desk", "url": "http://127.0.0.1:9"}], "last_page": "%s"}\n' \
+      "$PAGE" >"$home/deck.json"
+    args+=(--config "$home/deck.json")
+  fi
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 \
     VTL_PROBE_OUT="$out" VTL_PROBE_IDLE_S="$idle" LD_PRELOAD="$PROBE" VTL_PROBE_T0="$EPOCHREALTIME" \
-    "$BIN" --windowed >/dev/null 2>&1 </dev/null || true
+    "$BIN" "${args[@]}" >/dev/null 2>&1 </dev/null || true
   [ -s "$out" ] || { echo "startup-figures: the program ended without a first frame" >&2; exit 1; }
   cat "$out"
 }

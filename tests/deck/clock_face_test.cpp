@@ -9,6 +9,7 @@
 #include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "theme/big_text.hpp"
 #include "theme/style.hpp"
 #include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
@@ -310,6 +311,46 @@ TEST(ClockFaceDrawn, DigitalAnalogAndMinimal) {
   EXPECT_TRUE(ff.shows("09:41"));
   EXPECT_TRUE(ff.shows("sun 02.01.2025"));
   EXPECT_FALSE(ff.shows("55%"));
+}
+
+// The full-screen clock's time is drawn from glyphs rasterised at least as
+// tall as they show in window pixels, at either zoom; the frame before the
+// bake draws it from the atlas.
+TEST(ClockFaceDrawn, FullScreenTimeComesFromGlyphsBakedAtItsSize) {
+  std::tm t{};
+  t.tm_hour = 13;
+  t.tm_min = 5;
+  t.tm_sec = 30;
+  for (float zoom : {1.0f, 1.5f}) {
+    for (const char* style : {"grid", "digital", "minimal"}) {
+      SCOPED_TRACE(testing::Message() << style << " at zoom " << zoom);
+      FaceFrame ff;
+      ff.local = t;
+      ff.f.app.config.viz.enabled = false;
+      ff.rect = ImRect(ImVec2(0, 0), ImVec2(1280 / zoom, 800 / zoom));
+      ImGui::GetIO().DisplayFramebufferScale = ImVec2(zoom, zoom);
+      ClockCfg c;
+      c.style = style;
+      ClockFaceInputs in;
+      in.lang = UiLang::English;
+      ff.draw(c, in);
+      EXPECT_TRUE(ff.shows("05"));
+      // Baked between frames; the renderer's part is a texture id.
+      ASSERT_TRUE(update_big_text());
+      big_text_atlas().SetTexID(texture_id(9));
+      ff.draw(c, in);
+      // The time's glyphs are the only ones this tall (its glyphs stand
+      // too far apart for the text probe at this size).
+      std::u32string time;
+      for (const test::DrawnGlyph& g : test::drawn_glyphs(ff.ui.draw_data())) {
+        if (g.max.y - g.min.y < 40) continue;
+        time += g.cp;
+        EXPECT_GE(g.texels, (g.max.y - g.min.y) * zoom - 0.5f) << static_cast<char>(g.cp);
+      }
+      EXPECT_EQ(time, U"13:05:30");
+      forget_big_text();
+    }
+  }
 }
 
 TEST(ClockFaceDrawn, BadgesAndMediaBox) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "clock/clock_texts.hpp"
 
 namespace vtl {
@@ -64,6 +66,26 @@ TEST(ClockDateLine, PerFaceForm) {
     c.weekday = k.weekday;
     c.battery = k.battery;
     EXPECT_EQ(clock_date_line(c, t, k.lang, k.form, k.has_battery, 87), k.line) << k.line;
+  }
+}
+
+// What big clock text is baked with: exactly the characters the time and
+// date formats can produce.
+TEST(ClockGlyphs, FromTheTimeAndDateFormats) {
+  EXPECT_EQ(clock_time_glyphs(), U" 0123456789:amp");
+  struct Case {
+    UiLang lang;
+    std::u32string letters;
+  } cases[] = {
+      {UiLang::English, U"adefhimnorstuw"},
+      {UiLang::Pack, U"adefhimnorstuw"},
+      {UiLang::Russian, U"бвнпрстч"},
+      {UiLang::Ukrainian, U"бвднпрстч"},
+  };
+  for (const Case& c : cases) {
+    std::u32string want = U" %.0123456789" + c.letters + U"\u00B7";
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(clock_date_glyphs(c.lang), want) << static_cast<int>(c.lang);
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
-#include <algorithm>
 #include <utility>
+
+#include "theme/big_text.hpp"
 
 namespace vtl::test {
 namespace {
@@ -18,16 +20,24 @@ struct GlyphUv {
   char32_t cp;
   ImVec2 uv1;
   float px_per_quad_px;  // the font's size over the glyph quad's height
+  float texels;          // the glyph's height in its texture
 };
 
+// The glyphs of the context's atlas and of the big text atlas once it has
+// a texture.
 std::map<UvKey, GlyphUv> glyph_uvs() {
   std::map<UvKey, GlyphUv> out;
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  for (ImFont* font : atlas->Fonts)
-    for (const ImFontGlyph& g : font->Glyphs)
-      if (g.Visible)
-        out.emplace(UvKey{g.U0, g.V0}, GlyphUv{static_cast<char32_t>(g.Codepoint), {g.U1, g.V1},
-                                               g.Y1 > g.Y0 ? font->FontSize / (g.Y1 - g.Y0) : 0.0f});
+  const ImFontAtlas* big = &big_text_atlas();
+  for (const ImFontAtlas* atlas : {static_cast<const ImFontAtlas*>(ImGui::GetIO().Fonts), big}) {
+    if (atlas == big && !atlas->TexID) continue;
+    for (const ImFont* font : atlas->Fonts)
+      for (const ImFontGlyph& g : font->Glyphs)
+        if (g.Visible)
+          out.emplace(UvKey{g.U0, g.V0},
+                      GlyphUv{static_cast<char32_t>(g.Codepoint), {g.U1, g.V1},
+                              g.Y1 > g.Y0 ? font->FontSize / (g.Y1 - g.Y0) : 0.0f,
+                              (g.V1 - g.V0) * static_cast<float>(atlas->TexHeight)});
+  }
   return out;
 }
 
@@ -57,7 +67,7 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
       const ImVec2 uv1 = it->second.uv1;
       if (v[i + 2].uv.x != uv1.x || v[i + 2].uv.y != uv1.y || v[i + 1].uv.x != uv1.x) continue;
       out.push_back({it->second.cp, v[i].pos, v[i + 2].pos, v[i].col,
-                     (v[i + 2].pos.y - v[i].pos.y) * it->second.px_per_quad_px});
+                     (v[i + 2].pos.y - v[i].pos.y) * it->second.px_per_quad_px, it->second.texels});
       i += 3;
     }
   }

@@ -15,6 +15,7 @@ struct DrawnGlyph {
   ImVec2 min, max;
   ImU32 col = 0;  // the quad's vertex colour
   float px = 0;   // the text size it was drawn at
+  float texels = 0;  // the glyph's height in its texture
 };
 
 // Every glyph quad of the draw data, in drawing order.

@@ -3,6 +3,7 @@
 #include "app/frame_damage.hpp"
 #include "app/frame_pace.hpp"
 #include "app/input_queue.hpp"
+#include "theme/big_text.hpp"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -63,6 +64,7 @@ float apply_zoom(std::size_t& scaled_events) {
 
 ScreenshotFn g_screenshot;
 GLuint g_font_texture = 0;
+GLuint g_big_text_texture = 0;
 // How often each texture was filled again under its name: the same triangles
 // over it then draw a new picture.
 std::unordered_map<GLuint, std::uint32_t> g_texture_generation;
@@ -73,12 +75,11 @@ std::uint32_t texture_generation(ImTextureID id) {
 }
 bool g_font_swizzle = false;
 
-// The atlas goes up as one channel that reads as white with the atlas in
+// An atlas goes up as one channel that reads as white with the atlas in
 // alpha (what the toolkit's RGBA copy would hold, at a quarter of the size
 // and without making that copy), where the context can swizzle; then the
 // CPU copies are dropped. A rebake makes new ones, uploaded here again.
-void upload_font_atlas() {
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+void upload_atlas(ImFontAtlas* atlas, GLuint& texture) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   if (g_font_swizzle)
@@ -87,8 +88,8 @@ void upload_font_atlas() {
     atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  if (!g_font_texture) glGenTextures(1, &g_font_texture);
-  glBindTexture(GL_TEXTURE_2D, g_font_texture);
+  if (!texture) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -101,8 +102,26 @@ void upload_font_atlas() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_font_texture)));
+  ++g_texture_generation[texture];
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
   atlas->ClearTexData();
+}
+
+void upload_font_atlas() { upload_atlas(ImGui::GetIO().Fonts, g_font_texture); }
+
+void free_texture(GLuint& texture) {
+  g_texture_generation.erase(texture);
+  if (texture) glDeleteTextures(1, &texture);
+  texture = 0;
+}
+
+// The big text atlas after a bake, or its texture freed when it holds none.
+void upload_big_text() {
+  ImFontAtlas& atlas = big_text_atlas();
+  if (atlas.Fonts.empty() || !atlas.TexPixelsAlpha8)
+    free_texture(g_big_text_texture);
+  else
+    upload_atlas(&atlas, g_big_text_texture);
 }
 
 // Texture swizzles came with GL 3.3.
@@ -427,6 +446,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   g_font_swizzle = gl_can_swizzle();
   g_zoom = 1.0f;
+  forget_big_text();
   if (app.start) app.start(ctx);
   upload_font_atlas();
 
@@ -483,6 +503,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
       upload_font_atlas();
       must_present = true;
     }
+    if (update_big_text()) upload_big_text();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     const int asked = run_zoomed_frame(app, scaled_events);
@@ -554,8 +575,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
   g_sdl_ready = false;
   g_window = nullptr;
   g_screenshot = nullptr;
-  glDeleteTextures(1, &g_font_texture);
-  g_font_texture = 0;
+  free_texture(g_font_texture);
+  // A later window's context does not have the big text texture.
+  forget_big_text();
+  free_texture(g_big_text_texture);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

@@ -10,6 +10,7 @@
 #include "app/transition.hpp"
 #include "clock/clock_colours.hpp"
 #include "viz/viz_painter.hpp"
+#include "theme/big_text.hpp"
 #include "theme/style.hpp"
 #include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
@@ -40,11 +41,23 @@ float fitted_size(const std::string& text, FontFamily family, float start, float
   return fit_text_size([&](float size) { return text_width(text, size, family); }, start, max_width);
 }
 
-// Draws with the named point of the text box at (x, y).
+// Draws with the named point of the text box at (x, y). Text above the
+// atlas's largest size comes from a font baked at its size for `glyphs`
+// (the text's own characters when none are given), once that is ready.
+void draw_face_text(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2 anchor, std::u32string_view glyphs = {}) {
+  const float size = t.size.value_or(0.0f);
+  if (needs_big_text(t.family, size)) {
+    const std::u32string own = glyphs.empty() ? glyph_set(t.text) : std::u32string();
+    const ImFont* big = big_text_font(t.family, size, glyphs.empty() ? std::u32string_view(own) : glyphs);
+    if (big && draw_styled_text_in(dl, t, big, pos, anchor)) return;
+  }
+  draw_styled_text_at(dl, t, pos, anchor);
+}
+
 void text_at(ImDrawList* dl, const std::string& text, float size, Colour colour, FontFamily family, ImVec2 pos,
-             ImVec2 anchor) {
+             ImVec2 anchor, std::u32string_view glyphs = {}) {
   if (text.empty()) return;
-  draw_styled_text_at(dl, face_text(text, size, colour, family), pos, anchor);
+  draw_face_text(dl, face_text(text, size, colour, family), pos, anchor, glyphs);
 }
 
 void fill(ImDrawList* dl, ImVec2 a, ImVec2 b, Colour c) { dl->AddRectFilled(a, b, im_colour(c)); }
@@ -89,7 +102,7 @@ void draw_grid_face(ImDrawList* dl, const ImRect& r, const Palette& p, const Clo
   const float size = fitted_size(time, family, 0.44f * H * font_factor(clock), W - 52.0f);
   const Aligned a = align_by_position(clock.position, r, 26.0f);
   const float y = C.y - 0.04f * H;
-  text_at(dl, time, size, p.strong, family, ImVec2(a.x, y), ImVec2(a.ax, 0.5f));
+  text_at(dl, time, size, p.strong, family, ImVec2(a.x, y), ImVec2(a.ax, 0.5f), clock_time_glyphs());
 
   const float bar = accent_bar_length(text_width(time, size, family), W);
   const float bar_left = a.x - bar * a.ax;
@@ -100,7 +113,7 @@ void draw_grid_face(ImDrawList* dl, const ImRect& r, const Palette& p, const Clo
 
   const std::string date = clock_date_line(clock, now, in.lang, DateForm::Full, in.has_battery, in.battery_level);
   text_at(dl, date, std::clamp(0.036f * H, 11.0f, 18.0f), p.muted, FontFamily::Monospace,
-          ImVec2(a.x, y + 0.58f * size), ImVec2(a.ax, 0.5f));
+          ImVec2(a.x, y + 0.58f * size), ImVec2(a.ax, 0.5f), clock_date_glyphs(in.lang));
   text_at(dl, trimmed_caption(clock), std::clamp(0.032f * H, 10.0f, 16.0f), p.faint, FontFamily::Proportional,
           ImVec2(a.x, y + 0.72f * size), ImVec2(a.ax, 0.5f));
   fill(dl, ImVec2(r.Min.x, r.Max.y - 2), ImVec2(r.Min.x + W * static_cast<float>(now.second) / 60.0f, r.Max.y),
@@ -124,10 +137,10 @@ void draw_digital_face(ImDrawList* dl, const ImRect& r, const Palette& p, const 
   const float fs = font_factor(clock);
   const float size = fitted_size(time, family, 0.24f * H * fs, W - 48.0f);
   const Aligned a = align_by_position(clock.position, r, 24.0f);
-  text_at(dl, time, size, p.strong, family, ImVec2(a.x, C.y - 0.04f * H), ImVec2(a.ax, 0.5f));
+  text_at(dl, time, size, p.strong, family, ImVec2(a.x, C.y - 0.04f * H), ImVec2(a.ax, 0.5f), clock_time_glyphs());
   const std::string date = clock_date_line(clock, now, in.lang, DateForm::Full, in.has_battery, in.battery_level);
   text_at(dl, date, 0.038f * H * std::min(fs, 1.4f), p.muted, FontFamily::Proportional, ImVec2(a.x, C.y + 0.16f * H),
-          ImVec2(a.ax, 0.5f));
+          ImVec2(a.ax, 0.5f), clock_date_glyphs(in.lang));
   text_at(dl, trimmed_caption(clock), 0.036f * H, fc.accent, FontFamily::Proportional, ImVec2(C.x, r.Max.y - 30),
           ImVec2(0.5f, 0.5f));
   fill(dl, ImVec2(r.Min.x, r.Max.y - 3), ImVec2(r.Min.x + W * static_cast<float>(now.second) / 60.0f, r.Max.y),
@@ -170,7 +183,8 @@ void draw_analog_face(ImDrawList* dl, const ImRect& r, const Palette& p, const C
   if (clock.seconds) hand(static_cast<float>(now.second) / 60.0f, 0.88f, 2, fc.accent);
   dl->AddCircleFilled(C, 5, im_colour(fc.accent));
   const std::string date = clock_date_line(clock, now, in.lang, DateForm::Short, in.has_battery, in.battery_level);
-  text_at(dl, date, 0.1f * R, p.muted, FontFamily::Monospace, ImVec2(C.x, C.y + 0.45f * R), ImVec2(0.5f, 0.5f));
+  text_at(dl, date, 0.1f * R, p.muted, FontFamily::Monospace, ImVec2(C.x, C.y + 0.45f * R), ImVec2(0.5f, 0.5f),
+          clock_date_glyphs(in.lang));
   text_at(dl, trimmed_caption(clock), 0.04f * H, p.faint, FontFamily::Proportional, ImVec2(C.x, r.Max.y - 24),
           ImVec2(0.5f, 0.5f));
 }
@@ -184,9 +198,10 @@ void draw_minimal_face(ImDrawList* dl, const ImRect& r, const Palette& p, const 
   const FontFamily family = clock.font == "mono" ? FontFamily::Monospace : FontFamily::Proportional;
   const float size = fitted_size(time, family, 0.34f * H * font_factor(clock), W - 48.0f);
   const Aligned a = align_by_position(clock.position, r, 24.0f);
-  text_at(dl, time, size, p.strong, family, ImVec2(a.x, C.y), ImVec2(a.ax, 0.5f));
+  text_at(dl, time, size, p.strong, family, ImVec2(a.x, C.y), ImVec2(a.ax, 0.5f), clock_time_glyphs());
   const std::string date = clock_date_line(clock, now, in.lang, DateForm::NoBattery, false, 0);
-  text_at(dl, date, 0.04f * H, fc.accent, FontFamily::Proportional, ImVec2(C.x, C.y + 0.24f * H), ImVec2(0.5f, 0.5f));
+  text_at(dl, date, 0.04f * H, fc.accent, FontFamily::Proportional, ImVec2(C.x, C.y + 0.24f * H), ImVec2(0.5f, 0.5f),
+          clock_date_glyphs(in.lang));
   text_at(dl, trimmed_caption(clock), 0.035f * H, p.faint, FontFamily::Proportional, ImVec2(C.x, C.y + 0.32f * H),
           ImVec2(0.5f, 0.5f));
 }
@@ -205,8 +220,8 @@ void draw_media_box(ImDrawList* dl, const ImRect& r, const Palette& p, const Clo
       dl->AddImage(*in.cover_texture, sq.Min, sq.Max, ImVec2(0, 0), ImVec2(1, 1), im_colour(at_strength(kWhite, o)));
     } else {
       fill(dl, sq.Min, sq.Max, at_strength(p.well, o));
-      draw_styled_text_at(dl, glyph_text(glyph_utf8(0xE019), at_strength(p.faint, o), 0.3f * S), sq.GetCenter(),
-                          ImVec2(0.5f, 0.5f));
+      draw_face_text(dl, glyph_text(glyph_utf8(0xE019), at_strength(p.faint, o), 0.3f * S), sq.GetCenter(),
+                     ImVec2(0.5f, 0.5f));
     }
     dl->AddRect(sq.Min + ImVec2(0.5f, 0.5f), sq.Max - ImVec2(0.5f, 0.5f), im_colour(at_strength(p.line_strong, o)), 0,
                 0, 1.0f);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "clock/clock_colours.hpp"
+#include "theme/big_text.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 
@@ -46,8 +47,14 @@ std::string_view weekday_short_name(UiLang lang, std::uint32_t weekday) {
 
 std::string clock_time_text(const ClockTime& t, bool seconds, bool h24) {
   const std::uint32_t hour = h24 ? t.hour : (t.hour % 12 == 0 ? 12 : t.hour % 12);
-  std::string text = two_digits(hour) + ":" + two_digits(t.minute);
-  if (seconds) text += ":" + two_digits(t.second);
+  // Appended piece by piece: GCC 12 warns wrongly about chained + here.
+  std::string text = two_digits(hour);
+  text += ':';
+  text += two_digits(t.minute);
+  if (seconds) {
+    text += ':';
+    text += two_digits(t.second);
+  }
   if (!h24) text += t.hour < 12 ? " am" : " pm";
   return text;
 }
@@ -60,14 +67,50 @@ std::string clock_date_line(const ClockCfg& clock, const ClockTime& t, UiLang la
       line += weekday_short_name(lang, t.weekday);
       line += ' ';
     }
-    line += two_digits(t.day) + "." + two_digits(t.month);
-    if (form != DateForm::Short) line += "." + std::to_string(t.year);
+    line += two_digits(t.day);
+    line += '.';
+    line += two_digits(t.month);
+    if (form != DateForm::Short) {
+      line += '.';
+      line += std::to_string(t.year);
+    }
   }
   if (form != DateForm::NoBattery && clock.battery && has_battery) {
     if (!line.empty()) line += form == DateForm::Short ? " " : " · ";
     line += std::to_string(battery_level) + "%";
   }
   return line;
+}
+
+const std::u32string& clock_time_glyphs() {
+  static const std::u32string glyphs = [] {
+    std::string all;
+    for (std::uint32_t h = 0; h < 24; ++h)
+      for (std::uint32_t m = 0; m < 60; ++m)
+        for (bool seconds : {false, true})
+          for (bool h24 : {false, true}) all += clock_time_text(ClockTime{h, m, m}, seconds, h24);
+    return glyph_set(all);
+  }();
+  return glyphs;
+}
+
+const std::u32string& clock_date_glyphs(UiLang lang) {
+  static std::array<std::u32string, 4> by_lang;
+  std::u32string& glyphs = by_lang[std::min<std::size_t>(static_cast<std::size_t>(lang), by_lang.size() - 1)];
+  if (!glyphs.empty()) return glyphs;
+  ClockCfg every;
+  every.date = every.weekday = every.battery = true;
+  std::string all;
+  // Every weekday; every digit in each place of the day, month, year and
+  // battery level.
+  for (std::uint32_t weekday = 0; weekday < 7; ++weekday)
+    for (std::uint32_t v = 0; v < 100; ++v)
+      for (DateForm form : {DateForm::Full, DateForm::Short, DateForm::NoBattery}) {
+        const ClockTime t{0, 0, 0, weekday, v % 32, v % 13, 1970 + v};
+        all += clock_date_line(every, t, lang, form, true, static_cast<std::uint8_t>(v));
+      }
+  glyphs = glyph_set(all);
+  return glyphs;
 }
 
 float fit_text_size(const std::function<float(float size)>& width_at, float start, float max_width) {

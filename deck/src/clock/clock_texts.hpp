@@ -51,6 +51,13 @@ enum class DateForm {
 std::string clock_date_line(const ClockCfg& clock, const ClockTime& t, UiLang lang, DateForm form, bool has_battery,
                             std::uint8_t battery_level);
 
+// Every character a time text can hold (either hour mode, with or without
+// seconds), and every character a date line can hold in `lang` (weekday
+// names, digits, separators, battery level): what big clock text is baked
+// with. Ascending, each once.
+const std::u32string& clock_time_glyphs();
+const std::u32string& clock_date_glyphs(UiLang lang);
+
 // The size, from max(start, 10), at which width_at(size) fits max_width:
 // shrinks by the overshoot (× 0.98) down to 10, at most 16 measurements.
 float fit_text_size(const std::function<float(float size)>& width_at, float start, float max_width);

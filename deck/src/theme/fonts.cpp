@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,15 +48,7 @@ constexpr ImWchar kEmojiRanges[] = {0x2600, 0x27BF, 0x1F300, 0x1F64F, 0x1F680, 0
 constexpr float kLargeSize = 34.0f;
 
 const std::vector<ImWchar>& icon_ranges() {
-  static const std::vector<ImWchar> ranges = [] {
-    std::vector<ImWchar> r;
-    for (char32_t cp : kIconList) {
-      r.push_back(static_cast<ImWchar>(cp));
-      r.push_back(static_cast<ImWchar>(cp));
-    }
-    r.push_back(0);
-    return r;
-  }();
+  static const std::vector<ImWchar> ranges = glyph_ranges(kIconList);
   return ranges;
 }
 
@@ -133,35 +126,9 @@ void share_toolkit_font(ImFontConfig& cfg) {
 
 ImFont* bake_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
                     const FontRaster& raster) {
-  ImFont* font = nullptr;
-  for (const std::string& key : defs.family(family)) {
-    const FontData* data = defs.find(key);
-    const ImWchar* ranges = ranges_for(family, key, size, raster.text_scale);
-    if (!data || !ranges) continue;
-    ImFontConfig cfg;
-    cfg.MergeMode = font != nullptr;
-    cfg.RasterizerDensity = raster.zoom;
-    cfg.OversampleH = 1;
-    cfg.OversampleV = 1;
-    cfg.SizePixels = size;
-    cfg.GlyphRanges = ranges;
-    std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1fpx", key.c_str(), size);
-    ImFont* f;
-    if (key == kToolkitDefaultFontKey) {
-      f = atlas->AddFontDefault(&cfg);
-      share_toolkit_font(atlas->ConfigData.back());
-    } else {
-      // Handed over as owned so that the atlas takes the bytes without a
-      // copy of its own (one per size), then marked as not its own: they
-      // outlive it in the font set.
-      cfg.FontDataOwnedByAtlas = true;
-      f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(data->bytes.data()),
-                                      static_cast<int>(data->bytes.size()), size, &cfg, ranges);
-      atlas->ConfigData.back().FontDataOwnedByAtlas = false;
-    }
-    if (!font) font = f;
-  }
-  return font;
+  return add_family_font(atlas, defs, family, size, raster.zoom, [&](std::string_view key) {
+    return ranges_for(family, key, size, raster.text_scale);
+  });
 }
 
 Sha256Digest font_digest(FontSet& set, const void* data, int size) {
@@ -227,6 +194,49 @@ bool same_bake(const FontRaster& a, const FontRaster& b) {
 }
 
 }  // namespace
+
+ImFont* add_family_font(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
+                        float density, const std::function<const ImWchar*(std::string_view key)>& ranges_of) {
+  ImFont* font = nullptr;
+  for (const std::string& key : defs.family(family)) {
+    const FontData* data = defs.find(key);
+    const ImWchar* ranges = ranges_of(key);
+    if (!data || !ranges) continue;
+    ImFontConfig cfg;
+    cfg.MergeMode = font != nullptr;
+    cfg.RasterizerDensity = density;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.SizePixels = size;
+    cfg.GlyphRanges = ranges;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1fpx", key.c_str(), size);
+    ImFont* f;
+    if (key == kToolkitDefaultFontKey) {
+      f = atlas->AddFontDefault(&cfg);
+      share_toolkit_font(atlas->ConfigData.back());
+    } else {
+      // Handed over as owned so that the atlas takes the bytes without a
+      // copy of its own (one per size), then marked as not its own: they
+      // outlive it in the font set.
+      cfg.FontDataOwnedByAtlas = true;
+      f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(data->bytes.data()),
+                                      static_cast<int>(data->bytes.size()), size, &cfg, ranges);
+      atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+    }
+    if (!font) font = f;
+  }
+  return font;
+}
+
+std::vector<ImWchar> glyph_ranges(std::span<const char32_t> glyphs) {
+  std::vector<ImWchar> r;
+  for (char32_t cp : glyphs) {
+    r.push_back(static_cast<ImWchar>(cp));
+    r.push_back(static_cast<ImWchar>(cp));
+  }
+  r.push_back(0);
+  return r;
+}
 
 const FontData* FontDefinitions::find(std::string_view key) const {
   for (const FontData& f : fonts)
@@ -373,6 +383,19 @@ SizedFont font_for(FontFamily family, float size) {
   for (const BakedFont& b : list)
     if (b.size >= size - 0.01f) return {b.font, size};
   return {list.back().font, size};
+}
+
+const FontDefinitions* installed_font_definitions() {
+  if (!ImGui::GetCurrentContext()) return nullptr;
+  const FontSet* set = set_of(ImGui::GetIO().Fonts);
+  return set ? &set->defs : nullptr;
+}
+
+float largest_baked_size(FontFamily family) {
+  if (!ImGui::GetCurrentContext()) return 0.0f;
+  const FontSet* set = set_of(ImGui::GetIO().Fonts);
+  if (!set || set->baked[static_cast<size_t>(family)].empty()) return 0.0f;
+  return set->baked[static_cast<size_t>(family)].back().size;
 }
 
 ImFont* font_with_glyph(FontFamily family, float size, char32_t c) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,24 @@ struct SizedFont {
   float size = 0.0f;
 };
 SizedFont font_for(FontFamily family, float size);
+
+// The font definitions the current context's atlas was baked from; null
+// without installed fonts.
+const FontDefinitions* installed_font_definitions();
+// The largest size baked for `family` in the current context's atlas (0
+// without installed fonts): text above it is drawn scaled up.
+float largest_baked_size(FontFamily family);
+
+// Glyph ranges of exactly these code points (a pair of equal bounds each,
+// closed by 0).
+std::vector<ImWchar> glyph_ranges(std::span<const char32_t> glyphs);
+
+// Adds `family` at `size` px, rasterised at `density` pixels per px, to an
+// atlas that is not built yet: every font of the family in order, each with
+// the ranges `ranges_of` gives its key (none: left out), merged so that a
+// glyph the first lacks comes from the next. The family's font, or null.
+ImFont* add_family_font(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
+                        float density, const std::function<const ImWchar*(std::string_view key)>& ranges_of);
 
 // A baked font of `family` that has a glyph for `c`, nearest to `size`
 // (larger sizes first); null when none has it.

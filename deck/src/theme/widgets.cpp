@@ -77,11 +77,10 @@ GlyphRun glyph_for(const SizedFont& sf, FontFamily family, char32_t cp) {
   return {sf.font, sf.font->FallbackGlyph, sf.size / sf.font->FontSize};
 }
 
-// Walks the glyphs of one line; `draw` gets each glyph and its pen x.
-template <class Fn>
-float walk_glyphs(std::string_view text, FontFamily family, float size, float spacing, Fn&& draw) {
-  SizedFont sf = font_for(family, size);
-  if (!sf.font) return 0.0f;
+// Walks the glyphs of one line, each from `lookup`; `draw` gets each glyph
+// and its pen x.
+template <class Lookup, class Fn>
+float walk_line(std::string_view text, float spacing, Lookup&& lookup, Fn&& draw) {
   float x = 0.0f;
   bool first = true;
   const char* s = text.data();
@@ -92,12 +91,29 @@ float walk_glyphs(std::string_view text, FontFamily family, float size, float sp
     if (c == '\n' || c == '\r') continue;
     if (!first) x += spacing;
     first = false;
-    GlyphRun run = glyph_for(sf, family, c);
+    GlyphRun run = lookup(static_cast<char32_t>(c));
     if (!run.glyph) continue;
     draw(run, x);
     x += run.glyph->AdvanceX * run.scale;
   }
   return x;
+}
+
+// The same with the glyphs of the family's atlas fonts.
+template <class Fn>
+float walk_glyphs(std::string_view text, FontFamily family, float size, float spacing, Fn&& draw) {
+  SizedFont sf = font_for(family, size);
+  if (!sf.font) return 0.0f;
+  return walk_line(text, spacing, [&](char32_t c) { return glyph_for(sf, family, c); }, draw);
+}
+
+void put_glyph(ImDrawList* dl, const GlyphRun& r, ImVec2 origin, float x, ImU32 col) {
+  if (!r.glyph->Visible) return;
+  const ImFontGlyph* g = r.glyph;
+  dl->PrimReserve(6, 4);
+  dl->PrimRectUV(ImVec2(origin.x + x + g->X0 * r.scale, origin.y + g->Y0 * r.scale),
+                 ImVec2(origin.x + x + g->X1 * r.scale, origin.y + g->Y1 * r.scale), ImVec2(g->U0, g->V0),
+                 ImVec2(g->U1, g->V1), col);
 }
 
 float text_size_of(const StyledText& t) { return t.size ? *t.size : kit::body_text_size(); }
@@ -107,15 +123,9 @@ float line_width(const StyledText& t, std::string_view line) {
 }
 
 void draw_line(ImDrawList* dl, const StyledText& t, std::string_view line, ImVec2 pos, ImU32 col) {
-  float x0 = std::trunc(pos.x), y0 = std::trunc(pos.y);
-  walk_glyphs(line, t.family, text_size_of(t), t.letter_spacing, [&](const GlyphRun& r, float x) {
-    if (!r.glyph->Visible) return;
-    const ImFontGlyph* g = r.glyph;
-    dl->PrimReserve(6, 4);
-    dl->PrimRectUV(ImVec2(x0 + x + g->X0 * r.scale, y0 + g->Y0 * r.scale),
-                   ImVec2(x0 + x + g->X1 * r.scale, y0 + g->Y1 * r.scale), ImVec2(g->U0, g->V0),
-                   ImVec2(g->U1, g->V1), col);
-  });
+  const ImVec2 origin(std::trunc(pos.x), std::trunc(pos.y));
+  walk_glyphs(line, t.family, text_size_of(t), t.letter_spacing,
+              [&](const GlyphRun& r, float x) { put_glyph(dl, r, origin, x, col); });
 }
 
 ImU32 text_colour(const StyledText& t) { return t.colour ? im_colour(*t.colour) : ImGui::GetColorU32(ImGuiCol_Text); }
@@ -174,6 +184,31 @@ std::vector<std::string_view> wrap_styled_text(const StyledText& t, float width)
 void draw_styled_text_at(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2 anchor) {
   ImVec2 sz = styled_text_size(t);
   draw_styled_text(dl, t, ImVec2(pos.x - sz.x * anchor.x, pos.y - sz.y * anchor.y));
+}
+
+bool draw_styled_text_in(ImDrawList* dl, const StyledText& t, const ImFont* font, ImVec2 pos, ImVec2 anchor) {
+  // One texture for the whole text: a glyph the font lacks is not borrowed
+  // from the atlas.
+  const char* s = t.text.data();
+  const char* end = s + t.text.size();
+  while (s < end) {
+    unsigned int c = 0;
+    s += ImTextCharFromUtf8(&c, s, end);
+    if (c != '\n' && c != '\r' && !font->FindGlyphNoFallback(static_cast<ImWchar>(c))) return false;
+  }
+  const ImU32 col = text_colour(t);
+  if ((col & IM_COL32_A_MASK) == 0) return true;
+  // Placed by the atlas's measure, as the caller laid the text out.
+  const ImVec2 sz = styled_text_size(t);
+  const ImVec2 origin(std::trunc(pos.x - sz.x * anchor.x), std::trunc(pos.y - sz.y * anchor.y));
+  const float scale = text_size_of(t) / font->FontSize;
+  dl->PushTextureID(font->ContainerAtlas->TexID);
+  walk_line(
+      t.text, t.letter_spacing,
+      [&](char32_t c) { return GlyphRun{font, font->FindGlyphNoFallback(static_cast<ImWchar>(c)), scale}; },
+      [&](const GlyphRun& r, float x) { put_glyph(dl, r, origin, x, col); });
+  dl->PopTextureID();
+  return true;
 }
 
 StyledText sized_text(std::string text, float size, Colour colour) {

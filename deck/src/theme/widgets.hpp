@@ -105,6 +105,10 @@ void draw_styled_text(ImDrawList* dl, const StyledText& t, ImVec2 pos);
 std::vector<std::string_view> wrap_styled_text(const StyledText& t, float width);
 // Draws with the anchor (0..1 on each axis of the text box) placed at `pos`.
 void draw_styled_text_at(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2 anchor);
+// The same with every glyph from `font` (a font of another atlas, drawn with
+// that atlas's texture) where it has them all; false, drawing nothing, when
+// it lacks one. Placed by the text's size in its own family.
+bool draw_styled_text_in(ImDrawList* dl, const StyledText& t, const ImFont* font, ImVec2 pos, ImVec2 anchor);
 
 // ---- labels ------------------------------------------------------------------
 
