@@ -95,5 +95,16 @@ TEST(FramePace, WaitsAreWholeMillisecondsRoundedUp) {
   EXPECT_EQ(ms_until(t + 350ms, t), 350);
 }
 
+TEST(FramePace, BackgroundResultsWakeTheLoopOnlyWhileSomeoneIsUsingIt) {
+  const Instant input = test::ManualClock().now();
+  struct Case {
+    Clock::duration since_input;
+    bool wakes;
+  } cases[] = {{0ms, true}, {1999ms, true}, {2s, false}, {10s, false}, {-5ms, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(result_wakes_at_once(input, input + c.since_input), c.wakes)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(c.since_input).count() << " ms";
+}
+
 }  // namespace
 }  // namespace vtl

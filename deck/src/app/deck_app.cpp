@@ -204,7 +204,7 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   reload_lang_packs();
   app->lang = lang_from_setting(app->config.lang);
   app->applied_zoom = 0;
-  app->job_rx.set_on_send(wake_ui);
+  app->job_rx.set_on_send(wake_ui_for_result);
   app->jobs = make_thread_jobs(app->job_tx);
   app->services.play_cue(app->config, SoundCue::Startup);
   return app;

@@ -19,6 +19,11 @@ void frame_asked(FramePace& pace, Instant end, int asked_ms) {
   pace.wanted = end + std::chrono::milliseconds(std::max(asked_ms, 0));
 }
 
+bool result_wakes_at_once(Instant last_input, Instant now) {
+  // Input stamped after `now` was read on another thread is input just now.
+  return now < last_input || now - last_input < std::chrono::seconds(2);
+}
+
 int ms_until(Instant due, Instant now) {
   if (due <= now) return 0;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();

@@ -28,6 +28,13 @@ Instant next_frame_at(const FramePace& pace, bool soon);
 // The frame's own delay: `asked_ms` after `end` (0 or less: the next refresh).
 void frame_asked(FramePace& pace, Instant end, int asked_ms);
 
+// Whether a background result wakes the frame loop at once. Within 2 s of
+// the last input a person waits for the answer to what they did; otherwise
+// the result is taken at the next frame the pace asks for (350 ms at most
+// on an idle desktop), so polls of a computer that does not answer leave an
+// idle page idle.
+bool result_wakes_at_once(Instant last_input, Instant now);
+
 // Whole milliseconds to wait from `now` until `due`, rounded up so a wait
 // never ends early; 0 when due.
 int ms_until(Instant due, Instant now);

@@ -38,6 +38,9 @@ namespace {
 
 std::atomic<bool> g_sdl_ready{false};
 std::atomic<Uint32> g_wake_event{0};
+// When the window last got input (its opening counts), for
+// wake_ui_for_result.
+std::atomic<Instant::rep> g_last_input{0};
 int g_repaint_ms = INT_MAX;
 bool g_close_requested = false;
 SDL_Window* g_window = nullptr;
@@ -327,6 +330,11 @@ void wake_ui() {
   SDL_PushEvent(&ev);
 }
 
+void wake_ui_for_result() {
+  const Instant last{Instant::duration(g_last_input.load(std::memory_order_relaxed))};
+  if (result_wakes_at_once(last, Clock::now())) wake_ui();
+}
+
 void request_repaint_after(int ms) { g_repaint_ms = std::min(g_repaint_ms, std::max(ms, 0)); }
 
 void request_close() { g_close_requested = true; }
@@ -398,7 +406,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
     setenv(name, options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     return 1;
   }
@@ -458,6 +466,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   int eager_frames = 2;
   bool soon = true;
   const Instant opened = Clock::now();
+  g_last_input.store(opened.time_since_epoch().count(), std::memory_order_relaxed);
   // The first frame comes at once.
   FramePace pace{display_period(window), opened - display_period(window), opened};
   FrameFence fence;
@@ -487,7 +496,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
             ev.window.windowID == SDL_GetWindowID(window))
           running = false;
-        if (ev.type != g_wake_event.load()) eager_frames = 2;
+        if (ev.type != g_wake_event.load()) {
+          eager_frames = 2;
+          g_last_input.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        }
         if (ev.type == SDL_WINDOWEVENT) {
           must_present = true;
           pace.period = display_period(window);

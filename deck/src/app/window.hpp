@@ -68,6 +68,9 @@ int run_window(const WindowOptions& options, const FrameFn& frame);
 
 // From any thread: the UI loop stops waiting and draws a frame.
 void wake_ui();
+// From any thread: the UI loop wakes for a background result when a person
+// used the window lately (result_wakes_at_once).
+void wake_ui_for_result();
 // From the UI thread: the next frame comes at the latest after `ms`.
 void request_repaint_after(int ms);
 // From the UI thread: the window closes after this frame.
