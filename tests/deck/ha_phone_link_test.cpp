@@ -284,12 +284,18 @@ class PhoneLinkCaps : public PhoneLink {
   // True when the server closed `fd` without a reply within `limit`.
   static bool closed_silently(int fd, std::chrono::milliseconds limit) { return read_until_close(fd, limit).empty(); }
   std::string get() const { return "GET " + session->path() + " HTTP/1.1\r\n\r\n"; }
+  // Until the page thread holds `n` connections, so that the ones made so
+  // far are older than the next.
+  void until_open(std::size_t n) const {
+    for (int i = 0; i < 2000 && session->open_connections() != n; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(session->open_connections(), n);
+  }
 };
 
 TEST_F(PhoneLinkCaps, OneAddressGetsItsShareAndTheOldestMakesRoom) {
   const int a1 = connect_loopback(session->port(), "127.0.0.2");
   const int a2 = connect_loopback(session->port(), "127.0.0.2");
-  std::this_thread::sleep_for(50ms);
+  until_open(2);
   const int a3 = connect_loopback(session->port(), "127.0.0.2");
   ASSERT_GE(a3, 0);
   pollfd p{a3, POLLIN, 0};
@@ -299,7 +305,7 @@ TEST_F(PhoneLinkCaps, OneAddressGetsItsShareAndTheOldestMakesRoom) {
 
   const int b1 = connect_loopback(session->port(), "127.0.0.3");
   const int b2 = connect_loopback(session->port(), "127.0.0.3");
-  std::this_thread::sleep_for(50ms);
+  until_open(4);
   // All four places are taken by idle clients; the phone still gets in.
   EXPECT_EQ(status_line(raw_exchange(session->port(), get())), "HTTP/1.1 200 OK");
   p = pollfd{a1, POLLIN, 0};

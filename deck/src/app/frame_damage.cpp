@@ -89,16 +89,18 @@ std::uint64_t list_digest(const ImDrawList& list, const TextureGeneration& gener
   return d.h;
 }
 
-FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation, FrameShapes* last) {
+FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation, FrameShapes* last,
+                         const std::vector<std::uint64_t>* digests) {
   FrameShapes out;
   out.lists.resize(static_cast<std::size_t>(dd.CmdListsCount));
-  for (int n = 0; n < dd.CmdListsCount; ++n) {
-    FrameShapes::List& list = out.lists[static_cast<std::size_t>(n)];
-    list.digest = list_digest(*dd.CmdLists[n], generation);
-    if (last && static_cast<std::size_t>(n) < last->lists.size() && last->lists[n].digest == list.digest)
-      list.shapes = std::move(last->lists[n].shapes);
+  for (std::size_t i = 0; i < out.lists.size(); ++i) {
+    const ImDrawList& drawn = *dd.CmdLists[static_cast<int>(i)];
+    FrameShapes::List& list = out.lists[i];
+    list.digest = digests && i < digests->size() ? (*digests)[i] : list_digest(drawn, generation);
+    if (last && i < last->lists.size() && last->lists[i].digest == list.digest)
+      list.shapes = std::move(last->lists[i].shapes);
     else
-      list.shapes = list_shapes(*dd.CmdLists[n], generation);
+      list.shapes = list_shapes(drawn, generation);
   }
   return out;
 }

@@ -57,9 +57,9 @@ std::uint64_t list_digest(const ImDrawList& list, const TextureGeneration& gener
 // With `last`, the shapes of a list drawn the same as in `last` are moved
 // over from there instead of being worked out again; changed_area() still
 // compares `last` with the result, as lists of the same digest are not
-// looked into.
+// looked into. `digests`: the lists' digests where the caller has them.
 FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generation = {},
-                         FrameShapes* last = nullptr);
+                         FrameShapes* last = nullptr, const std::vector<std::uint64_t>* digests = nullptr);
 
 // The area covering every shape of one frame that the other lacks, grown to
 // whole pixels; none when the two draw the same.

@@ -159,13 +159,18 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
 
 // A digest of what a frame would draw. An idle frame that would draw the
 // same picture as the one on screen is not drawn again: under software GL
-// the drawing, not the frame's logic, is what costs.
-std::uint64_t draw_digest(const ImDrawData* dd) {
+// the drawing, not the frame's logic, is what costs. The digests of its
+// lists go to `lists`, for finding what changed.
+std::uint64_t draw_digest(const ImDrawData* dd, std::vector<std::uint64_t>& lists) {
   ByteDigest d;
+  lists.clear();
   if (!dd) return d.h;
   d.mix(dd->DisplaySize);
   d.mix(dd->FramebufferScale);
-  for (int n = 0; n < dd->CmdListsCount; ++n) d.mix(list_digest(*dd->CmdLists[n], texture_generation));
+  for (int n = 0; n < dd->CmdListsCount; ++n) {
+    lists.push_back(list_digest(*dd->CmdLists[n], texture_generation));
+    d.mix(lists.back());
+  }
   return d.h;
 }
 
@@ -472,6 +477,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   FrameFence fence;
   KeptFrame kept_frame;
   FrameShapes shown_shapes;
+  std::vector<std::uint64_t> list_digests;
   bool presented = false;
   bool running = true;
   g_close_requested = false;
@@ -524,14 +530,14 @@ int run_window(const WindowOptions& options, WindowApp app) {
     soon = eager_frames > 0 || toolkit_input_pending();
     ++frames;
     const bool last = options.max_frames && frames >= *options.max_frames;
-    const std::uint64_t digest = draw_digest(ImGui::GetDrawData());
+    const std::uint64_t digest = draw_digest(ImGui::GetDrawData(), list_digests);
     if (must_present || digest != shown_digest || (last && options.screenshot) || g_screenshot) {
       int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window, &w, &h);
       // The renderer finishes the frame before this one is queued behind it.
       fence.wait();
       ImDrawData* dd = ImGui::GetDrawData();
-      FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes);
+      FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes, &list_digests);
       std::optional<DamageArea> area;
       if (presented && !must_present) {
         // Nothing visible changed: the kept picture is shown as it is.

@@ -24,6 +24,7 @@ namespace vtl {
 struct PhoneLinkSession::Shared {
   std::atomic<bool> stop{false};
   std::atomic<bool> ended{false};
+  std::atomic<std::size_t> connections{0};  // the library's, as the thread last saw them
 };
 
 namespace {
@@ -214,6 +215,7 @@ void on_connection(void* cls, MHD_Connection* mhd, void** context, MHD_Connectio
     c.own_fd = c.fd >= 0 ? ::fcntl(c.fd, F_DUPFD_CLOEXEC, 0) : -1;
     c.accepted = SteadyClock::now();
     *context = &c;
+    t.shared->connections.store(t.connections.size());
     // Full: the oldest connection still waiting for its answer makes room,
     // so that a crowd of idle clients cannot keep a new one out.
     if (t.connections.size() > t.limits.total) {
@@ -236,6 +238,7 @@ void on_connection(void* cls, MHD_Connection* mhd, void** context, MHD_Connectio
     }
   }
   t.connections.remove_if([c](const Connection& x) { return &x == c; });
+  t.shared->connections.store(t.connections.size());
   *context = nullptr;
 }
 
@@ -396,6 +399,8 @@ void PhoneLinkSession::stop() {
 }
 
 bool PhoneLinkSession::thread_ended() const { return shared_ && shared_->ended.load(); }
+
+std::size_t PhoneLinkSession::open_connections() const { return shared_ ? shared_->connections.load() : 0; }
 
 PhoneLinkSession::Poll PhoneLinkSession::poll(Instant now) {
   if (now > started_ && now - started_ > life_) return Expired{};

@@ -6,6 +6,7 @@
 // the session every frame.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ class PhoneLinkSession {
   void stop();
   // Whether the page thread has ended (tests).
   bool thread_ended() const;
+  // Connections the page thread holds open (tests).
+  std::size_t open_connections() const;
 
   // The stop flag and the thread's end, shared with the page thread.
   struct Shared;
