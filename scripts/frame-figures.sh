@@ -11,6 +11,7 @@
 # Usage: scripts/frame-figures.sh [build dir (build/release)] [span s (10)] [driver: x11 | offscreen | both (x11)]
 #   VTL_FIGURES_BIN: another vtl-deck (an older build) with this build's probe and fakes.
 #   VTL_FIGURES_SCENES: the scenes to run, by name (all by default).
+#   VTL_WHOLE_REDRAW: passed on to the program: every frame is drawn whole.
 set -euo pipefail
 
 BUILD="${1:-build/release}"
@@ -142,7 +143,7 @@ run_scene() {
     "$(value longest_gap_ms "$out")" "$quit"
 }
 
-printf "frame figures over %s s per scene (after %s s of settling), software GL, %s; load average %s\n" "$SPAN" "$SETTLE" "$BIN" "$(cut -d" " -f1-3 /proc/loadavg)"
+printf "frame figures over %s s per scene (after %s s of settling), software GL, %s%s; load average %s\n" "$SPAN" "$SETTLE" "$BIN" "${VTL_WHOLE_REDRAW+, every frame drawn whole}" "$(cut -d" " -f1-3 /proc/loadavg)"
 printf '%-15s %-9s %8s %8s %6s %8s %8s %8s\n' scene driver "built/s" "drawn/s" "peak" "cpu %" "gap ms" "quit ms"
 for driver in $DRIVERS; do
   for scene in "${SCENES[@]}"; do

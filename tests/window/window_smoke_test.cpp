@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <set>
 #include <thread>
@@ -91,53 +93,105 @@ TEST(Window, RealProgramRunsUntilAskedToQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A frame redraws only what changed since the last one; after a mark moved
-// across a page of text and a picture was filled again under its name, the
-// window shows what a whole redraw of the same frame shows.
+// A frame redraws only what changed since the last one. At every zoom, after
+// each kind of change, the window shows byte for byte what a whole redraw of
+// the same frame shows. Edges fall on fractions of pixels on purpose: the
+// renderer cuts clip rectangles to whole pixels its own way.
 TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
-  int frame = 0;
-  std::uint64_t picture = 0;
-  std::vector<std::uint8_t> changed_only, whole;
-  vtl::WindowApp app;
-  app.frame = [&]() -> int {
-    ++frame;
-    auto fill = [&](ImU32 colour) {
-      std::vector<std::uint32_t> px(16 * 16, colour);
-      picture = vtl::upload_rgba_texture(reinterpret_cast<const unsigned char*>(px.data()), 16, 16, picture);
+  const char* const changes[] = {"a mark moved by a fraction of a pixel", "the upper half of a strip",
+                                 "the lower half of a strip", "a popup closed over the page",
+                                 "a picture filled again"};
+  constexpr int kChanges = static_cast<int>(std::size(changes));
+  // Frames before the first change: the zoom and the popup settle.
+  constexpr int kSettle = 6;
+  for (const float zoom : {0.8f, 1.0f, 1.25f, 1.27f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    int frame = 0;
+    std::uint64_t picture = 0;
+    // Per change: the frame that made it, redrawn in part, then the same
+    // frame drawn whole.
+    std::vector<std::vector<std::uint8_t>> partial(kChanges), whole(kChanges);
+    vtl::WindowApp app;
+    app.start = [zoom](ImGuiContext*) { vtl::set_ui_zoom(zoom); };
+    app.frame = [&]() -> int {
+      ++frame;
+      // Change k is made at frame kSettle + 2k + 1; the frame after it draws
+      // the same whole.
+      const int since = frame - kSettle - 1;
+      const int made = since < 0 ? 0 : std::min(since / 2 + 1, kChanges);
+      auto fill = [&](ImU32 colour) {
+        std::vector<std::uint32_t> px(16 * 16, colour);
+        picture = vtl::upload_rgba_texture(reinterpret_cast<const unsigned char*>(px.data()), 16, 16, picture);
+      };
+      if (frame == 1) fill(IM_COL32(255, 0, 0, 255));
+      if (since == 2 * 4) fill(IM_COL32(0, 255, 0, 255));
+
+      ImGui::SetNextWindowPos({40.5f, 40.25f});
+      ImGui::SetNextWindowSize({900, 600});
+      ImGui::Begin("page");
+      for (int i = 0; i < 24; ++i) ImGui::Text("line %d of a page that does not change", i);
+      if (frame == 2) ImGui::OpenPopup("menu");
+      ImGui::SetNextWindowPos({480.7f, 100.3f});
+      // Closed as a tap beside it closes it: gone from this frame on.
+      if (since == 2 * 3) ImGui::ClosePopupToLevel(0, true);
+      if (ImGui::BeginPopup("menu")) {
+        for (const char* item : {"first choice", "second choice", "third choice"}) ImGui::Selectable(item);
+        ImGui::EndPopup();
+      }
+      ImGui::End();
+
+      ImDrawList* dl = ImGui::GetForegroundDrawList();
+      const float x = made >= 1 ? 100.7f : 100.3f;
+      dl->AddRectFilled({x, 300}, {x + 40, 340}, IM_COL32(255, 200, 0, 255));
+      dl->AddCircle({x + 20, 200}, 18, IM_COL32(255, 255, 255, 255), 0, 3.0f);
+      dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(picture)), {400.6f, 250.2f},
+                   {464.1f, 314.7f});
+      // A strip of 24 bars and their baseline in a clip on fractions, as the
+      // top bar's spectrum: its upper then its lower half moves.
+      dl->PushClipRect({198.6f, 10.4f}, {345.3f, 35.7f});
+      dl->AddRectFilled({190, 5}, {350, 40}, IM_COL32(40, 40, 60, 255));
+      for (int i = 0; i < 24; ++i) {
+        const bool moved = (i >= 12 && made >= 2) || (i < 12 && made >= 3);
+        const float top = 30.0f - static_cast<float>((i * 7) % 13) - (moved ? 6.3f : 0.0f);
+        const float left = 198.6f + 6.11f * static_cast<float>(i);
+        dl->AddRectFilled({left, top}, {left + 4.9f, 36.5f}, IM_COL32(90, 200, 255, 255));
+      }
+      dl->AddLine({190, 34.6f}, {350, 34.6f}, IM_COL32(255, 255, 255, 255), 1.3f);
+      dl->PopClipRect();
+
+      auto keep = [](std::vector<std::uint8_t>& into) {
+        return [&into](int, int, std::vector<std::uint8_t> rgba) { into = std::move(rgba); };
+      };
+      if (since >= 0 && since < 2 * kChanges) {
+        if (since % 2 == 0) {
+          vtl::request_window_screenshot(keep(partial[since / 2]));
+          // A window event has the next frame drawn whole.
+          SDL_Event ev{};
+          ev.type = SDL_WINDOWEVENT;
+          ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+          SDL_PushEvent(&ev);
+        } else {
+          vtl::request_window_screenshot(keep(whole[since / 2]));
+        }
+      }
+      if (since == 2 * kChanges) vtl::request_close();
+      return 0;
     };
-    if (frame == 1) fill(IM_COL32(255, 0, 0, 255));
-    if (frame == 5) fill(IM_COL32(0, 255, 0, 255));
-    ImGui::SetNextWindowPos({40, 40});
-    ImGui::SetNextWindowSize({900, 600});
-    ImGui::Begin("page");
-    for (int i = 0; i < 24; ++i) ImGui::Text("line %d of a page that does not change", i);
-    ImGui::End();
-    ImDrawList* dl = ImGui::GetForegroundDrawList();
-    const float x = 100.0f + 37.0f * static_cast<float>(std::min(frame, 8));
-    dl->AddRectFilled({x, 300}, {x + 40, 340}, IM_COL32(255, 200, 0, 255));
-    dl->AddCircle({x + 20, 400}, 18, IM_COL32(255, 255, 255, 255), 0, 3.0f);
-    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(picture)), {700, 500}, {764, 564});
-    auto keep = [](std::vector<std::uint8_t>& into) {
-      return [&into](int, int, std::vector<std::uint8_t> rgba) { into = std::move(rgba); };
-    };
-    if (frame == 12) vtl::request_window_screenshot(keep(changed_only));
-    if (frame == 13) {
-      // A window event has the next frame drawn whole.
-      SDL_Event ev{};
-      ev.type = SDL_WINDOWEVENT;
-      ev.window.event = SDL_WINDOWEVENT_EXPOSED;
-      SDL_PushEvent(&ev);
+    ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+    for (int k = 0; k < kChanges; ++k) {
+      SCOPED_TRACE(changes[k]);
+      ASSERT_EQ(partial[k].size(), 1280u * 800u * 4u);
+      ASSERT_EQ(whole[k].size(), partial[k].size());
+      const auto differ = std::mismatch(partial[k].begin(), partial[k].end(), whole[k].begin());
+      const std::size_t px = static_cast<std::size_t>(differ.first - partial[k].begin()) / 4;
+      EXPECT_TRUE(differ.first == partial[k].end())
+          << "a redraw of the changes left another picture than a whole redraw, first at x " << px % 1280
+          << ", y " << px / 1280;
     }
-    if (frame == 16) vtl::request_window_screenshot(keep(whole));
-    if (frame == 17) vtl::request_close();
-    return 0;
-  };
-  ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
-  ASSERT_EQ(changed_only.size(), 1280u * 800u * 4u);
-  ASSERT_EQ(whole.size(), changed_only.size());
-  EXPECT_TRUE(changed_only == whole) << "a redraw of the changes left another picture than a whole redraw";
-  // The picture shows its second filling.
-  const std::size_t at = (532u * 1280u + 732u) * 4u;
-  EXPECT_EQ(changed_only[at + 1], 255);
-  EXPECT_EQ(changed_only[at], 0);
+    // The picture shows its second filling.
+    const std::size_t at =
+        (static_cast<std::size_t>(282.0f * zoom) * 1280u + static_cast<std::size_t>(432.0f * zoom)) * 4u;
+    EXPECT_EQ(whole.back()[at + 1], 255);
+    EXPECT_EQ(whole.back()[at], 0);
+  }
 }

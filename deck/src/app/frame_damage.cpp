@@ -132,14 +132,55 @@ std::optional<DamageArea> changed_area(const FrameShapes& before, const FrameSha
   return area;
 }
 
-void clip_draw_data(ImDrawData& dd, const DamageArea& area) {
+PixelArea intersect(const PixelArea& a, const PixelArea& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+PixelGrid pixel_grid(const ImDrawData& dd) {
+  return {dd.DisplayPos, dd.FramebufferScale, static_cast<int>(dd.DisplaySize.y * dd.FramebufferScale.y)};
+}
+
+PixelArea scissor_pixels(const ImVec4& clip, const PixelGrid& grid) {
+  // The renderer's own arithmetic, step by step in floats, and its casts.
+  const ImVec2 o = grid.origin, s = grid.scale;
+  const ImVec2 lo((clip.x - o.x) * s.x, (clip.y - o.y) * s.y);
+  const ImVec2 hi((clip.z - o.x) * s.x, (clip.w - o.y) * s.y);
+  if (hi.x <= lo.x || hi.y <= lo.y) return {};
+  const int x = static_cast<int>(lo.x);
+  const int y = static_cast<int>(static_cast<float>(grid.height) - hi.y);
+  const int w = static_cast<int>(hi.x - lo.x);
+  const int h = static_cast<int>(hi.y - lo.y);
+  return {x, y, x + w, y + h};
+}
+
+PixelArea area_pixels(const DamageArea& area, const PixelGrid& grid, int width, int height) {
+  const ImVec2 o = grid.origin, s = grid.scale;
+  const float fb_h = static_cast<float>(grid.height);
+  const PixelArea out{static_cast<int>(std::floor((area.x0 - o.x) * s.x)),
+                      static_cast<int>(std::floor(fb_h - (area.y1 - o.y) * s.y)),
+                      static_cast<int>(std::ceil((area.x1 - o.x) * s.x)),
+                      static_cast<int>(std::ceil(fb_h - (area.y0 - o.y) * s.y))};
+  return intersect(out, {0, 0, width, height});
+}
+
+ImVec4 clip_for_pixels(const PixelArea& px, const PixelGrid& grid) {
+  const ImVec2 o = grid.origin, s = grid.scale;
+  if (px.empty()) return ImVec4(o.x, o.y, o.x, o.y);
+  // In framebuffer units from the top: the corner a quarter pixel inside
+  // and the size a quarter pixel over, so every cast cuts back to the edge
+  // whatever the rounding of the way there and back.
+  const float fb_h = static_cast<float>(grid.height);
+  const float left = static_cast<float>(px.x0) + 0.25f, right = static_cast<float>(px.x1) + 0.5f;
+  const float bottom = fb_h - static_cast<float>(px.y0) - 0.25f, top = fb_h - static_cast<float>(px.y1) - 0.5f;
+  return ImVec4(o.x + left / s.x, o.y + top / s.y, o.x + right / s.x, o.y + bottom / s.y);
+}
+
+void clip_draw_data(ImDrawData& dd, const PixelArea& area) {
+  const PixelGrid grid = pixel_grid(dd);
   for (int n = 0; n < dd.CmdListsCount; ++n) {
     for (ImDrawCmd& cmd : dd.CmdLists[n]->CmdBuffer) {
-      ImVec4& c = cmd.ClipRect;
-      c = ImVec4(std::max(c.x, area.x0), std::max(c.y, area.y0), std::min(c.z, area.x1), std::min(c.w, area.y1));
-      // An empty clip is skipped by the renderer.
-      if (c.z < c.x) c.z = c.x;
-      if (c.w < c.y) c.w = c.y;
+      if (cmd.UserCallback) continue;
+      cmd.ClipRect = clip_for_pixels(intersect(scissor_pixels(cmd.ClipRect, grid), area), grid);
     }
   }
 }

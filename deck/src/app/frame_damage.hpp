@@ -65,8 +65,48 @@ FrameShapes frame_shapes(const ImDrawData& dd, const TextureGeneration& generati
 // whole pixels; none when the two draw the same.
 std::optional<DamageArea> changed_area(const FrameShapes& before, const FrameShapes& now);
 
-// Narrows every clip rectangle of the frame to `area`, so drawing it touches
-// only that area's pixels.
-void clip_draw_data(ImDrawData& dd, const DamageArea& area);
+// Whole framebuffer pixels in GL's window coordinates (rows counted from
+// the bottom): columns x0 up to x1, rows y0 up to y1, ends excluded.
+struct PixelArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long long pixels() const { return empty() ? 0 : 1LL * (x1 - x0) * (y1 - y0); }
+  bool operator==(const PixelArea&) const = default;
+};
+
+PixelArea intersect(const PixelArea& a, const PixelArea& b);
+
+// How the renderer puts a frame's toolkit coordinates on the framebuffer:
+// the frame's origin and scale, and the framebuffer height it works with
+// (its own product of the frame's size and scale, cut to whole pixels,
+// which at some zooms is a pixel short of the window's).
+struct PixelGrid {
+  ImVec2 origin{0, 0};
+  ImVec2 scale{1, 1};
+  int height = 0;
+  bool operator==(const PixelGrid& o) const {
+    return origin.x == o.origin.x && origin.y == o.origin.y && scale.x == o.scale.x && scale.y == o.scale.y &&
+           height == o.height;
+  }
+};
+PixelGrid pixel_grid(const ImDrawData& dd);
+
+// The pixels the renderer's scissor keeps for a clip rectangle. It cuts the
+// scissor's corner and its size to whole pixels each on its own, so the far
+// edge is not the near edge of the next clip's pixels in general.
+PixelArea scissor_pixels(const ImVec4& clip, const PixelGrid& grid);
+
+// The pixels an area touches, out to whole pixels, within a framebuffer of
+// `width` × `height`.
+PixelArea area_pixels(const DamageArea& area, const PixelGrid& grid, int width, int height);
+
+// A clip rectangle whose scissor keeps exactly `pixels` (none when empty),
+// placed inside the pixels so the renderer's cuts land on their edges.
+ImVec4 clip_for_pixels(const PixelArea& pixels, const PixelGrid& grid);
+
+// Narrows every clip rectangle of the frame so that its scissor keeps only
+// the pixels of `area` it kept before: drawing then touches exactly those
+// pixels, the same ones a whole redraw draws there.
+void clip_draw_data(ImDrawData& dd, const PixelArea& area);
 
 }  // namespace vtl

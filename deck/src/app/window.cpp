@@ -477,6 +477,9 @@ int run_window(const WindowOptions& options, WindowApp app) {
   FrameFence fence;
   KeptFrame kept_frame;
   FrameShapes shown_shapes;
+  PixelGrid shown_grid;
+  // VTL_WHOLE_REDRAW: every frame is drawn whole, to compare both ways.
+  const bool partial_redraw = std::getenv("VTL_WHOLE_REDRAW") == nullptr;
   std::vector<std::uint64_t> list_digests;
   bool presented = false;
   bool running = true;
@@ -538,12 +541,14 @@ int run_window(const WindowOptions& options, WindowApp app) {
       fence.wait();
       ImDrawData* dd = ImGui::GetDrawData();
       FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes, &list_digests);
-      std::optional<DamageArea> area;
-      if (presented && !must_present) {
+      const PixelGrid grid = pixel_grid(*dd);
+      std::optional<PixelArea> area;
+      // Another size, zoom or origin puts every shape on other pixels.
+      if (presented && !must_present && partial_redraw && grid == shown_grid) {
         // Nothing visible changed: the kept picture is shown as it is.
-        area = changed_area(shown_shapes, shapes).value_or(DamageArea{});
-        const float whole = dd->DisplaySize.x * dd->DisplaySize.y;
-        if ((area->x1 - area->x0) * (area->y1 - area->y0) > kMostDamage * whole) area.reset();
+        const std::optional<DamageArea> changed = changed_area(shown_shapes, shapes);
+        area = changed ? area_pixels(*changed, grid, w, h) : PixelArea{};
+        if (static_cast<double>(area->pixels()) > kMostDamage * w * h) area.reset();
       }
       // The picture is kept from the first frame that changes only a part
       // of the window on: the first frame comes sooner without it.
@@ -552,15 +557,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
       if (!kept || fresh) area.reset();
       glViewport(0, 0, w, h);
       if (area) {
-        // Only the changed area is cleared and drawn; the rest of the kept
-        // picture stands.
-        const ImVec2 scale = dd->FramebufferScale;
-        const int x0 = std::max(0, static_cast<int>(std::floor((area->x0 - dd->DisplayPos.x) * scale.x)));
-        const int y0 = std::max(0, static_cast<int>(std::floor((area->y0 - dd->DisplayPos.y) * scale.y)));
-        const int x1 = std::min(w, static_cast<int>(std::ceil((area->x1 - dd->DisplayPos.x) * scale.x)));
-        const int y1 = std::min(h, static_cast<int>(std::ceil((area->y1 - dd->DisplayPos.y) * scale.y)));
+        // Only the changed pixels are cleared and drawn, and every clip is
+        // narrowed to exactly those; the rest of the kept picture stands.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        glScissor(area->x0, area->y0, std::max(0, area->x1 - area->x0), std::max(0, area->y1 - area->y0));
         clip_draw_data(*dd, *area);
       }
       glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
@@ -569,6 +569,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
       ImGui_ImplOpenGL3_RenderDrawData(dd);
       if (kept) kept_frame.show();
       shown_shapes = std::move(shapes);
+      shown_grid = grid;
       presented = true;
       if (g_screenshot) {
         ScreenshotFn done = std::move(g_screenshot);
