@@ -39,6 +39,9 @@ struct NotificationState {
   Instant requested_at;
   bool in_flight = false;
   bool log_in_flight = false;
+  // Counts the daemon's restarts; a poll or log fetch started before the
+  // last one carries an older value and is dropped.
+  std::uint64_t daemon_run = 0;
 };
 
 }  // namespace vtl

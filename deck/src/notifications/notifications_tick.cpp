@@ -14,7 +14,7 @@ void poll_notifications(DeckApp& app, const HostConfig* host, Instant now) {
   if (n.in_flight || !host || !at_least(n.requested_at, now, 1800ms)) return;
   n.requested_at = now;
   n.in_flight = true;
-  if (!app.jobs->notifications(*host, current_origin(app), n.after_id)) {
+  if (!app.jobs->notifications(*host, notification_origin(app), n.after_id)) {
     n.in_flight = false;
     show_spawn_failure(app, now);
   }
