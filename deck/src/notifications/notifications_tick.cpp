@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
 
@@ -38,6 +40,16 @@ bool settle_card_swipes(DeckApp& app, Instant now) {
 
 void expire_popups(DeckApp& app, Instant now) {
   std::erase_if(app.notes.popups, [&](const NotificationPopup& p) { return at_least(p.shown_at, now, 5400ms); });
+}
+
+void assign_popup_windows(std::vector<NotificationPopup>& popups) {
+  for (NotificationPopup& p : popups) {
+    if (p.window_slot >= 0) continue;
+    int slot = 0;
+    while (std::any_of(popups.begin(), popups.end(), [&](const NotificationPopup& o) { return o.window_slot == slot; }))
+      ++slot;
+    p.window_slot = slot;
+  }
 }
 
 }  // namespace vtl
