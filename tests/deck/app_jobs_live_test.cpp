@@ -95,7 +95,7 @@ struct RestartingDaemon {
     std::string out = "[";
     for (const auto& [id, summary] : notes)
       if (id > after)
-        out += (out.size() > 1 ? "," : "") + R"({"id":)" + std::to_string(id) + R"(,"app":"Mail","summary":")" +
+        out += std::string(out.size() > 1 ? "," : "") + R"({"id":)" + std::to_string(id) + R"(,"app":"Mail","summary":")" +
                summary + R"(","body":"","icon":"","image":"","urgency":0,"ts":1700000000000,"has_actions":false})";
     return out + "]";
   }
