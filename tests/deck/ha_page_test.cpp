@@ -111,7 +111,7 @@ TEST(HaPageFrames, AnOwnServerThatStopsAnsweringIsNotShownConnected) {
   EXPECT_TRUE(page.shows(error));
   EXPECT_FALSE(page.shows("connected"));
   EXPECT_TRUE(page.shows("configured, offline"));
-  EXPECT_TRUE(page.shows("no connection to home assistant"));
+  EXPECT_TRUE(page.shows("retry")) << "the notice card under the status";
   EXPECT_EQ(page.f.app.ha.entities.size(), 2u) << "the last data stays";
   page.with_entities();
   page.frames(2);
