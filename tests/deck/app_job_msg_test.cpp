@@ -465,6 +465,30 @@ TEST(ApplyJobMsg, DaemonRestartForgetsHomeAssistantData) {
   }
 }
 
+// A poll that was out when the restart showed asked the old run: its list
+// would put the feed position back past the new numbering.
+TEST(ApplyJobMsg, DaemonRestartStartsTheNotificationsAfresh) {
+  AppFixture f;
+  f.apply(JobMsg::Status{f.origin(), status_named("desk", 100)});
+  const JobOrigin old_run = notification_origin(f.app);
+  f.apply(JobMsg::Notifications{old_run, std::vector<Notification>{{.id = 318, .summary = "old"}}});
+  ASSERT_EQ(f.app.notes.after_id, 318u);
+  f.app.notes.in_flight = true;
+  f.apply(JobMsg::Status{f.origin(), status_named("desk", 5)});
+  EXPECT_TRUE(f.app.notes.live.empty());
+  EXPECT_TRUE(f.app.notes.log.empty());
+  EXPECT_TRUE(f.app.notes.popups.empty());
+  EXPECT_EQ(f.app.notes.after_id, 0u);
+  EXPECT_FALSE(f.app.notes.in_flight) << "the next frame polls from id 0";
+  f.app.notes.in_flight = true;
+  f.apply(JobMsg::Notifications{old_run, std::vector<Notification>{{.id = 319, .summary = "late"}}});
+  EXPECT_TRUE(f.app.notes.live.empty()) << "a late reply of the old run is dropped";
+  EXPECT_TRUE(f.app.notes.in_flight) << "and leaves the new poll's flag alone";
+  f.apply(JobMsg::Notifications{notification_origin(f.app), std::vector<Notification>{{.id = 1, .summary = "new"}}});
+  ASSERT_EQ(f.app.notes.live.size(), 1u);
+  EXPECT_EQ(f.app.notes.after_id, 1u);
+}
+
 TEST(ApplyJobMsg, StatusWithoutTheDecksPadForgetsIt) {
   AppFixture f;
   f.app.lang = UiLang::English;

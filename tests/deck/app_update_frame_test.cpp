@@ -70,14 +70,14 @@ TEST_F(UpdateFrame, ToastAndPopupsAreDrawnOnTop) {
   frame();
   frame();  // auto-sized windows settle in their second frame
   EXPECT_TRUE(window_drawn("##toast"));
-  EXPECT_TRUE(window_drawn("##notif-popup7"));
-  ImGuiWindow* popup = ImGui::FindWindowByName("##notif-popup7");
+  EXPECT_TRUE(window_drawn("##notif-popup0"));
+  ImGuiWindow* popup = ImGui::FindWindowByName("##notif-popup0");
   EXPECT_FLOAT_EQ(popup->Pos.x + popup->Size.x, 1280.0f - 18.0f);
 
   f.clock.advance(5400ms);
   frame();
   EXPECT_TRUE(f.app.notes.popups.empty());
-  EXPECT_FALSE(window_drawn("##notif-popup7"));
+  EXPECT_FALSE(window_drawn("##notif-popup0"));
   EXPECT_FALSE(f.app.toast) << "gone after 4 s";
 }
 
@@ -86,10 +86,10 @@ TEST_F(UpdateFrame, PopupsOverTheFullScreenViewOnlyWhenAsked) {
   f.app.config.notify_fullscreen = false;
   f.app.notes.popups.push_back({"mail", "hello", "", "", f.clock.now(), 9, 0});
   frame();
-  EXPECT_FALSE(window_drawn("##notif-popup9"));
+  EXPECT_FALSE(window_drawn("##notif-popup0"));
   f.app.config.notify_fullscreen = true;
   frame();
-  EXPECT_TRUE(window_drawn("##notif-popup9"));
+  EXPECT_TRUE(window_drawn("##notif-popup0"));
 }
 
 TEST_F(UpdateFrame, PutOffSaveHappensInTheFrame) {

@@ -244,6 +244,7 @@ TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
 
   f.apply(JobMsg::HaStates{f.origin(), err("down"), f.app.ha.source});
   EXPECT_EQ(f.app.ha.entities.size(), 1u) << "a failed fetch keeps the data";
+  EXPECT_FALSE(f.app.ha.connected) << "but the server no longer counts as connected";
 }
 
 TEST(HaData, ResetForgetsFetchedDataButKeepsTheUsersWork) {

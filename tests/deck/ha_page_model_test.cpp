@@ -105,7 +105,7 @@ TEST(HaPageModel, SourceLineCountsEntitiesAndViews) {
 TEST(HaPageModel, CoverSwitchAndErrorLine) {
   EXPECT_FALSE(ha_has_cover({ha_entity("light.a", "on"), ha_entity("sensor.cover", "1")}));
   EXPECT_TRUE(ha_has_cover({ha_entity("light.a", "on"), ha_entity("cover.blind", "open")}));
-  EXPECT_EQ(ha_status_error_line({true, true, "", "broken", 0, {}}), std::nullopt) << "not while connected";
+  EXPECT_EQ(ha_status_error_line({true, true, "", "broken", 0, {}}), "broken") << "also while connected";
   EXPECT_EQ(ha_status_error_line({true, false, "", "", 0, {}}), std::nullopt);
   EXPECT_EQ(ha_status_error_line({true, false, "", std::string(100, 'e'), 0, {}}), std::string(89, 'e') + "…");
 }

@@ -100,6 +100,25 @@ TEST(HaPageFrames, TheThreeStates) {
   }
 }
 
+TEST(HaPageFrames, AnOwnServerThatStopsAnsweringIsNotShownConnected) {
+  HaPage page(own_server());
+  page.with_entities();
+  page.frames(2);
+  ASSERT_TRUE(page.shows("connected"));
+  const char* error = "Home Assistant: HTTP 502: bad gateway";
+  page.f.apply(JobMsg::HaStates{page.f.origin(), err(std::string(error)), page.f.app.ha.source});
+  page.frames(2);
+  EXPECT_TRUE(page.shows(error));
+  EXPECT_FALSE(page.shows("connected"));
+  EXPECT_TRUE(page.shows("configured, offline"));
+  EXPECT_TRUE(page.shows("retry")) << "the notice card under the status";
+  EXPECT_EQ(page.f.app.ha.entities.size(), 2u) << "the last data stays";
+  page.with_entities();
+  page.frames(2);
+  EXPECT_TRUE(page.shows("connected")) << "the next good fetch clears it";
+  EXPECT_FALSE(page.shows(error));
+}
+
 TEST(HaPageFrames, TapsOpenPanelsChooseAndConnect) {
   HaPage page(own_server());
   page.frames(2);

@@ -34,6 +34,8 @@ TEST(GlyphSet, AscendingUniqueWithoutLineBreaks) {
 
 class BigTextTest : public ::testing::Test {
  protected:
+  // Whole-app tests that ran before may have left big text baked or asked.
+  BigTextTest() { forget_big_text(); }
   ~BigTextTest() override { forget_big_text(); }
   // One frame's asks, then what happens between frames; the renderer's
   // part is a texture id.

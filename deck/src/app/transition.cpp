@@ -202,8 +202,11 @@ void draw_grid(const ImRect& area, const ThemeCfg& theme, bool dark) {
   for (float y = area.Min.y; y <= area.Max.y; y += step) dl->AddLine(ImVec2(area.Min.x, y), ImVec2(area.Max.x, y), col);
 }
 
-// Scroll areas are reused by serial modulo this, so that a page change opens
-// the page at its top without leaving a toolkit window behind per change.
+// The toolkit keeps every window and table it has seen, so the page area
+// draws into a fixed set of slots (serial modulo this) and memory stays flat
+// however often the page changes. The outgoing page is drawn in the slot it
+// was shown in, so it keeps its scroll position and never shares a window
+// with the incoming page.
 constexpr std::uint64_t kScrollSlots = 3;
 
 // One page inside its own vertical scroll area.
@@ -277,8 +280,13 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
     if (l.ghost && app.nav.page_ghost) {
       const PageGhost ghost = *app.nav.page_ghost;
       app.nav.page = ghost.page;
-      page_child(app, area, l.ghost_x, keyed("deck-ghost-ui", ghost.serial),
-                 keyed("deck-page", ghost.serial % kScrollSlots), false, false, now);
+      // Several quick changes can bring the current page round to the ghost's
+      // slot; the ghost then has a window of its own.
+      const std::uint64_t slot = ghost.serial % kScrollSlots;
+      if (slot != app.nav.page_serial % kScrollSlots)
+        page_child(app, area, l.ghost_x, keyed("deck-page-ui", slot), keyed("deck-page", slot), false, false, now);
+      else
+        page_child(app, area, l.ghost_x, "deck-ghost-ui", "deck-page", false, true, now);
       app.nav.page = current;
     }
     if (l.neighbour) {
@@ -289,8 +297,8 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
     }
     const bool fresh = app.motion.shown_serial != app.nav.page_serial;
     app.motion.shown_serial = app.nav.page_serial;
-    page_child(app, area, l.current_x, keyed("deck-page-ui", app.nav.page_serial),
-               keyed("deck-page", app.nav.page_serial % kScrollSlots), true, fresh, now);
+    const std::uint64_t slot = app.nav.page_serial % kScrollSlots;
+    page_child(app, area, l.current_x, keyed("deck-page-ui", slot), keyed("deck-page", slot), true, fresh, now);
   }
   ImGui::End();
   ImGui::PopStyleColor();

@@ -29,7 +29,10 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   if (m.origin && !is_current_origin(app, *m.origin)) return;
   if (m.source != ha.source) return;  // asked of a source that has been replaced
   if (!m.result) {
+    // The data stays, but the page must not call a server that stopped
+    // answering connected.
     ha.states_error = m.result.error();
+    ha.connected = false;
     return;
   }
   vtl::HaStates& s = m.result.value();

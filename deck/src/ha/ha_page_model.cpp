@@ -120,7 +120,7 @@ bool ha_has_cover(const std::vector<HaEntity>& entities) {
 }
 
 std::optional<std::string> ha_status_error_line(const HaStatusLine& status) {
-  if (status.error.empty() || status.connected) return std::nullopt;
+  if (status.error.empty()) return std::nullopt;
   return ellipsize(status.error, 90);
 }
 

@@ -85,17 +85,7 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   l.status_received_at = now - 60s;
   l.status_requested_at = now - 5s;
 
-  NotificationState& n = app.notes;
-  n.live.clear();
-  n.read_ids.clear();
-  n.unread_count = 0;
-  release_all_notification_art(app);
-  n.after_id = 0;
-  n.in_flight = false;
-  n.requested_at = now - 5s;
-
-  app.hook.card_drag.reset();
-  app.hook.card_swipes.clear();
+  forget_live_notifications(app, now);
 
   drop_screen_stream(app);
 

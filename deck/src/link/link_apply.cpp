@@ -7,6 +7,7 @@
 #include "link/active_computer.hpp"
 #include "link/computer_link.hpp"
 #include "link/computers.hpp"
+#include "notifications/notifications.hpp"
 #include "util/paths.hpp"
 #include "util/text.hpp"
 
@@ -31,8 +32,10 @@ void apply_link_msg(DeckApp& app, JobMsg::Status& m, Instant now) {
   DaemonStatus status = std::move(m.result).value();
   l.status_error.clear();
   l.status_received_at = now;
-  if (l.computer_status && daemon_restarted(l.computer_status->uptime_secs, status.uptime_secs))
+  if (l.computer_status && daemon_restarted(l.computer_status->uptime_secs, status.uptime_secs)) {
     forget_ha_data(app, now);
+    restart_notifications(app, now);
+  }
   if (HostConfig* h = active_host(app.config)) {
     h->last_seen_ms = now_ms();
     h->name = status.name;

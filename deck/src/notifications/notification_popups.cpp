@@ -35,6 +35,7 @@ void draw_notification_popups(DeckApp& app, Instant now) {
   // Hidden popups keep ageing but are neither drawn nor expired.
   if (full_screen && !app.config.notify_fullscreen) return;
   expire_popups(app, now);
+  assign_popup_windows(n.popups);
   const Palette p = palette_for_mode(app.dark);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   std::optional<std::uint64_t> closed, opened;
@@ -56,7 +57,7 @@ void draw_notification_popups(DeckApp& app, Instant now) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.bg2));
     ImGui::PushStyleColor(ImGuiCol_Border, im_colour(at_strength(tint, 0.65f)));
-    const std::string name = "##notif-popup" + std::to_string(pop.id);
+    const std::string name = "##notif-popup" + std::to_string(pop.window_slot);
     ImGui::Begin(name.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);

@@ -115,13 +115,44 @@ void mark_all_notifications_read(DeckApp& app, Instant now) {
     show_toast(app, tr(app.lang, "все уведомления прочитаны", "all notifications read"), ToastKind::Info, now);
 }
 
+JobOrigin notification_origin(const DeckApp& app) {
+  JobOrigin origin = current_origin(app);
+  origin.seq = app.notes.daemon_run;
+  return origin;
+}
+
+void forget_live_notifications(DeckApp& app, Instant now) {
+  NotificationState& n = app.notes;
+  n.live.clear();
+  n.read_ids.clear();
+  n.unread_count = 0;
+  release_all_notification_art(app);
+  n.after_id = 0;
+  n.in_flight = false;
+  n.requested_at = now - std::chrono::seconds(5);
+  // A card swipe names an id of the notifications just forgotten.
+  app.hook.card_drag.reset();
+  app.hook.card_swipes.clear();
+}
+
+void restart_notifications(DeckApp& app, Instant now) {
+  forget_live_notifications(app, now);
+  NotificationState& n = app.notes;
+  ++n.daemon_run;
+  n.log.clear();
+  n.log_loaded = false;
+  n.log_error.clear();
+  n.log_in_flight = false;
+  n.popups.clear();
+}
+
 void fetch_notification_log(DeckApp& app) {
   NotificationState& n = app.notes;
   const HostConfig* host = active_host(app.config);
   if (!host || !app.jobs || n.log_in_flight) return;
   n.log_in_flight = true;
   n.log_error.clear();
-  const bool started = app.jobs->daemon_job(*host, "notification_log", [origin = current_origin(app)](const DaemonClient& c) {
+  const bool started = app.jobs->daemon_job(*host, "notification_log", [origin = notification_origin(app)](const DaemonClient& c) {
     auto list = fetch_notifications(c, c.command_agent, kNotificationLogPath);
     return std::optional<JobMsg>(JobMsg::NotificationLog{origin, std::move(list).to_result()});
   });

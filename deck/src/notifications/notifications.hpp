@@ -31,6 +31,15 @@ void open_notification_on_computer(DeckApp& app, std::uint64_t id, Instant now);
 // unread.
 void mark_all_notifications_read(DeckApp& app, Instant now);
 void count_unread_notifications(DeckApp& app);
+// Another computer became active: its notifications are polled from id 0;
+// the history and the popups stay.
+void forget_live_notifications(DeckApp& app, Instant now);
+// The daemon restarted and numbers its notifications from 1 again: the deck
+// starts afresh as at start-up, with empty lists, polling from id 0.
+void restart_notifications(DeckApp& app, Instant now);
+// The origin a notification poll or log fetch carries: the computer and the
+// daemon's run it was asked of.
+JobOrigin notification_origin(const DeckApp& app);
 // The daemon's log, unless one is already on its way.
 void fetch_notification_log(DeckApp& app);
 // Polls in the next frame and fetches the log again when the history is shown.

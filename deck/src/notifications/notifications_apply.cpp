@@ -52,6 +52,8 @@ void store_new_notifications(DeckApp& app, std::vector<Notification> received, I
 }  // namespace
 
 void apply_notifications_msg(DeckApp& app, JobMsg::Notifications& m, Instant now) {
+  // Asked of the daemon before it restarted: the flag is already the next poll's.
+  if (m.origin.seq != app.notes.daemon_run) return;
   app.notes.in_flight = false;
   if (!is_current_origin(app, m.origin) || !m.result) return;
   store_new_notifications(app, std::move(m.result).value(), now);
@@ -59,6 +61,7 @@ void apply_notifications_msg(DeckApp& app, JobMsg::Notifications& m, Instant now
 
 void apply_notifications_msg(DeckApp& app, JobMsg::NotificationLog& m, Instant /*now*/) {
   NotificationState& n = app.notes;
+  if (m.origin.seq != n.daemon_run) return;
   n.log_in_flight = false;
   if (!is_current_origin(app, m.origin)) return;
   if (!m.result) {

@@ -18,7 +18,12 @@ struct NotificationPopup {
   Instant shown_at;
   std::uint64_t id = 0;
   std::uint8_t urgency = 0;
+  int window_slot = -1;  // which of the few popup windows shows it; given at its first frame
 };
+
+// Gives each popup without one the lowest popup window no other popup holds,
+// so the toolkit's windows stay few however many notifications arrive.
+void assign_popup_windows(std::vector<NotificationPopup>& popups);
 
 struct NotificationState {
   std::vector<Notification> live;  // sorted by id, newest last
@@ -39,6 +44,9 @@ struct NotificationState {
   Instant requested_at;
   bool in_flight = false;
   bool log_in_flight = false;
+  // Counts the daemon's restarts; a poll or log fetch started before the
+  // last one carries an older value and is dropped.
+  std::uint64_t daemon_run = 0;
 };
 
 }  // namespace vtl

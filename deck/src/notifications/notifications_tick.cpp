@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
 
@@ -14,7 +16,7 @@ void poll_notifications(DeckApp& app, const HostConfig* host, Instant now) {
   if (n.in_flight || !host || !at_least(n.requested_at, now, 1800ms)) return;
   n.requested_at = now;
   n.in_flight = true;
-  if (!app.jobs->notifications(*host, current_origin(app), n.after_id)) {
+  if (!app.jobs->notifications(*host, notification_origin(app), n.after_id)) {
     n.in_flight = false;
     show_spawn_failure(app, now);
   }
@@ -38,6 +40,16 @@ bool settle_card_swipes(DeckApp& app, Instant now) {
 
 void expire_popups(DeckApp& app, Instant now) {
   std::erase_if(app.notes.popups, [&](const NotificationPopup& p) { return at_least(p.shown_at, now, 5400ms); });
+}
+
+void assign_popup_windows(std::vector<NotificationPopup>& popups) {
+  for (NotificationPopup& p : popups) {
+    if (p.window_slot >= 0) continue;
+    int slot = 0;
+    while (std::any_of(popups.begin(), popups.end(), [&](const NotificationPopup& o) { return o.window_slot == slot; }))
+      ++slot;
+    p.window_slot = slot;
+  }
 }
 
 }  // namespace vtl

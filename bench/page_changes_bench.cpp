@@ -1,0 +1,59 @@
+// The whole app headless through 1000 page changes, every page in turn,
+// with slides on (the outgoing page drawn beside the incoming one) and a
+// Home Assistant home of 45 tiles: the toolkit's windows and tables and the
+// process's anonymous memory after a warm-up of three rounds and after the
+// changes. The toolkit frees neither, so the counts must not move.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/pages.hpp"
+#include "support/deck_frames.hpp"
+#include "support/ha_home_fixture.hpp"
+
+namespace {
+
+using namespace vtl;
+
+double anon_kib() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8));
+  return 0;
+}
+
+void BM_ThousandPageChanges(benchmark::State& state) {
+  for (auto _ : state) {
+    test::DeckFrames d;
+    d.f.app.config.style.animations = true;
+    d.f.app.link.computer_status = DaemonStatus{};
+    d.f.app.link.computer_status->ha.configured = true;
+    d.f.app.link.computer_status->ha.connected = true;
+    HaStates s;
+    s.entities = test::ha_home_entities();
+    s.fetched_ms = 5;
+    s.connected = true;
+    d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
+    std::size_t change = 0;
+    auto next = [&] {
+      open_page(d.f.app, all_pages()[change++ % kPageCount], d.f.clock.now());
+      d.frames(2);
+    };
+    for (std::size_t i = 0; i < 3 * kPageCount; ++i) next();
+    const int windows = GImGui->Windows.Size, tables = GImGui->Tables.GetMapSize();
+    const double anon = anon_kib();
+    for (int i = 0; i < 1000; ++i) next();
+    state.counters["windows_warm"] = windows;
+    state.counters["windows_after"] = GImGui->Windows.Size;
+    state.counters["tables_warm"] = tables;
+    state.counters["tables_after"] = GImGui->Tables.GetMapSize();
+    state.counters["anon_MiB_warm"] = anon / 1024;
+    state.counters["anon_MiB_after"] = anon_kib() / 1024;
+  }
+}
+BENCHMARK(BM_ThousandPageChanges)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
