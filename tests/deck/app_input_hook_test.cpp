@@ -532,8 +532,9 @@ TEST_F(Hook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
     std::string typed;
     for (const KeyHit& k : {h_key, enter, done}) {
       for (const RawEvent& e : way.click(k.rect.GetCenter())) {
-        if (e.kind == RawKind::PointerButton && e.pressed)
+        if (e.kind == RawKind::PointerButton && e.pressed) {
           EXPECT_FALSE(keyboard.panel->Contains(e.pos)) << "the toolkit never sees a press on the panel";
+        }
         if (e.kind == RawKind::Text) typed += e.text;
         if (e.kind == RawKind::Key && e.pressed && e.key == ImGuiKey_Enter) typed += "<enter>";
       }

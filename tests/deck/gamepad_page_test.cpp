@@ -192,8 +192,12 @@ TEST(GamepadPage, KnobsAndTouchPointsMoveTheWayTheControlIsPushed) {
     EXPECT_NEAR(got.x, want.x, 1.0f);
     EXPECT_NEAR(got.y, want.y, 1.0f);
     const ImVec2 rest = within.GetCenter();
-    if (c.y != 0) EXPECT_EQ(got.y < rest.y, c.y > 0) << "up is drawn above the rest position";
-    if (c.x != 0) EXPECT_EQ(got.x > rest.x, c.x > 0) << "right is drawn to the right";
+    if (c.y != 0) {
+      EXPECT_EQ(got.y < rest.y, c.y > 0) << "up is drawn above the rest position";
+    }
+    if (c.x != 0) {
+      EXPECT_EQ(got.x > rest.x, c.x > 0) << "right is drawn to the right";
+    }
     if (c.control == LeftPad || c.control == RightPad) {
       const auto cell = test::bounds_of_colour(page.ui.draw_data(), im_colour(at_strength(pal.accent, 0.55f)));
       ASSERT_TRUE(cell);
