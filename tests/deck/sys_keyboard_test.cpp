@@ -79,7 +79,7 @@ TEST(OwnKeyboard, EveryKeyOfEveryLayoutLiesWholeInsideThePanel) {
         kb.open = true;
         kb.shift = layout == 1;
         kb.symbols = layout == 2;
-        ui.frames(2, [&] { draw_keyboard(kb, p, lang); });
+        ui.frames(3, [&] { draw_keyboard(kb, p, lang); });  // measured, then placed
         ASSERT_TRUE(kb.panel);
         // What the panel shows: its rectangle within its inner margins.
         const ImRect shown(kb.panel->Min + ImVec2(kKeyboardMargin, kKeyboardMargin),
@@ -91,7 +91,7 @@ TEST(OwnKeyboard, EveryKeyOfEveryLayoutLiesWholeInsideThePanel) {
                                               << shown.Min.x << ".." << shown.Max.x;
           EXPECT_GT(h.rect.GetWidth(), 30.0f) << "still a key a finger can hit";
         }
-        EXPECT_TRUE(ImRect(ImVec2(0, 0), points).Contains(*kb.panel)) << "the panel stays on the screen";
+        EXPECT_TRUE(ImRect(ImVec2(0, 0), points).Contains(shown)) << "what the panel shows stays on the screen: " << shown.Min.y << ".." << shown.Max.y;
       }
   }
 }

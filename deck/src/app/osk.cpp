@@ -2,6 +2,7 @@
 #include "app/osk.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/top_bar.hpp"
 #include "theme/style.hpp"
@@ -141,7 +142,8 @@ KeyboardMetrics keyboard_metrics(float screen_width, float item_gap) {
   // The widest row: shift, ten keys and enter, with eleven gaps between.
   constexpr float kWidestKeys = 2 * kWideKey + 10 * kKeyWidth, kGaps = 11, kMinGap = 4;
   KeyboardMetrics m;
-  m.content_width = std::clamp(screen_width - 2 * (kKeyboardMargin + kKeyboardEdge), 0.0f, kKeyboardWidth);
+  // Whole points: the toolkit sizes the panel in whole points.
+  m.content_width = std::clamp(std::floor(screen_width - 2 * (kKeyboardMargin + kKeyboardEdge)), 0.0f, kKeyboardWidth);
   m.gap = std::clamp((m.content_width - kWidestKeys) / kGaps, std::min(kMinGap, item_gap), item_gap);
   m.key_scale = std::clamp((m.content_width - kGaps * m.gap) / kWidestKeys, 0.0f, 1.0f);
   return m;
@@ -154,7 +156,11 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
     return;
   }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y - 92.0f), ImGuiCond_Always,
+  // Raised 92 points where the screen is tall enough for the panel (as last
+  // drawn); on a short one it comes down so that its keys stay on screen.
+  const float tall = kb.panel ? kb.panel->GetHeight() : 0.0f;
+  const float raise = std::clamp(vp->Size.y - tall, 0.0f, 92.0f);
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y - raise), ImGuiCond_Always,
                           ImVec2(0.5f, 1.0f));
   const KeyboardMetrics m = keyboard_metrics(vp->Size.x, ImGui::GetStyle().ItemSpacing.x);
   ImGui::SetNextWindowContentSize(ImVec2(m.content_width, 0));
