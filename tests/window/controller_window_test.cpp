@@ -3,6 +3,7 @@
 // A clicks a text field and then the own keyboard's keys and "done"; a
 // finger tap that begins on the field and ends on a key types the same
 // way; and the gamepad page with the left stick held up (screenshots kept).
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -137,12 +138,14 @@ TEST(ControllerWindow, AFingerTapBegunOffThePanelTypesAndPressesDone) {
   test::FakeDeckController pad;
   test::Script s;
   open_keyboard_by_controller(s, pad);
-  // Down on the field, across onto the key, up there: a frame each.
-  auto slide_onto = [&s](const char* k, std::function<bool(DeckApp&)> then) {
-    auto from = std::make_shared<ImVec2>();
-    s.steps.push_back({"finger down on the field", [](DeckApp&) { return true; }, [from](DeckApp&) {
-                         *from = control_rect(kField).value().GetCenter();
-                         test::push_finger(SDL_FINGERDOWN, *from);
+  // Down on the field, across onto the key, up there: a frame each. Each
+  // tap lands on another spot of the field, so that two are not taken for
+  // a double click (which would select the word typed).
+  float spot = -60;
+  auto slide_onto = [&s, &spot](const char* k, std::function<bool(DeckApp&)> then) {
+    spot += 60;
+    s.steps.push_back({"finger down on the field", [](DeckApp&) { return true; }, [dx = spot](DeckApp&) {
+                         test::push_finger(SDL_FINGERDOWN, control_rect(kField).value().GetCenter() + ImVec2(dx, 0));
                        }});
     s.steps.push_back({"finger onto the key", [k](DeckApp& app) { return key_centre(app, k).has_value(); },
                        [k](DeckApp& app) { test::push_finger(SDL_FINGERMOTION, *key_centre(app, k)); }});
