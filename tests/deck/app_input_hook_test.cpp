@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "app/input_hook.hpp"
 #include "support/manual_clock.hpp"
 
@@ -467,6 +470,79 @@ TEST_F(Hook, WidgetDragHoldsThePageStill) {
   motion.page_scroll_id = 99;
   pointer_drag({900, 400}, {600, 400}, 0.6);
   EXPECT_TRUE(motion.slide.running);
+}
+
+}  // namespace
+}  // namespace vtl
+
+namespace vtl {
+namespace {
+
+// Each way of clicking, at a point: what reaches the toolkit over its frames.
+using ClickWay = std::function<std::vector<RawEvent>(ImVec2 at)>;
+
+TEST_F(Hook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
+  const ImVec2 field(640, 200);  // a text field above the panel
+  auto frames = [this](std::vector<std::vector<RawEvent>> each) {
+    std::vector<RawEvent> seen;
+    for (auto& events : each) {
+      RawInput out = run(std::move(events));
+      seen.insert(seen.end(), out.events.begin(), out.events.end());
+    }
+    return seen;
+  };
+  using E = RawEvent;
+  const struct {
+    const char* what;
+    ClickWay click;
+  } ways[] = {
+      {"mouse button",
+       [&](ImVec2 at) {
+         return frames({{E::moved(at), E::button_event(at, MouseButton::Primary, true)},
+                           {E::button_event(at, MouseButton::Primary, false)}});
+       }},
+      {"touch",
+       [&](ImVec2 at) {
+         return frames({{E::touch(1, TouchPhase::Start, at), E::moved(at), E::button_event(at, MouseButton::Primary, true)},
+                           {E::touch(1, TouchPhase::End, at), E::button_event(at, MouseButton::Primary, false), E::gone()}});
+       }},
+      {"controller A",
+       [&](ImVec2 at) {
+         input.pointer_shown = true;
+         input.pointer_pos = at;
+         input.nav_code_queue = {btn::A};
+         return frames({{}});
+       }},
+      {"tap begun off the panel",
+       [&](ImVec2 at) {
+         return frames({{E::moved(field), E::button_event(field, MouseButton::Primary, true)},
+                           {E::moved(at)},
+                           {E::button_event(at, MouseButton::Primary, false)}});
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    keyboard = KeyboardState{};
+    keyboard.open = true;
+    keyboard.panel = ImRect(240, 480, 1040, 700);
+    const KeyHit h_key{ImRect(480, 580, 534, 622), KeyAction::Type, KeyOutput{"h", std::nullopt}};
+    const KeyHit enter{ImRect(600, 580, 658, 622), KeyAction::Type, KeyOutput{std::nullopt, ImGuiKey_Enter}};
+    const KeyHit done{ImRect(960, 494, 1026, 538), KeyAction::Done, {}};
+    keyboard.hits = {h_key, enter, done};
+    std::string typed;
+    for (const KeyHit& k : {h_key, enter, done}) {
+      for (const RawEvent& e : way.click(k.rect.GetCenter())) {
+        if (e.kind == RawKind::PointerButton && e.pressed) {
+          EXPECT_FALSE(keyboard.panel->Contains(e.pos)) << "the toolkit never sees a press on the panel";
+        }
+        if (e.kind == RawKind::Text) typed += e.text;
+        if (e.kind == RawKind::Key && e.pressed && e.key == ImGuiKey_Enter) typed += "<enter>";
+      }
+    }
+    EXPECT_EQ(typed, "h<enter>");
+    EXPECT_FALSE(keyboard.open) << "done closed it";
+    EXPECT_FALSE(keyboard.press_on_panel);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The gamepad page drawn headless: the pad's states in both modes, taps on
 // the drawing selecting each control, the selection's binds and assign
-// buttons, and the appearance row.
+// buttons, the appearance row, and knobs and touch points drawn the way
+// the controls are pushed.
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +15,9 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/draw_readback.hpp"
 #include "support/page_frames.hpp"
+#include "theme/widgets.hpp"
 #include "theme/style.hpp"
 
 namespace vtl {
@@ -132,6 +136,74 @@ TEST(GamepadPage, TappingTheDrawingSelectsEachControl) {
   page.tap("clear selection");
   EXPECT_EQ(page.f.app.gamepad.selected_control, kNoControl);
   EXPECT_FALSE(page.shows("press “assign bind”"));
+}
+
+// The deck reports sticks and trackpad points with y up; the screen's y
+// grows downwards. A knob, and a touch point with its lit cell, moves the
+// way the control is pushed.
+TEST(GamepadPage, KnobsAndTouchPointsMoveTheWayTheControlIsPushed) {
+  enum Control { LeftStick, RightStick, LeftPad, RightPad };
+  const struct {
+    const char* what;
+    Control control;
+    float x, y;
+  } cases[] = {
+      {"left stick up", LeftStick, 0, 1},      {"left stick right", LeftStick, 1, 0},
+      {"right stick up", RightStick, 0, 1},    {"right stick right", RightStick, 1, 0},
+      {"left stick down left", LeftStick, -1, -1},
+      {"left pad near the top", LeftPad, 0, 0.8f}, {"left pad right", LeftPad, 0.8f, 0},
+      {"right pad near the top", RightPad, 0, 0.8f}, {"right pad bottom left", RightPad, -0.8f, -0.8f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GamepadPageFrames page;
+    page.frames(2);
+    const DeckLayout l = page.layout();
+    PadState& s = page.f.app.input.feed.input_snapshot;
+    ImRect within;
+    ImVec2 want;
+    ImU32 drawn = 0;
+    const Palette pal = palette_for_mode(true);
+    if (c.control == LeftStick || c.control == RightStick) {
+      (c.control == LeftStick ? s.lx : s.rx) = c.x;
+      (c.control == LeftStick ? s.ly : s.ry) = c.y;
+      const ImVec2 centre = c.control == LeftStick ? l.left_stick : l.right_stick;
+      const float r = l.stick_radius;
+      within = ImRect(centre - ImVec2(r, r), centre + ImVec2(r, r));
+      want = centre + ImVec2(c.x, -c.y) * (0.55f * r);
+      drawn = im_colour(deck_colours(true).stick_knob);
+    } else {
+      const int side = c.control == LeftPad ? 0 : 1;
+      page.f.app.input.feed.trackpad_view[side].last_touch = TrackpadView::Touch{c.x, c.y, page.f.clock.now()};
+      within = side ? l.right_pad : l.left_pad;
+      const float m = 0.12f * within.GetWidth();
+      const ImRect in(within.Min + ImVec2(m, m), within.Max - ImVec2(m, m));
+      want = ImVec2(in.Min.x + in.GetWidth() * (c.x + 1) / 2, in.Min.y + in.GetHeight() * (1 - c.y) / 2);
+      drawn = im_colour(pal.accent);
+    }
+    page.frames(8);  // the knob's 0.08 s travel
+    std::vector<ImVec2> at;
+    for (ImVec2 v : test::vertices_of_colour(page.ui.draw_data(), drawn))
+      if (within.Contains(v)) at.push_back(v);
+    ASSERT_FALSE(at.empty());
+    ImRect bounds(at[0], at[0]);
+    for (ImVec2 v : at) bounds.Add(v);
+    const ImVec2 got = bounds.GetCenter();
+    EXPECT_NEAR(got.x, want.x, 1.0f);
+    EXPECT_NEAR(got.y, want.y, 1.0f);
+    const ImVec2 rest = within.GetCenter();
+    if (c.y != 0) {
+      EXPECT_EQ(got.y < rest.y, c.y > 0) << "up is drawn above the rest position";
+    }
+    if (c.x != 0) {
+      EXPECT_EQ(got.x > rest.x, c.x > 0) << "right is drawn to the right";
+    }
+    if (c.control == LeftPad || c.control == RightPad) {
+      const auto cell = test::bounds_of_colour(page.ui.draw_data(), im_colour(at_strength(pal.accent, 0.55f)));
+      ASSERT_TRUE(cell);
+      EXPECT_TRUE(cell->Contains(got)) << "the lit cell lies under the touch point";
+    }
+  }
 }
 
 TEST(GamepadPage, TheSelectionListsItsBindsAndAssigns) {

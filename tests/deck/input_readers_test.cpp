@@ -16,6 +16,7 @@
 
 #include "input/hid_report.hpp"
 #include "input/readers.hpp"
+#include "support/deck_controller.hpp"
 
 using namespace vtl;
 using namespace std::chrono_literals;
@@ -35,23 +36,7 @@ std::string notice_text(const DeviceEvent& ev) {
   return k && k->code == 0 && k->value == -1 && k->kind == DeviceKind::Keys ? k->device : "";
 }
 
-// A raw node stand-in: reports written to one end of a packet socket pair
-// are read whole from the other, as from a hidraw node.
-struct HidPipe {
-  int node = -1, controller = -1;
-  HidPipe() {
-    int fds[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, fds), 0);
-    node = fds[0];
-    controller = fds[1];
-  }
-  ~HidPipe() {
-    if (controller >= 0) ::close(controller);
-  }
-  void write_report(std::vector<std::uint8_t> bytes) const {
-    ASSERT_EQ(::write(controller, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-};
+using test::HidPipe;
 
 std::vector<std::uint8_t> state_report(std::uint8_t byte8 = 0) {
   std::vector<std::uint8_t> r(64, 0);

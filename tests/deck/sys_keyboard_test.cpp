@@ -1,5 +1,7 @@
 // Steam's keyboard once per focus, the own keyboard where Steam cannot be
-// started, and the own keys' text reaching the focused field.
+// started, the own keys' text reaching the focused field, and every key of
+// the own keyboard whole inside its panel on every screen the app allows.
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <misc/cpp/imgui_stdlib.h>
@@ -7,8 +9,11 @@
 #include <string>
 
 #include "app/osk.hpp"
+#include "app/window.hpp"
 #include "support/fake_programs.hpp"
 #include "support/imgui_headless.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
 
 namespace vtl {
 namespace {
@@ -47,6 +52,48 @@ TEST(SteamKeyboard, OwnKeysTypeIntoTheFocusedField) {
   push_keyboard_text(ui.context(), "bç");
   ui.frames(2, body);
   EXPECT_EQ(text, "abç");
+}
+
+// The deck's own screen, the deck zoomed as far as it goes, and the smallest
+// window at the largest desktop zoom, in points.
+TEST(OwnKeyboard, EveryKeyOfEveryLayoutLiesWholeInsideThePanel) {
+  const struct {
+    const char* what;
+    ImVec2 window;
+    float zoom;
+  } screens[] = {
+      {"1280x800", {1280, 800}, 1.0f},
+      {"1280x800 zoomed", {1280, 800}, 1.5f},
+      {"narrowest window zoomed", {static_cast<float>(WindowOptions{}.min_width), static_cast<float>(WindowOptions{}.min_height)}, 1.7f},
+  };
+  for (const auto& screen : screens) {
+    const ImVec2 points(screen.window.x / screen.zoom, screen.window.y / screen.zoom);
+    test::ImGuiHeadless ui(test::ImGuiHeadless::ThemedFonts{}, points);
+    apply_theme(ui.context(), true);
+    const Palette p = palette_for_mode(true);
+    for (UiLang lang : {UiLang::English, UiLang::Ukrainian})
+      for (int layout = 0; layout < 3; ++layout) {
+        SCOPED_TRACE(std::string(screen.what) + (lang == UiLang::English ? " en" : " uk") + " layout " +
+                     std::to_string(layout));
+        KeyboardState kb;
+        kb.open = true;
+        kb.shift = layout == 1;
+        kb.symbols = layout == 2;
+        ui.frames(3, [&] { draw_keyboard(kb, p, lang); });  // measured, then placed
+        ASSERT_TRUE(kb.panel);
+        // What the panel shows: its rectangle within its inner margins.
+        const ImRect shown(kb.panel->Min + ImVec2(kKeyboardMargin, kKeyboardMargin),
+                           kb.panel->Max - ImVec2(kKeyboardMargin, kKeyboardMargin));
+        EXPECT_EQ(kb.hits.size(), 3u * 10 + 2 + 5 + 1) << "the rows, the mode row and done";
+        for (const KeyHit& h : kb.hits) {
+          EXPECT_TRUE(shown.Contains(h.rect)) << "key at " << h.rect.Min.x << ".." << h.rect.Max.x << ", "
+                                              << h.rect.Min.y << ".." << h.rect.Max.y << " outside "
+                                              << shown.Min.x << ".." << shown.Max.x;
+          EXPECT_GT(h.rect.GetWidth(), 30.0f) << "still a key a finger can hit";
+        }
+        EXPECT_TRUE(ImRect(ImVec2(0, 0), points).Contains(shown)) << "what the panel shows stays on the screen: " << shown.Min.y << ".." << shown.Max.y;
+      }
+  }
 }
 
 }  // namespace

@@ -83,8 +83,11 @@ struct Hook {
   void end_drag() { motion().page_drag.active = false; }
 
   // Presses on the own keyboard's panel never reach the toolkit: a key acts
-  // at the release over it, and the text field keeps its focus.
-  void keyboard_taps() {
+  // at the release over it, and the text field keeps its focus. A press
+  // that began off the panel stays the toolkit's, and its release over a
+  // key still types. Looks at the events from `from` on, so that the
+  // controller's clicks, added later, are taken the same way.
+  void keyboard_taps(std::size_t from = 0) {
     KeyboardState& kb = r.keyboard;
     if (!kb.open || !kb.panel) {
       kb.press_on_panel = false;
@@ -92,16 +95,22 @@ struct Hook {
     }
     std::vector<RawEvent> out;
     out.reserve(raw.events.size() + 2);
-    for (RawEvent& e : raw.events) {
-      if (is_primary_press(e) && kb.panel->Contains(e.pos)) {
+    for (std::size_t i = 0; i < raw.events.size(); ++i) {
+      RawEvent& e = raw.events[i];
+      if (i < from) {
+        out.push_back(std::move(e));
+        continue;
+      }
+      if (is_primary_press(e) && kb.open && kb.panel->Contains(e.pos)) {
         kb.press_on_panel = true;
         out.push_back(RawEvent::moved(e.pos));
         continue;
       }
-      if (is_primary_release(e) && kb.press_on_panel) {
+      if (is_primary_release(e) && kb.open) {
+        const ImVec2 at = e.pos;
+        out.push_back(kb.press_on_panel ? RawEvent::moved(at) : std::move(e));
         kb.press_on_panel = false;
-        out.push_back(RawEvent::moved(e.pos));
-        if (const KeyHit* hit = key_at(kb, e.pos)) {
+        if (const KeyHit* hit = key_at(kb, at)) {
           const KeyHit copy = *hit;
           const KeyOutput typed = tap_key(kb, copy);
           if (typed.text) out.push_back(RawEvent::text_event(*typed.text));
@@ -577,7 +586,9 @@ void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& en
   hook.width = content_width(hook.screen.width(), env.arrows, env.arrow_size);
   hook.keyboard_taps();
   hook.card_swipes();
+  const std::size_t from_pad = raw.events.size();
   hook.gamepad();
+  hook.keyboard_taps(from_pad);
   if (env.pad_live) {
     TouchTracker& t = refs.input.touch;
     bool taken = t.touch_taken;

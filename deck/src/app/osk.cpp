@@ -2,6 +2,7 @@
 #include "app/osk.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/top_bar.hpp"
 #include "theme/style.hpp"
@@ -82,42 +83,45 @@ constexpr float kKeyWidth = 54, kWideKey = 58, kModeKey = 78, kSpaceBar = 300;
 
 // Keys are drawn by the kit but pressed through the raw-input hook, which
 // reads the rectangles registered here.
-void key_button(KeyboardState& kb, const Palette& p, std::string_view label, float width, KeyAction action,
-                KeyOutput out = {}) {
-  Response r = glyph_button(label, p, width);
+void key_button(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, std::string_view label, float width,
+                KeyAction action, KeyOutput out = {}) {
+  Response r = glyph_button(label, p, width * m.key_scale);
   kb.hits.push_back(KeyHit{r.rect, action, std::move(out)});
 }
 
-void key(KeyboardState& kb, const Palette& p, std::string_view k) {
-  key_button(kb, p, key_label(k, kb.shift, kb.symbols), kKeyWidth, KeyAction::Type,
+void next_key(const KeyboardMetrics& m) { ImGui::SameLine(0.0f, m.gap); }
+
+void key(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, std::string_view k) {
+  key_button(kb, p, m, key_label(k, kb.shift, kb.symbols), kKeyWidth, KeyAction::Type,
              key_output(k, kb.shift, kb.symbols));
 }
 
-void draw_key_row(KeyboardState& kb, const Palette& p, int row) {
+void draw_key_row(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, int row) {
   ImGui::PushID(row);
   if (row == 2) {
-    key_button(kb, p, kShiftGlyph, kWideKey, KeyAction::Shift);
-    ImGui::SameLine();
+    key_button(kb, p, m, kShiftGlyph, kWideKey, KeyAction::Shift);
+    next_key(m);
   }
   const auto& keys = keyboard_row(row, kb.symbols);
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    key(kb, p, keys[i]);
-    if (i + 1 < keys.size()) ImGui::SameLine();
+    key(kb, p, m, keys[i]);
+    if (i + 1 < keys.size()) next_key(m);
   }
   if (row == 2) {
-    ImGui::SameLine();
-    key_button(kb, p, kEnterGlyph, kWideKey, KeyAction::Type, KeyOutput{std::nullopt, ImGuiKey_Enter});
+    next_key(m);
+    key_button(kb, p, m, kEnterGlyph, kWideKey, KeyAction::Type, KeyOutput{std::nullopt, ImGuiKey_Enter});
   }
   ImGui::PopID();
 }
 
-void draw_keyboard_mode_row(KeyboardState& kb, const Palette& p, UiLang lang) {
-  key_button(kb, p, kb.symbols ? "abc" : "123", kModeKey, KeyAction::Mode);
-  ImGui::SameLine();
-  key_button(kb, p, tr(lang, "пробел", "space"), kSpaceBar, KeyAction::Type, KeyOutput{std::string(" "), std::nullopt});
+void draw_keyboard_mode_row(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, UiLang lang) {
+  key_button(kb, p, m, kb.symbols ? "abc" : "123", kModeKey, KeyAction::Mode);
+  next_key(m);
+  key_button(kb, p, m, tr(lang, "пробел", "space"), kSpaceBar, KeyAction::Type,
+             KeyOutput{std::string(" "), std::nullopt});
   for (std::string_view k : {"/", "-", ":"}) {
-    ImGui::SameLine();
-    key(kb, p, k);
+    next_key(m);
+    key(kb, p, m, k);
   }
 }
 
@@ -134,6 +138,17 @@ void draw_keyboard_panel(KeyboardState& kb, const Palette& p, UiLang lang) {
 
 }  // namespace
 
+KeyboardMetrics keyboard_metrics(float screen_width, float item_gap) {
+  // The widest row: shift, ten keys and enter, with eleven gaps between.
+  constexpr float kWidestKeys = 2 * kWideKey + 10 * kKeyWidth, kGaps = 11, kMinGap = 4;
+  KeyboardMetrics m;
+  // Whole points: the toolkit sizes the panel in whole points.
+  m.content_width = std::clamp(std::floor(screen_width - 2 * (kKeyboardMargin + kKeyboardEdge)), 0.0f, kKeyboardWidth);
+  m.gap = std::clamp((m.content_width - kWidestKeys) / kGaps, std::min(kMinGap, item_gap), item_gap);
+  m.key_scale = std::clamp((m.content_width - kGaps * m.gap) / kWidestKeys, 0.0f, 1.0f);
+  return m;
+}
+
 void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   if (!kb.open) {
     kb.panel.reset();
@@ -141,10 +156,15 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
     return;
   }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y - 92.0f), ImGuiCond_Always,
+  // Raised 92 points where the screen is tall enough for the panel (as last
+  // drawn); on a short one it comes down so that its keys stay on screen.
+  const float tall = kb.panel ? kb.panel->GetHeight() : 0.0f;
+  const float raise = std::clamp(vp->Size.y - tall, 0.0f, 92.0f);
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y - raise), ImGuiCond_Always,
                           ImVec2(0.5f, 1.0f));
-  ImGui::SetNextWindowContentSize(ImVec2(760, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 14));
+  const KeyboardMetrics m = keyboard_metrics(vp->Size.x, ImGui::GetStyle().ItemSpacing.x);
+  ImGui::SetNextWindowContentSize(ImVec2(m.content_width, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kKeyboardMargin, kKeyboardMargin));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour_vec(p.bg2));
   ImGui::PushStyleColor(ImGuiCol_Border, im_colour_vec(p.line_strong));
@@ -157,10 +177,10 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   draw_keyboard_panel(kb, p, lang);
   ImGui::Dummy(ImVec2(0, 4));
   for (int row = 0; row < 3; ++row) {
-    draw_key_row(kb, p, row);
+    draw_key_row(kb, p, m, row);
     ImGui::Dummy(ImVec2(0, 4));
   }
-  draw_keyboard_mode_row(kb, p, lang);
+  draw_keyboard_mode_row(kb, p, m, lang);
   ImGui::Dummy(ImVec2(0, 2));
   styled_label(sized_text(tr(lang, "сначала нажмите на поле ввода", "tap a text field first"), 13, p.faint));
   ImGui::PopItemFlag();

@@ -80,6 +80,19 @@ void on_text_focus(KeyboardState& kb, bool focus_now, OpenSteam&& open_steam) {
   kb.text_focus_last = focus_now;
 }
 
+// The panel's inner width and how its keys fit it: 760 points where the
+// screen has room, less on a narrow (or zoomed) window, where the gaps
+// between keys shrink first, then the keys themselves. The widest row
+// always fits whole.
+inline constexpr float kKeyboardWidth = 760, kKeyboardMargin = 14;
+inline constexpr float kKeyboardEdge = 8;  // kept free on each side of the screen
+struct KeyboardMetrics {
+  float content_width = kKeyboardWidth;
+  float gap = 0;  // between keys of a row
+  float key_scale = 1;
+};
+KeyboardMetrics keyboard_metrics(float screen_width, float item_gap);
+
 // The panel, anchored at the bottom centre and raised 92 points.
 void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang);
 

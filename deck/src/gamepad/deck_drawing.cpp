@@ -231,7 +231,8 @@ void draw_stick(const Palette& p, bool pressed, Colour key, std::string_view id,
   dl()->AddCircleFilled(centre, radius, col(key));
   dl()->AddCircle(centre, radius, col(p.line));
   dl()->AddCircle(centre, 0.55f * radius, col(at_strength(p.line, 0.7f)));
-  const ImVec2 k = centre + ImVec2(ax, ay) * (0.55f * radius);
+  // Stick axes are up-positive; the screen's y grows downwards.
+  const ImVec2 k = centre + ImVec2(ax, -ay) * (0.55f * radius);
   dl()->AddCircleFilled(k, 0.38f * radius, col(knob));
   dl()->AddCircle(k, 0.38f * radius, col(p.line_strong));
   dl()->AddCircleFilled(k, 0.1f * radius, col(at_strength(p.accent, 0.9f)));
@@ -265,13 +266,14 @@ void draw_trackpad(const Palette& p, const ImRect& r, std::string_view letter, b
   }
   if (touch.recent) {
     const float cw = in.GetWidth() / 8, ch = in.GetHeight() / 8;
-    const ImVec2 cell(in.Min.x + cw * touch_cell(touch.x), in.Min.y + ch * touch_cell(touch.y));
+    // Rows counted from the top, under the drawn point (touch y is up-positive).
+    const ImVec2 cell(in.Min.x + cw * touch_cell(touch.x), in.Min.y + ch * touch_cell(-touch.y));
     fill(ImRect(cell, cell + ImVec2(cw, ch)), at_strength(p.accent, 0.55f));
   }
   text_at(letter, 0.22f * r.GetHeight(), clicked ? kWhite : p.faint, r.GetCenter());
   if (touch.recent) {
     const ImVec2 pt(in.Min.x + in.GetWidth() * (std::clamp(touch.x, -1.0f, 1.0f) + 1) / 2,
-                    in.Min.y + in.GetHeight() * (std::clamp(touch.y, -1.0f, 1.0f) + 1) / 2);
+                    in.Min.y + in.GetHeight() * (1 - std::clamp(touch.y, -1.0f, 1.0f)) / 2);
     const ImU32 cross = col(at_strength(p.accent, 0.45f));
     dl()->AddLine(ImVec2(pt.x, r.Min.y + 6), ImVec2(pt.x, r.Max.y - 6), cross);
     dl()->AddLine(ImVec2(r.Min.x + 6, pt.y), ImVec2(r.Max.x - 6, pt.y), cross);

@@ -439,7 +439,9 @@ Response glyph_button(std::string_view text, const Palette& p, float width) {
   look.fill = p.card;
   look.outline = p.line;
   look.rounding = corner_rule_a(p.radius);
-  look.min = {width, 42};
+  // Exactly as wide as asked, whatever the label: rows of keys are laid out
+  // by these widths.
+  look.place = kit::reserve(ImVec2(width, std::max(42.0f, kit::style_extras().min_control_height)));
   return kit::framed_button(look);
 }
 
