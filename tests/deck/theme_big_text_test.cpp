@@ -34,6 +34,9 @@ TEST(GlyphSet, AscendingUniqueWithoutLineBreaks) {
 
 class BigTextTest : public ::testing::Test {
  protected:
+  // The big text state is the process's: earlier frames of other tests may
+  // have asked for fonts.
+  BigTextTest() { forget_big_text(); }
   ~BigTextTest() override { forget_big_text(); }
   // One frame's asks, then what happens between frames; the renderer's
   // part is a texture id.
