@@ -14,7 +14,7 @@ PACKAGES=(
   nlohmann-json3-dev libtomlplusplus-dev libcurl4-openssl-dev libcpp-httplib-dev
   libzip-dev libqrencode-dev libcli11-dev libevdev-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libstb-dev libssl-dev libicu-dev
-  fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola
+  fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola fonts-dejavu-core
   xvfb libmicrohttpd-dev libspng-dev libzbar-dev zbar-tools chromium chromium-driver
 )
 

@@ -30,6 +30,12 @@ ImGuiHeadless::ImGuiHeadless(ThemedFonts, ImVec2 display, float dt) : dt_(dt) {
   ImGui::GetIO().FontDefault = font_for(FontFamily::Proportional, 16.0f).font;
 }
 
+ImGuiHeadless::ImGuiHeadless(SystemFonts, ImVec2 display, float dt) : dt_(dt) {
+  init(nullptr);
+  install_fonts(ctx_, build_font_definitions(), {});
+  ImGui::GetIO().DisplaySize = display;
+}
+
 void ImGuiHeadless::init(ImFontAtlas* atlas) {
   ctx_ = ImGui::CreateContext(atlas);
   ImGui::SetCurrentContext(ctx_);

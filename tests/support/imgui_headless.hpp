@@ -18,6 +18,10 @@ class ImGuiHeadless {
   // With the program's fonts from shared_themed_atlas().
   struct ThemedFonts {};
   ImGuiHeadless(ThemedFonts, ImVec2 display = {1280, 800}, float dt = 1.0f / 60.0f);
+  // With the program's fonts and the machine's system fallback fonts in an
+  // atlas of its own (characters added to it stay with this context).
+  struct SystemFonts {};
+  ImGuiHeadless(SystemFonts, ImVec2 display = {1280, 800}, float dt = 1.0f / 60.0f);
   ~ImGuiHeadless();
   ImGuiHeadless(const ImGuiHeadless&) = delete;
   ImGuiHeadless& operator=(const ImGuiHeadless&) = delete;

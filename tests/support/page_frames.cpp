@@ -11,6 +11,15 @@ namespace vtl::test {
 
 PageFrames::PageFrames(Body body, ImVec2 display, DeckConfig config)
     : ui(ImGuiHeadless::ThemedFonts{}, display), f(std::move(config)), body_(std::move(body)) {
+  settle();
+}
+
+PageFrames::PageFrames(ImGuiHeadless::SystemFonts fonts, Body body, ImVec2 display, DeckConfig config)
+    : ui(fonts, display), f(std::move(config)), body_(std::move(body)) {
+  settle();
+}
+
+void PageFrames::settle() {
   apply_theme(ui.context(), true);
   f.app.lang = UiLang::English;
 }

@@ -18,6 +18,7 @@ class PageFrames {
   using Body = std::function<void(DeckApp&, const Palette&, Instant)>;
 
   PageFrames(Body body, ImVec2 display, DeckConfig config = AppFixture::with_host());
+  PageFrames(ImGuiHeadless::SystemFonts, Body body, ImVec2 display, DeckConfig config = AppFixture::with_host());
 
   std::function<void()> drawer();
   void frames(int n = 1);
@@ -35,6 +36,7 @@ class PageFrames {
   std::function<void(DeckApp&, Instant)> after;
 
  private:
+  void settle();
   Body body_;
 };
 

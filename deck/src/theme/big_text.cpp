@@ -1,6 +1,7 @@
 #include "theme/big_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,10 +15,17 @@ struct BigFont {
   const ImFont* font = nullptr;  // null: could not be baked
 };
 
+// Characters a big text held beyond the glyphs it was asked with, found in
+// a font of its family: at most this many per family (a glyph at the cap's
+// size is ~0.3 MB).
+constexpr std::size_t kMaxBigTextExtra = 32;
+
 struct BigText {
   ImFontAtlas atlas;
   std::vector<BigFont> baked;
   std::vector<BigTextKey> asked;  // by the frame being drawn
+  std::array<std::u32string, 3> extra;  // by family, ascending
+  bool extra_grown = false;
 };
 
 BigText& big_text() {
@@ -52,7 +60,11 @@ void bake(BigText& s, std::vector<BigTextKey> keys) {
   for (BigTextKey& key : keys) {
     const ImFont* font = nullptr;
     if (defs && !key.glyphs.empty()) {
-      const ImWchar* r = ranges.emplace_back(glyph_ranges(key.glyphs)).data();
+      // The fallback glyph is the atlas's: for a character no font has.
+      std::u32string glyphs = key.glyphs + s.extra[static_cast<size_t>(key.family)] + U'?';
+      std::sort(glyphs.begin(), glyphs.end());
+      glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+      const ImWchar* r = ranges.emplace_back(glyph_ranges(glyphs)).data();
       font = add_family_font(&atlas, *defs, key.family, key.px, 1.0f, [r](std::string_view) { return r; });
       widest = std::max(widest, key.px);
     }
@@ -125,8 +137,21 @@ bool update_big_text() {
     return true;
   }
   const bool missing = std::any_of(asked.begin(), asked.end(), [&s](const BigTextKey& k) { return !baked_font(s, k); });
-  if (!missing) return false;
+  if (!missing && !s.extra_grown) return false;
+  s.extra_grown = false;
   bake(s, std::move(asked));
+  return true;
+}
+
+bool note_big_text_glyph(FontFamily family, char32_t c) {
+  if (!chain_has_glyph(family, c)) return false;
+  std::u32string& extra = big_text().extra[static_cast<size_t>(family)];
+  auto at = std::lower_bound(extra.begin(), extra.end(), c);
+  if (at != extra.end() && *at == c) return true;
+  if (extra.size() >= kMaxBigTextExtra) return true;
+  extra.insert(at, c);
+  big_text().extra_grown = true;
+  request_repaint();
   return true;
 }
 
@@ -136,6 +161,8 @@ void forget_big_text() {
   BigText& s = big_text();
   clear(s);
   s.asked.clear();
+  for (std::u32string& e : s.extra) e.clear();
+  s.extra_grown = false;
 }
 
 }  // namespace vtl

@@ -50,6 +50,12 @@ const ImFont* big_text_font(FontFamily family, float size, std::u32string_view g
 // the atlas changed: the renderer uploads big_text_atlas() again and sets
 // its texture, or frees the texture when the atlas holds no font.
 bool update_big_text();
+
+// During a frame: a big text of `family` holds `c`, which its font lacks.
+// False when no font of the family has it (drawn as the fallback glyph);
+// else it is baked into the family's big fonts at the next update (up to a
+// few per family) and the text is drawn from the atlas until then.
+bool note_big_text_glyph(FontFamily family, char32_t c);
 ImFontAtlas& big_text_atlas();
 
 // Drops every font and what was asked (the renderer's texture is gone).

@@ -10,9 +10,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "theme/font_cache.hpp"
+#include "theme/font_chain.hpp"
 #include "util/paths.hpp"
 
 extern "C" {
@@ -88,12 +90,44 @@ struct BakedFont {
   ImFont* font;
 };
 
+// Characters added to one font of a family at one baked size.
+struct AddedGlyphs {
+  FontFamily family;
+  float size;
+  std::string key;
+  std::vector<char32_t> glyphs;  // ascending
+  std::vector<ImWchar> ranges;   // the start-up ranges and these, while baked
+};
+
+struct NotedGlyph {
+  FontFamily family;
+  float size;
+  char32_t c;
+  auto operator<=>(const NotedGlyph&) const = default;
+};
+
+// Characters seen drawn with the fallback glyph, and what became of them.
+struct GlyphDemand {
+  std::vector<NotedGlyph> noted;  // in the frame being drawn
+  std::array<std::vector<bool>, 3> absent;  // by family and code point; sized when first needed
+  std::vector<AddedGlyphs> added;
+  std::size_t added_count = 0;
+  float added_area = 0.0f;
+  std::size_t lookups = 0;
+  bool full = false;
+};
+
+constexpr std::size_t kMaxNotedPerFrame = 4096;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
 struct FontSet {
   FontDefinitions defs;
   FontRaster raster;
   std::filesystem::path cache_file;  // none when empty
   std::map<const void*, Sha256Digest> digests;  // of the font bytes, by address
   std::array<std::vector<BakedFont>, 3> baked;
+  std::unique_ptr<FontChain> chain;  // made when first needed
+  GlyphDemand demand;
 };
 
 // One font set per atlas; the atlas points at the font bytes it holds.
@@ -124,11 +158,83 @@ void share_toolkit_font(ImFontConfig& cfg) {
   cfg.FontDataOwnedByAtlas = false;
 }
 
-ImFont* bake_family(ImFontAtlas* atlas, const FontDefinitions& defs, FontFamily family, float size,
-                    const FontRaster& raster) {
-  return add_family_font(atlas, defs, family, size, raster.zoom, [&](std::string_view key) {
-    return ranges_for(family, key, size, raster.text_scale);
-  });
+AddedGlyphs* added_to(GlyphDemand& d, FontFamily family, float size, std::string_view key) {
+  for (AddedGlyphs& a : d.added)
+    if (a.family == family && a.size == size && a.key == key) return &a;
+  return nullptr;
+}
+
+bool is_added(const GlyphDemand& d, const NotedGlyph& n) {
+  for (const AddedGlyphs& a : d.added)
+    if (a.family == n.family && a.size == n.size && std::binary_search(a.glyphs.begin(), a.glyphs.end(), n.c))
+      return true;
+  return false;
+}
+
+bool is_absent(const GlyphDemand& d, FontFamily family, char32_t c) {
+  const std::vector<bool>& bits = d.absent[static_cast<size_t>(family)];
+  return c < bits.size() && bits[c];
+}
+
+// The chain lookup, remembering a character no font has.
+bool look_up(FontSet& set, FontFamily family, char32_t c, std::optional<std::string_view>& key) {
+  GlyphDemand& d = set.demand;
+  if (c > kLastCodePoint || is_absent(d, family, c)) return false;
+  if (!set.chain) set.chain = std::make_unique<FontChain>(set.defs);
+  ++d.lookups;
+  key = set.chain->first_with(family, c);
+  if (key) return true;
+  std::vector<bool>& bits = d.absent[static_cast<size_t>(family)];
+  if (bits.empty()) bits.resize(kLastCodePoint + 1);
+  bits[c] = true;
+  return false;
+}
+
+// The noted characters that some font of their family has, added within
+// the bounds. True when any was.
+bool take_noted(FontSet& set) {
+  GlyphDemand& d = set.demand;
+  if (d.noted.empty()) return false;
+  std::vector<NotedGlyph> noted = std::move(d.noted);
+  d.noted.clear();
+  std::sort(noted.begin(), noted.end());
+  noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+  bool any = false;
+  for (const NotedGlyph& n : noted) {
+    // Added already: the bake did not give it after all; not tried again.
+    if (is_added(d, n)) continue;
+    std::optional<std::string_view> key;
+    if (!look_up(set, n.family, n.c, key)) continue;
+    const float cell = (n.size + 2.0f) * (n.size + 2.0f);
+    if (d.added_count >= kMaxAddedGlyphs || d.added_area + cell > kMaxAddedGlyphArea) {
+      d.full = true;
+      break;
+    }
+    AddedGlyphs* a = added_to(d, n.family, n.size, *key);
+    if (!a) a = &d.added.emplace_back(AddedGlyphs{n.family, n.size, std::string(*key), {}, {}});
+    a->glyphs.insert(std::upper_bound(a->glyphs.begin(), a->glyphs.end(), n.c), n.c);
+    ++d.added_count;
+    d.added_area += cell;
+    any = true;
+  }
+  return any;
+}
+
+// The start-up ranges of a font, with the characters added to it.
+const ImWchar* ranges_with_added(FontSet& set, FontFamily family, std::string_view key, float size) {
+  const ImWchar* base = ranges_for(family, key, size, set.raster.text_scale);
+  AddedGlyphs* a = added_to(set.demand, family, size, key);
+  if (!a) return base;
+  a->ranges.clear();
+  for (const ImWchar* r = base; r && *r; ++r) a->ranges.push_back(*r);
+  for (char32_t c : a->glyphs) a->ranges.insert(a->ranges.end(), {static_cast<ImWchar>(c), static_cast<ImWchar>(c)});
+  a->ranges.push_back(0);
+  return a->ranges.data();
+}
+
+ImFont* bake_family(ImFontAtlas* atlas, FontSet& set, FontFamily family, float size) {
+  return add_family_font(atlas, set.defs, family, size, set.raster.zoom,
+                         [&](std::string_view key) { return ranges_with_added(set, family, key, size); });
 }
 
 Sha256Digest font_digest(FontSet& set, const void* data, int size) {
@@ -140,8 +246,10 @@ Sha256Digest font_digest(FontSet& set, const void* data, int size) {
 
 // The atlas from the cache file when it holds this very bake; else built,
 // and the cache file rewritten.
+// A bake with added characters is neither read from nor written to the
+// cache: the next start bakes without them.
 void build_or_restore(ImFontAtlas* atlas, FontSet& set) {
-  if (set.cache_file.empty()) {
+  if (set.cache_file.empty() || set.demand.added_count > 0) {
     atlas->Build();
     return;
   }
@@ -164,7 +272,7 @@ void bake(ImGuiContext* ctx, FontSet& set) {
   for (auto& b : set.baked) b.clear();
   for (FontFamily f : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Material}) {
     for (float size : baked_sizes(f, set.raster.text_scale)) {
-      if (ImFont* font = bake_family(atlas, set.defs, f, size, set.raster))
+      if (ImFont* font = bake_family(atlas, set, f, size))
         set.baked[static_cast<size_t>(f)].push_back({size, font});
     }
   }
@@ -368,10 +476,35 @@ bool update_fonts(ImGuiContext* ctx, const FontRaster& raster) {
     install_fonts(ctx, want);
     return true;
   }
-  if (same_bake(set->raster, want)) return false;
+  const bool added = take_noted(*set);
+  if (!added && same_bake(set->raster, want)) return false;
   set->raster = want;
   bake(ctx, *set);
   return true;
+}
+
+bool note_missing_glyph(FontFamily family, float baked_size, char32_t c) {
+  if (!ImGui::GetCurrentContext()) return false;
+  FontSet* set = set_of(ImGui::GetIO().Fonts);
+  if (!set) return false;
+  GlyphDemand& d = set->demand;
+  if (d.full || c > kLastCodePoint || is_absent(d, family, c) || d.noted.size() >= kMaxNotedPerFrame) return false;
+  d.noted.push_back({family, baked_size, c});
+  return true;
+}
+
+bool chain_has_glyph(FontFamily family, char32_t c) {
+  if (!ImGui::GetCurrentContext()) return false;
+  FontSet* set = set_of(ImGui::GetIO().Fonts);
+  std::optional<std::string_view> key;
+  return set && look_up(*set, family, c, key);
+}
+
+GlyphDemandStats glyph_demand_stats() {
+  if (!ImGui::GetCurrentContext()) return {};
+  const FontSet* set = set_of(ImGui::GetIO().Fonts);
+  if (!set) return {};
+  return {set->demand.added_count, set->demand.lookups, set->demand.added_area};
 }
 
 SizedFont font_for(FontFamily family, float size) {

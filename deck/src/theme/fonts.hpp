@@ -79,9 +79,35 @@ void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& ra
 
 // Rebakes the atlas when the zoom (in quarter steps) or the text scale
 // (through the whole pixel sizes it bakes) differ from the ones it was baked
-// at; call between frames. True when it rebuilt (the renderer must upload
-// the font texture again). Uses the cache file given at installation.
+// at, or when characters noted in the last frame (note_missing_glyph) were
+// found in a font of their family and added; call between frames. True when
+// it rebuilt (the renderer must upload the font texture again). The cache
+// file given at installation holds only bakes without added characters.
 bool update_fonts(ImGuiContext* ctx, const FontRaster& raster);
+
+// Characters a text brings that the start-up ranges lack are added to the
+// atlas when they are first drawn, at most this many (family, size and
+// character each) and cells of at most this many logical px² in all, so
+// that hostile text cannot grow the atlas without end.
+inline constexpr std::size_t kMaxAddedGlyphs = 4096;
+inline constexpr float kMaxAddedGlyphArea = 2048.0f * 2048.0f;
+
+// During a frame: `c` was drawn with the fallback glyph of the family's font
+// baked at `baked_size` px. Kept for the next update_fonts unless no font of
+// the family has it (as found before) or the added set is full. True when
+// kept: a later frame may draw it.
+bool note_missing_glyph(FontFamily family, float baked_size, char32_t c);
+
+// Whether some font of the family's chain has `c`. Looked up once: a
+// character none has is remembered as such.
+bool chain_has_glyph(FontFamily family, char32_t c);
+
+struct GlyphDemandStats {
+  std::size_t added = 0;    // characters added, counted per family and size
+  std::size_t lookups = 0;  // chain lookups made
+  float added_area = 0.0f;  // their cells, logical px²
+};
+GlyphDemandStats glyph_demand_stats();
 
 // The font of the current context's atlas that draws `family` at `size` px:
 // the smallest baked size not below it (else the largest). Without installed

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "theme/big_text.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -74,6 +75,9 @@ GlyphRun glyph_for(const SizedFont& sf, FontFamily family, char32_t cp) {
     if ((g = other->FindGlyphNoFallback(static_cast<ImWchar>(cp))))
       return {other, g, sf.size / other->FontSize};
   }
+  // No baked size has it: it may be in a font of the family, added between
+  // frames for the next one.
+  if (note_missing_glyph(family, sf.font->FontSize, cp)) request_repaint();
   return {sf.font, sf.font->FallbackGlyph, sf.size / sf.font->FontSize};
 }
 
@@ -188,14 +192,18 @@ void draw_styled_text_at(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2
 
 bool draw_styled_text_in(ImDrawList* dl, const StyledText& t, const ImFont* font, ImVec2 pos, ImVec2 anchor) {
   // One texture for the whole text: a glyph the font lacks is not borrowed
-  // from the atlas.
+  // from the atlas; the font gets it in a later bake unless no font has it.
   const char* s = t.text.data();
   const char* end = s + t.text.size();
+  bool whole = true;
   while (s < end) {
     unsigned int c = 0;
     s += ImTextCharFromUtf8(&c, s, end);
-    if (c != '\n' && c != '\r' && !font->FindGlyphNoFallback(static_cast<ImWchar>(c))) return false;
+    if (c != '\n' && c != '\r' && !font->FindGlyphNoFallback(static_cast<ImWchar>(c)) &&
+        note_big_text_glyph(t.family, static_cast<char32_t>(c)))
+      whole = false;
   }
+  if (!whole) return false;
   const ImU32 col = text_colour(t);
   if ((col & IM_COL32_A_MASK) == 0) return true;
   // Placed by the atlas's measure, as the caller laid the text out.
@@ -205,7 +213,7 @@ bool draw_styled_text_in(ImDrawList* dl, const StyledText& t, const ImFont* font
   dl->PushTextureID(font->ContainerAtlas->TexID);
   walk_line(
       t.text, t.letter_spacing,
-      [&](char32_t c) { return GlyphRun{font, font->FindGlyphNoFallback(static_cast<ImWchar>(c)), scale}; },
+      [&](char32_t c) { return GlyphRun{font, font->FindGlyph(static_cast<ImWchar>(c)), scale}; },
       [&](const GlyphRun& r, float x) { put_glyph(dl, r, origin, x, col); });
   dl->PopTextureID();
   return true;
