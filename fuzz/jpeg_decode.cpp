@@ -1,14 +1,12 @@
-// JPEG from outside bytes: accepted means libjpeg-turbo decoded it without
-// error or warning, to the same pixels.
-#include <turbojpeg.h>
-
+// JPEG from outside bytes: accepted means libjpeg-turbo decodes it without
+// making up a line (no data ran out, no bad code), to the same pixels.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "fuzz_check.hpp"
 #include "picture/picture.hpp"
+#include "picture_clean.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vtl;
@@ -20,14 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::check(img->width > 0 && img->height > 0, "a picture has both sides");
-  // The whole picture at its own size: a smaller or larger one would be scaled.
-  tjhandle tj = tjInitDecompress();
-  const auto* jpeg = static_cast<const unsigned char*>(data);
-  const int w = static_cast<int>(img->width), h = static_cast<int>(img->height);
-  std::vector<unsigned char> px(std::size_t(w) * h * 4);
-  const int rc = tjDecompress2(tj, jpeg, size, px.data(), w, 0, h, TJPF_RGBA, TJFLAG_STOPONWARNING);
-  tjDestroy(tj);
-  fuzz::check(rc == 0, "accepted means libjpeg-turbo decoded it without error");
-  fuzz::check(px == img->pixels, "the pixels libjpeg-turbo decodes");
+  const auto clean = fuzz::clean_jpeg(bytes);
+  fuzz::check(clean.has_value(), "accepted means libjpeg-turbo made up no line");
+  fuzz::check(clean->width == img->width && clean->height == img->height, "the size libjpeg-turbo decodes");
+  fuzz::check(clean->rgba == img->pixels, "the pixels libjpeg-turbo decodes");
   return 0;
 }

@@ -93,6 +93,15 @@ TEST(DiscoveryReplies, FilterAndFillTheAddress) {
   EXPECT_EQ(list[0].name, "pc");  // the first reply of id 1 won
 }
 
+TEST(DiscoveryReplies, AFloodKeepsTheFirstComputersOnly) {
+  FoundComputers found;
+  for (int i = 0; i < 200; ++i) found.accept(reply("pc" + std::to_string(1000 + i), std::to_string(i)), "10.0.0.1");
+  const auto list = found.take_sorted();
+  ASSERT_EQ(list.size(), FoundComputers::kMaxComputers);
+  EXPECT_EQ(list.front().name, "pc1000");
+  EXPECT_EQ(list.back().name, "pc" + std::to_string(1000 + FoundComputers::kMaxComputers - 1));
+}
+
 TEST(DiscoveryReplies, SortedByNameBytesStably) {
   FoundComputers found;
   for (auto [name, id] : {std::pair{"beta", "1"}, {"alpha", "2"}, {"Alpha", "3"}, {"alpha", "4"}})

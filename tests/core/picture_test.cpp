@@ -100,7 +100,6 @@ TEST(Picture, JpegTheDecoderStopsOnIsRefused) {
            {"header alone, cut before the scan", std::string("\xff\xd8\xff\xc0\x00\x11\x08\x00\x11\x01\xff", 11)},
            {"cut right after the scan header", jpeg.substr(0, scan + 14)},
            {"cut in the middle of the scan", jpeg.substr(0, jpeg.size() * 2 / 3)},
-           {"missing its end marker", jpeg.substr(0, jpeg.size() - 2)},
            {"bogus marker length", bogus},
            {"a size the data cannot hold", huge},
        }) {
@@ -108,6 +107,49 @@ TEST(Picture, JpegTheDecoderStopsOnIsRefused) {
     EXPECT_FALSE(r.ok()) << name << ": " << (r.ok() ? std::to_string(r->width) : r.error());
   }
   EXPECT_TRUE(decode_picture(jpeg).ok());
+}
+
+// What a browser shows is shown, and no more: a picture whose every line
+// came from its data is accepted even when its file is not tidy, one whose
+// data ran out or fails its checksum is refused.
+TEST(Picture, AcceptsWhatIsWholeRefusesWhatRanOut) {
+  const std::string baseline = sample_jpeg(64, 48);
+  const std::string progressive = sample_jpeg(64, 48, 85, true);
+  const std::size_t last_scan = progressive.rfind("\xff\xda");
+  const std::size_t quant = baseline.find("\xff\xdb");
+  ASSERT_NE(last_scan, std::string::npos);
+  ASSERT_NE(quant, std::string::npos);
+  const auto with = [](std::string s, std::size_t at, std::string_view extra) { return s.insert(at, extra); };
+  // The single image-data chunk's checksum, one bit off.
+  std::string bad_crc = sample_png(40, 30);
+  const std::size_t idat = bad_crc.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  std::size_t idat_len = 0;
+  for (std::size_t i = idat - 4; i < idat; ++i) idat_len = idat_len << 8 | static_cast<unsigned char>(bad_crc[i]);
+  bad_crc[idat + 4 + idat_len] ^= 0x01;
+
+  struct Row {
+    std::string name, bytes;
+    bool accepted;
+    std::string same_as;  // the complete file it must decode like
+  };
+  for (const Row& r : std::vector<Row>{
+           {"baseline without its end marker", baseline.substr(0, baseline.size() - 2), true, baseline},
+           {"progressive without its end marker", progressive.substr(0, progressive.size() - 2), true, progressive},
+           {"extra bytes before the end marker", with(baseline, baseline.size() - 2, "\x12\x00\x34"), true, baseline},
+           {"extra bytes before a header marker", with(baseline, quant, "junk"), true, baseline},
+           {"baseline cut in the scan data", baseline.substr(0, baseline.size() - 40), false, ""},
+           {"progressive cut in its last scan", progressive.substr(0, last_scan + 30), false, ""},
+           {"progressive cut before its last scan", progressive.substr(0, last_scan), false, ""},
+           {"png with a wrong last image-data checksum", bad_crc, false, ""},
+       }) {
+    const auto got = decode_picture(r.bytes);
+    EXPECT_EQ(got.ok(), r.accepted) << r.name << ": " << (got.ok() ? "accepted" : got.error());
+    if (!got.ok() || !r.accepted) continue;
+    const auto whole = decode_picture(r.same_as);
+    ASSERT_TRUE(whole.ok()) << r.name;
+    EXPECT_EQ(got->pixels, whole->pixels) << r.name;
+  }
 }
 
 }  // namespace

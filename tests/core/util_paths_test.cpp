@@ -104,6 +104,26 @@ TEST(WritePrivate, ReusesStaleTemporaryWithPrivateMode) {
   EXPECT_EQ(read_file(bare), "x");
 }
 
+// A link planted at the temporary name, to a file of the user's or to where
+// one would appear, gets nothing written through it.
+TEST(WritePrivate, APlantedLinkGetsNothingWritten) {
+  TempDir dir;
+  const fs::path target = dir / "deck.json";
+  const fs::path tmp = dir / ("deck.tmp." + std::to_string(::getpid()));
+  const fs::path victim = dir / "victim";
+  write_file(victim, "keep me");
+  for (const fs::path& pointed : {victim, dir / "appears"}) {
+    fs::remove(tmp);
+    fs::create_symlink(pointed, tmp);
+    ASSERT_TRUE(write_file_private(target, "new").ok()) << pointed;
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << pointed;
+    EXPECT_EQ(mode_of(target), 0600u);
+  }
+  EXPECT_EQ(read_file(victim), "keep me");
+  EXPECT_FALSE(fs::exists(dir / "appears"));
+}
+
 TEST(WritePrivate, FailuresLeaveTargetUntouched) {
   // A full file system: the new text cannot be written, the old one stays
   // and no half-written temporary file is left taking the space.

@@ -110,6 +110,22 @@ TEST_F(PhoneLink, RequestsThatDoNotSubmit) {
       {"POST " + path + " HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\na", "HTTP/1.1 400 Bad Request", ""},
       {"GET " + path + "\x01 HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
       {"GET " + path + " HTTP/2\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      // What the library cuts to C strings hides the rest: a NUL in the
+      // path or a header, a name with a space before its colon, a folded
+      // line. None of them is what it looks like.
+      {"GET " + path + std::string("\0junk", 5) + " HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"GET " + path + "?from=qr" + std::string("\0x", 2) + " HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"GET " + path + " HTTP/1.1\r\nX-Note: a" + std::string("\0b", 2) + "\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"POST " + path + " HTTP/1.1\r\nTransfer-Encoding : chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 400 Bad Request", ""},
+      {"POST " + path + " HTTP/1.1\r\nTransfer-Encoding:\r\n chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 400 Bad Request", ""},
+      {"POST " + path + " HTTP/1.1\r\nX-Note: a\r\n Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 400 Bad Request", ""},
+      // Queries, cookies, bare line feeds and spaces around values are all still read.
+      {"GET " + path + "?from=qr&x=%41 HTTP/1.1\r\nHost: deck\r\nCookie: a=b; c=d\r\nX-Note:  spaced  \r\n\r\n",
+       "HTTP/1.1 200 OK", "name=\"token\""},
+      {"GET " + path + " HTTP/1.1\nHost: deck\n\n", "HTTP/1.1 200 OK", "name=\"token\""},
       {"garbage here\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
   };
   for (const Case& c : cases) {

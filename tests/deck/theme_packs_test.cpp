@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "support/temp_env.hpp"
+#include "addons/addons.hpp"
 #include "config/deck_config.hpp"
 #include "theme/packs.hpp"
 #include "util/paths.hpp"
@@ -348,6 +354,36 @@ TEST(ListThemeFiles, KeepsReadableCssFilesSortedById) {
   const std::vector<std::pair<std::string, std::string>> want = {
       {"custom:B", "B.css"}, {"custom:a", "a.css"}, {"custom:b", "b.css"}};
   EXPECT_EQ(list_theme_files(), want);
+}
+
+// A FIFO named like a pack, with a writer that answers every reader at once:
+// a blocking read would take its empty text as a pack (and, without the
+// writer, hang).
+TEST(ListThemeFiles, OnlyRegularFilesWithinTheCap) {
+  TempHome home;
+  fs::create_directories(themes_dir());
+  const fs::path fifo = themes_dir() / "x.css";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  write_file(themes_dir() / "huge.css", std::string(kMaxAddonTextBytes + 1, 'a'));
+  write_file(themes_dir() / "ok.css", "--bg: #000;");
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done.load()) {
+      // Opens only while a reader is there, and ends that reader's read.
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto listed = list_theme_files();
+  const auto read = theme_pack_css("custom:x");
+  const auto huge = theme_pack_css("custom:huge");
+  done = true;
+  writer.join();
+  const std::vector<std::pair<std::string, std::string>> want = {{"custom:ok", "--bg: #000;"}};
+  EXPECT_EQ(listed, want);
+  EXPECT_EQ(read, std::nullopt);
+  EXPECT_EQ(huge, std::nullopt);
 }
 
 TEST(SaveThemeFile, CleansTheNameAndCreatesTheFolder) {

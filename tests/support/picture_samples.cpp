@@ -44,13 +44,13 @@ std::uint32_t crc32_of(const std::string& bytes) {
 
 }  // namespace
 
-std::string sample_jpeg(std::uint32_t width, std::uint32_t height, int quality) {
+std::string sample_jpeg(std::uint32_t width, std::uint32_t height, int quality, bool progressive) {
   const auto px = gradient(width, height);
   tjhandle tj = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
   const int rc = tjCompress2(tj, px.data(), static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGBA, &out,
-                             &size, TJSAMP_420, quality, 0);
+                             &size, TJSAMP_420, quality, progressive ? TJFLAG_PROGRESSIVE : 0);
   tjDestroy(tj);
   if (rc != 0) throw std::runtime_error("jpeg encode");
   std::string bytes(reinterpret_cast<const char*>(out), size);

@@ -8,7 +8,7 @@
 
 namespace vtl::test {
 
-std::string sample_jpeg(std::uint32_t width, std::uint32_t height, int quality = 85);
+std::string sample_jpeg(std::uint32_t width, std::uint32_t height, int quality = 85, bool progressive = false);
 std::string sample_png(std::uint32_t width, std::uint32_t height);
 // The same gradient as an Adam7-interlaced PNG.
 std::string interlaced_png(std::uint32_t width, std::uint32_t height);

@@ -5,6 +5,7 @@
 namespace vtl {
 
 bool FoundComputers::accept(std::string_view datagram, const std::string& sender_ipv4) {
+  if (found_.size() >= kMaxComputers) return false;
   auto reply = json::read<DiscoveryResponse>(datagram);
   if (!reply || reply->magic != kDiscoveryProbe) return false;
   if (!ids_.insert(reply->daemon_id).second) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // LAN discovery: probe, keep the valid replies (first per daemon id), fill
 // in the sender's address and order the list by name.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,9 +15,12 @@ namespace vtl {
 
 // The replies of one scan: each datagram is read as a DiscoveryResponse and
 // kept when its magic is the probe and its daemon id is new (the first reply
-// wins); an empty address becomes the sender's.
+// wins); an empty address becomes the sender's. A host flooding replies of
+// ever new ids fills no more than the first kMaxComputers.
 class FoundComputers {
  public:
+  static constexpr std::size_t kMaxComputers = 64;
+
   // Whether the datagram was kept.
   bool accept(std::string_view datagram, const std::string& sender_ipv4);
   // The list sorted by name (byte order, stable).

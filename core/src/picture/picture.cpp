@@ -1,6 +1,8 @@
 #include "picture/picture.hpp"
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <spng.h>
 
 #if defined(__SSE2__)
@@ -26,12 +28,18 @@ bool over_caps(std::uint32_t w, std::uint32_t h, const PictureCaps& caps) {
   return w > caps.max_side || h > caps.max_side || std::uint64_t{w} * h > caps.max_pixels;
 }
 
-// libjpeg reports through these: any stop, a warning included, ends the
-// decode, so a cut or corrupt picture is refused rather than shown half blank.
+// libjpeg reports through these. A stop ends the decode, and so does every
+// warning that means lines were made up rather than decoded (a scan cut
+// short, a bad code, a lost restart marker), so a cut or corrupt picture is
+// refused rather than shown half grey. Two are what browsers pass over and
+// leave every line from the data: bytes skipped before a marker, and the end
+// of the data once the picture is complete (a missing end marker); whether
+// it was complete is judged after the decode.
 struct JpegFailure {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool ran_out;
 };
 
 [[noreturn]] void jpeg_stop(j_common_ptr c) {
@@ -41,7 +49,43 @@ struct JpegFailure {
 }
 
 void jpeg_message(j_common_ptr c, int level) {
-  if (level < 0) jpeg_stop(c);
+  if (level >= 0) return;
+  auto* f = reinterpret_cast<JpegFailure*>(c->err);
+  if (c->err->msg_code == JWRN_EXTRANEOUS_DATA) return;
+  if (c->err->msg_code == JWRN_JPEG_EOF) {
+    f->ran_out = true;
+    return;
+  }
+  jpeg_stop(c);
+}
+
+// The components the scans read so far have named: libjpeg calls this
+// between the steps of reading a picture of several scans.
+struct JpegScans {
+  jpeg_progress_mgr mgr;
+  std::uint32_t components;
+};
+
+void jpeg_scan_seen(j_common_ptr common) {
+  auto* c = reinterpret_cast<j_decompress_ptr>(common);
+  auto* s = reinterpret_cast<JpegScans*>(c->progress);
+  for (int i = 0; i < c->comps_in_scan; ++i) s->components |= 1u << (c->cur_comp_info[i]->component_index & 31);
+}
+
+// After the data ran out: a cut inside a scan already stopped the decode
+// (the decoder wanted bits that were not there), so what is left is a cut
+// between scans. One scan: the picture is whole. Progressive: every
+// coefficient of every component has come to full precision. Several
+// sequential scans: every component had its scan.
+bool jpeg_whole(const jpeg_decompress_struct& c, std::uint32_t seen) {
+  if (c.progressive_mode) {
+    for (int ci = 0; ci < c.num_components; ++ci)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (c.coef_bits[ci][k] != 0) return false;
+    return true;
+  }
+  const std::uint32_t all = c.num_components >= 32 ? ~0u : (1u << c.num_components) - 1;
+  return (seen & all) == all;
 }
 
 // Every block of a component costs its first scan at least one bit with
@@ -59,6 +103,9 @@ bool jpeg_data_bears_out(const jpeg_decompress_struct& c) {
 void run_jpeg(std::string_view bytes, const PictureCaps& caps, bool fast, RgbaImage* out, std::string* why) {
   jpeg_decompress_struct c;
   JpegFailure f;
+  f.ran_out = false;
+  JpegScans scans{};
+  scans.mgr.progress_monitor = jpeg_scan_seen;
   c.err = jpeg_std_error(&f.mgr);
   f.mgr.error_exit = jpeg_stop;
   f.mgr.emit_message = jpeg_message;
@@ -68,6 +115,7 @@ void run_jpeg(std::string_view bytes, const PictureCaps& caps, bool fast, RgbaIm
     return;
   }
   jpeg_create_decompress(&c);
+  c.progress = &scans.mgr;
   jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) {
     *why = "no picture in the data";
@@ -84,6 +132,7 @@ void run_jpeg(std::string_view bytes, const PictureCaps& caps, bool fast, RgbaIm
     jpeg_destroy_decompress(&c);
     return;
   }
+  const bool several_scans = jpeg_has_multiple_scans(&c);
   c.out_color_space = JCS_EXT_RGBA;
   c.dct_method = fast ? JDCT_IFAST : JDCT_ISLOW;
   jpeg_start_decompress(&c);
@@ -95,6 +144,9 @@ void run_jpeg(std::string_view bytes, const PictureCaps& caps, bool fast, RgbaIm
     JSAMPROW row = out->pixels.data() + stride * c.output_scanline;
     jpeg_read_scanlines(&c, &row, 1);
   }
+  // A picture of several scans was read to its end before its first line;
+  // the progression is gone once the decode is finished.
+  if (f.ran_out && several_scans && !jpeg_whole(c, scans.components)) *why = "the data ends before the picture does";
   jpeg_finish_decompress(&c);
   jpeg_destroy_decompress(&c);
 }
@@ -131,6 +183,9 @@ Result<RgbaImage> decode_png(std::string_view bytes, const PictureCaps& caps) {
     rc = spng_decode_row(ctx.get(), img.pixels.data() + end - stride, stride);
   } while (rc == 0);
   if (rc != SPNG_EOI) return png_error(rc);
+  // The checksum of the last image-data chunk is read only with the chunks
+  // after the image: a picture whose data fails it is refused like any other.
+  if ((rc = spng_decode_chunks(ctx.get()))) return png_error(rc);
   if (img.pixels.size() != stride * img.height) return err(std::string("png: rows missing"));
   return img;
 }

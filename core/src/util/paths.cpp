@@ -137,8 +137,13 @@ Status write_file_private(const fs::path& target, std::string_view bytes, bool r
   tmp.replace_extension("tmp." + std::to_string(::getpid()));
 
   // Created 0600 from the start so the secrets inside are never readable
-  // by others, not even for a moment; fchmod covers a stale file reused.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // by others, not even for a moment. Only ever a new regular file: a link
+  // planted at the name (where the folder is writable by others) would
+  // otherwise get the file it points at overwritten. What is there already
+  // is a leftover of an earlier write; its name goes, never what it names.
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, 0600);
   if (fd < 0) return err(os_error(errno));
   // On any failure the half-written copy goes too: on a full disk it
   // would hold the space the next attempt needs.

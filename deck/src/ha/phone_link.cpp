@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <list>
@@ -115,16 +116,48 @@ MHD_Result queue(MHD_Connection* mhd, unsigned status, std::string_view content_
   return done;
 }
 
+// What the library handed over of a head: its headers counted, and where
+// each name and value it parsed begins.
 struct HeadCount {
   int content_lengths = 0;
   bool transfer_encoding = false;
+  bool spaced_name = false;  // "Name : value", which the standard has refused
+  std::vector<const char*> parts;
 };
 
-MHD_Result count_header(void* cls, MHD_ValueKind, const char* key, const char*) {
+MHD_Result count_header(void* cls, MHD_ValueKind kind, const char* key, std::size_t key_size, const char* value,
+                        std::size_t) {
   auto* n = static_cast<HeadCount*>(cls);
+  n->parts.push_back(key);
+  if (value) n->parts.push_back(value);
+  if (kind != MHD_HEADER_KIND) return MHD_YES;
   if (ascii_eq_ignore_case(key, "content-length")) ++n->content_lengths;
   if (ascii_eq_ignore_case(key, "transfer-encoding")) n->transfer_encoding = true;
+  if (std::string_view(key, key_size).find_first_of(" \t") != std::string_view::npos) n->spaced_name = true;
   return MHD_YES;
+}
+
+// The library reads a head into one buffer and cuts it there into the
+// strings it hands over, each ended by a NUL of its own. Text in that
+// buffer that begins none of them is something no handler sees: what
+// follows a NUL the client sent (in the path or in a header) or a folded
+// line the library moved elsewhere. The request is then not what it looks
+// like, and is refused.
+bool head_hides_text(const char* method, const char* url, const char* version, std::size_t head_size,
+                     const HeadCount& head) {
+  std::vector<const char*> starts = head.parts;
+  starts.insert(starts.end(), {method, url, version});
+  std::sort(starts.begin(), starts.end(), std::less<>());
+  const char* end = method + head_size;
+  for (const char* p = method; p < end;) {
+    if (*p == '\0' || *p == ' ' || *p == '\t') {
+      ++p;
+      continue;
+    }
+    if (!std::binary_search(starts.begin(), starts.end(), p, std::less<>())) return true;
+    p += ::strnlen(p, static_cast<std::size_t>(end - p));
+  }
+  return false;
 }
 
 // The library has already refused a length that is not a number.
@@ -137,13 +170,18 @@ std::size_t declared_length(MHD_Connection* mhd) {
 
 // The head decides everything but an accepted POST: a reply now, or none
 // and the body is read.
-std::optional<MHD_Result> answer_head(PageThread& t, MHD_Connection* mhd, std::string_view target,
-                                      std::string_view method) {
+std::optional<MHD_Result> answer_head(PageThread& t, MHD_Connection* mhd, const char* url, const char* method_text,
+                                      const char* version) {
   const MHD_ConnectionInfo* size = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-  if (size && size->header_size > kPhoneHeadLimit) return queue(mhd, 413, "", "");
+  if (!size) return queue(mhd, 400, "", "");
+  if (size->header_size > kPhoneHeadLimit) return queue(mhd, 413, "", "");
   HeadCount head;
-  MHD_get_connection_values(mhd, MHD_HEADER_KIND, count_header, &head);
-  if (has_control_char(method) || has_control_char(target) || head.content_lengths > 1)
+  MHD_get_connection_values_n(mhd, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_COOKIE_KIND | MHD_GET_ARGUMENT_KIND),
+                              count_header, &head);
+  const std::string_view method = method_text;
+  const std::string_view target = url;
+  if (has_control_char(method) || has_control_char(target) || head.content_lengths > 1 || head.spaced_name ||
+      head_hides_text(method_text, url, version, size->header_size, head))
     return queue(mhd, 400, "", "");
   if (target != t.path) return queue(mhd, 404, kPlain, "not found");
   if (method == "GET") return queue(mhd, 200, kHtml, t.form_page, true);
@@ -173,14 +211,14 @@ Connection* connection_of(MHD_Connection* mhd) {
 
 // Called by the library with complete heads, then with the body in pieces,
 // then once more when the whole body is in.
-MHD_Result on_request(void* cls, MHD_Connection* mhd, const char* url, const char* method, const char*,
+MHD_Result on_request(void* cls, MHD_Connection* mhd, const char* url, const char* method, const char* version,
                       const char* upload, std::size_t* upload_size, void** request) {
   auto& t = *static_cast<PageThread*>(cls);
   Connection* c = connection_of(mhd);
   if (!c) return MHD_NO;
   if (!*request) {
     *request = c;
-    if (auto reply = answer_head(t, mhd, url, method)) return *reply;
+    if (auto reply = answer_head(t, mhd, url, method, version)) return *reply;
     c->body.emplace();
     return MHD_YES;
   }

@@ -96,6 +96,13 @@ std::vector<BuiltinThemePack> make_builtin_packs() {
   return packs;
 }
 
+// The look page reads these on the UI thread: only a regular file, opened
+// without blocking (a FIFO named like a pack would hold the page), and no
+// larger than an addon's theme may be.
+std::optional<std::string> read_pack_file(const fs::path& path) {
+  return read_small_utf8_file(path, kMaxAddonTextBytes);
+}
+
 }  // namespace
 
 const std::vector<BuiltinThemePack>& builtin_theme_packs() {
@@ -117,7 +124,7 @@ std::optional<std::string> theme_pack_css(std::string_view id) {
     // The stem is used as written, but it must stay a file of the themes folder.
     auto path = path_inside(themes_dir(), std::string(id.substr(7)) + ".css");
     if (!path) return std::nullopt;
-    return read_utf8_file(*path);
+    return read_pack_file(*path);
   }
   return std::nullopt;
 }
@@ -134,7 +141,7 @@ std::vector<std::pair<std::string, std::string>> list_theme_files() {
     if (dot == std::string::npos || dot == 0 || file.substr(dot + 1) != "css") continue;
     std::string stem = file.substr(0, dot);
     if (!is_valid_utf8(stem)) continue;
-    auto text = read_utf8_file(it->path());
+    auto text = read_pack_file(it->path());
     if (!text) continue;
     out.emplace_back("custom:" + stem, std::move(*text));
   }
