@@ -104,6 +104,7 @@ class SavedSettings : public ::testing::Test {
 };
 
 TEST_F(SavedSettings, AddonsFromTheStoreFromImportsAndSwitchedOn) {
+  f->app.config.active_host.reset();  // the deck's side alone
   const std::string fits = nested(kAddonValueDepth);
   const std::string too_deep = nested(kAddonValueDepth + 1);
 
