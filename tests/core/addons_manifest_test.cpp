@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "addons/addons.hpp"
+#include "config/settings_limits.hpp"
 #include "support/temp_env.hpp"
 
 namespace vtl {
@@ -64,6 +65,28 @@ TEST(AddonManifestReader, ErrorsNameTheRecordAndThePlace) {
   ASSERT_TRUE(short_form.ok()) << short_form.error();
   EXPECT_EQ(short_form->name, "X");
   EXPECT_FALSE(parse_addon_manifest(R"(["","","","","","","","{}",{},[],1])").ok());
+}
+
+// A setting's default ends up four levels deeper in deck.json: nested
+// deeper than the settings can hold it is refused where the reader itself
+// would stop, in object and array form alike, and one level less reads.
+TEST(AddonManifestReader, ADefaultTheSettingsCannotHoldIsRefused) {
+  auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  for (const char* form : {R"({"settings": [{"key": "k", "default": %}]})", R"(["", "", "", "", "", "", "",
+ {}, {}, [["k", "", "", %]]])"}) {
+    auto with = [&](std::size_t levels) {
+      std::string text = form;
+      return text.replace(text.find('%'), 1, nested(levels));
+    };
+    auto fits = parse_addon_manifest(with(kAddonValueDepth));
+    ASSERT_TRUE(fits.ok()) << fits.error();
+    const std::string deep = with(kAddonValueDepth + 1);
+    auto refused = parse_addon_manifest(deep);
+    ASSERT_FALSE(refused.ok());
+    const std::size_t innermost = deep.find(std::string(kAddonValueDepth + 1, '[')) + kAddonValueDepth + 1;
+    EXPECT_EQ(refused.error(), "recursion limit exceeded" + json::position_suffix(deep, static_cast<std::uint32_t>(innermost)));
+  }
+  EXPECT_EQ(kAddonValueDepth, 124u) << "the manifest reader alone would take 125";
 }
 
 TEST(AddonManifestWriter, EveryKeyInOrderAndRoundTrip) {

@@ -7,6 +7,7 @@
 
 #include "config/broken_file.hpp"
 #include "config/config_json.hpp"
+#include "config/settings_limits.hpp"
 #include "config/startup.hpp"
 #include "support/temp_env.hpp"
 
@@ -191,6 +192,26 @@ TEST_F(ConfigStartup, SaveFailureIsReportedAndNotFatal) {
   StartupConfig s = run({});
   EXPECT_EQ(err.str().rfind("vantilane: cannot save the config: ", 0), 0u) << err.str();
   EXPECT_FALSE(s.exit_now);
+}
+
+// Bytes the start-up would refuse are never written: the save fails with
+// the reader's message and the file on disk stays as it was.
+TEST_F(ConfigStartup, ASaveTheReaderWouldRefuseLeavesTheOldFile) {
+  DeckConfig c = default_deck_config();
+  ASSERT_TRUE(save_deck_config(c).ok());
+  const std::string before = read_file(deck);
+  nlohmann::json deep = nlohmann::json::array();
+  for (std::size_t i = 1; i < kAddonValueDepth + 1; ++i) deep = nlohmann::json::array({deep});
+  c.addons.values["a"]["k"] = deep;
+  Status saved = save_deck_config(c);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().rfind("recursion limit exceeded at line ", 0), 0u) << saved.error();
+  EXPECT_EQ(read_file(deck), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(config_dir()), fs::directory_iterator()), 1) << "no temporary file";
+
+  c.addons.values["a"]["k"] = deep[0];
+  ASSERT_TRUE(save_deck_config(c).ok()) << "one level less fits";
+  EXPECT_EQ(read_deck_config(read_file(deck)).value(), c);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "binds/bind_json.hpp"
 #include "config/config_json.hpp"
+#include "config/settings_limits.hpp"
 #include "util/paths.hpp"
 #include "util/safe_path.hpp"
 #include "util/text.hpp"
@@ -35,6 +36,18 @@ Result<std::string> read_whole_file(const fs::path& path) {
   std::fclose(f);
   if (failed) return err(errno_text(failed));
   return text;
+}
+
+// A default is copied into the settings, where it sits deeper than in the
+// manifest; one that deck.json could not hold is refused here, with the
+// reader's own message, rather than making the settings file unreadable.
+json::Field<AddonField> default_value_field() {
+  json::Field<AddonField> f = json::field("default", &AddonField::default_value);
+  f.read = [](const json::Node& n, AddonField& out, json::Ctx& cx) {
+    if (auto at = nested_deeper_than(n, kAddonValueDepth)) return cx.fail("recursion limit exceeded", *at);
+    return json::read_value(n, out.default_value, cx);
+  };
+  return f;
 }
 
 }  // namespace
@@ -69,7 +82,7 @@ const json::Record<AddonField>& json_record(json::Tag<AddonField>) {
                                               json::field("key", &AddonField::key),
                                               json::field("label", &AddonField::label),
                                               json::field("kind", &AddonField::kind),
-                                              json::field("default", &AddonField::default_value),
+                                              default_value_field(),
                                               json::field("options", &AddonField::options),
                                               json::field("min", &AddonField::min),
                                               json::field("max", &AddonField::max),

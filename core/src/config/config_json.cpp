@@ -1,6 +1,7 @@
 #include "config/config_json.hpp"
 
 #include "config/broken_file.hpp"
+#include "config/settings_limits.hpp"
 #include "util/random.hpp"
 
 namespace vtl {
@@ -307,8 +308,23 @@ std::string write_deck_config(const DeckConfig& config) { return json::write(con
 
 fs::path deck_config_path() { return config_dir() / "deck.json"; }
 
+std::optional<std::uint32_t> nested_deeper_than(const json::Node& n, std::size_t levels) {
+  if (!n.is_container()) return std::nullopt;
+  if (levels == 0) return n.begin;
+  for (const json::Node& k : n.kids)
+    if (auto at = nested_deeper_than(k, levels - 1)) return at;
+  return std::nullopt;
+}
+
+Status check_deck_config_bytes(std::string_view bytes) {
+  auto read = read_deck_config(bytes);
+  if (!read) return err(read.error());
+  return {};
+}
+
 Status save_deck_config(const DeckConfig& config) {
   std::string bytes = write_deck_config(config);
+  if (Status readable = check_deck_config_bytes(bytes); !readable) return readable;
   fs::path target = deck_config_path();
   if (Status kept = set_aside_broken_config(target); !kept) return kept;
   return write_file_private(target, bytes);

@@ -8,6 +8,7 @@
 #include "config/broken_file.hpp"
 #include "config/config_json.hpp"
 #include "config/migrate.hpp"
+#include "config/settings_limits.hpp"
 #include "util/paths.hpp"
 #include "util/text.hpp"
 
@@ -100,7 +101,8 @@ StartupConfig load_startup_config(const StartupOptions& options, std::ostream& o
   make_private_dir(config_dir());
   if (keep_file) return result;  // never replace a file we could not read
   if (options.config) {
-    (void)write_file_private(path, write_deck_config(result.config), false);
+    const std::string bytes = write_deck_config(result.config);
+    if (check_deck_config_bytes(bytes)) (void)write_file_private(path, bytes, false);
   } else if (Status saved = save_deck_config(result.config); !saved) {
     err << "vantilane: cannot save the config: " << saved.error() << "\n";
   }
