@@ -192,6 +192,7 @@ TEST_F(ChromeFrames, ControlCentreRowsNewestUnreadOpenDismissAndAllRead) {
   EXPECT_EQ(rows, (std::vector<std::uint64_t>{7, 6, 5, 4})) << "at most four, newest first";
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "notifications · 7"));
   EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), "title 3"));
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "read all"));
 
   // A tap on a row opens it on the computer and closes the centre (the home
   // page's strip under the centre shows the same title first).
@@ -212,6 +213,39 @@ TEST_F(ChromeFrames, ControlCentreRowsNewestUnreadOpenDismissAndAllRead) {
   EXPECT_EQ(f.app.notes.unread_count, 0u);
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "all notifications read"));
   EXPECT_TRUE(f.app.hook.swipe_cards.empty());
+  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), "read all")) << "nothing left to mark read";
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "all notifications"));
+}
+
+TEST_F(ChromeFrames, MutedVolumeSliderSaysMuteWhileDragged) {
+  f.app.lang = UiLang::English;
+  test::FakePrograms fakes;  // the release sets the volume through the fake
+  fakes.add("wpctl");
+  f.app.sys.volume = 40;
+  f.app.sys.muted = true;
+  set_control_centre_open(f.app, true, f.clock.now());
+  f.app.sys.levels_in_flight = true;
+  frame();
+  frame();
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute"));
+  const auto label = test::find_drawn_text(ui.draw_data(), "deck volume");
+  ASSERT_TRUE(label);
+  // The track begins 200 px after the row's left end on a 980 px panel.
+  const ImVec2 a(label->Min.x + 260, label->GetCenter().y);
+  RawInput down;
+  down.events = {RawEvent::moved(a), RawEvent::button_event(a, MouseButton::Primary, true)};
+  frame(std::move(down));
+  for (float dx : {40.0f, 120.0f, 240.0f}) {
+    RawInput move;
+    move.events = {RawEvent::moved(ImVec2(a.x + dx, a.y))};
+    frame(std::move(move));
+  }
+  ASSERT_NE(f.app.sys.volume, 40) << "the slider follows the finger";
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute")) << "volume " << int(*f.app.sys.volume);
+  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), std::to_string(*f.app.sys.volume) + "%"));
+  RawInput up;
+  up.events = {RawEvent::button_event(ImVec2(a.x + 240, a.y), MouseButton::Primary, false)};
+  frame(std::move(up));
 }
 
 TEST_F(ChromeFrames, ControlCentreHeaderGlyphOpensTheNotificationsPage) {
