@@ -223,29 +223,39 @@ TEST_F(ChromeFrames, MutedVolumeSliderSaysMuteWhileDragged) {
   fakes.add("wpctl");
   f.app.sys.volume = 40;
   f.app.sys.muted = true;
-  set_control_centre_open(f.app, true, f.clock.now());
   f.app.sys.levels_in_flight = true;
+  f.app.config.mirror_deck = false;  // the switch would share the knob's colour
+  f.app.nav.page = Page::Timers;
+  set_control_centre_open(f.app, true, f.clock.now());
   frame();
   frame();
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute"));
-  const auto label = test::find_drawn_text(ui.draw_data(), "deck volume");
-  ASSERT_TRUE(label);
-  // The track begins 200 px after the row's left end on a 980 px panel.
-  const ImVec2 a(label->Min.x + 260, label->GetCenter().y);
+  ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
+  ASSERT_TRUE(panel);
+  std::optional<ImRect> knob;
+  for (const ImDrawVert& v : panel->DrawList->VtxBuffer) {
+    if (v.col != im_colour(palette_for_mode(true).accent)) continue;
+    if (!knob) knob = ImRect(v.pos, v.pos);
+    knob->Add(v.pos);
+  }
+  ASSERT_TRUE(knob);
+  const ImVec2 from = knob->GetCenter();
   RawInput down;
-  down.events = {RawEvent::moved(a), RawEvent::button_event(a, MouseButton::Primary, true)};
+  down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
   frame(std::move(down));
-  for (float dx : {40.0f, 120.0f, 240.0f}) {
+  for (int i = 1; i <= 6; ++i) {
     RawInput move;
-    move.events = {RawEvent::moved(ImVec2(a.x + dx, a.y))};
+    move.events = {RawEvent::moved(ImVec2(from.x + 20.0f * i, from.y))};
     frame(std::move(move));
   }
-  ASSERT_NE(f.app.sys.volume, 40) << "the slider follows the finger";
-  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute")) << "volume " << int(*f.app.sys.volume);
-  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), std::to_string(*f.app.sys.volume) + "%"));
+  const int shown = f.app.sys.volume.value_or(40);
+  EXPECT_NE(shown, 40) << "the slider follows the finger";
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute")) << "volume " << shown;
+  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), std::to_string(shown) + "%"));
   RawInput up;
-  up.events = {RawEvent::button_event(ImVec2(a.x + 240, a.y), MouseButton::Primary, false)};
+  up.events = {RawEvent::button_event(ImVec2(from.x + 120.0f, from.y), MouseButton::Primary, false)};
   frame(std::move(up));
+  frame();
 }
 
 TEST_F(ChromeFrames, ControlCentreHeaderGlyphOpensTheNotificationsPage) {

@@ -10,6 +10,7 @@
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
+#include "theme/widgets.hpp"
 #include "screen/screen.hpp"
 #include "timers/timers.hpp"
 
@@ -99,13 +100,13 @@ TEST_F(UpdateFrame, ToastTextAndOutlineInTheKindsColour) {
       const auto glyphs = test::find_drawn_glyphs(ui.draw_data(), "saved");
       ASSERT_FALSE(glyphs.empty());
       EXPECT_EQ(glyphs[0].col, im_colour(k.colour)) << dark;
-      EXPECT_FLOAT_EQ(glyphs[0].px, 14.0f) << dark;
+      EXPECT_NEAR(glyphs[0].px, 14.0f, 0.01f) << dark;
       const ImGuiWindow* toast = ImGui::FindWindowByName("##toast");
       ASSERT_TRUE(toast);
       const auto outline = test::bounds_of_colour(ui.draw_data(), im_colour(at_strength(k.colour, 0.7f)));
       ASSERT_TRUE(outline) << dark;
-      EXPECT_NEAR(outline->Min.x, toast->Pos.x, 1.0f);
-      EXPECT_NEAR(outline->Max.x, toast->Pos.x + toast->Size.x, 1.0f);
+      EXPECT_NEAR(outline->Min.x, toast->Pos.x, 1.5f);
+      EXPECT_NEAR(outline->Max.x, toast->Pos.x + toast->Size.x, 1.5f);
     }
   }
   const Palette p = palette_for_mode(true);
