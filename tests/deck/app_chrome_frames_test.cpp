@@ -232,14 +232,12 @@ TEST_F(ChromeFrames, MutedVolumeSliderSaysMuteWhileDragged) {
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute"));
   ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
   ASSERT_TRUE(panel);
-  std::optional<ImRect> knob;
-  for (const ImDrawVert& v : panel->DrawList->VtxBuffer) {
-    if (v.col != im_colour(palette_for_mode(true).accent)) continue;
-    if (!knob) knob = ImRect(v.pos, v.pos);
-    knob->Add(v.pos);
-  }
-  ASSERT_TRUE(knob);
-  const ImVec2 from = knob->GetCenter();
+  // The knob of the volume row, at 40 % of its track.
+  const auto label = test::find_drawn_text(ui.draw_data(), "deck volume");
+  ASSERT_TRUE(label);
+  const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
+  const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
+  const ImVec2 from(left + 0.4f * (right - left), label->GetCenter().y);
   RawInput down;
   down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
   frame(std::move(down));

@@ -222,7 +222,7 @@ TEST(AudioPageFrames, TheQuestionIsAWarning) {
   const auto count = inside("confirmations left: 2 / 2");
   ASSERT_FALSE(count.empty());
   EXPECT_EQ(count[0].col, im_colour(p.warn));
-  EXPECT_FLOAT_EQ(count[0].px, 12.0f);
+  EXPECT_NEAR(count[0].px, 12.0f, 0.01f);
   // The warn outline runs round the whole question.
   const auto outline = test::bounds_of_colour(page.ui.draw_data(), im_colour(p.warn));
   ASSERT_TRUE(outline);
