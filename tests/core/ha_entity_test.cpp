@@ -36,6 +36,15 @@ TEST(HaEntityModel, ActiveAndPlayingStates) {
   for (const char* s : {"on", "home", "open", "playing", "opening", "closing", "unlocked"})
     EXPECT_TRUE(ha_state_is_active(s)) << s;
   for (const char* s : {"On", " on", "off", "closed", "locked", "", "idle"}) EXPECT_FALSE(ha_state_is_active(s)) << s;
+  // Climate and water heaters: the state is the operating mode.
+  for (const char* id : {"climate.radiator", "water_heater.tank"}) {
+    for (const char* s : {"heat", "cool", "heat_cool", "auto", "dry", "fan_only", "eco", "electric", "on"})
+      EXPECT_TRUE(ha_entity_is_active(id, s)) << id << " " << s;
+    for (const char* s : {"off", "unavailable", "unknown"}) EXPECT_FALSE(ha_entity_is_active(id, s)) << id << " " << s;
+  }
+  EXPECT_FALSE(ha_entity_is_active("switch.heat", "heat"));
+  EXPECT_TRUE(ha_entity_is_active("switch.plug", "on"));
+  EXPECT_FALSE(ha_entity_is_active("climatex.a", "heat"));
   EXPECT_TRUE(is_playing_state("PlAyInG"));
   EXPECT_FALSE(is_playing_state("playing "));
   EXPECT_FALSE(is_playing_state("play"));

@@ -192,6 +192,7 @@ TEST_F(ChromeFrames, ControlCentreRowsNewestUnreadOpenDismissAndAllRead) {
   EXPECT_EQ(rows, (std::vector<std::uint64_t>{7, 6, 5, 4})) << "at most four, newest first";
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "notifications · 7"));
   EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), "title 3"));
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "read all"));
 
   // A tap on a row opens it on the computer and closes the centre (the home
   // page's strip under the centre shows the same title first).
@@ -212,6 +213,47 @@ TEST_F(ChromeFrames, ControlCentreRowsNewestUnreadOpenDismissAndAllRead) {
   EXPECT_EQ(f.app.notes.unread_count, 0u);
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "all notifications read"));
   EXPECT_TRUE(f.app.hook.swipe_cards.empty());
+  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), "read all")) << "nothing left to mark read";
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "all notifications"));
+}
+
+TEST_F(ChromeFrames, MutedVolumeSliderSaysMuteWhileDragged) {
+  f.app.lang = UiLang::English;
+  test::FakePrograms fakes;  // the release sets the volume through the fake
+  fakes.add("wpctl");
+  f.app.sys.volume = 40;
+  f.app.sys.muted = true;
+  f.app.sys.levels_in_flight = true;
+  f.app.config.mirror_deck = false;  // the switch would share the knob's colour
+  f.app.nav.page = Page::Timers;
+  set_control_centre_open(f.app, true, f.clock.now());
+  frame();
+  frame();
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute"));
+  ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
+  ASSERT_TRUE(panel);
+  // The knob of the volume row, at 40 % of its track.
+  const auto label = test::find_drawn_text(ui.draw_data(), "deck volume");
+  ASSERT_TRUE(label);
+  const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
+  const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
+  const ImVec2 from(left + 0.4f * (right - left), label->GetCenter().y);
+  RawInput down;
+  down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
+  frame(std::move(down));
+  for (int i = 1; i <= 6; ++i) {
+    RawInput move;
+    move.events = {RawEvent::moved(ImVec2(from.x + 20.0f * i, from.y))};
+    frame(std::move(move));
+  }
+  const int shown = f.app.sys.volume.value_or(40);
+  EXPECT_NE(shown, 40) << "the slider follows the finger";
+  EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute")) << "volume " << shown;
+  EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), std::to_string(shown) + "%"));
+  RawInput up;
+  up.events = {RawEvent::button_event(ImVec2(from.x + 120.0f, from.y), MouseButton::Primary, false)};
+  frame(std::move(up));
+  frame();
 }
 
 TEST_F(ChromeFrames, ControlCentreHeaderGlyphOpensTheNotificationsPage) {

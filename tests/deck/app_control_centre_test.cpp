@@ -143,6 +143,14 @@ TEST(CcGeometry, WidthsAlphasCards) {
   for (const Row& r : rows) EXPECT_EQ(cc_card_count(r.space, r.card), r.n) << r.space << " " << r.card;
 }
 
+TEST(CcTexts, VolumeTextAndReadAll) {
+  EXPECT_EQ(cc_volume_text(UiLang::English, true, 55), "mute");
+  EXPECT_EQ(cc_volume_text(UiLang::Russian, true, 55), "выкл");
+  EXPECT_EQ(cc_volume_text(UiLang::English, false, 55), "55%");
+  EXPECT_FALSE(cc_shows_read_all(0));
+  EXPECT_TRUE(cc_shows_read_all(1));
+}
+
 TEST(CcLevels, QuieterAndLouder) {
   EXPECT_EQ(louder_volume(std::nullopt), 35);
   EXPECT_EQ(quieter_volume(std::nullopt), 25);

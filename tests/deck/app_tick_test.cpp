@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 
+#include <signal.h>
+
+#include <fstream>
+#include <thread>
+
+#include "app/control_centre.hpp"
 #include "app/tick.hpp"
 #include "support/deck_app_fixture.hpp"
+#include "support/fake_programs.hpp"
 #include "support/temp_env.hpp"
 #include "screen/screen.hpp"
 #include "sys/sys.hpp"
@@ -57,27 +64,79 @@ TEST(Tick, StaleFlagsAreForgotten) {
   f.app.apps.in_flight = true;
   f.app.apps.requested_at = start;
   f.app.bt.pending_since = start;
-  f.app.sys.levels_in_flight = true;
-  f.app.sys.levels_requested_at = start;
 
   f.clock.advance_s(8);
   f.tick();
   EXPECT_TRUE(f.app.link.status_in_flight) << "8.0 s is not stale";
   EXPECT_TRUE(f.app.bt.in_flight);
   EXPECT_TRUE(f.app.apps.in_flight);
-  EXPECT_TRUE(f.app.sys.levels_in_flight);
 
   f.clock.advance(1ms);
   f.tick();
   EXPECT_EQ(f.jobs->count("status"), 2) << "forgotten and started again in the same frame";
   EXPECT_FALSE(f.app.bt.in_flight);
   EXPECT_FALSE(f.app.apps.in_flight);
-  EXPECT_FALSE(f.app.sys.levels_in_flight) << "a levels job that never answers";
   EXPECT_TRUE(f.app.bt.pending_since);
 
   f.clock.advance_s(82);
   f.tick();
   EXPECT_FALSE(f.app.bt.pending_since) << "a Bluetooth action is forgotten after 90 s";
+}
+
+// Ticks (which apply job results) until the levels reading is over.
+bool levels_reading_over(AppFixture& f) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until) {
+    f.tick();
+    if (!f.app.sys.levels_in_flight) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(Tick, HungLevelsReadingIsEndedBeforeAnotherStarts) {
+  test::FakePrograms fakes;
+  test::TempDir dir;
+  const std::string pid_file = (dir / "pid").string();
+  // It answers nothing and lets go of its output: only a kill ends it.
+  fakes.add("wpctl", "echo $$ > '" + pid_file + "'; exec >/dev/null 2>&1; exec sleep 60", false);
+  fakes.add("pactl", "exit 1");
+  fakes.add("brightnessctl", "exit 1");
+  AppFixture f;
+  f.app.sys.volume = 40;
+  set_control_centre_open(f.app, true, f.clock.now());
+  read_levels_when_due(f.app, f.clock.now());
+  ASSERT_TRUE(f.app.sys.levels_in_flight);
+  ASSERT_EQ(fakes.wait_for_calls("wpctl").size(), 1u);
+  pid_t pid = 0;
+  for (int i = 0; i < 500 && pid == 0; ++i) {
+    std::ifstream(pid_file) >> pid;
+    if (pid == 0) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GT(pid, 0);
+
+  // A reading is due every 2 s, but none starts beside the running one.
+  for (int i = 0; i < 4; ++i) {
+    f.clock.advance_s(2);
+    f.tick();
+    read_levels_when_due(f.app, f.clock.now());
+  }
+  EXPECT_TRUE(f.app.sys.levels_in_flight);
+  EXPECT_EQ(fakes.calls("wpctl").size(), 1u);
+  EXPECT_EQ(::kill(pid, 0), 0) << "8.0 s is not too long";
+
+  f.clock.advance(1ms);
+  ASSERT_TRUE(levels_reading_over(f));
+  EXPECT_NE(::kill(pid, 0), 0) << "the hung program is gone before another reading starts";
+  EXPECT_EQ(f.app.sys.volume, 40) << "an ended reading leaves the shown levels";
+  EXPECT_EQ(fakes.calls("wpctl").size(), 1u);
+  read_levels_when_due(f.app, f.clock.now());
+  EXPECT_TRUE(f.app.sys.levels_in_flight);
+  EXPECT_EQ(fakes.wait_for_calls("wpctl", 2).size(), 2u);
+
+  // The second one hangs as well; it is ended the same way.
+  f.clock.advance_s(9);
+  EXPECT_TRUE(levels_reading_over(f));
 }
 
 TEST(Tick, NotificationPollEvery1800ms) {

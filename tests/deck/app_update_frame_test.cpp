@@ -6,8 +6,11 @@
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "support/deck_app_fixture.hpp"
+#include "support/draw_readback.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "theme/style.hpp"
+#include "theme/widgets.hpp"
 #include "screen/screen.hpp"
 #include "timers/timers.hpp"
 
@@ -79,6 +82,37 @@ TEST_F(UpdateFrame, ToastAndPopupsAreDrawnOnTop) {
   EXPECT_TRUE(f.app.notes.popups.empty());
   EXPECT_FALSE(window_drawn("##notif-popup0"));
   EXPECT_FALSE(f.app.toast) << "gone after 4 s";
+}
+
+TEST_F(UpdateFrame, ToastTextAndOutlineInTheKindsColour) {
+  for (bool dark : {true, false}) {
+    f.app.dark = dark;
+    apply_theme(ui.context(), dark);
+    const Palette p = palette_for_mode(dark);
+    struct Kind {
+      ToastKind kind;
+      Colour colour;
+    } kinds[] = {{ToastKind::Info, p.good}, {ToastKind::Error, p.bad}};
+    for (const Kind& k : kinds) {
+      show_toast(f.app, "saved", k.kind, f.clock.now());
+      frame();
+      frame();
+      const auto glyphs = test::find_drawn_glyphs(ui.draw_data(), "saved");
+      ASSERT_FALSE(glyphs.empty());
+      EXPECT_EQ(glyphs[0].col, im_colour(k.colour)) << dark;
+      EXPECT_NEAR(glyphs[0].px, 14.0f, 0.01f) << dark;
+      const ImGuiWindow* toast = ImGui::FindWindowByName("##toast");
+      ASSERT_TRUE(toast);
+      const auto outline = test::bounds_of_colour(ui.draw_data(), im_colour(at_strength(k.colour, 0.7f)));
+      ASSERT_TRUE(outline) << dark;
+      EXPECT_NEAR(outline->Min.x, toast->Pos.x, 1.5f);
+      EXPECT_NEAR(outline->Max.x, toast->Pos.x + toast->Size.x, 1.5f);
+    }
+  }
+  const Palette p = palette_for_mode(true);
+  const ToastLook look = toast_look(p, ToastKind::Error);
+  EXPECT_EQ(look.outline, at_strength(p.bad, 0.7f));
+  EXPECT_FLOAT_EQ(look.outline_width, 1.0f);
 }
 
 TEST_F(UpdateFrame, PopupsOverTheFullScreenViewOnlyWhenAsked) {

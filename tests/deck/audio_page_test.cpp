@@ -14,6 +14,7 @@
 #include "media/media_page.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
+#include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/page_frames.hpp"
@@ -193,6 +194,46 @@ TEST(AudioPageFrames, TheQuestionCountsDown) {
   }
   EXPECT_EQ(page.f.app.sound.move_sound_asks_left, 0);
   EXPECT_EQ(page.f.jobs->count("audio_start"), 1);
+}
+
+TEST(AudioPageFrames, TheQuestionIsAWarning) {
+  AudioPage page;
+  page.f.app.config.audio.confirmations = 2;
+  page.frames(2);
+  page.tap("start audio");
+  page.frames(2);
+  const ImGuiWindow* w = ImGui::FindWindowByName("##move-sound");
+  ASSERT_TRUE(w && w->Active);
+  const ImRect box = w->Rect();
+  const Palette p = palette_for_mode(page.f.app.dark);
+  // The first drawn occurrence inside the question (the page beneath has
+  // its own "confirmation").
+  const auto inside = [&](std::string_view text) {
+    for (int i = 0;; ++i) {
+      auto g = test::find_drawn_glyphs(page.ui.draw_data(), text, i);
+      if (g.empty() || box.Contains(g[0].min)) return g;
+    }
+  };
+  const auto caption = inside("confirmation");
+  ASSERT_FALSE(caption.empty());
+  EXPECT_EQ(caption[0].col, im_colour(p.warn));
+  EXPECT_NEAR(caption[0].min.x - box.Min.x, 24.0f, 2.0f) << "24 px inner margin";
+  EXPECT_NEAR(caption[0].min.y - box.Min.y, 24.0f, 4.0f);
+  const auto count = inside("confirmations left: 2 / 2");
+  ASSERT_FALSE(count.empty());
+  EXPECT_EQ(count[0].col, im_colour(p.warn));
+  EXPECT_NEAR(count[0].px, 12.0f, 0.01f);
+  // The warn outline runs round the whole question.
+  const auto outline = test::bounds_of_colour(page.ui.draw_data(), im_colour(p.warn));
+  ASSERT_TRUE(outline);
+  EXPECT_NEAR(outline->Min.x, box.Min.x, 1.0f);
+  EXPECT_NEAR(outline->Max.x, box.Max.x, 1.0f);
+  EXPECT_NEAR(outline->Max.y, box.Max.y, 1.0f);
+
+  const MoveSoundLook look = move_sound_look(p);
+  EXPECT_EQ(look.fill, p.card);
+  EXPECT_FLOAT_EQ(look.outline_width, 1.5f);
+  EXPECT_FLOAT_EQ(look.space_before_answers, 8.0f);
 }
 
 }  // namespace

@@ -333,6 +333,9 @@ TEST(HaCards, CallTable) {
       ha_entity("light.t", "off", {{"supported_color_modes", {"color_temp"}}, {"min_color_temp_kelvin", 2700}});
   const HaEntity cover = ha_entity("cover.c", "open");
   const HaEntity climate_off = ha_entity("climate.h", "off");
+  const HaEntity climate_heat = ha_entity("climate.h", "heat");
+  const HaEntity heater_eco = ha_entity("water_heater.w", "eco");
+  const HaEntity heater_off = ha_entity("water_heater.w", "off");
   const HaEntity player = ha_entity("media_player.m", "playing");
   const HaEntity locked = ha_entity("lock.door", "locked");
   const HaEntity unlocked = ha_entity("lock.door", "unlocked");
@@ -372,7 +375,11 @@ TEST(HaCards, CallTable) {
        std::nullopt},
       {climate_off, HaControl::ClimateDown, {.value = 21}, "climate", "set_temperature", R"({"temperature":21.0})",
        std::nullopt},
-      {climate_off, HaControl::ClimatePower, {}, "climate", "turn_on", "null", "on"},
+      // A climate's state is its mode: turned on, it picks one itself.
+      {climate_off, HaControl::ClimatePower, {}, "climate", "turn_on", "null", std::nullopt},
+      {climate_heat, HaControl::ClimatePower, {}, "climate", "turn_off", "null", "off"},
+      {heater_eco, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
+      {heater_off, HaControl::Power, {}, "homeassistant", "turn_on", "null", std::nullopt},
       {player, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
       {player, HaControl::MediaPrevious, {}, "media_player", "media_previous_track", "null", std::nullopt},
       {player, HaControl::MediaPlayPause, {}, "media_player", "media_play_pause", "null", std::nullopt},

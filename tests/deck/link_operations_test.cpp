@@ -141,7 +141,7 @@ TEST(Pairing, FailuresShowTheDaemonsTextAndStoreNothing) {
     ASSERT_TRUE(f.app.toast);
     EXPECT_EQ(f.app.toast->kind, ToastKind::Error);
     EXPECT_TRUE(f.app.config.hosts.empty());
-    EXPECT_TRUE(f.app.link.pair_password.empty()) << c.what;
+    EXPECT_EQ(f.app.link.pair_password, "secret") << c.what << ": kept for a correction";
     EXPECT_EQ(f.app.link.pair_address, f.daemon.base());
   }
 }

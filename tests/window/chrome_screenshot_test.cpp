@@ -57,22 +57,26 @@ std::unique_ptr<DeckApp> run_chrome(const DeckConfig& config, bool dark, const f
   return app;
 }
 
+// Known levels, one notification (read or not) and the centre open.
+void open_centre_over_home(DeckApp& a, bool all_read) {
+  a.clock_text = "12:34";
+  a.sys.battery = 76;
+  a.sys.volume = 40;
+  a.sys.brightness = 65;
+  a.sys.levels_in_flight = true;  // no level programs in the test
+  a.notes.live.push_back(Notification{.id = 1, .app = "mail", .summary = "new message", .body = "hello"});
+  if (all_read) a.notes.read_ids.insert(1);
+  a.notes.unread_count = all_read ? 0 : 1;
+  set_control_centre_open(a, true, Clock::now());
+}
+
 TEST(ChromeWindow, TopBarNavBarAndOpenControlCentre) {
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "chrome.png";
   DeckConfig config;
   config.last_page = "home";
   config.style.animations = false;
   config.show_clock = true;
-  auto app = run_chrome(config, true, png, [](DeckApp& a) {
-    a.clock_text = "12:34";
-    a.sys.battery = 76;
-    a.sys.volume = 40;
-    a.sys.brightness = 65;
-    a.sys.levels_in_flight = true;  // no level programs in the test
-    a.notes.live.push_back(Notification{.id = 1, .app = "mail", .summary = "new message", .body = "hello"});
-    a.notes.unread_count = 1;
-    set_control_centre_open(a, true, Clock::now());
-  });
+  auto app = run_chrome(config, true, png, [](DeckApp& a) { open_centre_over_home(a, false); });
   ASSERT_TRUE(app);
   EXPECT_TRUE(app->cc.open);
 
@@ -91,6 +95,23 @@ TEST(ChromeWindow, TopBarNavBarAndOpenControlCentre) {
   EXPECT_NEAR(panel.g, 0x18, 12);
   EXPECT_NEAR(panel.b, 0x20, 12);
   EXPECT_NE(dock.r + dock.g + dock.b, page.r + page.g + page.b) << "the navigation bar's frame";
+}
+
+TEST(ChromeWindow, ControlCentreWithEverythingRead) {
+  const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "control-centre-all-read.png";
+  DeckConfig config;
+  config.last_page = "home";
+  config.style.animations = false;
+  config.show_clock = true;
+  auto app = run_chrome(config, true, png, [](DeckApp& a) {
+    a.lang = UiLang::English;
+    open_centre_over_home(a, true);
+  });
+  ASSERT_TRUE(app);
+  EXPECT_TRUE(app->cc.open);
+  const auto img = test::load_png_rgba(png);
+  ASSERT_TRUE(img) << "no screenshot at " << png;
+  EXPECT_EQ(img->width, 1280);
 }
 
 TEST(ChromeWindow, TopBarWithTheCentreClosed) {

@@ -158,6 +158,13 @@ bool ha_state_is_active(std::string_view state) {
   return false;
 }
 
+bool ha_domain_state_is_mode(std::string_view domain) { return domain == "climate" || domain == "water_heater"; }
+
+bool ha_entity_is_active(std::string_view entity_id, std::string_view state) {
+  if (!ha_domain_state_is_mode(entity_id.substr(0, entity_id.find('.')))) return ha_state_is_active(state);
+  return state != "off" && state != "unavailable" && state != "unknown";
+}
+
 bool is_playing_state(std::string_view state) { return state.size() == 7 && ascii_eq_ignore_case(state, "playing"); }
 
 std::optional<std::uint8_t> ha_brightness_pct(const HaEntity& entity) {

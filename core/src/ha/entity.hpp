@@ -20,6 +20,11 @@ std::string ha_entity_domain(std::string_view entity_id);
 // the first "." of the id, else "".
 std::string ha_entity_name(const HaEntity& entity);
 bool ha_state_is_active(std::string_view state);
+// Climate and water heaters report their operating mode as the state
+// ("heat", "eco", ...), so for them every state but "off", "unavailable" and
+// "unknown" counts as active; other domains go by `ha_state_is_active`.
+bool ha_domain_state_is_mode(std::string_view domain);
+bool ha_entity_is_active(std::string_view entity_id, std::string_view state);
 bool is_playing_state(std::string_view state);
 
 std::optional<std::uint8_t> ha_brightness_pct(const HaEntity& entity);

@@ -165,9 +165,40 @@ Status open_with_system(const std::string& target) {
 
 std::string os_error_text(int error) { return std::system_category().message(error); }
 
+void RunGuard::end() {
+  std::lock_guard lock(mutex_);
+  ended_ = true;
+  // The child is not yet reaped while its id is held, so the id is still its own.
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+bool RunGuard::ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+bool RunGuard::started(int pid) {
+  std::lock_guard lock(mutex_);
+  if (ended_) {
+    ::kill(pid, SIGKILL);
+    return false;
+  }
+  pid_ = pid;
+  return true;
+}
+
+void RunGuard::finished() {
+  std::lock_guard lock(mutex_);
+  pid_ = 0;
+}
+
 ProcessOutcome run_program(const std::string& program, const std::vector<std::string>& args,
                            const RunOptions& options) {
   ProcessOutcome outcome;
+  if (options.guard && options.guard->ended()) {
+    outcome.start_error = ECANCELED;
+    return outcome;
+  }
   auto resolved = resolve_program(program);
   if (!resolved) {
     outcome.start_error = ENOENT;
@@ -210,10 +241,12 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
   close_fd(errp[1]);
   close_fd(report[1]);
   close_fd(in[1]);
+  if (options.guard) options.guard->started(pid);
   int e = read_exec_error(report[0]);
   close_fd(report[0]);
   if (e != 0) {
     close_all();
+    if (options.guard) options.guard->finished();
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     outcome.start_error = e;
@@ -268,6 +301,11 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
   if (outcome.timed_out) ::kill(pid, SIGKILL);
   close_all();
   int status = 0;
+  // Waited for without reaping, so that the guard never kills a reused id.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  if (options.guard) options.guard->finished();
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

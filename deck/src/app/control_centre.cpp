@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -26,6 +27,8 @@
 
 namespace vtl {
 namespace {
+
+std::string percent_text(int value) { return std::to_string(value) + "%"; }
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -135,6 +138,12 @@ int cc_fill_alpha(float f) { return static_cast<int>(252.0f * std::clamp(f, 0.0f
 
 float cc_handle_bar_width(float pull) { return 46.0f + 1.3f * std::min(pull, 60.0f); }
 
+std::string cc_volume_text(UiLang lang, bool muted, int value) {
+  return muted ? std::string(tr(lang, "выкл", "mute")) : percent_text(value);
+}
+
+bool cc_shows_read_all(std::uint32_t unread) { return unread > 0; }
+
 int cc_card_count(float space, float card_height) {
   float per = std::clamp(card_height, 48.0f, 240.0f);
   float n = std::floor(std::max(space, 0.0f) / per);
@@ -145,8 +154,13 @@ namespace {
 
 void start_levels_job(DeckApp& app) {
   Sender<JobMsg> tx = app.job_tx;
-  const bool started = spawn_job([tx] { tx.send(JobMsg{deck_levels_job()}); });
-  if (!started) app.sys.levels_in_flight = false;
+  auto guard = std::make_shared<RunGuard>();
+  app.sys.levels_reading = guard;
+  const bool started = spawn_job([tx, guard] { tx.send(JobMsg{deck_levels_job("/", guard)}); });
+  if (!started) {
+    app.sys.levels_in_flight = false;
+    app.sys.levels_reading.reset();
+  }
 }
 
 void start_mute_toggle(DeckApp& app) {
@@ -177,8 +191,10 @@ struct SliderRow {
   int value = 0;
 };
 
+// `value_text` gives the text beside the track for the value shown, which
+// follows the finger while it drags.
 SliderRow slider_row(const Palette& p, const char* id, std::string_view label, float value, float min, float max,
-                     float fraction, const std::string& value_text) {
+                     float fraction, const std::function<std::string(int)>& value_text) {
   const float w = std::max(ImGui::GetContentRegionAvail().x, 160.0f);
   const ImRect strip = kit::reserve(ImVec2(w, 40));
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -192,7 +208,7 @@ SliderRow slider_row(const Palette& p, const char* id, std::string_view label, f
   const float shown_fraction = o.dragging || o.changed ? std::clamp((v - min) / std::max(max - min, 1.0f), 0.0f, 1.0f)
                                                        : fraction;
   paint_slider_track(p, track, o.active || o.dragging, shown_fraction);
-  const std::string text = o.dragging || o.changed ? std::to_string(static_cast<int>(std::lround(v))) + "%" : value_text;
+  const std::string text = value_text(static_cast<int>(std::lround(o.dragging || o.changed ? v : value)));
   draw_styled_text_at(dl, sized_text(text, 12.5f, o.dragging ? p.strong : p.muted),
                       ImVec2(strip.Max.x, strip.GetCenter().y), ImVec2(1, 0.5f));
   return SliderRow{o.dragging || o.changed, o.committed, static_cast<int>(std::lround(v))};
@@ -237,7 +253,7 @@ void draw_level_rows(DeckApp& app, const Palette& p, TimePoint now) {
                 p.muted);
   } else {
     const int vol = *s.volume;
-    const std::string text = s.muted ? tr(app.lang, "выкл", "mute") : std::to_string(vol) + "%";
+    const auto text = [&](int v) { return cc_volume_text(app.lang, s.muted, v); };
     const SliderRow row = slider_row(p, "deck-volume", tr(app.lang, "громкость деки", "deck volume"), float(vol), 0,
                                      100, vol / 100.0f, text);
     if (row.dragging) s.volume = static_cast<std::uint8_t>(std::clamp(row.value, 0, 100));
@@ -248,7 +264,7 @@ void draw_level_rows(DeckApp& app, const Palette& p, TimePoint now) {
   if (s.brightness) {
     const int b = *s.brightness;
     const SliderRow row = slider_row(p, "deck-brightness", tr(app.lang, "яркость", "brightness"), float(std::max(b, 1)),
-                                     1, 100, (std::max(b, 1) - 1) / 99.0f, std::to_string(b) + "%");
+                                     1, 100, (std::max(b, 1) - 1) / 99.0f, percent_text);
     if (row.dragging) s.brightness = static_cast<std::uint8_t>(std::clamp(row.value, 1, 100));
     if (row.committed)
       report_level_failure(app, set_deck_brightness(level_refs(app), row.value), "нет доступа к подсветке",
@@ -291,8 +307,10 @@ void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
 }
 
 void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
-  if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) mark_all_notifications_read(app, now);
-  ImGui::SameLine();
+  if (cc_shows_read_all(app.notes.unread_count)) {
+    if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) mark_all_notifications_read(app, now);
+    ImGui::SameLine();
+  }
   if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
   ImGui::Dummy(ImVec2(0, 2));
 }
@@ -341,13 +359,17 @@ void set_control_centre_open(DeckApp& app, bool open, TimePoint now) {
   set_control_centre_open(app.cc, open, app.config.style.animations, now);
 }
 
+void read_levels_when_due(DeckApp& app, TimePoint now) {
+  if (take_levels_request(app.cc, app.sys.levels_requested_at, app.sys.levels_in_flight, now)) start_levels_job(app);
+}
+
 std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
   ControlCentreState& cc = app.cc;
   if (app.share.screen_full_view || app.binds.capture_mode) {
     set_control_centre_open(app, false, now);
     return std::nullopt;
   }
-  if (take_levels_request(cc, app.sys.levels_requested_at, app.sys.levels_in_flight, now)) start_levels_job(app);
+  read_levels_when_due(app, now);
   const Palette p = palette_for_mode(app.dark);
   if (!cc.open) draw_handle(app, p, now);
   const float h = cc_extent(cc);

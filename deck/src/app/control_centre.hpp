@@ -60,11 +60,18 @@ int cc_backdrop_alpha(float f);  // black behind the panel, of 255
 int cc_fill_alpha(float f);      // the panel's own fill, of 255
 float cc_handle_bar_width(float pull);
 int cc_card_count(float space, float card_height);
+// The volume slider's value text: "mute" while muted, also while dragged.
+std::string cc_volume_text(UiLang lang, bool muted, int value);
+// "read all" is offered only while something is unread.
+bool cc_shows_read_all(std::uint32_t unread);
 
 // ---- on the application state ----
 
 // The open and close operations with the theme's animations.
 void set_control_centre_open(DeckApp& app, bool open, TimePoint now);
+// While the centre is open: starts the deck-levels reading when one is due
+// and none runs.
+void read_levels_when_due(DeckApp& app, TimePoint now);
 // The per-frame handling: levels, the handle, the panel and its requests.
 // Returns how soon the next frame is wanted, in ms, when the centre needs one.
 std::optional<int> run_control_centre(DeckApp& app, TimePoint now);

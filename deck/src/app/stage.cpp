@@ -77,12 +77,13 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
   return result;
 }
 
-void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed, bool cc_was_open) {
+void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed) {
   const ImGuiIO& io = ImGui::GetIO();
   bool released = false;
   for (int b = 0; b < 3; ++b) released = released || io.MouseReleased[b];
-  if (!stage_should_exit(released, escape_pressed, result.button_tapped, app.cc.took_tap,
-                         app.cc.open || cc_was_open))
+  // The centre as the back action left it: an Escape that closed it without
+  // a slide goes on to close the stage.
+  if (!stage_should_exit(released, escape_pressed, result.button_tapped, app.cc.took_tap, app.cc.open))
     return;
   if (app.nav.fullscreen_visualizer)
     app.nav.fullscreen_visualizer = false;
@@ -144,7 +145,7 @@ void draw_chrome_overlays(DeckApp& app, ChromeFrame& frame, TimePoint now, bool 
   draw_keyboard(app.keyboard, palette_for_mode(app.dark), app.lang);
   want_within(frame.next_ms, draw_pointer_marker(app, now));
   want_within(frame.next_ms, run_control_centre(app, now));
-  if (frame.stage) stage_exit_test(app, *frame.stage, escape_pressed, frame.cc_was_open);
+  if (frame.stage) stage_exit_test(app, *frame.stage, escape_pressed);
   if (take_repaint_request()) want_within(frame.next_ms, 0);
 }
 

@@ -32,10 +32,8 @@ bool stage_should_exit(bool click_released, bool escape_pressed, bool button_tap
 // Draws the shown stage, if any, and acts on its buttons; none when no stage
 // is shown.
 std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now);
-// After the control centre has handled the frame. `cc_was_open`: the control
-// centre was open before this frame's back action, so an Escape that closed
-// it closes nothing else, with or without the closing slide.
-void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed, bool cc_was_open = false);
+// After the control centre has handled the frame.
+void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed);
 
 // The chrome's parts of a frame, in drawing order. `draw_chrome_body` draws
 // the stage or the top bar, page area, arrows and navigation bar;
@@ -45,7 +43,6 @@ void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_presse
 struct ChromeFrame {
   std::optional<StageResult> stage;
   std::optional<int> next_ms;
-  bool cc_was_open = false;  // at the start of the frame, before its back action
 };
 ChromeFrame draw_chrome_body(DeckApp& app, TimePoint now);
 void draw_chrome_overlays(DeckApp& app, ChromeFrame& frame, TimePoint now, bool escape_pressed);

@@ -27,6 +27,11 @@ using namespace std::chrono_literals;
 bool release_check_due(FrameInstant checked_at, FrameInstant now) { return more_than(checked_at, now, 21600s); }
 
 
+ToastLook toast_look(const Palette& p, ToastKind kind) {
+  const Colour c = kind == ToastKind::Info ? p.good : p.bad;
+  return ToastLook{c, at_strength(c, 0.7f)};
+}
+
 int next_frame_delay_ms(const DeadlineInputs& in) {
   int ms;
   if (in.screen_stream) {
@@ -82,22 +87,23 @@ TickIo toolkit_tick_io() {
 
 void draw_toast(const DeckApp& app) {
   if (!app.toast) return;
+  const ToastLook look = toast_look(palette_for_mode(app.dark), app.toast->kind);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 anchor(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y - 92.0f);
   ImGui::SetNextWindowPos(anchor, ImGuiCond_Always, ImVec2(0.5f, 1.0f));
-  const ImVec4 colour = app.toast->kind == ToastKind::Info ? ImVec4(0.45f, 0.85f, 0.55f, 1) : ImVec4(1, 0.45f, 0.45f, 1);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 10));
-  ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(colour.x, colour.y, colour.z, 0.7f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, look.outline_width);
+  ImGui::PushStyleColor(ImGuiCol_Border, im_colour_vec(look.outline));
   // It takes the pointer like any panel over the page, so that a tap on it
   // reaches nothing beneath.
   ImGui::Begin("##toast", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  ImGui::TextColored(colour, "%s", app.toast->text.c_str());
+  styled_label(sized_text(app.toast->text, look.text_px, look.text));
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
 }
 
 }  // namespace
@@ -108,7 +114,6 @@ int update_frame(DeckApp& app, FrameInstant now) {
     start_update_check(app);
   }
 
-  const bool cc_was_open = app.cc.open;
   frame_tick(app, now, toolkit_tick_io());
 
   advance_timers(app, now);
@@ -119,7 +124,6 @@ int update_frame(DeckApp& app, FrameInstant now) {
   check_pc_sound(app, now);
 
   ChromeFrame chrome = draw_chrome_body(app, now);
-  chrome.cc_was_open = cc_was_open;
   draw_move_sound_dialog(app, now);
   draw_chrome_overlays(app, chrome, now, ImGui::IsKeyPressed(ImGuiKey_Escape, false));
   // Topmost: the popups and the toast.

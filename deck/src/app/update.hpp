@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "app/toast.hpp"
+#include "theme/palette.hpp"
+
 namespace vtl {
 
 struct DeckApp;
@@ -31,6 +34,16 @@ struct DeadlineInputs {
 };
 int next_frame_delay_ms(const DeadlineInputs& in);
 DeadlineInputs deadline_inputs(const DeckApp& app, FrameInstant now);
+
+// The toast: text at 14 px in `good` for information, `bad` for an error,
+// outlined 1 px in the same colour at 70 %.
+struct ToastLook {
+  Colour text;
+  Colour outline;
+  float text_px = 14.0f;
+  float outline_width = 1.0f;
+};
+ToastLook toast_look(const Palette& p, ToastKind kind);
 
 // One frame: housekeeping, the body, the overlays, the next deadline.
 // Returns the ms until the next frame is needed.

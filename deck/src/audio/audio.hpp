@@ -8,6 +8,7 @@
 #include "app/clock.hpp"
 #include "app/job_msg.hpp"
 #include "app/jobs.hpp"
+#include "theme/palette.hpp"
 
 namespace vtl {
 
@@ -36,6 +37,20 @@ void end_pc_sound_player(DeckApp& app);
 void check_pc_sound(DeckApp& app, Instant now);
 // Each frame after the panels while answers are still needed.
 void draw_move_sound_dialog(DeckApp& app, Instant now);
+// The question's frame and its warning lines: `card` fill, a 1.5 px `warn`
+// outline, 24 px inner margins; the caption and the count line in `warn`,
+// the count at 12 px; 8 px before the answers.
+struct MoveSoundLook {
+  Colour fill;
+  Colour outline;
+  float outline_width = 1.5f;
+  float margin = 24.0f;
+  Colour caption;
+  Colour count;
+  float count_px = 12.0f;
+  float space_before_answers = 8.0f;
+};
+MoveSoundLook move_sound_look(const Palette& p);
 // The answers of the question.
 void answer_move_sound(DeckApp& app, bool yes, Instant now);
 

@@ -237,37 +237,49 @@ VolumeRowResult draw_volume_row(const Palette& p, std::uint8_t volume, float ava
   return out;
 }
 
+MoveSoundLook move_sound_look(const Palette& p) {
+  MoveSoundLook look;
+  look.fill = p.card;
+  look.outline = p.warn;
+  look.caption = p.warn;
+  look.count = p.warn;
+  return look;
+}
+
 void draw_move_sound_dialog(DeckApp& app, Instant now) {
   SoundState& s = app.sound;
   if (s.move_sound_asks_left == 0) return;
   const Palette p = palette_for_mode(app.dark);
+  const MoveSoundLook look = move_sound_look(p);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->Pos + vp->Size * 0.5f, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(460, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(22, 18));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour_vec(p.card));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(look.margin, look.margin));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, look.outline_width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour_vec(look.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, im_colour_vec(look.outline));
   ImGui::Begin("##move-sound", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoMove);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  styled_label(caption_text(tr(app.lang, "подтверждение", "confirmation"), p.faint));
+  styled_label(caption_text(tr(app.lang, "подтверждение", "confirmation"), look.caption));
   text_at(tr(app.lang, "Вы точно хотите перевести звук с компьютера на деку?",
              "Are you sure you want to move the computer's sound to the deck?"),
           21, p.strong, true);
+  ImGui::Dummy(ImVec2(0, 4));
   text_at(tr(app.lang, "на компьютере эти приложения станут тише или замолчат.",
              "those applications become quiet or silent on the computer."),
           12.5f, p.muted, true);
   text_at(std::string(tr(app.lang, "осталось подтверждений:", "confirmations left:")) + " " +
               std::to_string(s.move_sound_asks_left) + " / " +
               std::to_string(std::max<unsigned>(app.config.audio.confirmations, 1)),
-          12, p.ink);
-  ImGui::Dummy(ImVec2(0, 6));
+          look.count_px, look.count);
+  ImGui::Dummy(ImVec2(0, look.space_before_answers));
   const bool yes = primary_button(tr(app.lang, "да, перевести", "yes, move it"), p);
   ImGui::SameLine(0, 10);
   const bool no = plain_button(tr(app.lang, "нет, отмена", "no, cancel"), p);
   ImGui::End();
-  ImGui::PopStyleColor();
+  ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);
   // The finger that opened the question lifts over it in the same frame:
   // answers count from the frame after it first showed.

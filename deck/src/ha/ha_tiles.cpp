@@ -182,7 +182,7 @@ void draw_ha_views_and_tiles(DeckApp& app, const Palette& p, const HaStatusLine&
             const std::size_t at = row + static_cast<std::size_t>(col);
             if (at >= group.tiles.size()) continue;
             const HaEntity& e = tiles[group.tiles[at]];
-            const bool active = ha_state_is_active(e.state);
+            const bool active = ha_entity_is_active(e.entity_id, e.state);
             CardLook look;
             look.fill = p.card;
             look.border = ha_card_outline(p, active);

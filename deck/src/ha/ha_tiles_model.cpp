@@ -410,7 +410,14 @@ bool add_to_light_palette(std::vector<Rgb>& saved, const HaRgb& colour) {
 
 QueuedHaCall ha_card_call(const HaEntity& e, HaControl control, const HaControlInput& in) {
   const std::string& id = e.entity_id;
-  const bool active = ha_state_is_active(e.state);
+  const bool active = ha_entity_is_active(id, e.state);
+  // A mode-reporting entity turned on goes back to a mode of its own choice:
+  // nothing to show ahead of its next state.
+  std::optional<std::string> power_expect;
+  if (active)
+    power_expect = "off";
+  else if (!ha_domain_state_is_mode(ha_entity_domain(id)))
+    power_expect = "on";
   const auto call = [&](const char* service, nlohmann::json data, std::optional<std::string> expect) {
     return QueuedHaCall{new_ha_service_call(id, service, std::move(data)), id, std::move(expect)};
   };
@@ -419,8 +426,8 @@ QueuedHaCall ha_card_call(const HaEntity& e, HaControl control, const HaControlI
   switch (control) {
     case HaControl::Power:
     case HaControl::ClimatePower:
-      if (control == HaControl::ClimatePower) return call(active ? "turn_off" : "turn_on", nullptr, active ? "off" : "on");
-      return {new_ha_switch_call(id, !active), id, active ? "off" : "on"};
+      if (control == HaControl::ClimatePower) return call(active ? "turn_off" : "turn_on", nullptr, power_expect);
+      return {new_ha_switch_call(id, !active), id, power_expect};
     case HaControl::Brightness:
       return call("turn_on", {{"brightness_pct", std::clamp<std::int64_t>(whole(in.value), 1, 100)}}, "on");
     case HaControl::ColourTemp:

@@ -47,8 +47,7 @@ void apply_link_msg(DeckApp& app, JobMsg::Status& m, Instant now) {
 void apply_link_msg(DeckApp& app, JobMsg::Paired& m, Instant now) {
   LinkState& l = app.link;
   l.pair_in_flight = false;
-  // The password has been used, whatever the outcome; it is typed anew.
-  wipe_secret(l.pair_password);
+  // A failed pairing keeps the fields so that the user can correct them.
   if (!m.result) {
     l.pair_message = m.result.error();
     show_toast_text(app, m.result.error(), ToastKind::Error, now);
@@ -69,6 +68,7 @@ void apply_link_msg(DeckApp& app, JobMsg::Paired& m, Instant now) {
     l.status_in_flight = false;
     bring_status_poll_forward(app, now);
   }
+  wipe_secret(l.pair_password);
   l.pair_message.clear();
   l.pair_form_open = false;
   app.nav.page = Page::Home;

@@ -189,49 +189,51 @@ LevelOutcome set_deck_brightness(const LevelRefs& levels, int percent, const std
 
 namespace {
 
-std::optional<VolumeReading> volume_from_wpctl(std::chrono::milliseconds timeout) {
-  auto r = run_capture("wpctl", {"get-volume", "@DEFAULT_AUDIO_SINK@"}, RunOptions{{}, timeout});
+std::optional<VolumeReading> volume_from_wpctl(const RunOptions& opts) {
+  auto r = run_capture("wpctl", {"get-volume", "@DEFAULT_AUDIO_SINK@"}, opts);
   if (!r) return std::nullopt;
   return parse_wpctl_volume(*r);
 }
 
-std::optional<VolumeReading> volume_from_pactl(std::chrono::milliseconds timeout) {
-  auto r = run_capture("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
+std::optional<VolumeReading> volume_from_pactl(const RunOptions& opts) {
+  auto r = run_capture("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}, opts);
   if (!r) return std::nullopt;
   const std::optional<std::uint8_t> pct = parse_pactl_volume(*r);
   if (!pct) return std::nullopt;
-  auto m = run_capture("pactl", {"get-sink-mute", "@DEFAULT_SINK@"}, RunOptions{{}, timeout});
+  auto m = run_capture("pactl", {"get-sink-mute", "@DEFAULT_SINK@"}, opts);
   return VolumeReading{*pct, m && parse_pactl_mute(*m)};
 }
 
 }  // namespace
 
-std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout) {
+std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout, std::shared_ptr<RunGuard> guard) {
+  const RunOptions opts{{}, timeout, std::move(guard)};
   if (find_in_path("wpctl"))
-    if (auto v = volume_from_wpctl(timeout)) return v;
-  if (find_in_path("pactl")) return volume_from_pactl(timeout);
+    if (auto v = volume_from_wpctl(opts)) return v;
+  if (find_in_path("pactl")) return volume_from_pactl(opts);
   return std::nullopt;
 }
 
 std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root,
-                                                 std::chrono::milliseconds timeout) {
+                                                 std::chrono::milliseconds timeout, std::shared_ptr<RunGuard> guard) {
   if (auto bl = find_backlight(sys_root)) {
     if (auto text = read_small_file(bl->brightness_file))
       if (auto cur = parse_sysfs_count(*text)) return backlight_percent(*cur, bl->max);
   }
   if (!find_in_path("brightnessctl")) return std::nullopt;
-  auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout});
+  auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout, std::move(guard)});
   if (!r) return std::nullopt;
   return parse_brightnessctl_percent(*r);
 }
 
-JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root) {
+JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root, const std::shared_ptr<RunGuard>& guard) {
   JobMsg::DeckLevels m;
-  if (auto v = read_deck_volume()) {
+  if (auto v = read_deck_volume(kLevelProgramTimeout, guard)) {
     m.volume = v->volume;
     m.muted = v->muted;
   }
-  m.brightness = read_deck_brightness(sys_root);
+  m.brightness = read_deck_brightness(sys_root, kLevelProgramTimeout, guard);
+  m.ended = guard && guard->ended();
   return m;
 }
 

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/job_msg.hpp"
+#include "util/process.hpp"
 
 namespace vtl {
 
@@ -60,7 +62,8 @@ struct VolumeReading {
   std::uint8_t volume = 0;
   bool muted = false;
 };
-std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout);
+std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout,
+                                             std::shared_ptr<RunGuard> guard = nullptr);
 
 // The programs' and files' outputs, any text in: `wpctl get-volume`
 // ("Volume: 0.45 [MUTED]"), the first "N%" of `pactl get-sink-volume`,
@@ -75,10 +78,13 @@ std::optional<std::uint32_t> parse_sysfs_count(std::string_view text);
 std::uint8_t backlight_percent(std::uint32_t current, std::uint32_t max);
 // The backlight in percent: its files, else brightnessctl.
 std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root = "/",
-                                                 std::chrono::milliseconds timeout = kLevelProgramTimeout);
+                                                 std::chrono::milliseconds timeout = kLevelProgramTimeout,
+                                                 std::shared_ptr<RunGuard> guard = nullptr);
 
-// The deck levels job: the volume reading and the brightness.
-JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root = "/");
+// The deck levels job: the volume reading and the brightness. Its programs
+// run under `guard`, through which a reading that hangs is ended.
+JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root = "/",
+                                   const std::shared_ptr<RunGuard>& guard = nullptr);
 // The mute toggle job; `no_tool` is the translated "no wpctl or pactl".
 JobMsg::MuteToggled mute_toggle_job(const std::string& no_tool);
 

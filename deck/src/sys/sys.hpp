@@ -33,8 +33,9 @@ void apply_sys_msg(DeckApp& app, JobMsg::DeckLevels& m, Instant now);
 // The battery file every 30 s, the headset levels job every 60 s.
 void refresh_battery(DeckApp& app, Instant now, const std::filesystem::path& sys_root);
 
-// The levels job runs local programs without a time limit; one that never
-// answers must not keep the control centre from asking again.
-void expire_levels_flag(DeckApp& app, Instant now);
+// A levels reading still running after 8 s is ended: its program is killed
+// and no other starts under it. Its flag stays until its result comes, so
+// that no second reading runs beside a hung one.
+void end_hung_levels_reading(DeckApp& app, Instant now);
 
 }  // namespace vtl

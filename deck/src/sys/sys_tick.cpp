@@ -6,6 +6,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
+#include "util/process.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -43,9 +44,10 @@ void refresh_battery(DeckApp& app, Instant now, const std::filesystem::path& sys
   }
 }
 
-void expire_levels_flag(DeckApp& app, Instant now) {
-  if (app.sys.levels_in_flight && app.sys.levels_requested_at && more_than(*app.sys.levels_requested_at, now, 8s))
-    app.sys.levels_in_flight = false;
+void end_hung_levels_reading(DeckApp& app, Instant now) {
+  SystemState& s = app.sys;
+  if (s.levels_in_flight && s.levels_reading && s.levels_requested_at && more_than(*s.levels_requested_at, now, 8s))
+    s.levels_reading->end();
 }
 
 }  // namespace vtl
