@@ -2,7 +2,10 @@
 // a computer that answers everything (its spectrum moving like music, its
 // screen a desktop-sized picture), a Home Assistant whose states never come,
 // and a port where nothing listens. Prints their addresses, one per line,
-// then serves until its input closes.
+// then serves until its input closes. Each "count" line on its input prints
+// "traffic <connections> <requests>": what reached the computer since the
+// last count (connections told apart by their client port). An argument
+// sets how many requests the computer serves on one connection (5 without).
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +13,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <set>
 #include <string>
 
 #include "support/fake_daemon.hpp"
@@ -33,9 +39,10 @@ int refused_port(int& fd) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vtl::test;
-  FakeDaemon computer;
+  const std::size_t per_connection = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 5;
+  FakeDaemon computer(true, per_connection > 0 ? per_connection : 5);
   std::atomic<unsigned> seq{0};
   computer.respond("GET", "/api/v1/spectrum", [&seq](const RecordedRequest&) {
     const unsigned n = ++seq;
@@ -57,8 +64,15 @@ int main() {
   std::printf("computer %s\nha %s\nha_token %s\nunreachable http://127.0.0.1:%d\n", computer.base().c_str(),
               ha.base().c_str(), FakeHomeAssistant::kToken, port);
   std::fflush(stdout);
-  char buf[256];
-  while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line != "count") continue;
+    const auto seen = computer.requests();
+    computer.clear_requests();
+    std::set<int> ports;
+    for (const auto& r : seen) ports.insert(r.remote_port);
+    std::printf("traffic %zu %zu\n", ports.size(), seen.size());
+    std::fflush(stdout);
   }
   if (fd >= 0) ::close(fd);
   return 0;

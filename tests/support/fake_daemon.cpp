@@ -210,7 +210,7 @@ void FakeDaemon::install_samples() {
   json("POST", "/api/v1/addons/install", "ok");
 }
 
-FakeDaemon::FakeDaemon(bool sample_replies) : server_(std::make_unique<httplib::Server>()) {
+FakeDaemon::FakeDaemon(bool sample_replies, std::size_t requests_per_connection) : server_(std::make_unique<httplib::Server>()) {
   if (sample_replies) install_samples();
 
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -315,6 +315,7 @@ FakeDaemon::FakeDaemon(bool sample_replies) : server_(std::make_unique<httplib::
   server_->Patch(".*", handler);
   server_->Delete(".*", handler);
   server_->set_keep_alive_timeout(1);
+  server_->set_keep_alive_max_count(requests_per_connection);
 
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fake daemon: cannot listen on 127.0.0.1");

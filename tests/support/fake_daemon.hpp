@@ -69,7 +69,9 @@ struct EndpointBehaviour {
 class FakeDaemon {
  public:
   // With `sample_replies` every endpoint of the daemon answers a valid sample.
-  explicit FakeDaemon(bool sample_replies = true);
+  // A kept-alive connection is closed after `requests_per_connection`
+  // requests (the server library's own default) or 1 s without one.
+  explicit FakeDaemon(bool sample_replies = true, std::size_t requests_per_connection = 5);
   ~FakeDaemon();
   FakeDaemon(const FakeDaemon&) = delete;
   FakeDaemon& operator=(const FakeDaemon&) = delete;

@@ -62,6 +62,9 @@ class LoopbackHttp {
   std::thread thread_;
 };
 
+// A socket bound to a free port of 127.0.0.1, not yet listening; `port` gets the port.
+int bound_loopback_socket(int& port);
+
 // A loopback port that nothing listens on.
 int closed_loopback_port();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The client of one computer's daemon: its base address, its bearer token
-// and two agents (commands 12 s, polls 5 s). Copies share the agents, so a
-// copy moved into a job thread reuses the same connections.
+// and two agents (commands 12 s, polls 5 s). Kept-alive connections outlive
+// the client (see HttpAgent), so a client made for each job reuses them.
 #include <chrono>
 #include <optional>
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <array>
+#include <memory>
 #include <mutex>
 
 namespace vtl {
@@ -61,53 +63,111 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return ex.request->stop && ex.request->stop->load() ? 1 : 0;
 }
 
-}  // namespace
 
-struct HttpAgent::Pool {
-  std::chrono::milliseconds limit;
-  std::mutex mutex;
-  std::vector<CURL*> idle;
+// Connections, DNS answers and TLS sessions outlive the easy handle that
+// made them, so a request of any agent, or of a client made a moment ago,
+// reuses what an earlier one opened. Every request still gets a fresh easy
+// handle: a reused one carries state from the last reply into the next
+// (libcurl before 8.1 kept a pointer to a freed header, which a reply
+// starting with a folded header line then wrote through).
+class SharedCache {
+ public:
+  SharedCache() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &SharedCache::lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedCache::unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~SharedCache() {
+    if (share_) curl_share_cleanup(share_);
+  }
+  SharedCache(const SharedCache&) = delete;
+  SharedCache& operator=(const SharedCache&) = delete;
+  CURLSH* handle() const { return share_; }
 
-  ~Pool() {
-    for (CURL* c : idle) curl_easy_cleanup(c);
+ private:
+  std::mutex& mutex_of(curl_lock_data data) {
+    const auto i = static_cast<std::size_t>(data);
+    return i < locks_.size() ? locks_[i] : locks_[0];
   }
-  CURL* take() {
-    {
-      std::lock_guard lock(mutex);
-      if (!idle.empty()) {
-        CURL* c = idle.back();
-        idle.pop_back();
-        return c;
-      }
-    }
-    global_init();
-    return curl_easy_init();
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<SharedCache*>(user)->mutex_of(data).lock();
   }
-  void give_back(CURL* c) {
-    // Reset keeps the handle's connection cache, which is the point of reuse.
-    curl_easy_reset(c);
-    std::lock_guard lock(mutex);
-    if (idle.size() < 4) {
-      idle.push_back(c);
-      return;
-    }
-    curl_easy_cleanup(c);
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<SharedCache*>(user)->mutex_of(data).unlock();
   }
+
+  CURLSH* share_;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
 };
 
-HttpAgent::HttpAgent(std::chrono::milliseconds limit) : pool_(std::make_shared<Pool>()) {
-  pool_->limit = limit;
+// libcurl does not support one connection cache in use by several threads
+// at once (its own locks cover the cache's lists, not the connections), so
+// a cache serves one request at a time: a request takes an idle one, or a
+// new one when all are busy, and puts it back when done. Process-wide and
+// never destroyed: detached job threads may still be in a request at exit.
+class CachePool {
+ public:
+  std::unique_ptr<SharedCache> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        auto cache = std::move(idle_.back());
+        idle_.pop_back();
+        return cache;
+      }
+    }
+    return std::make_unique<SharedCache>();
+  }
+  void give_back(std::unique_ptr<SharedCache> cache) {
+    {
+      std::lock_guard lock(mutex_);
+      // More than this only after a burst of parallel requests.
+      if (idle_.size() < 8) {
+        idle_.push_back(std::move(cache));
+        return;
+      }
+    }
+    // Closes its connections, outside the lock.
+    cache.reset();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SharedCache>> idle_;
+};
+
+CachePool& cache_pool() {
+  static CachePool& pool = *new CachePool;
+  return pool;
 }
 
-std::chrono::milliseconds HttpAgent::limit() const { return pool_->limit; }
+struct CacheLease {
+  std::unique_ptr<SharedCache> cache = cache_pool().take();
+  ~CacheLease() { cache_pool().give_back(std::move(cache)); }
+};
+
+}  // namespace
+
+HttpAgent::HttpAgent(std::chrono::milliseconds limit) : limit_(limit) {}
+
+std::chrono::milliseconds HttpAgent::limit() const { return limit_; }
 
 HttpReply HttpAgent::perform(const HttpRequest& request) const {
   HttpReply reply;
-  CURL* curl = pool_->take();
+  global_init();
+  // Declared first: the easy handle must be gone before its cache goes back.
+  CacheLease lease;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+  CURL* curl = handle.get();
   if (!curl) {
     reply.error = "cannot create an HTTP handle";
     return reply;
   }
+  if (lease.cache->handle()) curl_easy_setopt(curl, CURLOPT_SHARE, lease.cache->handle());
   Exchange ex{curl, &request, &reply};
   char errbuf[CURL_ERROR_SIZE] = {0};
 
@@ -124,7 +184,7 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
   }
   if (!request.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(pool_->limit.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
   if (!request.on_data) {
@@ -184,7 +244,6 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
   }
 
   curl_slist_free_all(headers);
-  pool_->give_back(curl);
   return reply;
 }
 

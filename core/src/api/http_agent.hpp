@@ -1,9 +1,10 @@
 #pragma once
 // A blocking HTTP agent over libcurl: one time limit for the whole exchange,
 // our user agent, HTTP error statuses handed back as replies, redirects only
-// followed when a request asks for it. Copies share the same handle pool, so a keep-alive connection is
-// reused by every copy of the agent (one handle normally; a second thread that
-// finds it busy gets its own, which then joins the pool).
+// followed when a request asks for it. Each request has an easy handle of
+// its own; kept-alive connections live in a process-wide cache, so every
+// agent, copied or made anew, reuses them (a request running beside another
+// takes a second cache, which then stays for later requests).
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -54,8 +55,7 @@ class HttpAgent {
   HttpReply perform(const HttpRequest& request) const;
 
  private:
-  struct Pool;
-  std::shared_ptr<Pool> pool_;
+  std::chrono::milliseconds limit_;
 };
 
 extern const char* const kUserAgent;
