@@ -1,6 +1,8 @@
 // The strict reader and writer on small records of their own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -217,9 +219,15 @@ TEST(JsonWriter, ShortestFloats) {
     float v;
     const char* text;
   } cases[] = {{1.0f, "1.0"}, {0.75f, "0.75"}, {0.1f, "0.1"}, {32.0f, "32.0"}, {0.65f, "0.65"},
-               {-0.0f, "-0.0"}, {1e20f, "1e20"}, {1e-7f, "1e-7"}, {16777216.0f, "16777216.0"}};
-  for (const auto& c : cases) EXPECT_EQ(json::format_f32(c.v), c.text);
+               {-0.0f, "-0.0"}, {1e-7f, "1e-7"}, {16777216.0f, "16777216.0"}, {100000.0f, "100000.0"},
+               {1e20f, "100000000000000000000.0"}, {-3e6f, "-3000000.0"},
+               {std::numeric_limits<float>::max(), "340282350000000000000000000000000000000.0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::format_f32(c.v), c.text);
+    EXPECT_EQ(std::strtof(c.text, nullptr), c.v) << c.text << " reads back";
+  }
   EXPECT_EQ(json::format_f64(100.0), "100.0");
+  EXPECT_EQ(json::format_f64(1e6), "1000000.0");
   EXPECT_EQ(json::format_f64(0.1), "0.1");
 }
 

@@ -9,6 +9,7 @@
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_readback.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/job_wait.hpp"
 #include "support/imgui_headless.hpp"
@@ -254,4 +255,28 @@ TEST(PowerSection, AsksBeforeRestartingAndKeepsTheQuestion) {
   ASSERT_TRUE(f.tap("cancel", section));
   EXPECT_FALSE(f.app.link.pending_power_action);
   EXPECT_TRUE(f.shows("lock", section));
+}
+
+TEST(ComputersPage, GapsAreExactWhateverTheItemSpacing) {
+  // The gaps between the page's parts are the given pixels, not those pixels
+  // plus the toolkit's spacing above and below.
+  auto distances = [](float spacing) {
+    PageFixture f;
+    f.app.link.found_computers = {{"VANTILANE1?", "studio", "d-9", "0.7.7", 47830, false, "10.0.0.9"}};
+    const auto page = f.body(draw_computers_page);
+    f.gui.frames(2, [&] {
+      ImGui::GetStyle().ItemSpacing.y = spacing;
+      page();
+    });
+    const ImDrawData* d = f.gui.draw_data();
+    auto top = [&](std::string_view text, int n = 0) { return find_drawn_text(d, text, n).value_or(ImRect()).Min.y; };
+    return std::vector<float>{top("desk") - top("Steam Deck · English"),
+                              top("studio") - top("found on the network"), top("Steam Deck", 1) - top("this deck")};
+  };
+  const std::vector<float> tight = distances(2), loose = distances(14);
+  ASSERT_EQ(tight.size(), loose.size());
+  for (std::size_t i = 0; i < tight.size(); ++i) {
+    EXPECT_GT(tight[i], 0) << i;
+    EXPECT_FLOAT_EQ(tight[i], loose[i]) << i;
+  }
 }

@@ -356,14 +356,50 @@ TEST(LookCommit, ChangedThemeIsInstalledAndTheEditTextFollows) {
 
 TEST(LookCommit, ListingsAreReadWhenThePageOpensOrAfterAChange) {
   LookListingCache cache;
-  EXPECT_TRUE(look_listings_due(cache, 10));
-  EXPECT_FALSE(look_listings_due(cache, 11));
-  EXPECT_FALSE(look_listings_due(cache, 11));  // a sliding copy in the same frame
-  EXPECT_FALSE(look_listings_due(cache, 12));
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  LookFolderStamp stamp;
+  int stamps_read = 0;
+  auto due = [&](std::uint64_t frame, std::chrono::milliseconds at) {
+    return look_listings_due(cache, frame, t0 + at, [&] {
+      ++stamps_read;
+      return stamp;
+    });
+  };
+  using std::chrono::milliseconds;
+  EXPECT_TRUE(due(10, milliseconds(0)));
+  EXPECT_FALSE(due(11, milliseconds(16)));
+  EXPECT_FALSE(due(11, milliseconds(16)));  // a sliding copy in the same frame
+  EXPECT_FALSE(due(12, milliseconds(32)));
   cache.stale = true;
-  EXPECT_TRUE(look_listings_due(cache, 13));
-  EXPECT_FALSE(look_listings_due(cache, 14));
-  EXPECT_TRUE(look_listings_due(cache, 20));  // another page was shown in between
+  EXPECT_TRUE(due(13, milliseconds(48)));
+  EXPECT_FALSE(due(14, milliseconds(64)));
+  EXPECT_TRUE(due(20, milliseconds(160)));  // another page was shown in between
+
+  // A pack copied into the folder from outside shows without leaving the
+  // page, within half a second; the folders are not looked at every frame.
+  stamps_read = 0;
+  stamp.themes = std::filesystem::file_time_type::clock::now();
+  EXPECT_FALSE(due(21, milliseconds(176)));
+  EXPECT_FALSE(due(22, milliseconds(400)));
+  EXPECT_EQ(stamps_read, 0);
+  EXPECT_TRUE(due(23, milliseconds(660)));
+  EXPECT_EQ(stamps_read, 1);
+  EXPECT_FALSE(due(24, milliseconds(1200)));
+  stamp.addons = std::filesystem::file_time_type::clock::now();  // an addon installed elsewhere
+  EXPECT_TRUE(due(25, milliseconds(1700)));
+}
+
+TEST(LookListings, ThemesFolderChangesMoveTheStamp) {
+  test::TempHome home;
+  const LookFolderStamp none = read_look_folder_stamp();
+  EXPECT_FALSE(none.themes);
+  std::filesystem::create_directories(themes_dir());
+  const LookFolderStamp made = read_look_folder_stamp();
+  ASSERT_TRUE(made.themes);
+  std::filesystem::last_write_time(themes_dir(), *made.themes - std::chrono::seconds(5));
+  const LookFolderStamp before = read_look_folder_stamp();
+  test::write_file(themes_dir() / "copied.css", ":root { --bg: #101010; }");
+  EXPECT_NE(read_look_folder_stamp(), before);
 }
 
 TEST(ColourEditor, GridPackGapsShowInkAndPickingAddsTheVariable) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/deck_app.hpp"
 #include "app/toast.hpp"
@@ -27,9 +28,11 @@ using test::ImGuiHeadless;
 
 class LookPage {
  public:
-  explicit LookPage(bool dark, ImVec2 display = {1280, 4600}) : ui_(ImGuiHeadless::ThemedFonts{}, display) {
+  explicit LookPage(bool dark, ImVec2 display = {1280, 4600}, std::optional<ThemeCfg> style = std::nullopt)
+      : ui_(ImGuiHeadless::ThemedFonts{}, display) {
     DeckConfig cfg = default_deck_config();
     cfg.dark = dark;
+    if (style) cfg.style = *style;
     AppServices s;
     s.play_cue = [this](const DeckConfig& c, SoundCue cue) { cues.emplace_back(c.sound.pack, cue); };
     s.save_config = [this](const DeckConfig&) {
@@ -190,6 +193,19 @@ TEST(LookPageFrames, EveryKeystrokeInTheCssEditorIsInstalled) {
   EXPECT_EQ(current_theme().css, css);
   EXPECT_EQ(page.saves, 0);
   EXPECT_TRUE(page.app->save_due_at);
+}
+
+TEST(LookPageFrames, TheCssEditorFollowsTheFontScale) {
+  for (float f : {1.0f, 1.25f, 1.5f, 0.8f}) {
+    SCOPED_TRACE(f);
+    ThemeCfg style;
+    style.font_scale = f;
+    LookPage page(true, {1280, 4600}, style);
+    page.frames(2);
+    const auto px = test::drawn_text_px(page.ui().draw_data(), "--bg:#10141b;");
+    ASSERT_TRUE(px);
+    EXPECT_NEAR(*px, 13.5f * theme_font_factor(f), 0.01f);
+  }
 }
 
 TEST(LookPageFrames, ColourPickReachesThePalette) {

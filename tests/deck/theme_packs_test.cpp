@@ -11,6 +11,7 @@
 #include "support/temp_env.hpp"
 #include "addons/addons.hpp"
 #include "config/deck_config.hpp"
+#include "pages/look_model.hpp"
 #include "theme/packs.hpp"
 #include "util/paths.hpp"
 
@@ -384,6 +385,25 @@ TEST(ListThemeFiles, OnlyRegularFilesWithinTheCap) {
   EXPECT_EQ(listed, want);
   EXPECT_EQ(read, std::nullopt);
   EXPECT_EQ(huge, std::nullopt);
+}
+
+TEST(ListThemeFiles, ListsOnlyPacksThatCanBeSelectedAndDeleted) {
+  // A name with ".." in it and a link leading out of the folder cannot be
+  // loaded or removed by name, so they are not offered.
+  TempHome home;
+  const fs::path outside = home.home() / "elsewhere.css";
+  write_file(outside, ":root { --bg: #123456; }");
+  write_file(themes_dir() / "a..b.css", "dots");
+  fs::create_symlink(outside, themes_dir() / "away.css");
+  write_file(themes_dir() / "kept.css", "kept");
+  fs::create_symlink(themes_dir() / "kept.css", themes_dir() / "alias.css");
+  const std::vector<std::pair<std::string, std::string>> want = {{"custom:alias", "kept"}, {"custom:kept", "kept"}};
+  EXPECT_EQ(list_theme_files(), want);
+  for (const auto& [id, css] : list_theme_files()) {
+    EXPECT_EQ(theme_pack_css(id), css) << id;
+    EXPECT_TRUE(delete_theme_pack(id.substr(7))) << id;
+  }
+  EXPECT_TRUE(fs::exists(outside));
 }
 
 TEST(SaveThemeFile, CleansTheNameAndCreatesTheFolder) {

@@ -112,5 +112,40 @@ TEST(ApplyTheme, SelectsTheModeAndPaletteForModeFollows) {
   install_theme(ThemeCfg{});
 }
 
+TEST(ApplyTheme, AppliedInsidePushedColoursAndMetricsHoldsFromTheNextFrame) {
+  // A page applies a theme while the page area's fill and spacing are
+  // pushed; their pops bring the old values back, and whatever is drawn
+  // afterwards (the toast) must still get the new theme from the next frame.
+  test::ImGuiHeadless ui;
+  ThemeCfg dense;
+  dense.density = 1.5f;
+  install_theme(ThemeCfg{});
+  apply_theme(ui.context(), true);
+  const ImGuiStyle dark_style = ImGui::GetStyle();
+  ui.frame([&] {
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(1, 0, 0, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
+    install_theme(dense);
+    apply_theme(ui.context(), false);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+  });
+  ui.frame([] {});
+  const ImGuiStyle& now = ImGui::GetStyle();
+  const ImGuiStyle& light = applied_style(ui.context(), false).style;
+  for (ImGuiCol c = 0; c < ImGuiCol_COUNT; ++c)
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(now.Colors[c]), ImGui::ColorConvertFloat4ToU32(light.Colors[c])) << c;
+  EXPECT_EQ(now.ItemSpacing.x, light.ItemSpacing.x);
+  EXPECT_NE(now.ItemSpacing.x, dark_style.ItemSpacing.x);
+  EXPECT_NE(ImGui::ColorConvertFloat4ToU32(now.Colors[ImGuiCol_WindowBg]),
+            ImGui::ColorConvertFloat4ToU32(dark_style.Colors[ImGuiCol_WindowBg]));
+
+  // Once written, later frames keep it and no hook is left behind.
+  ui.frames(2, [] {});
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_WindowBg]),
+            ImGui::ColorConvertFloat4ToU32(light.Colors[ImGuiCol_WindowBg]));
+  install_theme(ThemeCfg{});
+}
+
 }  // namespace
 }  // namespace vtl

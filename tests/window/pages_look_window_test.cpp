@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "app/window.hpp"
 #include "pages/look.hpp"
 #include "support/png_check.hpp"
+#include "support/window_script.hpp"
 #include "support/temp_env.hpp"
 #include "theme/fonts.hpp"
 #include "theme/packs.hpp"
@@ -109,6 +111,36 @@ TEST(LookWindow, LowerSectionsScreenshots) {
   shoot(true, "look-dark-2.png", 760);
   shoot(true, "look-dark-3.png", 1520);
   shoot(false, "look-light-4.png", 2280);
+}
+
+// A theme applied on the page, inside the page area's pushed fill: what is
+// drawn over it afterwards (the toast) takes the new theme as well.
+TEST(LookWindow, AToastAfterSwitchingToLightIsDrawnLight) {
+  test::TempHome home;
+  const fs::path shot = test::fresh_shot("look-light-toast.png");
+  test::Script s;
+  s.steps = {
+      {"mode switch", test::control_settled("тёмная"), [&](DeckApp&) { s.tap("тёмная"); }},
+      {"light", [](DeckApp& a) { return !a.dark; }, [](DeckApp&) {}},
+      {"import in view", test::scrolled_into_view("импортировать"), [&](DeckApp&) { s.tap("импортировать"); }},
+      {"toast", [](DeckApp& a) { return a.toast.has_value(); }, [](DeckApp&) {}},
+      test::screenshot_step(shot),
+  };
+  DeckConfig config = default_deck_config();
+  config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = "http://127.0.0.1:9"});
+  config.last_page = "theme";
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+
+  const auto image = test::load_png_rgba(shot);
+  ASSERT_TRUE(image) << "no screenshot at " << shot;
+  // Inside the toast's lower margin, below its text.
+  const Colour fill = pixel(*image, image->width / 2, image->height - 92 - 4);
+  auto distance = [](Colour a, Colour b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+  EXPECT_LT(distance(fill, palette_for_mode(false).bg2), distance(fill, palette_for_mode(true).bg2))
+      << "toast fill " << int(fill.r) << "," << int(fill.g) << "," << int(fill.b);
 }
 
 }  // namespace

@@ -167,10 +167,13 @@ class Writer {
   std::vector<bool> has_items_;
 };
 
-// Shortest text that reads back as the same value; ".0" for integral ones.
-// Non-finite values have no JSON form: NaN is written 0.0, ±inf as ±max.
+// Shortest text that reads back as the same value; whole values written out
+// with ".0" and no exponent ("100000.0"). Non-finite values have no JSON
+// form: NaN is written 0.0, ±inf as ±max.
 std::string format_f32(float v);
 std::string format_f64(double v);
+// The shortest text, an exponent where it is shorter ("1e39"): for messages.
+std::string format_f64_shortest(double v);
 void append_escaped(std::string& out, std::string_view s);
 
 // ---------------------------------------------------------------------------

@@ -342,7 +342,7 @@ std::string describe(const Node& n) {
     case Kind::Uint: return "integer `" + std::to_string(n.u) + "`";
     case Kind::Float:
       if (n.text.find_first_of(".eE") == std::string::npos) return "integer `" + n.text + "`";
-      return "floating point `" + format_f64(n.d) + "`";
+      return "floating point `" + format_f64_shortest(n.d) + "`";
     case Kind::String: {
       std::string s = "string \"";
       append_escaped(s, n.text);

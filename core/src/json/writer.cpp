@@ -25,8 +25,28 @@ std::string tidy_number(const char* b, const char* e) {
   return mant + "e" + (neg ? "-" : "") + exp;
 }
 
+// "1e20" as "100000000000000000000.0": the same shortest digits, written
+// out with the decimal point moved and ".0" after.
+std::string whole_without_exponent(const std::string& s) {
+  const auto x = s.find('e');
+  if (x == std::string::npos || s[x + 1] == '-') return s;
+  std::size_t exp = static_cast<std::size_t>(std::stoul(s.substr(x + 1)));
+  const std::size_t sign = s[0] == '-' ? 1 : 0;
+  std::string digits;
+  std::size_t int_digits = 0;
+  for (std::size_t i = sign; i < x; ++i) {
+    if (s[i] == '.') int_digits = digits.size();
+    else digits += s[i];
+  }
+  if (s.find('.') == std::string::npos || s.find('.') > x) int_digits = digits.size();
+  const std::size_t point = int_digits + exp;
+  if (point < digits.size()) return s;  // not a whole number after all
+  digits.append(point - digits.size(), '0');
+  return s.substr(0, sign) + digits + ".0";
+}
+
 template <class F>
-std::string format_float(F v) {
+std::string shortest(F v) {
   if (std::isnan(v)) v = 0;
   if (std::isinf(v)) v = v > 0 ? std::numeric_limits<F>::max() : std::numeric_limits<F>::lowest();
   char buf[64];
@@ -35,10 +55,18 @@ std::string format_float(F v) {
   return tidy_number(buf, p);
 }
 
+// Whole values never take an exponent, so that they read as written: 1e5
+// is "100000.0".
+template <class F>
+std::string format_float(F v) {
+  return whole_without_exponent(shortest(v));
+}
+
 }  // namespace
 
 std::string format_f32(float v) { return format_float(v); }
 std::string format_f64(double v) { return format_float(v); }
+std::string format_f64_shortest(double v) { return shortest(v); }
 
 void append_escaped(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";

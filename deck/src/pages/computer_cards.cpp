@@ -138,7 +138,7 @@ void draw_computer_card(DeckApp& app, const Palette& p, Instant now, float width
   ImGui::BeginGroup();
   draw_computer_card_title(v, p);
   styled_label(sized_text(computer_status_line(v), 11, p.muted));
-  ImGui::Dummy(ImVec2(0, 8));
+  vspace(8);
   draw_computer_card_buttons(app, v, p, now);
   ImGui::EndGroup();
 

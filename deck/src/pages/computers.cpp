@@ -34,7 +34,6 @@ StyledText strong_text(std::string text, float size, Colour c) {
   return t;
 }
 
-void gap(float h) { ImGui::Dummy(ImVec2(0, h)); }
 
 void draw_computers_header(DeckApp& app, const Palette& p, Taps& taps) {
   const UiLang lang = app.lang;
@@ -49,7 +48,7 @@ void draw_computers_header(DeckApp& app, const Palette& p, Taps& taps) {
   }
   ImGui::SameLine();
   styled_label(sized_text(app.config.device_name + " · " + language_name(lang), 11.5f, p.faint));
-  gap(8);
+  vspace(8);
 }
 
 void draw_no_computers_card(const DeckApp& app, const Palette& p) {
@@ -60,7 +59,7 @@ void draw_no_computers_card(const DeckApp& app, const Palette& p) {
                             13.5f, p.muted),
                  true);
   });
-  gap(8);
+  vspace(8);
 }
 
 void draw_paired_computer_title(const DeckApp& app, const Palette& p, const HostConfig& h, bool active, Instant now) {
@@ -109,16 +108,16 @@ void draw_paired_computers(DeckApp& app, const Palette& p, Instant now, Taps& ta
       });
     });
     ImGui::PopID();
-    gap(8);
+    vspace(8);
   }
 }
 
 void draw_found_computers(DeckApp& app, const Palette& p) {
   LinkState& l = app.link;
   if (l.found_computers.empty()) return;
-  gap(4);
+  vspace(4);
   styled_label(caption_text(tr(app.lang, "найдено в сети", "found on the network"), p.faint));
-  gap(4);
+  vspace(4);
   CardLook look = plain_card(p);
   look.fill = p.well;
   look.margin = ImVec4(14, 10, 14, 10);
@@ -143,7 +142,7 @@ void draw_found_computers(DeckApp& app, const Palette& p) {
       });
     });
     ImGui::PopID();
-    gap(6);
+    vspace(6);
   }
   if (chosen) {
     const DiscoveryResponse& f = l.found_computers[*chosen];
@@ -194,14 +193,14 @@ void draw_pairing_connect(DeckApp& app, const Palette& p, Taps& taps) {
 }
 
 void draw_pairing_form(DeckApp& app, const Palette& p, Taps& taps) {
-  gap(4);
+  vspace(4);
   card_frame(plain_card(p), [&](float) {
     styled_label(strong_text(tr(app.lang, "подключение по паролю", "pair with a password"), 18, p.strong));
     styled_label(sized_text(tr(app.lang, "пароль показан в окне vtl-daemon на компьютере. он нужен только один раз.",
                                "the password is shown in vtl-daemon on the computer. it is needed only once."),
                             13, p.muted),
                  true);
-    gap(6);
+    vspace(6);
     draw_pairing_address_field(app, p);
     draw_pairing_name_field(app, p);
     draw_pairing_password_field(app, p);
@@ -239,9 +238,9 @@ void draw_computers_page(DeckApp& app, const Palette& p, Instant now) {
   draw_found_computers(app, p);
   if (app.link.pair_form_open) draw_pairing_form(app, p, taps);
 
-  gap(12);
+  vspace(12);
   styled_label(caption_text(tr(app.lang, "этот дек", "this deck"), p.faint));
-  gap(4);
+  vspace(4);
   card_frame(plain_card(p), [&](float) { draw_deck_identity_line(app, p, taps); });
 
   if (taps.toggle_form) app.link.pair_form_open = !app.link.pair_form_open;

@@ -80,11 +80,14 @@ void look_theme_presets(const std::vector<ThemePreset>& presets, const Palette& 
 void look_dark_light(DeckApp& app, const Palette& p, bool& changed) {
   bool dark = app.dark;
   ImGui::BeginGroup();
-  if (toggle_switch(dark, p).changed) {
+  const char* mode = app.dark ? tr(app.lang, "тёмная", "dark") : tr(app.lang, "светлая", "light");
+  const Response sw = toggle_switch(dark, p);
+  note_control(mode, sw.rect);
+  if (sw.changed) {
     app.dark = dark;
     changed = true;
   }
-  inline_label(app.dark ? tr(app.lang, "тёмная", "dark") : tr(app.lang, "светлая", "light"), 13.0f, p.muted);
+  inline_label(mode, 13.0f, p.muted);
   ImGui::SameLine(0.0f, 0.0f);
   ImGui::Dummy(ImVec2(18.0f, 1.0f));
   ImGui::EndGroup();
@@ -164,12 +167,13 @@ void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed)
     changed = true;
   }
 
-  // The editor in the monospace text style (the nearest baked size).
-  const SizedFont mono = font_for(FontFamily::Monospace, 13.5f);
-  if (mono.font) ImGui::PushFont(mono.font);
-  const float height = ImGui::GetTextLineHeight() * 12 + ImGui::GetStyle().FramePadding.y * 2;
-  const bool edited = ImGui::InputTextMultiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height));
-  if (mono.font) ImGui::PopFont();
+  // The editor in the theme's monospace text style, scaled with its fonts.
+  bool edited = false;
+  {
+    ScopedTextSize mono(monospace_text_size(), FontFamily::Monospace);
+    const float height = ImGui::GetTextLineHeight() * 12 + ImGui::GetStyle().FramePadding.y * 2;
+    edited = ImGui::InputTextMultiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height));
+  }
   if (edited) {
     theme.css = app.look.css_edit_text;
     changed = true;
@@ -205,7 +209,10 @@ void look_import_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& cha
   ImGui::InputTextWithHint("##import-path", tr(app.lang, "путь к .css файлу", "path to a .css file"),
                            &app.look.import_path_text);
   ImGui::SameLine();
-  if (!themed_button(tr(app.lang, "импортировать", "import"), p).tapped) return;
+  const char* import = tr(app.lang, "импортировать", "import");
+  const Response tapped = themed_button(import, p);
+  note_control(import, tapped.rect);
+  if (!tapped.tapped) return;
   ImportOutcome out = import_pack(app.look.import_path_text, app.look.pack_name_text, home_dir());
   if (out.failure != ImportOutcome::Failure::None) {
     const char* what =
@@ -392,7 +399,7 @@ void section_card(const Palette& p, const std::function<void()>& body) {
 
 void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::time_point now) {
   const UiLang lang = app.lang;
-  if (look_listings_due(app.look.listings, static_cast<std::uint64_t>(ImGui::GetFrameCount())))
+  if (look_listings_due(app.look.listings, static_cast<std::uint64_t>(ImGui::GetFrameCount()), now))
     app.look.listings.listings = read_look_listings();
 
   page_header(p.strong, p.muted, tr(lang, "вид", "look"),

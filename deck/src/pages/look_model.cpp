@@ -309,12 +309,30 @@ LookCommit commit_look_frame(const LookFrame& frame, DeckConfig& config, std::st
   return out;
 }
 
-bool look_listings_due(LookListingCache& cache, std::uint64_t frame) {
+LookFolderStamp read_look_folder_stamp() {
+  auto mtime = [](const fs::path& dir) -> std::optional<fs::file_time_type> {
+    std::error_code ec;
+    const auto t = fs::last_write_time(dir, ec);
+    if (ec) return std::nullopt;
+    return t;
+  };
+  return {mtime(themes_dir()), mtime(addons_dir())};
+}
+
+bool look_listings_due(LookListingCache& cache, std::uint64_t frame, std::chrono::steady_clock::time_point now,
+                       const std::function<LookFolderStamp()>& read_stamp) {
   // Drawn again in the same frame (a sliding copy of the page) is not a
   // reopening.
-  const bool due = cache.stale || !cache.last_frame || (frame != *cache.last_frame && frame != *cache.last_frame + 1);
+  bool due = cache.stale || !cache.last_frame || (frame != *cache.last_frame && frame != *cache.last_frame + 1);
   cache.stale = false;
   cache.last_frame = frame;
+  // A folder's time moves when a file is added, removed or renamed in it.
+  if (due || !cache.stamped_at || now - *cache.stamped_at >= std::chrono::milliseconds(500)) {
+    LookFolderStamp stamp = read_stamp();
+    if (cache.stamped_at && stamp != cache.stamp) due = true;
+    cache.stamp = std::move(stamp);
+    cache.stamped_at = now;
+  }
   return due;
 }
 

@@ -2,8 +2,10 @@
 // The decisions of the look page, free of the toolkit: presets and packs,
 // the page order and home tiles, the sliders' effects, importing a sheet,
 // and the commit of the frame's working copy.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -183,15 +185,27 @@ struct LookCommit {
 // the sound settings. Saving is left to the caller.
 LookCommit commit_look_frame(const LookFrame& frame, DeckConfig& config, std::string& css_edit_text);
 
+// What tells an outside change of the listed folders: the modification
+// times of the themes folder and of the addons folder (none when missing).
+struct LookFolderStamp {
+  std::optional<std::filesystem::file_time_type> themes;
+  std::optional<std::filesystem::file_time_type> addons;
+  bool operator==(const LookFolderStamp&) const = default;
+};
+LookFolderStamp read_look_folder_stamp();
+
 // When the page must read the folders again: it was drawn neither in this
-// nor in the previous frame (it has just opened), or something marked them
-// stale.
+// nor in the previous frame (it has just opened), something marked them
+// stale, or the folders changed from outside (looked at every 0.5 s).
 struct LookListingCache {
   LookListings listings;
   bool stale = true;
   std::optional<std::uint64_t> last_frame;
+  std::optional<std::chrono::steady_clock::time_point> stamped_at;
+  LookFolderStamp stamp;
 };
-bool look_listings_due(LookListingCache& cache, std::uint64_t frame);
+bool look_listings_due(LookListingCache& cache, std::uint64_t frame, std::chrono::steady_clock::time_point now,
+                       const std::function<LookFolderStamp()>& read_stamp = read_look_folder_stamp);
 
 // What the look page keeps in the application state: the three edit texts
 // (kept while other pages are shown) and the folder listings.

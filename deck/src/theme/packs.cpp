@@ -141,6 +141,9 @@ std::vector<std::pair<std::string, std::string>> list_theme_files() {
     if (dot == std::string::npos || dot == 0 || file.substr(dot + 1) != "css") continue;
     std::string stem = file.substr(0, dot);
     if (!is_valid_utf8(stem)) continue;
+    // Listed only when it can be selected and deleted by its name: no ".."
+    // in it, no link leading out of the folder.
+    if (!path_inside(themes_dir(), file)) continue;
     auto text = read_pack_file(it->path());
     if (!text) continue;
     out.emplace_back("custom:" + stem, std::move(*text));

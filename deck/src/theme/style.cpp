@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include <imgui_internal.h>
+
 #include "config/deck_config.hpp"
 
 namespace vtl {
@@ -14,6 +16,8 @@ struct ContextStyles {
   VisualStyle dark;
   VisualStyle light;
   bool dark_pref = true;
+  // The hook that writes the style again at the next frame's start.
+  ImGuiID restyle_hook = 0;
 };
 
 VisualStyle stock(bool dark) {
@@ -152,6 +156,40 @@ float theme_font_factor(float font_scale) {
   return std::isnan(font_scale) ? 0.75f : std::clamp(font_scale, 0.75f, 1.8f);
 }
 
+namespace {
+
+ImGuiStyle chosen_style(const ContextStyles& cs) { return cs.dark_pref ? cs.dark.style : cs.light.style; }
+
+bool has_hook(const ImGuiContext* ctx, ImGuiID id) {
+  for (const ImGuiContextHook& h : ctx->Hooks)
+    if (h.HookId == id && h.Type == ImGuiContextHookType_NewFramePre) return true;
+  return false;
+}
+
+void restyle_at_frame_start(ImGuiContext* ctx, ImGuiContextHook* hook) {
+  {
+    std::lock_guard lock(g_styles_mutex);
+    ContextStyles& cs = styles_of(ctx);
+    ctx->Style = chosen_style(cs);
+    cs.restyle_hook = 0;
+  }
+  ImGui::RemoveContextHook(ctx, hook->HookId);
+}
+
+// A colour or metric pushed before the theme changed comes back with its old
+// value when it is popped; the whole style is written again before the next
+// frame so that a theme applied anywhere holds from then on.
+void restyle_next_frame(ImGuiContext* ctx, ContextStyles& cs) {
+  if (ctx->ColorStack.empty() && ctx->StyleVarStack.empty()) return;
+  if (cs.restyle_hook != 0 && has_hook(ctx, cs.restyle_hook)) return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_NewFramePre;
+  hook.Callback = restyle_at_frame_start;
+  cs.restyle_hook = ImGui::AddContextHook(ctx, &hook);
+}
+
+}  // namespace
+
 void apply_theme(ImGuiContext* ctx, bool dark) {
   Palette pd = palette_for_mode(true);
   Palette pl = palette_for_mode(false);
@@ -171,7 +209,8 @@ void apply_theme(ImGuiContext* ctx, bool dark) {
     cs.dark = std::move(vd);
     cs.light = std::move(vl);
     cs.dark_pref = dark;
-    chosen = dark ? cs.dark.style : cs.light.style;
+    chosen = chosen_style(cs);
+    restyle_next_frame(ctx, cs);
   }
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);

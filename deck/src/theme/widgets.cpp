@@ -320,8 +320,8 @@ void styled_label(const StyledText& t, bool wrap) {
     draw_line(dl, t, lines[k], ImVec2(bb.Min.x, bb.Min.y + size * static_cast<float>(k)), col);
 }
 
-ScopedTextSize::ScopedTextSize(float size) {
-  const SizedFont sized = font_for(FontFamily::Proportional, size);
+ScopedTextSize::ScopedTextSize(float size, FontFamily family) {
+  const SizedFont sized = font_for(family, size);
   font_ = sized.font ? sized.font : ImGui::GetFont();
   saved_scale_ = font_->Scale;
   // The nearest baked size, scaled to the exact one; the toolkit reads the
@@ -335,6 +335,8 @@ ScopedTextSize::~ScopedTextSize() {
   font_->Scale = saved_scale_;
   ImGui::PopFont();
 }
+
+float monospace_text_size() { return kit::style_extras().text.monospace; }
 
 void small_label(std::string_view text, Colour colour) { styled_label(sized_text(std::string(text), 13.0f, colour), true); }
 

@@ -123,11 +123,11 @@ void row_with_error_note(const std::function<void()>& row, const Palette& p, std
 void styled_label(const StyledText& t, bool wrap = false);
 
 // While it lives, the toolkit's own widgets (boxes and their lists,
-// selectable rows, headers) draw their text at `size` px of the
-// proportional family instead of the default size.
+// selectable rows, headers, text editors) draw their text at `size` px of
+// `family` instead of the default size.
 class ScopedTextSize {
  public:
-  explicit ScopedTextSize(float size);
+  explicit ScopedTextSize(float size, FontFamily family = FontFamily::Proportional);
   ~ScopedTextSize();
   ScopedTextSize(const ScopedTextSize&) = delete;
   ScopedTextSize& operator=(const ScopedTextSize&) = delete;
@@ -136,6 +136,10 @@ class ScopedTextSize {
   ImFont* font_;
   float saved_scale_;
 };
+
+// The monospace text style of the applied theme (13.5 px times its font
+// factor).
+float monospace_text_size();
 
 // ---- toolkit buttons ---------------------------------------------------------
 
