@@ -11,7 +11,7 @@ BUILD="$ROOT/build/debug-asan"
 JOBS="${VTL_JOBS:-$(nproc)}"
 
 "$ROOT/scripts/deps.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTL_SANITIZE=ON \
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTL_SANITIZE=ON -DVTL_WERROR=ON \
   -DVTL_BUILTIN_UPDATE_BASE=https://127.0.0.1:8443 >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 

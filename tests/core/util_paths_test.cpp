@@ -144,6 +144,7 @@ TEST(WritePrivate, FailuresLeaveTargetUntouched) {
       if (e.path().filename() != "deck.json" && e.path().filename() != "filler") out += "left behind: " + e.path().filename().string() + "; ";
     return out;
   });
+  if (report.starts_with(kNoPrivateMounts)) GTEST_SKIP() << report.substr(kNoPrivateMounts.size());
   EXPECT_EQ(report, "");
 }
 

@@ -4,6 +4,9 @@
 // looked up off the UI thread.
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <future>
 
 #include "gamepad/gamepad.hpp"
@@ -298,6 +301,12 @@ TEST(VirtualPad, NamesAreLookedUpOffTheUiThread) {
 }
 
 TEST(VirtualPad, TheSystemResolver) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found_localhost = nullptr;
+  if (::getaddrinfo("localhost", nullptr, &hints, &found_localhost) != 0)
+    GTEST_SKIP() << "the system resolver has no address for \"localhost\" here (no /etc/hosts?)";
+  ::freeaddrinfo(found_localhost);
   const std::pair<const char*, bool> cases[] = {{"http://localhost:47830", true},
                                                 {"http://no-such-host.invalid:47830", false}};
   for (const auto& [url, found] : cases) {

@@ -84,19 +84,26 @@ bool write_proc(const char* path, const std::string& text) {
 // In the child: its own mount namespace, the tmpfs on top.
 std::string enter_tmpfs(const fs::path& dir, std::size_t bytes) {
   if (::geteuid() == 0) {
-    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    if (::unshare(CLONE_NEWNS) != 0) return std::string(kNoPrivateMounts) + "unshare: " + std::strerror(errno);
   } else {
     uid_t uid = ::geteuid();
     gid_t gid = ::getegid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return std::string(kNoPrivateMounts) + "unshare: " + std::strerror(errno);
     if (!write_proc("/proc/self/setgroups", "deny") ||
         !write_proc("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
         !write_proc("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
       return "cannot map the user namespace";
   }
   // Nothing mounted here may show outside the child.
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+  // In a chroot or some containers "/" is not a mount point (EINVAL): the
+  // tmpfs could then show on the host, so the caller is told to skip.
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (errno == EINVAL)
+      return std::string(kNoPrivateMounts) + "/ is not a mount point (a chroot or a container), so a tmpfs mounted "
+                                             "here could show outside the test";
     return std::string("private mounts: ") + std::strerror(errno);
+  }
   std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
   if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
     return std::string("mount tmpfs: ") + std::strerror(errno);

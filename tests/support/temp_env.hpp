@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vtl::test {
 
@@ -76,6 +77,9 @@ class WithoutFileOverride {
 // `dir` (created when missing) in a mount namespace of its own; as an
 // ordinary user the child enters a user namespace first. Returns what body
 // returned, "" meaning all went well, or why the child could not set up.
+// A report that begins with this means the machine cannot give the child
+// mounts of its own; the test skips with the rest as its reason.
+inline constexpr std::string_view kNoPrivateMounts = "no private mounts: ";
 std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body);
 
 std::string read_file(const fs::path& path);

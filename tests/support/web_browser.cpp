@@ -60,31 +60,89 @@ std::optional<BrowserPrograms> find_browser() {
   return BrowserPrograms{*chromium, *driver};
 }
 
-WebBrowser::WebBrowser(const BrowserPrograms& programs, int width, int height) {
-  const int port = closed_loopback_port();
-  base_ = "http://127.0.0.1:" + std::to_string(port);
-  const fs::path log = dir_ / "chromedriver.log";
-  const std::string port_arg = "--port=" + std::to_string(port);
-  std::vector<char*> argv = {const_cast<char*>(programs.chromedriver.c_str()), const_cast<char*>(port_arg.c_str()),
-                             nullptr};
+namespace {
+
+pid_t spawn_logged(const std::vector<std::string>& args, const fs::path& log) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-  const int spawned = ::posix_spawn(&driver_, argv[0], &files, nullptr, argv.data(), environ);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) throw std::runtime_error("cannot start " + programs.chromedriver.string());
+  if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
+  return pid;
+}
 
+void stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+bool exited(pid_t& pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+  pid = -1;
+  return true;
+}
+
+// What the browser printed that says why it stopped: its first fatal line,
+// else its first error line, else its first line.
+std::string first_error_line(const std::string& log) {
+  std::stringstream lines(log);
+  std::string first, error;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    if (line.find("FATAL") != std::string::npos) return line;
+    if (first.empty()) first = line;
+    if (error.empty() && (line.find("rror") != std::string::npos)) error = line;
+  }
+  if (!error.empty()) return error;
+  return first.empty() ? "(it printed nothing)" : first;
+}
+
+}  // namespace
+
+WebBrowser::WebBrowser(const BrowserPrograms& programs, int width, int height) {
+  const fs::path profile = dir_ / "profile";
+  const fs::path browser_log = dir_ / "chromium.log";
   try {
+    // As root Chromium runs only without its sandbox; nothing else may
+    // reach out to the network or wait for a first-run dialog.
+    std::vector<std::string> args = {programs.chromium.string(), "--headless", "--disable-gpu", "--disable-quic",
+                                     "--no-first-run", "--disable-background-networking",
+                                     "--disable-component-update", "--disable-sync", "--no-proxy-server",
+                                     "--remote-debugging-port=0", "--user-data-dir=" + profile.string()};
+    if (::geteuid() == 0) args.push_back("--no-sandbox");
+    args.push_back("about:blank");
+    browser_ = spawn_logged(args, browser_log);
+
+    // The browser writes the port it listens on into its profile.
+    std::string devtools_port;
+    for (const auto until = std::chrono::steady_clock::now() + 60s; devtools_port.empty();) {
+      if (exited(browser_)) throw std::runtime_error("chromium did not start: " + first_error_line(read_text(browser_log)));
+      if (std::chrono::steady_clock::now() > until)
+        throw std::runtime_error("chromium gave no DevTools port: " + first_error_line(read_text(browser_log)));
+      std::ifstream in(profile / "DevToolsActivePort");
+      std::string line;
+      if (std::getline(in, line) && !line.empty() && in) devtools_port = line;
+      else std::this_thread::sleep_for(50ms);
+    }
+
+    const int port = closed_loopback_port();
+    base_ = "http://127.0.0.1:" + std::to_string(port);
+    const fs::path log = dir_ / "chromedriver.log";
+    driver_ = spawn_logged({programs.chromedriver.string(), "--port=" + std::to_string(port)}, log);
     // Up when its status says so; a driver that exited says why in its log.
     const auto until = std::chrono::steady_clock::now() + 30s;
     for (;;) {
-      int status = 0;
-      if (::waitpid(driver_, &status, WNOHANG) == driver_) {
-        driver_ = -1;
-        throw std::runtime_error("chromedriver exited: " + read_text(log));
-      }
+      if (exited(driver_)) throw std::runtime_error("chromedriver exited: " + read_text(log));
       try {
         if (call("GET", "/status").value("ready", false)) break;
       } catch (const std::runtime_error&) {
@@ -92,27 +150,20 @@ WebBrowser::WebBrowser(const BrowserPrograms& programs, int width, int height) {
       }
       std::this_thread::sleep_for(50ms);
     }
-    const fs::path profile = dir_ / "profile";
-    nlohmann::json options = {
-        {"binary", programs.chromium.string()},
-        // As root Chromium runs only without its sandbox; nothing else may
-        // reach out to the network or wait for a first-run dialog.
-        {"args",
-         {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-          "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-proxy-server",
-          "--user-data-dir=" + profile.string()}},
-        {"mobileEmulation",
-         {{"deviceMetrics",
-           {{"width", width}, {"height", height}, {"pixelRatio", 3}, {"mobile", true}, {"touch", true}}}}},
-    };
+    nlohmann::json options = {{"debuggerAddress", "127.0.0.1:" + devtools_port}};
     const nlohmann::json caps = {
         {"capabilities", {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}};
     session_ = call("POST", "/session", caps).at("sessionId").get<std::string>();
+    // A phone: its screen size and density, the page's viewport meta
+    // honoured, touch input.
+    const std::string cdp = "/session/" + session_ + "/goog/cdp/execute";
+    call("POST", cdp,
+         {{"cmd", "Emulation.setDeviceMetricsOverride"},
+          {"params", {{"width", width}, {"height", height}, {"deviceScaleFactor", 3}, {"mobile", true}}}});
+    call("POST", cdp, {{"cmd", "Emulation.setTouchEmulationEnabled"}, {"params", {{"enabled", true}}}});
   } catch (...) {
-    if (driver_ > 0) {
-      ::kill(driver_, SIGTERM);
-      ::waitpid(driver_, nullptr, 0);
-    }
+    stop(driver_);
+    stop(browser_);
     throw;
   }
 }
@@ -122,13 +173,11 @@ WebBrowser::~WebBrowser() {
     try {
       call("DELETE", "/session/" + session_);
     } catch (const std::runtime_error&) {
-      // The driver is stopped below either way.
+      // The driver and the browser are stopped below either way.
     }
   }
-  if (driver_ > 0) {
-    ::kill(driver_, SIGTERM);
-    ::waitpid(driver_, nullptr, 0);
-  }
+  stop(driver_);
+  stop(browser_);
 }
 
 nlohmann::json WebBrowser::call(const char* method, const std::string& path, const nlohmann::json& body) {

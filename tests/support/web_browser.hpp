@@ -2,8 +2,10 @@
 // A real browser for pages the deck serves: Debian's headless Chromium,
 // driven through chromedriver's WebDriver HTTP API (chromedriver speaks the
 // DevTools protocol to the browser; we send it plain JSON requests over
-// loopback). Everything a step cannot do throws std::runtime_error with
-// chromedriver's own message.
+// loopback). We start the browser ourselves and hand chromedriver its
+// DevTools address as 127.0.0.1, so nothing depends on the resolver knowing
+// "localhost". Everything a step cannot do throws std::runtime_error with
+// chromedriver's own message, or the browser's when it does not start.
 #include <sys/types.h>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +57,7 @@ class WebBrowser {
   nlohmann::json call(const char* method, const std::string& path, const nlohmann::json& body = nullptr);
 
   TempDir dir_;
+  pid_t browser_ = -1;
   pid_t driver_ = -1;
   std::string base_;
   std::string session_;

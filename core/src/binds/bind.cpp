@@ -62,8 +62,14 @@ std::string zone_code(const PadZone& z) {
     if (z.row < 4) return z.col < 4 ? "tl" : "tr";
     return z.col < 4 ? "bl" : "br";
   }
-  std::string out = "c" + std::to_string(z.col) + "r" + std::to_string(z.row);
-  if (z.span != 1) out += "s" + std::to_string(z.span);
+  std::string out = "c";
+  out += std::to_string(z.col);
+  out += 'r';
+  out += std::to_string(z.row);
+  if (z.span != 1) {
+    out += 's';
+    out += std::to_string(z.span);
+  }
   return out;
 }
 

@@ -14,7 +14,10 @@ std::string pick_and_fill(UiLang lang, const char* ru, const char* en, const cha
   return fill_template(tr(lang, ru, en), {{placeholder, value}});
 }
 
-std::string signed_number(std::int64_t n) { return (n >= 0 ? "+" : "") + std::to_string(n); }
+std::string signed_number(std::int64_t n) {
+  std::string out = n >= 0 ? "+" : "";
+  return out.append(std::to_string(n));
+}
 
 const char* dir_name(GestureDir dir) {
   switch (dir) {
@@ -90,14 +93,14 @@ std::string action_label(const Action& action, UiLang lang) {
 std::string gesture_id(const GestureSpec& spec) {
   std::string id = std::to_string(spec.fingers) + "f-";
   switch (spec.kind) {
-    case GestureKind::Swipe: id += "swipe-" + std::string(dir_name(spec.dir.value_or(GestureDir::Left))); break;
+    case GestureKind::Swipe: id.append("swipe-").append(dir_name(spec.dir.value_or(GestureDir::Left))); break;
     case GestureKind::Tap: id += "tap"; break;
     case GestureKind::LongPress: id += "long"; break;
     case GestureKind::PinchIn: id += "pinch-in"; break;
     case GestureKind::PinchOut: id += "pinch-out"; break;
   }
   if (spec.pad) id += *spec.pad == PadSide::Left ? "@left" : "@right";
-  if (spec.zone) id += ":" + zone_code(*spec.zone);
+  if (spec.zone) id.append(":").append(zone_code(*spec.zone));
   return id;
 }
 
@@ -126,11 +129,11 @@ std::string gesture_kind_name(GestureKind kind, UiLang lang) {
 
 std::string gesture_label(const GestureSpec& spec, UiLang lang) {
   std::string out = fingers_label(spec.fingers, lang) + ": " + gesture_kind_name(spec.kind, lang);
-  if (spec.kind == GestureKind::Swipe) out += " " + dir_label(spec.dir.value_or(GestureDir::Left), lang);
+  if (spec.kind == GestureKind::Swipe) out.append(" ").append(dir_label(spec.dir.value_or(GestureDir::Left), lang));
   if (spec.pad)
-    out += " · " + std::string(*spec.pad == PadSide::Left ? tr(lang, "левая панель", "left pad")
-                                                           : tr(lang, "правая панель", "right pad"));
-  if (spec.zone) out += " · " + zone_label(*spec.zone, lang);
+    out.append(" · ").append(*spec.pad == PadSide::Left ? tr(lang, "левая панель", "left pad")
+                                                        : tr(lang, "правая панель", "right pad"));
+  if (spec.zone) out.append(" · ").append(zone_label(*spec.zone, lang));
   return out;
 }
 

@@ -18,7 +18,8 @@ std::int64_t magnitude(std::int32_t delta) {
 }
 
 std::string signed_percent(std::int32_t delta) {
-  return (delta >= 0 ? "+" : "") + std::to_string(delta) + "%";
+  std::string out = delta >= 0 ? "+" : "";
+  return out.append(std::to_string(delta)).append("%");
 }
 
 // The first of the programs that is installed.

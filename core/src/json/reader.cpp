@@ -328,7 +328,7 @@ bool Ctx::unknown_variant(const Node& n, std::span<const std::string_view> names
     msg += "expected one of ";
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i) msg += ", ";
-      msg += "`" + std::string(names[i]) + "`";
+      msg.append("`").append(names[i]).append("`");
     }
   }
   return fail(std::move(msg), n.end);

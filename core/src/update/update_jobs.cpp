@@ -347,7 +347,7 @@ Result<std::string> install_update(const fs::path& downloaded, const fs::path& t
       return err("переименовать: " + st.error());
     }
   }
-  const fs::path fresh = target.parent_path() / ("." + target.filename().string() + ".new");
+  const fs::path fresh = target.parent_path() / std::string(".").append(target.filename().string()).append(".new");
   if (auto st = copy(downloaded, fresh); !st) {
     fs::remove(fresh, ec);
     return err("скопировать: " + st.error());

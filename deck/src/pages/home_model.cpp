@@ -28,7 +28,10 @@ std::uint64_t whole_u64(double v) {
   return static_cast<std::uint64_t>(std::floor(v));
 }
 
-std::string two_digits(std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two_digits(std::uint64_t n) {
+  std::string out = n < 10 ? "0" : "";
+  return out.append(std::to_string(n));
+}
 
 }  // namespace
 
@@ -43,7 +46,7 @@ std::string timer_clock_text(double seconds, bool tenths) {
   const std::uint64_t secs = whole_u64(std::fmod(s, 60.0));
   if (hours > 0) return std::to_string(hours) + ":" + two_digits(minutes) + ":" + two_digits(secs);
   std::string out = two_digits(minutes) + ":" + two_digits(secs);
-  if (tenths) out += "." + std::to_string(whole_u64(std::fmod(10.0 * s, 10.0)));
+  if (tenths) out.append(".").append(std::to_string(whole_u64(std::fmod(10.0 * s, 10.0))));
   return out;
 }
 

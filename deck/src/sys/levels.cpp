@@ -283,12 +283,15 @@ std::optional<HeadsetBattery> parse_upower_headset(std::string_view text) {
     std::optional<std::string> model;
     std::optional<std::uint8_t> percent;
   };
-  std::optional<Device> current;
+  // A plain record and a flag: GCC 12 sees an optional of it as maybe
+  // uninitialised once inlined.
+  Device device;
+  Device* current = nullptr;
   std::optional<HeadsetBattery> found;
   auto close = [&] {
     if (!found && current && current->headset && current->percent && current->model)
       found = HeadsetBattery{current->model->empty() ? std::string("headset") : *current->model, *current->percent};
-    current.reset();
+    current = nullptr;
   };
   while (!text.empty() && !found) {
     const auto nl = text.find('\n');
@@ -297,7 +300,8 @@ std::optional<HeadsetBattery> parse_upower_headset(std::string_view text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.starts_with("Device:")) {
       close();
-      current.emplace();
+      device = Device{};
+      current = &device;
       const std::string rest = ascii_lower(line.substr(7));
       current->headset = rest.find("headphone") != std::string::npos || rest.find("headset") != std::string::npos;
       continue;

@@ -39,7 +39,7 @@ void draw_updates_header(DeckApp& app, const Palette& p) {
   const float right = line_right();
   styled_label(strong_text(tr(app.lang, "обновления", "updates"), 16.0f, p.strong));
   ImGui::SameLine();
-  tinted_chip("v" + std::string(kRunningVersion), p.faint);
+  tinted_chip(std::string("v").append(kRunningVersion), p.faint);
   ImGui::SameLine();
   right_aligned("##updates-check", right, [&] {
     // The components rows have a "check" of their own.

@@ -41,7 +41,7 @@ void set_css_var(std::string& css, std::string_view name, std::string_view value
   const std::string needle = "--" + std::string(name) + ":";
   if (size_t at = css.find(needle); at != std::string::npos) {
     size_t start = at + needle.size();
-    css.replace(start, value_end(css, start) - start, " " + std::string(value));
+    css.replace(start, value_end(css, start) - start, std::string(" ").append(value));
     return;
   }
   const std::string line = "  --" + std::string(name) + ": " + std::string(value) + ";\n";

@@ -163,8 +163,8 @@ LapRow lap_row_at(const std::vector<double>& laps, std::size_t position) {
 }
 
 LapRowTexts lap_row_texts(const LapRow& row) {
-  return {"#" + std::to_string(row.number), format_stopwatch_time(row.split),
-          "+" + format_stopwatch_time(row.difference)};
+  return {std::string("#").append(std::to_string(row.number)), format_stopwatch_time(row.split),
+          std::string("+").append(format_stopwatch_time(row.difference))};
 }
 
 }  // namespace vtl
