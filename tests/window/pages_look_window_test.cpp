@@ -11,6 +11,7 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "pages/look.hpp"
+#include "pages/page_kit.hpp"
 #include "support/png_check.hpp"
 #include "support/window_script.hpp"
 #include "support/temp_env.hpp"
@@ -122,7 +123,18 @@ TEST(LookWindow, AToastAfterSwitchingToLightIsDrawnLight) {
   s.steps = {
       {"mode switch", test::control_settled("тёмная"), [&](DeckApp&) { s.tap("тёмная"); }},
       {"light", [](DeckApp& a) { return !a.dark; }, [](DeckApp&) {}},
-      {"import in view", test::scrolled_into_view("импортировать"), [&](DeckApp&) { s.tap("импортировать"); }},
+      // One notch at a time until the row is in the lower part of the page,
+      // then no more wheel until it stands still.
+      {"import in view",
+       [settled = test::control_settled("импортировать")](DeckApp& a) mutable {
+         const auto r = control_rect("импортировать");
+         if (!r || r->Max.y > 560) {
+           test::push_wheel_down();
+           return false;
+         }
+         return settled(a) && r->Min.y > 80;
+       },
+       [&](DeckApp&) { s.tap("импортировать"); }},
       {"toast", [](DeckApp& a) { return a.toast.has_value(); }, [](DeckApp&) {}},
       test::screenshot_step(shot),
   };
