@@ -29,14 +29,7 @@ void BM_ThousandPageChanges(benchmark::State& state) {
   for (auto _ : state) {
     test::DeckFrames d;
     d.f.app.config.style.animations = true;
-    d.f.app.link.computer_status = DaemonStatus{};
-    d.f.app.link.computer_status->ha.configured = true;
-    d.f.app.link.computer_status->ha.connected = true;
-    HaStates s;
-    s.entities = test::ha_home_entities();
-    s.fetched_ms = 5;
-    s.connected = true;
-    d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
+    test::seed_home_assistant(d);
     std::size_t change = 0;
     auto next = [&] {
       open_page(d.f.app, all_pages()[change++ % kPageCount], d.f.clock.now());

@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::DeckFrames;
+using test::seed_home_assistant;
 
 struct ToolkitCounts {
   int windows = 0;
@@ -39,14 +40,7 @@ class PageWindows : public ::testing::Test {
  protected:
   PageWindows() {
     d.f.app.config.style.animations = true;
-    d.f.app.link.computer_status = DaemonStatus{};
-    d.f.app.link.computer_status->ha.configured = true;
-    d.f.app.link.computer_status->ha.connected = true;
-    HaStates s;
-    s.entities = test::ha_home_entities();
-    s.fetched_ms = 5;
-    s.connected = true;
-    d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
+    seed_home_assistant(d);
     std::vector<Notification> list;
     for (std::uint64_t id = 1; id <= 12; ++id)
       list.push_back(Notification{.id = id, .app = "chat", .summary = "message " + std::to_string(id)});

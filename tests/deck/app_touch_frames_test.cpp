@@ -28,23 +28,13 @@ namespace vtl {
 namespace {
 
 using test::DeckFrames;
+using test::seed_home_assistant;
 
 void seed_notifications(DeckFrames& d) {
   std::vector<Notification> list;
   for (std::uint64_t id = 1; id <= 12; ++id)
     list.push_back(Notification{.id = id, .app = "chat", .summary = "message " + std::to_string(id), .body = "body"});
   d.f.apply(JobMsg::Notifications{d.f.origin(), list});
-}
-
-void seed_home_assistant(DeckFrames& d) {
-  d.f.app.link.computer_status = DaemonStatus{};
-  d.f.app.link.computer_status->ha.configured = true;
-  d.f.app.link.computer_status->ha.connected = true;
-  HaStates s;
-  s.entities = test::ha_home_entities();
-  s.fetched_ms = 5;
-  s.connected = true;
-  d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
 }
 
 void seed_applications(DeckFrames& d) {

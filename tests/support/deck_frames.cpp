@@ -1,6 +1,7 @@
 #include "support/deck_frames.hpp"
 
 #include "app/update.hpp"
+#include "support/ha_home_fixture.hpp"
 #include "theme/style.hpp"
 
 namespace vtl::test {
@@ -90,6 +91,17 @@ void DeckFrames::tap(ImVec2 p) {
 void DeckFrames::show(Page page) {
   open_page(f.app, page, f.clock.now());
   frames(3);
+}
+
+void seed_home_assistant(DeckFrames& d) {
+  d.f.app.link.computer_status = DaemonStatus{};
+  d.f.app.link.computer_status->ha.configured = true;
+  d.f.app.link.computer_status->ha.connected = true;
+  HaStates s;
+  s.entities = test::ha_home_entities();
+  s.fetched_ms = 5;
+  s.connected = true;
+  d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
 }
 
 }  // namespace vtl::test

@@ -23,6 +23,11 @@ namespace vtl::test {
 // window pixel: the finger event and the pointer events made of it.
 std::vector<SDL_Event> finger_events(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 800});
 
+class DeckFrames;
+// A computer whose Home Assistant is connected, with the sample home's
+// entities fetched.
+void seed_home_assistant(DeckFrames& d);
+
 class DeckFrames {
  public:
   explicit DeckFrames(DeckConfig config = AppFixture::with_host());
