@@ -72,7 +72,7 @@ void stop_stream(DeckApp& app) {
   app.link.pad_live = false;
   ++app.gamepad.target_request;
   app.pad_commands.send(pad_live_message(false));
-  app.pad_commands.send(pad_target_message(std::nullopt));
+  app.pad_commands.send(pad_no_target_message());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 // No target: nothing streams. A pad that should stream says why.
 void no_target(DeckApp& app, std::string_view host, Instant now) {
-  app.pad_commands.send(pad_target_message(std::nullopt));
+  app.pad_commands.send(pad_no_target_message());
   if (app.link.pad_live)
     show_toast_text(app,
                     fill_in_order(tr(app.lang, "нет адреса для потока геймпада: {}", "no address for the gamepad stream: {}"),
@@ -25,7 +25,7 @@ void send_pad_stream_target(DeckApp& app, Instant now) {
   const std::uint64_t request = ++g.target_request;
   const HostConfig* host = active_host(app.config);
   if (!host || !g.active_pad) {
-    app.pad_commands.send(pad_target_message(std::nullopt));
+    app.pad_commands.send(pad_no_target_message());
     return;
   }
   const auto endpoint = pad_stream_endpoint(host->url);
