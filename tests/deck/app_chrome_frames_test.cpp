@@ -2,6 +2,9 @@
 // navigation bar, the keyboard, the control centre and the stage.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "app/nav_bar.hpp"
 #include "app/stage.hpp"
 #include "app/top_bar.hpp"
@@ -43,6 +46,33 @@ class ChromeFrames : public ::testing::Test {
     up.events = {RawEvent::button_event(p, MouseButton::Primary, false)};
     frame(std::move(up));
     frame();
+  }
+  // The control centre open over the timers page with the deck's volume
+  // known, its levels reading counted as under way so none starts.
+  void open_centre_at_volume(int volume) {
+    f.app.sys.volume = volume;
+    f.app.sys.levels_in_flight = true;
+    f.app.config.mirror_deck = false;  // the switch would share the knob's colour
+    f.app.nav.page = Page::Timers;
+    set_control_centre_open(f.app, true, f.clock.now());
+    frame();
+    frame();
+  }
+  // The volume slider's track, left and right end, inside the panel.
+  static std::pair<float, float> volume_track(const ImGuiWindow* panel) {
+    const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
+    return {cl + std::clamp(0.34f * cw, 64.0f, 200.0f), cl + cw - 66};
+  }
+  // A press at `from`, then six moves, the i-th to `step(i)`.
+  void press_and_move(ImVec2 from, const std::function<ImVec2(int)>& step) {
+    RawInput down;
+    down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
+    frame(std::move(down));
+    for (int i = 1; i <= 6; ++i) {
+      RawInput move;
+      move.events = {RawEvent::moved(step(i))};
+      frame(std::move(move));
+    }
   }
   // Begun in the last frame.
   bool window_drawn(const char* name) {
@@ -221,31 +251,17 @@ TEST_F(ChromeFrames, MutedVolumeSliderSaysMuteWhileDragged) {
   f.app.lang = UiLang::English;
   test::FakePrograms fakes;  // the release sets the volume through the fake
   fakes.add("wpctl");
-  f.app.sys.volume = 40;
   f.app.sys.muted = true;
-  f.app.sys.levels_in_flight = true;
-  f.app.config.mirror_deck = false;  // the switch would share the knob's colour
-  f.app.nav.page = Page::Timers;
-  set_control_centre_open(f.app, true, f.clock.now());
-  frame();
-  frame();
+  open_centre_at_volume(40);
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute"));
   ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
   ASSERT_TRUE(panel);
   // The knob of the volume row, at 40 % of its track.
   const auto label = test::find_drawn_text(ui.draw_data(), "deck volume");
   ASSERT_TRUE(label);
-  const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
-  const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
+  const auto [left, right] = volume_track(panel);
   const ImVec2 from(left + 0.4f * (right - left), label->GetCenter().y);
-  RawInput down;
-  down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
-  frame(std::move(down));
-  for (int i = 1; i <= 6; ++i) {
-    RawInput move;
-    move.events = {RawEvent::moved(ImVec2(from.x + 20.0f * i, from.y))};
-    frame(std::move(move));
-  }
+  press_and_move(from, [&](int i) { return ImVec2(from.x + 20.0f * i, from.y); });
   const int shown = f.app.sys.volume.value_or(40);
   EXPECT_NE(shown, 40) << "the slider follows the finger";
   EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), "mute")) << "volume " << shown;
@@ -414,13 +430,7 @@ TEST_F(ChromeFrames, HandheldPointerSwipeOverThePageTurnsIt) {
 TEST_F(ChromeFrames, VolumeSliderSetsTheVolumeOnceAtRelease) {
   test::FakePrograms fakes;
   fakes.add("wpctl");
-  f.app.sys.volume = 40;
-  f.app.sys.levels_in_flight = true;
-  f.app.config.mirror_deck = false;  // the switch would share the knob's colour
-  f.app.nav.page = Page::Timers;
-  set_control_centre_open(f.app, true, f.clock.now());
-  frame();
-  frame();
+  open_centre_at_volume(40);
   const Palette p = palette_for_mode(true);
   ImGuiWindow* panel = ImGui::FindWindowByName("##deck-control-centre");
   ASSERT_TRUE(panel);
@@ -433,18 +443,10 @@ TEST_F(ChromeFrames, VolumeSliderSetsTheVolumeOnceAtRelease) {
   }
   ASSERT_TRUE(knob);
   ASSERT_NEAR(knob->GetWidth(), 12, 2) << "only the knob is in the accent colour";
-  const float cl = panel->Pos.x + 18, cw = panel->Size.x - 36;
-  const float left = cl + std::clamp(0.34f * cw, 64.0f, 200.0f), right = cl + cw - 66;
+  const auto [left, right] = volume_track(panel);
   const ImVec2 from = knob->GetCenter();
   const ImVec2 to(left + 0.7f * (right - left), from.y);
-  RawInput down;
-  down.events = {RawEvent::moved(from), RawEvent::button_event(from, MouseButton::Primary, true)};
-  frame(std::move(down));
-  for (int i = 1; i <= 6; ++i) {
-    RawInput move;
-    move.events = {RawEvent::moved(ImVec2(from.x + (to.x - from.x) * i / 6, from.y))};
-    frame(std::move(move));
-  }
+  press_and_move(from, [&](int i) { return ImVec2(from.x + (to.x - from.x) * i / 6, from.y); });
   EXPECT_EQ(f.app.sys.volume, 70) << "the shown volume follows the drag";
   EXPECT_TRUE(fakes.calls("wpctl").empty()) << "nothing runs while dragging";
   RawInput up;
