@@ -101,5 +101,46 @@ TEST(HaServiceCalls, SnapshotOfActiveLights) {
   EXPECT_EQ(actions[2], (HaPresetAction{"light.ct", "turn_on", {{"color_temp_kelvin", 2700}}}));
 }
 
+// Home Assistant fills in every colour attribute from the one of the lamp's
+// mode and refuses a turn_on with two: the capture keeps the mode's own.
+TEST(HaServiceCalls, SnapshotKeepsOneColourFieldByColourMode) {
+  const nlohmann::json filled = {{"color_temp_kelvin", 2700}, {"hs_color", {28.4, 65.0}},
+                                 {"rgb_color", {255, 166, 87}}, {"xy_color", {0.5, 0.4}},
+                                 {"rgbw_color", {1, 2, 3, 4}},  {"rgbww_color", {1, 2, 3, 4, 5}}};
+  struct Case {
+    nlohmann::json mode;  // null: none reported
+    nlohmann::json data;
+  } cases[] = {
+      {"color_temp", {{"color_temp_kelvin", 2700}}}, {"hs", {{"hs_color", {28.4, 65.0}}}},
+      {"xy", {{"xy_color", {0.5, 0.4}}}},            {"rgb", {{"rgb_color", {255, 166, 87}}}},
+      {"rgbw", {{"rgbw_color", {1, 2, 3, 4}}}},      {"rgbww", {{"rgbww_color", {1, 2, 3, 4, 5}}}},
+      {"brightness", nlohmann::json::object()},      {"white", nlohmann::json::object()},
+      {"onoff", nlohmann::json::object()},           {nullptr, {{"color_temp_kelvin", 2700}}},
+      {"unknown", {{"color_temp_kelvin", 2700}}},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json attrs = filled;
+    if (!c.mode.is_null()) attrs["color_mode"] = c.mode;
+    const auto actions = snapshot_active_lights({ha_entity("light.l", "on", attrs)});
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].data, c.data) << c.mode;
+  }
+  // A colour mode whose own attribute is missing: the rgb colour.
+  const auto hs = snapshot_active_lights({ha_entity("light.l", "on", {{"color_mode", "hs"}, {"rgb_color", {9, 8, 7}}})});
+  EXPECT_EQ(hs.at(0).data, (nlohmann::json{{"rgb_color", {9, 8, 7}}}));
+}
+
+TEST(HaServiceCalls, LightFieldsOnePerGroup) {
+  const nlohmann::json both = {{"brightness_pct", 40},     {"brightness", 100}, {"rgb_color", {1, 2, 3}},
+                               {"color_temp_kelvin", 2700}, {"transition", 2}};
+  const nlohmann::json one = {{"brightness_pct", 40}, {"color_temp_kelvin", 2700}, {"transition", 2}};
+  EXPECT_EQ(ha_light_fields_one_per_group("turn_on", both), one);
+  EXPECT_EQ(ha_light_fields_one_per_group("toggle", both), one);
+  EXPECT_EQ(ha_light_fields_one_per_group("turn_off", both), both) << "not a turn-on schema";
+  EXPECT_EQ(ha_light_fields_one_per_group("turn_on", nullptr), nullptr);
+  EXPECT_EQ(ha_light_fields_one_per_group("turn_on", {{"hs_color", {0, 100}}, {"xy_color", {0.7, 0.3}}}),
+            (nlohmann::json{{"hs_color", {0, 100}}}));
+}
+
 }  // namespace
 }  // namespace vtl

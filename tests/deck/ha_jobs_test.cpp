@@ -27,6 +27,11 @@ TEST(HaJobs, DirectCallsResolveTheCoverStepFirst) {
        {"/api/states/cover.gone", "/api/services/cover/toggle"}, ""},
       {HaServiceCall{"cover", "step", {{"entity_id", ""}}, nullptr}, {}, kCoverStepNoEntity},
       {HaServiceCall{"Cover", "step", {{"entity_id", "cover.blind"}}, nullptr}, {}, "Home Assistant: not a valid id"},
+      // Home Assistant's own schema refuses two brightness forms at once.
+      {new_ha_service_call("light.b", "turn_on", {{"brightness_pct", 40}, {"brightness", 100}}),
+       {"/api/services/light/turn_on"},
+       R"(Home Assistant: HTTP 400: {"message":"two or more values in the same group of exclusion )"
+       R"('brightness' @ data[<brightness>]"})"},
       {new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 40}}), {"/api/services/light/turn_on"}, ""},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,10 @@
 #include <cctype>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
+#include "support/ha_service_schema.hpp"
+
 namespace vtl::test {
 
 namespace {
@@ -202,7 +206,21 @@ void FakeDaemon::install_samples() {
   json("GET", "/api/v1/bluetooth", "bluetooth");
   json("POST", "/api/v1/bluetooth/action", "bluetooth_action");
   json("GET", "/api/v1/ha/states", "ha_states");
-  json("POST", "/api/v1/ha/call", "ok");
+  // The daemon hands the call to Home Assistant, whose refusal comes back.
+  respond("POST", "/api/v1/ha/call", [ok = sample("ok")](const RecordedRequest& r) {
+    const nlohmann::json call = nlohmann::json::parse(r.body, nullptr, false);
+    if (call.is_object()) {
+      nlohmann::json body = nlohmann::json::object();
+      for (const char* part : {"target", "data"})
+        if (call.contains(part) && call[part].is_object()) body.update(call[part]);
+      const auto text = [&](const char* key) {
+        return call.contains(key) && call[key].is_string() ? call[key].get<std::string>() : std::string();
+      };
+      if (auto refusal = ha_service_refusal(text("domain"), text("service"), body))
+        return CannedReply{400, nlohmann::json{{"detail", *refusal}}.dump()};
+    }
+    return CannedReply{200, ok};
+  });
   json("POST", "/api/v1/ha/presets", "presets");
   json("POST", "/api/v1/ha/categories", "categories");
   json("POST", "/api/v1/ha/favorites", "ok");

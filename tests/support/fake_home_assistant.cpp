@@ -2,13 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ha_service_schema.hpp"
+
 namespace vtl::test {
 
 FakeHomeAssistant::FakeHomeAssistant() {
   server_.require_token(kToken);
   set_states(sample_states(3));
   server_.reply_json("GET", "/api/states/*", R"({"message":"Entity not found."})", 404);
-  server_.reply_json("POST", "/api/services/*/*", "[]");
+  server_.respond("POST", "/api/services/*/*", [](const RecordedRequest& r) {
+    const std::string path = r.path.substr(std::string_view("/api/services/").size());
+    const auto slash = path.find('/');
+    const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+    if (auto refusal = ha_service_refusal(path.substr(0, slash), path.substr(slash + 1), body))
+      return CannedReply{400, nlohmann::json{{"message", *refusal}}.dump()};
+    return CannedReply{200, "[]"};
+  });
   set_areas({});
 }
 

@@ -3,6 +3,7 @@
 // /api/services/{domain}/{service} and /api/template (the areas rendered
 // from a fixture), behind a bearer token. It is the fake daemon's server
 // with Home Assistant's routes, so every misbehaviour of FakeMode applies.
+// Service calls pass Home Assistant's own check (ha_service_schema.hpp).
 #include <string>
 #include <vector>
 

@@ -146,17 +146,88 @@ bool ha_entity_visible(const HaEntity& entity, bool show_all) {
   return false;
 }
 
+namespace {
+
+// Home Assistant's light.turn_on (and toggle) refuses a whole call that
+// holds two keys of one of these groups. Listed in the order a conflict
+// keeps: earlier captures stored a temperature beside the rgb equivalent
+// that Home Assistant fills in for a lamp in temperature mode.
+const Names kLightColourKeys = {"color_temp_kelvin", "kelvin",     "color_temp", "hs_color", "xy_color",
+                                "rgb_color",         "rgbw_color", "rgbww_color", "white",    "color_name"};
+const Names kLightBrightnessKeys = {"brightness_pct", "brightness", "brightness_step_pct", "brightness_step"};
+
+// The colour attribute a light in this mode reports as its own.
+const char* colour_key_of_mode(std::string_view mode) {
+  if (mode == "hs") return "hs_color";
+  if (mode == "xy") return "xy_color";
+  if (mode == "rgb") return "rgb_color";
+  if (mode == "rgbw") return "rgbw_color";
+  if (mode == "rgbww") return "rgbww_color";
+  return nullptr;
+}
+
+const nlohmann::json* colour_attribute(const HaEntity& e, const char* key) {
+  if (!e.attributes.is_object()) return nullptr;
+  auto it = e.attributes.find(key);
+  return it != e.attributes.end() && it->is_array() && !it->empty() ? &*it : nullptr;
+}
+
+// The one colour field that brings the light back as it is: its mode's
+// own (the other colour attributes are Home Assistant's equivalents of it),
+// none for a mode without a colour. Without a mode: the temperature when
+// reported, else the rgb colour.
+void capture_colour(const HaEntity& e, nlohmann::json& data) {
+  std::string_view m;
+  if (e.attributes.is_object())
+    if (auto it = e.attributes.find("color_mode"); it != e.attributes.end() && it->is_string())
+      m = it->get_ref<const std::string&>();
+  const bool known_mode = !m.empty() && m != "unknown";
+  if (!known_mode || m == "color_temp") {
+    if (auto k = ha_color_temp_kelvin(e)) {
+      data["color_temp_kelvin"] = *k;
+      return;
+    }
+    if (known_mode) return;
+  } else if (const char* key = colour_key_of_mode(m)) {
+    if (const nlohmann::json* own = colour_attribute(e, key)) {
+      data[key] = *own;
+      return;
+    }
+  } else {
+    return;  // brightness, onoff, white: nothing but the brightness
+  }
+  if (auto rgb = ha_rgb_color(e)) data["rgb_color"] = {(*rgb)[0], (*rgb)[1], (*rgb)[2]};
+}
+
+void keep_first_of(nlohmann::json& data, Names group) {
+  bool kept = false;
+  for (std::string_view key : group) {
+    auto it = data.find(std::string(key));
+    if (it == data.end()) continue;
+    if (kept) data.erase(it);
+    kept = true;
+  }
+}
+
+}  // namespace
+
 std::vector<HaPresetAction> snapshot_active_lights(const std::vector<HaEntity>& entities) {
   std::vector<HaPresetAction> out;
   for (const HaEntity& e : entities) {
     if (e.entity_id.substr(0, e.entity_id.find('.')) != "light" || !ha_state_is_active(e.state)) continue;
     HaPresetAction action{e.entity_id, "turn_on", nlohmann::json::object()};
     if (auto pct = ha_brightness_pct(e)) action.data["brightness_pct"] = *pct;
-    if (auto k = ha_color_temp_kelvin(e)) action.data["color_temp_kelvin"] = *k;
-    if (auto rgb = ha_rgb_color(e)) action.data["rgb_color"] = {(*rgb)[0], (*rgb)[1], (*rgb)[2]};
+    capture_colour(e, action.data);
     out.push_back(std::move(action));
   }
   return out;
+}
+
+nlohmann::json ha_light_fields_one_per_group(std::string_view service, nlohmann::json data) {
+  if ((service != "turn_on" && service != "toggle") || !data.is_object()) return data;
+  keep_first_of(data, kLightColourKeys);
+  keep_first_of(data, kLightBrightnessKeys);
+  return data;
 }
 
 std::vector<std::string> bind_ha_services(std::string_view domain) {

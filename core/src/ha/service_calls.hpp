@@ -36,8 +36,13 @@ std::optional<std::string> ha_turn_on_service(std::string_view domain);
 bool ha_service_allowed(std::string_view domain, std::string_view service);
 bool ha_domain_is_controllable(std::string_view entity_id);
 bool ha_entity_visible(const HaEntity& entity, bool show_all);
-// "save the current light": one turn_on action per light that is on.
+// "save the current light": one turn_on action per light that is on, with
+// its brightness and the one colour field of its colour mode.
 std::vector<HaPresetAction> snapshot_active_lights(const std::vector<HaEntity>& entities);
+// A light's turn_on or toggle fields with at most one colour and one
+// brightness key, as Home Assistant accepts them; other services' fields
+// unchanged.
+nlohmann::json ha_light_fields_one_per_group(std::string_view service, nlohmann::json data);
 // What the bind action editor offers for a domain, in order.
 std::vector<std::string> bind_ha_services(std::string_view domain);
 

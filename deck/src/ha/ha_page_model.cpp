@@ -289,7 +289,10 @@ QueuedHaCall ha_scenario_call(const HaPresetAction& action) {
   std::string service = action.service;
   if (!ha_service_allowed(domain, service)) service = ha_turn_on_service(domain).value_or("turn_on");
   QueuedHaCall q;
-  q.call = HaServiceCall{domain, service, nlohmann::json{{"entity_id", action.entity_id}}, action.data};
+  // Scenarios saved by earlier versions hold a lamp's temperature beside
+  // its rgb equivalent, which Home Assistant refuses in one call.
+  nlohmann::json data = domain == "light" ? ha_light_fields_one_per_group(service, action.data) : action.data;
+  q.call = HaServiceCall{domain, service, nlohmann::json{{"entity_id", action.entity_id}}, std::move(data)};
   q.entity_id = action.entity_id;
   if (service == "turn_on") q.expect_state = "on";
   if (service == "turn_off") q.expect_state = "off";
