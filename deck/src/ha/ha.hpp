@@ -24,8 +24,9 @@ void refresh_ha_states(DeckApp& app, Instant now);
 // One job per call; dropped silently without a source.
 void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now);
 // The scenario and category lists go to the computer, and only once the
-// deck has them from it (else an error toast and nothing is sent). True
-// when a save job started.
+// deck has them from it; without an active computer, or with an own server
+// as the source, "no computer". On refusal an error toast and nothing is
+// sent. True when a save job started.
 bool save_ha_presets(DeckApp& app, Instant now);
 bool save_ha_categories(DeckApp& app, Instant now);
 // The favourites go to the computer as they are; nothing without one.

@@ -18,6 +18,20 @@ void not_loaded_toast(DeckApp& app, Instant now) {
                   ToastKind::Error, now);
 }
 
+// Categories and scenarios live on the computer and go back to it only
+// once its own lists were loaded, so an edit never replaces lists it has
+// not seen. An own server's data carries no lists: on that path there is
+// no computer to load them from.
+bool ha_list_savable(DeckApp& app, const std::optional<std::uint64_t>& from_computer, Instant now) {
+  if (!app.jobs) return false;
+  if (!active_host(app.config) || choose_ha_source(app)) {
+    show_toast(app, tr(app.lang, "нет компьютера", "no computer"), ToastKind::Error, now);
+    return false;
+  }
+  if (from_computer != app.link.generation) return not_loaded_toast(app, now), false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<HaClient> choose_ha_source(const DeckApp& app) { return choose_ha_source(app.config, app.lang); }
@@ -54,18 +68,16 @@ void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now) 
 }
 
 bool save_ha_presets(DeckApp& app, Instant now) {
+  if (!ha_list_savable(app, app.ha.presets_from_computer, now)) return false;
   const HostConfig* host = active_host(app.config);
-  if (!host || !app.jobs) return false;
-  if (app.ha.presets_from_computer != app.link.generation) return not_loaded_toast(app, now), false;
   if (app.jobs->ha_save_presets(*host, current_origin(app), app.ha.presets, ++app.ha.presets_save_seq)) return true;
   show_spawn_failure(app, now);
   return false;
 }
 
 bool save_ha_categories(DeckApp& app, Instant now) {
+  if (!ha_list_savable(app, app.ha.categories_from_computer, now)) return false;
   const HostConfig* host = active_host(app.config);
-  if (!host || !app.jobs) return false;
-  if (app.ha.categories_from_computer != app.link.generation) return not_loaded_toast(app, now), false;
   if (app.jobs->ha_save_categories(*host, current_origin(app), app.ha.categories, ++app.ha.categories_save_seq))
     return true;
   show_spawn_failure(app, now);
