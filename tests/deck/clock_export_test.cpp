@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "addons/addon_package.hpp"
+#include "addons/addons_page.hpp"
 #include "app/toast.hpp"
 #include "clock/clock_export.hpp"
 #include "clock/clock_page.hpp"
 #include "config/config_json.hpp"
+#include "util/paths.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/imgui_headless.hpp"
@@ -170,6 +172,40 @@ TEST(ClockSave, FailureShowsOneErrorAndChangesNoSetting) {
   EXPECT_EQ(page.f.cues, std::vector<SoundCue>{SoundCue::Error});
   EXPECT_EQ(page.f.app.config, before);
   EXPECT_TRUE(page.f.saves.empty());
+}
+
+// The addon is installed, but the settings that enable it were not
+// written: only the settings error may be shown, never the success.
+TEST(ClockSave, AFailedSettingsWriteIsNotCalledSaved) {
+  struct Case {
+    const char* what;
+    test::PageFrames::Body page;
+    const char* button;
+    const char* success;
+  };
+  const Case cases[] = {
+      {"the clock page", clock_page, "save clock", "clock saved as an addon"},
+      {"the addons page", draw_addons_page, "save clock", "clock saved as an addon"},
+      {"the addons page", draw_addons_page, "save theme", "theme saved as an addon"},
+  };
+  for (const Case& c : cases) {
+    test::PageFrames page(c.page, ImVec2(1280, 2400));
+    page.f.app.services.save_config = [](const DeckConfig& config) { return save_deck_config(config); };
+    // A folder where the settings file goes: not even root writes over it.
+    fs::create_directories(config_dir() / "deck.json" / "kept");
+    page.frames(2);
+    page.f.cues.clear();
+    page.tap(c.button);
+    ASSERT_TRUE(page.f.app.toast) << c.what << ": " << c.button;
+    EXPECT_EQ(page.f.app.toast->kind, ToastKind::Error) << c.what << ": " << c.button;
+    EXPECT_TRUE(page.f.app.toast->text.starts_with("не удалось сохранить: ")) << page.f.app.toast->text;
+    EXPECT_EQ(page.f.cues, std::vector<SoundCue>{SoundCue::Error}) << c.what << ": " << c.button;
+    EXPECT_EQ(list_installed_addons().size(), 1u) << c.what << ": the addon itself is in place";
+
+    fs::remove_all(config_dir() / "deck.json");
+    page.tap(c.button);
+    EXPECT_EQ(page.f.app.toast->text, c.success) << c.what << ": a write that works says so";
+  }
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ void save_theme(DeckApp& app, Instant now) {
   auto saved = save_theme_as_addon(name, app.config.style.css);
   if (!saved) return show_toast(app, saved.error(), ToastKind::Error, now);
   set_in_string_list(app.config.addons.enabled, saved->manifest.id, true);
-  sync_and_save_config(app, now);
-  show_toast(app, tr(app.lang, "тема сохранена как аддон", "theme saved as an addon"), ToastKind::Info, now);
+  if (sync_and_save_config(app, now))
+    show_toast(app, tr(app.lang, "тема сохранена как аддон", "theme saved as an addon"), ToastKind::Info, now);
 }
 
 void apply_card(DeckApp& app, const InstalledAddon& addon, const AddonCardTaps& t, Instant now) {

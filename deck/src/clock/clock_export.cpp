@@ -90,8 +90,10 @@ void save_clock_named(DeckApp& app, const std::string& name, const ClockCfg& clo
     return;
   }
   set_in_string_list(app.config.addons.enabled, saved->manifest.id, true);
-  sync_and_save_config(app, now);
-  show_toast(app, tr(app.lang, "часы сохранены как аддон", "clock saved as an addon"), ToastKind::Info, now);
+  // A failed settings write has said so: the face would be gone from the
+  // choice after a restart.
+  if (sync_and_save_config(app, now))
+    show_toast(app, tr(app.lang, "часы сохранены как аддон", "clock saved as an addon"), ToastKind::Info, now);
 }
 
 void export_clock_package(DeckApp& app, const ClockCfg& clock, Instant now) {
