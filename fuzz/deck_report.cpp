@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (auto* a = std::get_if<DeviceEvent::Axis>(&ev.v); a && a->kind == DeviceKind::DeckGamepad)
         fuzz::check(std::isfinite(a->value) && a->value >= -1.0f && a->value <= 1.0f, "sticks and triggers in -1..1");
       if (auto* t = std::get_if<DeviceEvent::TrackpadSample>(&ev.v))
-        fuzz::check(std::fabs(t->x) <= 1.0f && std::fabs(t->y) <= 1.0f, "trackpads in -1..1");
+        fuzz::check(std::fabs(t->x) <= 1.0f && std::fabs(t->y_down) <= 1.0f, "trackpads in -1..1");
     }
   }
   return 0;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check((p->x ? 1 : 0) + (p->y ? 1 : 0) + (p->tracking_id ? 1 : 0) == 1, "one field per touch point");
       }
       if (auto* t = std::get_if<DeviceEvent::TrackpadSample>(&ev.v))
-        fuzz::check(std::fabs(t->x) <= 1.0f && std::fabs(t->y) <= 1.0f, "deck trackpads in -1..1");
+        fuzz::check(std::fabs(t->x) <= 1.0f && std::fabs(t->y_down) <= 1.0f, "deck trackpads in -1..1");
       if (auto* a = std::get_if<DeviceEvent::Axis>(&ev.v); a && kind == DeviceKind::Gamepad && a->code <= 4 && a->code != 2)
         fuzz::check(std::fabs(a->value) <= 1.0f, "sticks in -1..1");
     }

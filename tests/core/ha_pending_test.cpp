@@ -68,8 +68,8 @@ TEST(HaPending, BrightnessStaysWhileMoreThanTwoPercentAway) {
 
 TEST(HaPending, ColoursGoAtEightSecondsWhateverTheReply) {
   ManualClock clock;
-  std::unordered_map<std::string, PendingHaColour> colours{{"light.a", {clock.now(), true, {1, 2, 3}}},
-                                                           {"light.b", {clock.now() + 1s, false, {1, 2, 3}}}};
+  std::unordered_map<std::string, PendingHaColour> colours{{"light.a", {clock.now(), 2700, HaRgb{1, 2, 3}}},
+                                                           {"light.b", {clock.now() + 1s, {}, HaRgb{1, 2, 3}}}};
   clock.advance_s(7.9);
   expire_pending_ha_colours(colours, clock.now());
   EXPECT_EQ(colours.size(), 2u);
@@ -84,17 +84,18 @@ TEST(HaPending, CallsRecordExpectedStatesAndColours) {
     const char* name;
     nlohmann::json data;
     std::optional<PendingHaColour> before;
+    bool pends;
+    std::optional<std::uint32_t> kelvin;
     std::optional<HaRgb> rgb;
-    bool drop = false;
   } cases[] = {
-      {"warm white", {{"color_temp_kelvin", 2700}}, {}, HaRgb{255, 167, 88}, true},
-      {"3300 K still warm", {{"color_temp_kelvin", 3300}}, {}, HaRgb{255, 167, 88}, true},
-      {"2450 K is very warm", {{"color_temp_kelvin", 2450}}, {}, HaRgb{255, 146, 39}, true},
-      {"5000 K matches nothing", {{"color_temp_kelvin", 5000}}, PendingHaColour{{}, false, {1, 1, 1}}, {}},
-      {"rgb clamped", {{"rgb_color", {300, 10, -5}}}, {}, HaRgb{255, 10, 0}, false},
-      {"rgb and kelvin", {{"rgb_color", {1, 2, 3}}, {"color_temp_kelvin", 5000}}, {}, HaRgb{1, 2, 3}, true},
-      {"no colour keeps", {{"brightness_pct", 5}}, PendingHaColour{{}, false, {1, 1, 1}}, HaRgb{1, 1, 1}, false},
-      {"null data", nullptr, {}, {}},
+      {"warm white", {{"color_temp_kelvin", 2700}}, {}, true, 2700, HaRgb{255, 167, 88}},
+      {"3300 K still warm", {{"color_temp_kelvin", 3300}}, {}, true, 3300, HaRgb{255, 167, 88}},
+      {"2450 K is very warm", {{"color_temp_kelvin", 2450}}, {}, true, 2450, HaRgb{255, 146, 39}},
+      {"5000 K, no white near it", {{"color_temp_kelvin", 5000}}, PendingHaColour{{}, {}, HaRgb{1, 1, 1}}, true, 5000, {}},
+      {"rgb clamped", {{"rgb_color", {300, 10, -5}}}, {}, true, {}, HaRgb{255, 10, 0}},
+      {"rgb wins over kelvin", {{"rgb_color", {1, 2, 3}}, {"color_temp_kelvin", 5000}}, {}, true, {}, HaRgb{1, 2, 3}},
+      {"no colour keeps", {{"brightness_pct", 5}}, PendingHaColour{{}, 2200, HaRgb{1, 1, 1}}, true, 2200, HaRgb{1, 1, 1}},
+      {"null data", nullptr, {}, false, {}, {}},
   };
   for (const Case& c : cases) {
     ManualClock clock;
@@ -105,10 +106,10 @@ TEST(HaPending, CallsRecordExpectedStatesAndColours) {
     EXPECT_EQ(pending.states.at("light.a").state, "on") << c.name;
     EXPECT_EQ(pending.brightness.at("light.b").percent, 40) << c.name;
     auto it = pending.colours.find("light.a");
-    ASSERT_EQ(it != pending.colours.end(), c.rgb.has_value()) << c.name;
-    if (c.rgb) {
-      EXPECT_EQ(it->second.rgb, *c.rgb) << c.name;
-      EXPECT_EQ(it->second.drop_colour_temp, c.drop) << c.name;
+    ASSERT_EQ(it != pending.colours.end(), c.pends) << c.name;
+    if (c.pends) {
+      EXPECT_EQ(it->second.kelvin, c.kelvin) << c.name;
+      EXPECT_EQ(it->second.rgb, c.rgb) << c.name;
     }
   }
 }
@@ -119,13 +120,13 @@ TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   record_pending_changes(pending, {{"light.a", 50}},
                          {{new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on"}},
                          clock.now());
-  HaEntity tile = ha_entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 2700}, {"color_mode", "color_temp"}});
+  HaEntity tile = ha_entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 4000}, {"color_mode", "color_temp"}});
   overlay_pending(tile, pending, clock.now());
   EXPECT_EQ(tile.state, "on");
   EXPECT_EQ(tile.attributes["brightness"], 128);
-  EXPECT_EQ(tile.attributes["rgb_color"], (nlohmann::json{255, 167, 88}));
-  EXPECT_EQ(tile.attributes["color_mode"], "hs");
-  EXPECT_FALSE(tile.attributes.contains("color_temp_kelvin"));
+  EXPECT_EQ(tile.attributes["color_temp_kelvin"], 2700) << "the temperature asked for";
+  EXPECT_EQ(tile.attributes["color_mode"], "color_temp");
+  EXPECT_FALSE(tile.attributes.contains("rgb_color")) << "a light without colours gets none";
 
   clock.advance_s(6);
   HaEntity later = ha_entity("light.a", "off", {{"brightness", 10}});
@@ -137,15 +138,24 @@ TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   overlay_pending(old, pending, clock.now());
   EXPECT_EQ(old.attributes, (nlohmann::json{{"brightness", 10}}));
 
-  std::vector<HaEntity> stored = {ha_entity("light.a", "on", nullptr), ha_entity("light.a", "on", {{"color_temp_kelvin", 1}})};
+  // On the stored reply too; a light that reports a colour shows the
+  // temperature's white.
+  std::vector<HaEntity> stored = {ha_entity("light.a", "on", nullptr),
+                                  ha_entity("light.a", "on", {{"color_temp_kelvin", 1}, {"rgb_color", {9, 9, 9}}})};
   overlay_pending_colours(stored, pending.colours);
   EXPECT_TRUE(stored[0].attributes.is_null());
-  EXPECT_EQ(stored[1].attributes,
-            (nlohmann::json{{"rgb_color", {255, 167, 88}}, {"color_mode", "hs"}}));
+  EXPECT_EQ(stored[1].attributes, (nlohmann::json{{"color_temp_kelvin", 2700},
+                                                  {"rgb_color", {255, 167, 88}},
+                                                  {"color_mode", "color_temp"}}));
 
-  nlohmann::json attrs = {{"color_temp_kelvin", 2700}};
-  EXPECT_EQ(remove_color_temp_kelvin(attrs), nlohmann::json(2700));
-  EXPECT_EQ(remove_color_temp_kelvin(attrs), std::nullopt);
+  // A temperature with no white near it leaves no colour of its own; a
+  // colour is shown in the "hs" mode.
+  nlohmann::json attrs = {{"rgb_color", {9, 9, 9}}};
+  lay_colour_over(attrs, PendingHaColour{{}, 5000, {}});
+  EXPECT_EQ(attrs, (nlohmann::json{{"color_temp_kelvin", 5000}, {"color_mode", "color_temp"}}));
+  lay_colour_over(attrs, PendingHaColour{{}, {}, HaRgb{1, 2, 3}});
+  EXPECT_EQ(attrs["rgb_color"], (nlohmann::json{1, 2, 3}));
+  EXPECT_EQ(attrs["color_mode"], "hs");
 }
 
 TEST(HaPending, EntityOrder) {

@@ -92,7 +92,7 @@ TEST(EvdevMapping, KeysAndTouchContact) {
 TEST(EvdevMapping, DeckTrackpadsGoOutAsTwoSamplesAtEveryReport) {
   EvdevMapper m(DeviceKind::DeckGamepad, "Steam Deck", {{16, {-32768, 32767}}, {17, {-100, 100}}, {18, {-100, 100}}});
   map_one(m, kAbs, 18, 50);
-  map_one(m, kAbs, 19, 100);  // no range known: v / 32767, then y up
+  map_one(m, kAbs, 19, 100);  // no range known: v / 32767, negated
   auto first = map_one(m, kSyn, 0, 0);
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0], (DeviceEvent{DeviceEvent::TrackpadSample{0, false, 0, 0.0f, 0.0f}}));
@@ -100,7 +100,7 @@ TEST(EvdevMapping, DeckTrackpadsGoOutAsTwoSamplesAtEveryReport) {
   map_one(m, kAbs, 17, -100);
   auto second = map_one(m, kSyn, 0, 0);
   ASSERT_EQ(second.size(), 2u);
-  EXPECT_EQ(std::get<DeviceEvent::TrackpadSample>(second[0].v).y, 1.0f);
+  EXPECT_EQ(std::get<DeviceEvent::TrackpadSample>(second[0].v).y_down, 1.0f);
   EXPECT_EQ(second[1], first[1]) << "the right pad repeats its last place";
   EXPECT_TRUE(map_one(m, kSyn, 3, 0).empty()) << "only SYN_REPORT";
   EvdevMapper pad(DeviceKind::Gamepad, "pad", {});

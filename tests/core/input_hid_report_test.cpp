@@ -110,9 +110,9 @@ TEST(DeckReport, AxesScaledWithYUpTriggersCappedMotionRemapped) {
   EXPECT_NEAR(r->axes[4], 0.5f, 0.001f);
   EXPECT_FLOAT_EQ(r->axes[5], 1.0f);
   EXPECT_NEAR(r->left_x, 0.5f, 0.001f);
-  EXPECT_FLOAT_EQ(r->left_y, -1.0f);
+  EXPECT_FLOAT_EQ(r->left_y_down, -1.0f);
   EXPECT_FLOAT_EQ(r->right_x, -1.0f);
-  EXPECT_NEAR(r->right_y, 100.0f / 32767.0f, 1e-6f);
+  EXPECT_NEAR(r->right_y_down, 100.0f / 32767.0f, 1e-6f);
   EXPECT_EQ(r->motion, (std::array<std::int16_t, 6>{1, 3, -32768, 4, 6, -5}));
   EXPECT_TRUE(r->left_touch);
   EXPECT_TRUE(r->right_touch);

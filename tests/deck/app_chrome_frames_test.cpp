@@ -310,6 +310,55 @@ TEST_F(ChromeFrames, StageButtonsAndExit) {
   EXPECT_EQ(f.app.nav.page, Page::Notifications);
 }
 
+// Only a click of the primary button closes the stage: a drag across it (the
+// release a frame after the last move, or with it) and the other buttons'
+// clicks leave it open.
+TEST_F(ChromeFrames, StageClosesOnAPrimaryClickWithoutADrag) {
+  const ImVec2 at(300, 500);
+  struct Gesture {
+    const char* what;
+    MouseButton button;
+    float drag, step;  // px to the right
+    bool release_with_last_move;
+    bool closes;
+  } gestures[] = {
+      {"200 px drag in 8 px steps", MouseButton::Primary, 200, 8, false, false},
+      {"one 200 px move, released with it", MouseButton::Primary, 200, 200, true, false},
+      {"secondary click", MouseButton::Secondary, 0, 8, false, false},
+      {"middle click", MouseButton::Middle, 0, 8, false, false},
+      {"primary click", MouseButton::Primary, 0, 8, false, true},
+  };
+  for (bool visualizer : {false, true}) {
+    for (const Gesture& g : gestures) {
+      SCOPED_TRACE(std::string(visualizer ? "visualizer: " : "clock: ") + g.what);
+      bool& open = visualizer ? f.app.nav.fullscreen_visualizer : f.app.nav.fullscreen_clock;
+      open = true;
+      frame();
+      RawInput down;
+      down.events = {RawEvent::moved(at), RawEvent::button_event(at, g.button, true)};
+      frame(std::move(down));
+      ImVec2 p = at;
+      const int steps = static_cast<int>(g.drag / g.step);
+      for (int i = 1; i <= steps; ++i) {
+        p.x = at.x + g.step * static_cast<float>(i);
+        RawInput move;
+        move.events = {RawEvent::moved(p)};
+        if (i == steps && g.release_with_last_move) move.events.push_back(RawEvent::button_event(p, g.button, false));
+        frame(std::move(move));
+      }
+      if (!(steps > 0 && g.release_with_last_move)) {
+        RawInput up;
+        up.events = {RawEvent::button_event(p, g.button, false)};
+        frame(std::move(up));
+      }
+      frame();
+      EXPECT_EQ(open, !g.closes);
+      open = false;
+      frame();
+    }
+  }
+}
+
 TEST_F(ChromeFrames, KeyboardTapsBecomeTextWithoutAClick) {
   f.app.keyboard.open = true;
   frame();

@@ -1,7 +1,7 @@
 // The gamepad page drawn headless: the pad's states in both modes, taps on
 // the drawing selecting each control, the selection's binds and assign
-// buttons, the appearance row, and knobs and touch points drawn the way
-// the controls are pushed.
+// buttons, the appearance row, knobs drawn the way the sticks are pushed and
+// trackpad fingers where they touch.
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 
@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "binds/bind_match.hpp"
+#include "binds/binds_model.hpp"
 #include "gamepad/deck_drawing.hpp"
 #include "gamepad/gamepad_page.hpp"
+#include "input/hid_report.hpp"
+#include "input/pad_mapping.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
+#include "support/deck_controller.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
 #include "support/draw_readback.hpp"
@@ -138,21 +143,16 @@ TEST(GamepadPage, TappingTheDrawingSelectsEachControl) {
   EXPECT_FALSE(page.shows("press “assign bind”"));
 }
 
-// The deck reports sticks and trackpad points with y up; the screen's y
-// grows downwards. A knob, and a touch point with its lit cell, moves the
-// way the control is pushed.
-TEST(GamepadPage, KnobsAndTouchPointsMoveTheWayTheControlIsPushed) {
-  enum Control { LeftStick, RightStick, LeftPad, RightPad };
+// The sticks come with y up; the screen's y grows downwards. A knob moves
+// the way the stick is pushed.
+TEST(GamepadPage, KnobsMoveTheWayTheStickIsPushed) {
   const struct {
     const char* what;
-    Control control;
+    bool left;
     float x, y;
   } cases[] = {
-      {"left stick up", LeftStick, 0, 1},      {"left stick right", LeftStick, 1, 0},
-      {"right stick up", RightStick, 0, 1},    {"right stick right", RightStick, 1, 0},
-      {"left stick down left", LeftStick, -1, -1},
-      {"left pad near the top", LeftPad, 0, 0.8f}, {"left pad right", LeftPad, 0.8f, 0},
-      {"right pad near the top", RightPad, 0, 0.8f}, {"right pad bottom left", RightPad, -0.8f, -0.8f},
+      {"left stick up", true, 0, 1},   {"left stick right", true, 1, 0},   {"right stick up", false, 0, 1},
+      {"right stick right", false, 1, 0}, {"left stick down left", true, -1, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,49 +160,84 @@ TEST(GamepadPage, KnobsAndTouchPointsMoveTheWayTheControlIsPushed) {
     page.frames(2);
     const DeckLayout l = page.layout();
     PadState& s = page.f.app.input.feed.input_snapshot;
-    ImRect within;
-    ImVec2 want;
-    ImU32 drawn = 0;
-    const Palette pal = palette_for_mode(true);
-    if (c.control == LeftStick || c.control == RightStick) {
-      (c.control == LeftStick ? s.lx : s.rx) = c.x;
-      (c.control == LeftStick ? s.ly : s.ry) = c.y;
-      const ImVec2 centre = c.control == LeftStick ? l.left_stick : l.right_stick;
-      const float r = l.stick_radius;
-      within = ImRect(centre - ImVec2(r, r), centre + ImVec2(r, r));
-      want = centre + ImVec2(c.x, -c.y) * (0.55f * r);
-      drawn = im_colour(deck_colours(true).stick_knob);
-    } else {
-      const int side = c.control == LeftPad ? 0 : 1;
-      page.f.app.input.feed.trackpad_view[side].last_touch = TrackpadView::Touch{c.x, c.y, page.f.clock.now()};
-      within = side ? l.right_pad : l.left_pad;
-      const float m = 0.12f * within.GetWidth();
-      const ImRect in(within.Min + ImVec2(m, m), within.Max - ImVec2(m, m));
-      want = ImVec2(in.Min.x + in.GetWidth() * (c.x + 1) / 2, in.Min.y + in.GetHeight() * (1 - c.y) / 2);
-      drawn = im_colour(pal.accent);
-    }
+    (c.left ? s.lx : s.rx) = c.x;
+    (c.left ? s.ly : s.ry) = c.y;
+    const ImVec2 centre = c.left ? l.left_stick : l.right_stick;
+    const float r = l.stick_radius;
+    const ImRect within(centre - ImVec2(r, r), centre + ImVec2(r, r));
+    const ImVec2 want = centre + ImVec2(c.x, -c.y) * (0.55f * r);
     page.frames(8);  // the knob's 0.08 s travel
-    std::vector<ImVec2> at;
-    for (ImVec2 v : test::vertices_of_colour(page.ui.draw_data(), drawn))
-      if (within.Contains(v)) at.push_back(v);
-    ASSERT_FALSE(at.empty());
-    ImRect bounds(at[0], at[0]);
-    for (ImVec2 v : at) bounds.Add(v);
-    const ImVec2 got = bounds.GetCenter();
-    EXPECT_NEAR(got.x, want.x, 1.0f);
-    EXPECT_NEAR(got.y, want.y, 1.0f);
-    const ImVec2 rest = within.GetCenter();
-    if (c.y != 0) {
-      EXPECT_EQ(got.y < rest.y, c.y > 0) << "up is drawn above the rest position";
-    }
-    if (c.x != 0) {
-      EXPECT_EQ(got.x > rest.x, c.x > 0) << "right is drawn to the right";
-    }
-    if (c.control == LeftPad || c.control == RightPad) {
-      const auto cell = test::bounds_of_colour(page.ui.draw_data(), im_colour(at_strength(pal.accent, 0.55f)));
-      ASSERT_TRUE(cell);
-      EXPECT_TRUE(cell->Contains(got)) << "the lit cell lies under the touch point";
-    }
+    const auto knob = test::bounds_of_colour_within(page.ui.draw_data(), im_colour(deck_colours(true).stick_knob), within);
+    ASSERT_TRUE(knob);
+    EXPECT_NEAR(knob->GetCenter().x, want.x, 1.0f);
+    EXPECT_NEAR(knob->GetCenter().y, want.y, 1.0f);
+  }
+}
+
+// A finger on a trackpad, from the controller's report through the raw
+// reader and the input mapping (the report's y grows towards the pad's top):
+// its point is drawn where it touches, over the lit cell, and that cell is
+// the zone that a bind captured at the same spot records.
+TEST(GamepadPage, TrackpadFingersLightTheZoneABindWouldCapture) {
+  const struct {
+    const char* what;
+    bool left;
+    test::PadFinger finger;
+  } cases[] = {
+      {"left pad, lower right", true, {0.5f, -0.5f}},
+      {"left pad, near the top", true, {0, 0.8f}},
+      {"right pad, bottom left", false, {-0.8f, -0.8f}},
+      {"right pad, top right", false, {0.9f, 0.9f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GamepadPageFrames page;
+    page.frames(2);
+    const DeckLayout l = page.layout();
+    HidReportState reader;
+    PadState state;
+    InputTrackers trackers;
+    auto report = [&](const test::DeckControls& controls) {
+      std::vector<DeviceEvent> device;
+      handle_hid_read(reader, test::deck_state_report(controls), "/dev/hidraw0", device);
+      for (const DeviceEvent& d : device) {
+        std::vector<InputEvent> events;
+        apply_device_event(d, state, trackers, page.f.clock.now(), events);
+        for (const InputEvent& e : events) handle_input_event(page.f.app, e, page.f.clock.now());
+      }
+    };
+    test::DeckControls touching;
+    (c.left ? touching.left_pad : touching.right_pad) = c.finger;
+    report(touching);
+    page.frames(1);
+
+    const ImRect pad = c.left ? l.left_pad : l.right_pad;
+    const float m = 0.12f * pad.GetWidth();
+    const ImRect in(pad.Min + ImVec2(m, m), pad.Max - ImVec2(m, m));
+    const Palette pal = palette_for_mode(true);
+    const auto point = test::bounds_of_colour_within(page.ui.draw_data(), im_colour(pal.accent), pad);
+    ASSERT_TRUE(point);
+    const ImVec2 got = point->GetCenter();
+    EXPECT_NEAR(got.x, in.Min.x + in.GetWidth() * (c.finger.x + 1) / 2, 1.0f);
+    EXPECT_NEAR(got.y, in.Min.y + in.GetHeight() * (1 - c.finger.y_up) / 2, 1.0f);
+    EXPECT_EQ(got.y < pad.GetCenter().y, c.finger.y_up > 0) << "the pad's top is drawn at the top";
+    const auto cell = test::bounds_of_colour_within(page.ui.draw_data(), im_colour(at_strength(pal.accent, 0.55f)), pad);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->Contains(got)) << "the lit cell lies under the touch point";
+
+    // The finger lifts while a bind waits for a gesture.
+    page.f.app.binds.bind_editor = BindEditor{};
+    page.f.app.binds.capture_mode = true;
+    report({});
+    const auto trigger = trigger_to_store(*page.f.app.binds.bind_editor);
+    ASSERT_TRUE(trigger);
+    const auto* gesture = trigger->get_if<Trigger::Gesture>();
+    ASSERT_TRUE(gesture && gesture->spec.zone);
+    const float cw = in.GetWidth() / 8, ch = in.GetHeight() / 8;
+    const PadZone lit{static_cast<std::uint8_t>((cell->GetCenter().x - in.Min.x) / cw),
+                      static_cast<std::uint8_t>((cell->GetCenter().y - in.Min.y) / ch), 1};
+    EXPECT_EQ(*gesture->spec.zone, lit) << "captured col " << int(gesture->spec.zone->col) << " row "
+                                        << int(gesture->spec.zone->row);
   }
 }
 

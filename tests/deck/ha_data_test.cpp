@@ -223,15 +223,15 @@ TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
   EXPECT_EQ(f.app.ha.pending.states.size(), 2u);
 
   f.clock.advance(2s);
-  f.apply(states_reply(f, {ha_entity("light.a", "off", {{"brightness", 128}, {"color_temp_kelvin", 2700}}),
+  f.apply(states_reply(f, {ha_entity("light.a", "off", {{"brightness", 128}, {"color_temp_kelvin", 4000}}),
                            ha_entity("switch.b", "on")}));
   EXPECT_EQ(f.app.ha.pending.states.count("light.a"), 1u) << "still off: stays";
   EXPECT_EQ(f.app.ha.pending.states.count("switch.b"), 1u);
   EXPECT_EQ(f.app.ha.pending.brightness.count("light.a"), 0u) << "128 is 50 %: confirmed";
   const auto& attrs = f.app.ha.entities[0].attributes;
-  EXPECT_EQ(attrs["rgb_color"], (nlohmann::json{255, 167, 88}));
-  EXPECT_EQ(attrs["color_mode"], "hs");
-  EXPECT_FALSE(attrs.contains("color_temp_kelvin"));
+  EXPECT_EQ(attrs.value("color_temp_kelvin", 0), 2700) << "the temperature asked for, not the reply's";
+  EXPECT_EQ(attrs.value("color_mode", ""), "color_temp");
+  EXPECT_FALSE(attrs.contains("rgb_color"));
 
   f.clock.advance(4s);
   f.apply(states_reply(f, {ha_entity("light.a", "off", {{"color_temp_kelvin", 2700}}), ha_entity("switch.b", "off")}));

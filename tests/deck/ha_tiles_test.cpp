@@ -66,6 +66,29 @@ TEST(HaTilesFrames, TheWholeHomeWithEveryKindOfCard) {
   EXPECT_TRUE(page.shows("hide unavailable"));
 }
 
+// A temperature just sent to a light that has only temperatures: its tile
+// shows that temperature until Home Assistant reports it, and no colours.
+TEST(HaTilesFrames, APendingColourTemperatureShowsAsSent) {
+  TilesPage page;
+  page.frames(3);
+  const std::string swatches = "\xee\x90\x8a";  // the glyph that opens a row of colours
+  auto swatch_rows = [&] {
+    int n = 0;
+    while (page.shows(swatches, n)) ++n;
+    return n;
+  };
+  const int rows = swatch_rows();
+  ASSERT_TRUE(page.shows("2700K"));
+  send_ha_page_calls(page.f.app, {},
+                     {{new_ha_service_call("light.bed", "turn_on", {{"color_temp_kelvin", 6000}}), "light.bed", "on"}},
+                     false, page.f.clock.now());
+  page.frames(2);
+  EXPECT_TRUE(page.shows("6000K"));
+  EXPECT_FALSE(page.shows("2700K"));
+  EXPECT_FALSE(page.shows("4250K")) << "not the middle of 2000..6500";
+  EXPECT_EQ(swatch_rows(), rows) << "no colours for a light without them";
+}
+
 TEST(HaTilesFrames, TapsQueueCallsAndTheTileChangesAtOnce) {
   TilesPage page;
   page.frames(3);

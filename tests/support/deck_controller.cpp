@@ -59,9 +59,19 @@ std::vector<std::uint8_t> deck_state_report(const DeckControls& c) {
   r[0] = 1;
   r[2] = 9;
   if (c.a) r[8] |= 0x80;
-  // The report's stick y grows upwards.
+  // The report's stick and trackpad y grow upwards.
   put_s16(r, 48, c.lx);
   put_s16(r, 50, c.ly);
+  if (c.left_pad) {
+    r[10] |= 0x08;
+    put_s16(r, 16, c.left_pad->x);
+    put_s16(r, 18, c.left_pad->y_up);
+  }
+  if (c.right_pad) {
+    r[10] |= 0x10;
+    put_s16(r, 20, c.right_pad->x);
+    put_s16(r, 22, c.right_pad->y_up);
+  }
   return r;
 }
 
@@ -107,7 +117,7 @@ void FakeDeckController::attach(DeckApp& app) {
 }
 
 void FakeDeckController::hold(const DeckControls& c) {
-  if (sent_ && c.a == held_.a && c.lx == held_.lx && c.ly == held_.ly) return;
+  if (sent_ && c == held_) return;
   held_ = c;
   sent_ = true;
   pipe_.write_report(deck_state_report(c));

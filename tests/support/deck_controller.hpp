@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "support/temp_env.hpp"
@@ -28,10 +29,18 @@ struct HidPipe {
   void write_report(const std::vector<std::uint8_t>& bytes) const;
 };
 
+// A finger on a trackpad, as the report gives it: y grows towards the
+// pad's top edge (-1..1).
+struct PadFinger {
+  float x = 0, y_up = 0;
+  bool operator==(const PadFinger&) const = default;
+};
 // What the controller holds, with the sticks up-positive (-1..1).
 struct DeckControls {
   bool a = false;
   float lx = 0, ly = 0;
+  std::optional<PadFinger> left_pad, right_pad;
+  bool operator==(const DeckControls&) const = default;
 };
 // The 64-byte state report of the deck's layout for these controls.
 std::vector<std::uint8_t> deck_state_report(const DeckControls& c);

@@ -1,5 +1,7 @@
 #include "support/draw_readback.hpp"
 
+#include <cfloat>
+
 namespace vtl::test {
 
 std::vector<ImVec2> vertices_of_colour(ImDrawData* dd, ImU32 col) {
@@ -13,12 +15,18 @@ std::vector<ImVec2> vertices_of_colour(ImDrawData* dd, ImU32 col) {
   return out;
 }
 
-std::optional<ImRect> bounds_of_colour(ImDrawData* dd, ImU32 col) {
-  auto vs = vertices_of_colour(dd, col);
-  if (vs.empty()) return std::nullopt;
-  ImRect r(vs[0], vs[0]);
-  for (const ImVec2& v : vs) r.Add(v);
+std::optional<ImRect> bounds_of_colour_within(ImDrawData* dd, ImU32 col, const ImRect& within) {
+  std::optional<ImRect> r;
+  for (const ImVec2& v : vertices_of_colour(dd, col)) {
+    if (!within.Contains(v)) continue;
+    if (!r) r = ImRect(v, v);
+    r->Add(v);
+  }
   return r;
+}
+
+std::optional<ImRect> bounds_of_colour(ImDrawData* dd, ImU32 col) {
+  return bounds_of_colour_within(dd, col, ImRect(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX));
 }
 
 void begin_fullscreen_window(const char* name) {

@@ -13,6 +13,8 @@ namespace vtl::test {
 std::vector<ImVec2> vertices_of_colour(ImDrawData* dd, ImU32 col);
 // Their bounding box; nothing when none was drawn in that colour.
 std::optional<ImRect> bounds_of_colour(ImDrawData* dd, ImU32 col);
+// The same for the vertices inside `within` only.
+std::optional<ImRect> bounds_of_colour_within(ImDrawData* dd, ImU32 col, const ImRect& within);
 
 // Begins a borderless window covering the display at the origin; pair with
 // ImGui::End().

@@ -23,6 +23,16 @@ void push_text(const char* text) {
   SDL_PushEvent(&ev);
 }
 
+void push_key(SDL_Keycode key, bool down, Uint16 mods) {
+  SDL_Event ev{};
+  ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.sym = key;
+  ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  ev.key.keysym.mod = mods;
+  SDL_PushEvent(&ev);
+}
+
 void Script::frame(DeckApp& app) {
   if (lift_at) {
     push_finger(SDL_FINGERUP, *lift_at);

@@ -20,6 +20,10 @@ namespace vtl::test {
 // lifting, and the pointer events that SDL makes of it.
 void push_finger(Uint32 type, ImVec2 pos);
 void push_text(const char* text);
+// A key going down or up as the window system reports it: the key and the
+// modifiers held once it has changed (a modifier key's own release already
+// leaves its bit out).
+void push_key(SDL_Keycode key, bool down, Uint16 mods);
 
 // A script of steps; each waits for its condition, then acts once. A tap
 // lifts the finger on the frame after it went down. Hand frame() to

@@ -77,20 +77,21 @@ void expire_pending_ha_colours(std::unordered_map<std::string, PendingHaColour>&
   std::erase_if(colours, [&](const auto& kv) { return pending_age_s(kv.second.made, now) >= 8; });
 }
 
-std::optional<nlohmann::json> remove_color_temp_kelvin(nlohmann::json& attributes) {
-  if (!attributes.is_object()) return std::nullopt;
-  auto it = attributes.find("color_temp_kelvin");
-  if (it == attributes.end()) return std::nullopt;
-  nlohmann::json removed = std::move(*it);
-  attributes.erase(it);
-  return removed;
-}
-
 void lay_colour_over(nlohmann::json& attributes, const PendingHaColour& colour) {
   if (!attributes.is_object()) return;
-  attributes["rgb_color"] = {colour.rgb[0], colour.rgb[1], colour.rgb[2]};
+  if (colour.kelvin) {
+    attributes["color_temp_kelvin"] = *colour.kelvin;
+    attributes["color_mode"] = "color_temp";
+    if (!attributes.contains("rgb_color")) return;
+    if (colour.rgb)
+      attributes["rgb_color"] = {(*colour.rgb)[0], (*colour.rgb)[1], (*colour.rgb)[2]};
+    else
+      attributes.erase("rgb_color");
+    return;
+  }
+  if (!colour.rgb) return;
+  attributes["rgb_color"] = {(*colour.rgb)[0], (*colour.rgb)[1], (*colour.rgb)[2]};
   attributes["color_mode"] = "hs";
-  if (colour.drop_colour_temp) (void)remove_color_temp_kelvin(attributes);
 }
 
 void overlay_pending_colours(std::vector<HaEntity>& entities,
@@ -130,12 +131,12 @@ void record_pending_changes(PendingHaChange& pending,
     const auto rgb = rgb_of(data);
     auto k = data.find("color_temp_kelvin");
     const std::optional<std::uint64_t> kelvin = k == data.end() ? std::nullopt : json_unsigned(*k);
-    if (kelvin) {
-      const WhitePreset* swatch = white_preset_near(static_cast<std::uint32_t>(std::min<std::uint64_t>(*kelvin, UINT32_MAX)));
-      if (rgb || swatch) pending.colours[item.entity_id] = {now, true, rgb ? *rgb : swatch->swatch};
-      else pending.colours.erase(item.entity_id);
-    } else if (rgb) {
-      pending.colours[item.entity_id] = {now, false, *rgb};
+    if (rgb) {
+      pending.colours[item.entity_id] = {now, std::nullopt, rgb};
+    } else if (kelvin) {
+      const auto k32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(*kelvin, UINT32_MAX));
+      const WhitePreset* white = white_preset_near(k32);
+      pending.colours[item.entity_id] = {now, k32, white ? std::optional<HaRgb>(white->swatch) : std::nullopt};
     }
   }
 }

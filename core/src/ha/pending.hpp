@@ -32,8 +32,11 @@ struct PendingHaBrightness {
 };
 struct PendingHaColour {
   HaInstant made;
-  bool drop_colour_temp = false;
-  HaRgb rgb{};
+  // A colour temperature asked for, shown as that temperature; none for a
+  // colour.
+  std::optional<std::uint32_t> kelvin;
+  // The colour asked for, or the temperature's white preset when it has one.
+  std::optional<HaRgb> rgb;
 };
 
 struct PendingHaChange {
@@ -60,9 +63,11 @@ void expire_pending_ha_states(std::unordered_map<std::string, PendingHaState>& s
 void expire_pending_ha_brightness(std::unordered_map<std::string, PendingHaBrightness>& brightness,
                                   const std::vector<HaEntity>& entities, HaInstant now);
 void expire_pending_ha_colours(std::unordered_map<std::string, PendingHaColour>& colours, HaInstant now);
-std::optional<nlohmann::json> remove_color_temp_kelvin(nlohmann::json& attributes);
 
-// The colour laid over attributes that are an object.
+// The colour laid over attributes that are an object: a temperature as
+// "color_temp_kelvin" in the colour-temperature mode (a reported colour
+// becomes its white preset's, or goes without one; none is added), else the
+// colour in the "hs" mode.
 void lay_colour_over(nlohmann::json& attributes, const PendingHaColour& colour);
 // After a states reply: every entity with a pending colour gets it.
 void overlay_pending_colours(std::vector<HaEntity>& entities,

@@ -47,8 +47,8 @@ void EvdevMapper::map(std::uint16_t type, std::uint16_t code, std::int32_t v, st
           out.push_back(axis(kind_, code, scale_unit(ranges_, code, v)));
         else if (code == 16) left_x_ = scale_centred(ranges_, code, v);
         else if (code == 18) right_x_ = scale_centred(ranges_, code, v);
-        else if (code == 17) left_y_ = -scale_centred(ranges_, code, v);
-        else if (code == 19) right_y_ = -scale_centred(ranges_, code, v);
+        else if (code == 17) left_y_down_ = -scale_centred(ranges_, code, v);
+        else if (code == 19) right_y_down_ = -scale_centred(ranges_, code, v);
         break;
       case DeviceKind::Motion:
         out.push_back(axis(kind_, code, static_cast<float>(v)));
@@ -75,8 +75,8 @@ void EvdevMapper::map(std::uint16_t type, std::uint16_t code, std::int32_t v, st
     return;
   }
   if (type == kEvSyn && code == 0 && kind_ == DeviceKind::DeckGamepad) {
-    out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{0, false, 0, left_x_, left_y_}});
-    out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{1, false, 0, right_x_, right_y_}});
+    out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{0, false, 0, left_x_, left_y_down_}});
+    out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{1, false, 0, right_x_, right_y_down_}});
   }
 }
 

@@ -34,7 +34,7 @@ class EvdevMapper {
   std::string name_;
   AxisRanges ranges_;
   std::uint8_t slot_ = 0;
-  float left_x_ = 0, left_y_ = 0, right_x_ = 0, right_y_ = 0;
+  float left_x_ = 0, left_y_down_ = 0, right_x_ = 0, right_y_down_ = 0;
 };
 
 }  // namespace vtl

@@ -12,10 +12,6 @@ constexpr auto kLongPress = 620ms;
 
 float dist(Point2 a, Point2 b) { return std::hypot(a.first - b.first, a.second - b.second); }
 
-std::uint8_t cell(float v) {
-  return static_cast<std::uint8_t>(std::min(7, static_cast<int>(std::trunc(std::min(v, 0.9999f) * 8.0f))));
-}
-
 GestureSpec pad_gesture(GestureKind kind, PadSide side, std::optional<PadZone> zone, std::optional<GestureDir> dir = {}) {
   return GestureSpec{kind, 1, dir, side, zone};
 }
@@ -29,14 +25,19 @@ bool held_long(std::optional<InputInstant> start, InputInstant now) { return sta
 
 }  // namespace
 
+std::uint8_t touch_cell(float v) {
+  const float f = std::clamp((v + 1.0f) / 2.0f, 0.0f, 0.9999f);
+  return static_cast<std::uint8_t>(std::min(7.0f, std::floor(8.0f * f)));
+}
+
 GestureDir swipe_direction(float dx, float dy) {
   if (std::fabs(dx) > std::fabs(dy)) return dx > 0 ? GestureDir::Right : GestureDir::Left;
   return dy > 0 ? GestureDir::Down : GestureDir::Up;
 }
 
-std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, bool touch_flag, float x, float y,
+std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, bool touch_flag, float x, float y_down,
                                            InputInstant now) {
-  const Point2 p{std::clamp((x + 1.0f) * 0.5f, 0.0f, 1.0f), std::clamp((y + 1.0f) * 0.5f, 0.0f, 1.0f)};
+  const Point2 p{std::clamp((x + 1.0f) * 0.5f, 0.0f, 1.0f), std::clamp((y_down + 1.0f) * 0.5f, 0.0f, 1.0f)};
   const bool off_centre = dist(p, {0.5f, 0.5f}) > 0.02f;
   bool touch_sample;
   if (touch_flag) {
@@ -60,7 +61,7 @@ std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, boo
       t.start = t.last = t.far = p;
       t.far_distance = 0;
       t.path = 0;
-      t.start_cell = PadZone{cell(p.first), cell(p.second), 1};
+      t.start_cell = PadZone{touch_cell(x), touch_cell(y_down), 1};
       t.clicked = t.click_held;
       if (!t.click_held) t.click_tap_sent = false;
     }

@@ -31,9 +31,13 @@ struct TrackpadTracker {
   bool touch_reported = false;
 };
 
-// One trackpad sample (x, y in -1..1): updates the tracker and gives the
-// gesture it completes, if any.
-std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, bool touch_flag, float x, float y,
+// The column or row of the 8 × 8 zones under a trackpad coordinate of
+// −1..1 (1 lies in cell 7); the gamepad page lights the same cell.
+std::uint8_t touch_cell(float v);
+
+// One trackpad sample (x, y_down in -1..1, row 0 of the zones at the top):
+// updates the tracker and gives the gesture it completes, if any.
+std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, bool touch_flag, float x, float y_down,
                                            InputInstant now);
 // The pad's click button (codes 289, 290).
 void trackpad_click(TrackpadTracker& t, bool pressed);

@@ -54,9 +54,9 @@ std::optional<DeckReport> decode_deck_report(std::span<const std::uint8_t> b) {
   r.left_touch = (b[10] >> 3) & 1;
   r.right_touch = (b[10] >> 4) & 1;
   r.left_x = unit_s16(s16(b, 16));
-  r.left_y = -unit_s16(s16(b, 18));
+  r.left_y_down = -unit_s16(s16(b, 18));
   r.right_x = unit_s16(s16(b, 20));
-  r.right_y = -unit_s16(s16(b, 22));
+  r.right_y_down = -unit_s16(s16(b, 22));
   r.left_pressure = u16(b, 56);
   r.right_pressure = u16(b, 58);
   r.axes = {unit_s16(s16(b, 48)), -unit_s16(s16(b, 50)), unit_s16(s16(b, 52)), -unit_s16(s16(b, 54)),
@@ -79,8 +79,8 @@ void handle_hid_read(HidReportState& s, std::span<const std::uint8_t> bytes, con
   s.first_unexpected.reset();
   s.unexpected = 0;
   const DeckReport& r = *report;
-  out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{0, r.left_touch, r.left_pressure, r.left_x, r.left_y}});
-  out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{1, r.right_touch, r.right_pressure, r.right_x, r.right_y}});
+  out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{0, r.left_touch, r.left_pressure, r.left_x, r.left_y_down}});
+  out.push_back(DeviceEvent{DeviceEvent::TrackpadSample{1, r.right_touch, r.right_pressure, r.right_x, r.right_y_down}});
   for (std::size_t i = 0; i < r.axes.size(); ++i) {
     if (std::fabs(r.axes[i] - s.axes[i]) > 0.0005f) {
       out.push_back(DeviceEvent{DeviceEvent::Axis{DeviceKind::DeckGamepad, kDeckReportAxisCodes[i], r.axes[i]}});

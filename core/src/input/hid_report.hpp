@@ -23,7 +23,9 @@ inline constexpr std::array<std::uint16_t, 6> kDeckReportAxisCodes{0, 1, 3, 4, 2
 struct DeckReport {
   std::array<bool, kDeckReportButtons> buttons{};
   bool left_touch = false, right_touch = false;
-  float left_x = 0, left_y = 0, right_x = 0, right_y = 0;  // trackpads, y up
+  // Trackpads: the report's y grows towards the pad's top; these are
+  // negated, down-positive like the screen.
+  float left_x = 0, left_y_down = 0, right_x = 0, right_y_down = 0;
   std::uint16_t left_pressure = 0, right_pressure = 0;
   std::array<float, 6> axes{};            // kDeckReportAxisCodes order
   std::array<std::int16_t, 6> motion{};  // accel x y z, gyro x y z

@@ -49,7 +49,7 @@ struct DeviceEvent {
     bool touch = false;
     std::uint16_t pressure = 0;
     float x = 0;
-    float y = 0;
+    float y_down = 0;  // -1 the pad's top edge, 1 its bottom
     bool operator==(const TrackpadSample&) const = default;
   };
   using Variant = std::variant<Key, Axis, TouchPoint, TouchContact, TrackpadSample>;
@@ -86,7 +86,7 @@ struct InputEvent {
   };
   struct Trackpad {
     std::uint8_t side = 0;
-    float x = 0, y = 0;
+    float x = 0, y_down = 0;  // as the sample's
     std::uint16_t pressure = 0;
     bool touching = false;  // the tracker's state after this sample
     bool touch = false;     // the sample's own flag

@@ -108,8 +108,8 @@ void apply_device_event(const DeviceEvent& event, PadState& state, InputTrackers
         } else if constexpr (std::is_same_v<M, DeviceEvent::TrackpadSample>) {
           const std::uint8_t side = m.side ? 1 : 0;
           TrackpadTracker& t = trackers.pads[side];
-          auto gesture = trackpad_sample(t, side ? PadSide::Right : PadSide::Left, m.touch, m.x, m.y, now);
-          out.push_back(InputEvent{InputEvent::Trackpad{side, m.x, m.y, m.pressure, t.touching, m.touch}});
+          auto gesture = trackpad_sample(t, side ? PadSide::Right : PadSide::Left, m.touch, m.x, m.y_down, now);
+          out.push_back(InputEvent{InputEvent::Trackpad{side, m.x, m.y_down, m.pressure, t.touching, m.touch}});
           if (gesture) out.push_back(InputEvent{InputEvent::Gesture{*gesture}});
         } else if constexpr (std::is_same_v<M, DeviceEvent::TouchPoint>) {
           touch_point(trackers.touch, m, now);

@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "theme/context_memory.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
 
-FieldFollow& field_follow(ImGuiContext* ctx) {
-  static const ImGuiID owner = ImHashStr("vtl-field-follow");
-  for (ImGuiContextHook& h : ctx->Hooks)
-    if (h.Owner == owner && h.UserData) return *static_cast<FieldFollow*>(h.UserData);
-  ImGuiContextHook hook;
-  hook.Type = ImGuiContextHookType_Shutdown;
-  hook.Owner = owner;
-  hook.UserData = new FieldFollow();
-  hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
-    delete static_cast<FieldFollow*>(h->UserData);
-    h->UserData = nullptr;
-  };
-  ImGui::AddContextHook(ctx, &hook);
-  return *static_cast<FieldFollow*>(hook.UserData);
-}
+FieldFollow& field_follow(ImGuiContext* ctx) { return context_memory<FieldFollow>(ctx, "vtl-field-follow"); }
 
 FieldPointer toolkit_field_pointer() {
   const ImGuiIO& io = ImGui::GetIO();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "app/deck_app.hpp"
 #include "app/input_queue.hpp"
@@ -782,6 +783,15 @@ unsigned& fed_until(const ImGuiContext* ctx) {
 // The deck's buttons come from the input threads alone (through the binds'
 // navigation queue), so that a press is handled once.
 bool InputPump::event(const SDL_Event& ev) {
+  // Keys go to the backend, after the modifiers they came with.
+  if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
+    const Uint16 m = ev.key.keysym.mod;
+    queue_key_modifiers(*GImGui, KeyModifiers{.ctrl = (m & KMOD_CTRL) != 0,
+                                              .shift = (m & KMOD_SHIFT) != 0,
+                                              .alt = (m & KMOD_ALT) != 0,
+                                              .super = (m & KMOD_GUI) != 0});
+    return false;
+  }
   RawEvent e;
   if (!raw_event_from_sdl(ev, ImGui::GetIO().DisplaySize, e)) return false;
   // A finger does not hover: once it lifts, the pointer leaves the window,
@@ -814,6 +824,23 @@ void drop_backend_pointer(ImVector<ImGuiInputEvent>& queue, unsigned first_forei
   for (int i = queue.Size - 1; i >= 0; --i)
     if (queue[i].Type == ImGuiInputEventType_MousePos && queue[i].EventId >= first_foreign)
       queue.erase(queue.Data + i);
+}
+
+void queue_key_modifiers(ImGuiContext& g, const KeyModifiers& mods) {
+  if (!g.IO.AppAcceptingEvents) return;
+  // Straight onto the queue: the toolkit's own call drops a state that
+  // repeats the latest one, and the repeat is what holds the frame back.
+  for (const auto& [key, down] : {std::pair{ImGuiMod_Ctrl, mods.ctrl}, std::pair{ImGuiMod_Shift, mods.shift},
+                                  std::pair{ImGuiMod_Alt, mods.alt}, std::pair{ImGuiMod_Super, mods.super}}) {
+    ImGuiInputEvent e;
+    e.Type = ImGuiInputEventType_Key;
+    e.Source = ImGuiInputSource_Keyboard;
+    e.EventId = g.InputEventsNextEventId++;
+    e.Key.Key = key;
+    e.Key.Down = down;
+    e.Key.AnalogValue = down ? 1.0f : 0.0f;
+    g.InputEventsQueue.push_back(e);
+  }
 }
 
 bool toolkit_input_pending() {

@@ -17,4 +17,14 @@ void drop_backend_pointer(ImVector<ImGuiInputEvent>& queue, unsigned first_forei
 // should follow at once.
 bool toolkit_input_pending();
 
+// The modifiers a key event was sent with, queued ahead of it even where
+// they have not changed. The toolkit takes a frame's queue only up to a key
+// that changes a second time, so a modifier let go right after a key pressed
+// under it now waits for the next frame: a quick chord (ctrl down, a down,
+// ctrl up within one poll) keeps its ctrl.
+struct KeyModifiers {
+  bool ctrl = false, shift = false, alt = false, super = false;
+};
+void queue_key_modifiers(ImGuiContext& g, const KeyModifiers& mods);
+
 }  // namespace vtl

@@ -77,13 +77,28 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
   return result;
 }
 
+namespace {
+
+// The primary button came up in this frame, and the pointer stayed within
+// the toolkit's drag threshold of where it went down.
+bool primary_click_released(const ImGuiIO& io) {
+  if (!io.MouseReleased[ImGuiMouseButton_Left]) return false;
+  // The release may come in the frame of the last move, which the toolkit's
+  // farthest distance (kept only while the button is down) has not seen.
+  float farthest = io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left];
+  if (ImGui::IsMousePosValid(&io.MousePos))
+    farthest = std::max(farthest, ImLengthSqr(io.MousePos - io.MouseClickedPos[ImGuiMouseButton_Left]));
+  return farthest <= io.MouseDragThreshold * io.MouseDragThreshold;
+}
+
+}  // namespace
+
 void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed) {
-  const ImGuiIO& io = ImGui::GetIO();
-  bool released = false;
-  for (int b = 0; b < 3; ++b) released = released || io.MouseReleased[b];
+  // A drag across the stage, or another button's click, is no tap to leave.
+  const bool click = primary_click_released(ImGui::GetIO());
   // The centre as the back action left it: an Escape that closed it without
   // a slide goes on to close the stage.
-  if (!stage_should_exit(released, escape_pressed, result.button_tapped, app.cc.took_tap, app.cc.open))
+  if (!stage_should_exit(click, escape_pressed, result.button_tapped, app.cc.took_tap, app.cc.open))
     return;
   if (app.nav.fullscreen_visualizer)
     app.nav.fullscreen_visualizer = false;

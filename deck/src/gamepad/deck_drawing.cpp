@@ -139,11 +139,6 @@ std::string trigger_text(std::string_view label, float value) {
   return std::string(label) + " " + std::to_string(n);
 }
 
-std::uint8_t touch_cell(float v) {
-  const float f = std::clamp((v + 1.0f) / 2.0f, 0.0f, 0.9999f);
-  return static_cast<std::uint8_t>(std::min(7.0f, std::floor(8.0f * f)));
-}
-
 // ---- animation and painting helpers ----
 
 namespace {
@@ -266,14 +261,14 @@ void draw_trackpad(const Palette& p, const ImRect& r, std::string_view letter, b
   }
   if (touch.recent) {
     const float cw = in.GetWidth() / 8, ch = in.GetHeight() / 8;
-    // Rows counted from the top, under the drawn point (touch y is up-positive).
-    const ImVec2 cell(in.Min.x + cw * touch_cell(touch.x), in.Min.y + ch * touch_cell(-touch.y));
+    // Rows from the top, as the zones of the binds count them.
+    const ImVec2 cell(in.Min.x + cw * touch_cell(touch.x), in.Min.y + ch * touch_cell(touch.y_down));
     fill(ImRect(cell, cell + ImVec2(cw, ch)), at_strength(p.accent, 0.55f));
   }
   text_at(letter, 0.22f * r.GetHeight(), clicked ? kWhite : p.faint, r.GetCenter());
   if (touch.recent) {
     const ImVec2 pt(in.Min.x + in.GetWidth() * (std::clamp(touch.x, -1.0f, 1.0f) + 1) / 2,
-                    in.Min.y + in.GetHeight() * (1 - std::clamp(touch.y, -1.0f, 1.0f)) / 2);
+                    in.Min.y + in.GetHeight() * (std::clamp(touch.y_down, -1.0f, 1.0f) + 1) / 2);
     const ImU32 cross = col(at_strength(p.accent, 0.45f));
     dl()->AddLine(ImVec2(pt.x, r.Min.y + 6), ImVec2(pt.x, r.Max.y - 6), cross);
     dl()->AddLine(ImVec2(r.Min.x + 6, pt.y), ImVec2(r.Max.x - 6, pt.y), cross);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gamepad/deck_controls.hpp"
+#include "input/gestures.hpp"
 #include "theme/colour.hpp"
 #include "theme/palette.hpp"
 
@@ -55,12 +56,10 @@ Colour face_press_colour(std::uint8_t control);
 
 // "LT 50": the unsmoothed value × 100 rounded half away from zero.
 std::string trigger_text(std::string_view label, float value);
-// The 8 × 8 cell under a point of −1..1 (x = 1 lies in column 7).
-std::uint8_t touch_cell(float v);
 
 struct PadTouch {
   bool recent = false;
-  float x = 0, y = 0;
+  float x = 0, y_down = 0;  // −1..1, y as on the screen
 };
 
 // Painters; each keys its animation by a fixed kind text and the id.

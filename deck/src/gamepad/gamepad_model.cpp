@@ -57,7 +57,7 @@ std::string trackpad_line(char side, const TrackpadView& view, UiLang lang) {
   if (view.last_touch) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%+.2f %+.2f", static_cast<double>(view.last_touch->x),
-                  static_cast<double>(view.last_touch->y));
+                  static_cast<double>(view.last_touch->y_down));
     point = buf;
   }
   return std::string(1, side) + ": " + tr(lang, "отчётов", "reports") + " " + std::to_string(view.samples) + " · " +
@@ -108,7 +108,7 @@ BindEditor bind_editor_for_control(std::uint8_t control) {
 PadTouch pad_touch(const TrackpadView& view, Instant now) {
   if (!view.last_touch) return {};
   const bool recent = now < view.last_touch->at || now - view.last_touch->at < 250ms;
-  return {recent, view.last_touch->x, view.last_touch->y};
+  return {recent, view.last_touch->x, view.last_touch->y_down};
 }
 
 }  // namespace vtl

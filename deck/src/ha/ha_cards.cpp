@@ -9,6 +9,7 @@
 #include "ha/entity.hpp"
 #include "ha/cover_step.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/context_memory.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -181,8 +182,10 @@ void colour_swatches(const HaCardContext& c) {
 }
 
 void custom_colour_row(const HaCardContext& c) {
-  ImGuiStorage* store = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID(("ha-light-colour" + c.entity.entity_id).c_str());
+  // Kept with the context, not the window: the card is drawn in another row,
+  // page slot or grid page after a view change, a search or a page turn.
+  ImGuiStorage* store = &context_memory<ImGuiStorage>(ImGui::GetCurrentContext(), "ha-light-colour");
+  const ImGuiID key = ImHashStr(("ha-light-colour" + c.entity.entity_id).c_str());
   HaRgb colour = ha_custom_colour_start(c.entity);
   if (const int* packed = store->GetIntRef(key, -1); *packed >= 0)
     colour = {std::uint8_t(*packed >> 16), std::uint8_t(*packed >> 8), std::uint8_t(*packed)};
@@ -191,6 +194,7 @@ void custom_colour_row(const HaCardContext& c) {
   float f[3] = {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f};
   ImGui::SetNextItemWidth(34);
   ImGui::ColorEdit3("##custom", f, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel);
+  note_last(c, "custom colour");
   for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(std::lround(std::clamp(f[i], 0.0f, 1.0f) * 255));
   store->SetInt(key, (colour[0] << 16) | (colour[1] << 8) | colour[2]);
   row_label(ha_hex_text(colour), 10.5f, c.p.faint);

@@ -27,7 +27,7 @@ bool apply_input_feed(InputFeed& feed, const InputEvent& event, std::chrono::ste
       return false;
     }
     bump(v.touching_samples);
-    v.last_touch = TrackpadView::Touch{t->x, t->y, now};
+    v.last_touch = TrackpadView::Touch{t->x, t->y_down, now};
     return true;
   }
   if (auto* d = std::get_if<InputEvent::Devices>(&event.v)) {

@@ -19,7 +19,7 @@ struct TrackpadView {
   std::uint64_t samples = 0;
   std::uint64_t touching_samples = 0;
   struct Touch {
-    float x = 0, y = 0;
+    float x = 0, y_down = 0;  // as the sample's
     std::chrono::steady_clock::time_point at;
   };
   std::optional<Touch> last_touch;

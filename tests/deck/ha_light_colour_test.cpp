@@ -1,0 +1,81 @@
+// The custom colour being edited on a light card, in the whole app driven
+// headless: picked with the toolkit's colour picker by taps, it stays what
+// the card shows while the tiles are laid out anew (another view, a search)
+// and after a visit to another page.
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "pages/page_kit.hpp"
+#include "support/deck_frames.hpp"
+#include "support/draw_text_probe.hpp"
+
+namespace vtl {
+namespace {
+
+using test::DeckFrames;
+
+// Every "#RRGGBB" text of the last frame.
+std::set<std::string> hex_texts(const ImDrawData* dd) {
+  std::string all;
+  for (const test::DrawnGlyph& g : test::drawn_glyphs(dd))
+    if (g.cp < 0x80) all.push_back(static_cast<char>(g.cp));
+  std::set<std::string> out;
+  const std::regex hex("#[0-9A-F]{6}");
+  for (auto it = std::sregex_iterator(all.begin(), all.end(), hex); it != std::sregex_iterator(); ++it)
+    out.insert(it->str());
+  return out;
+}
+
+TEST(HaLightColour, TheEditedColourOutlivesNewLayoutsAndPageVisits) {
+  DeckFrames d;
+  ImGui::GetIO().DisplaySize = ImVec2(1280, 1600);  // the light's card in view on the whole home
+  d.f.app.lang = UiLang::English;
+  test::seed_home_assistant(d);
+  d.show(Page::Ha);
+  const char* button = "light.strip custom colour";
+  ASSERT_TRUE(control_rect(button));
+  const std::set<std::string> before = hex_texts(d.ui.draw_data());
+  ASSERT_TRUE(before.contains("#0AC8C8")) << "the light's own colour to start with";
+
+  // The picker opens under the button; a tap in its colour square picks.
+  d.tap(control_rect(button)->GetCenter());
+  ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+  const ImGuiWindow* picker = GImGui->OpenPopupStack.back().Window;
+  ASSERT_TRUE(picker);
+  d.tap(picker->InnerRect.Min + ImVec2(40, 50));
+  std::string edited;
+  for (const std::string& hex : hex_texts(d.ui.draw_data()))
+    if (!before.contains(hex)) edited = hex;
+  ASSERT_FALSE(edited.empty()) << "the picked colour is shown";
+  auto shown = [&] { return hex_texts(d.ui.draw_data()).contains(edited); };
+
+  // Another view holding the light: the arrow's first tap may only close
+  // the picker.
+  for (int i = 0; i < 12 && !test::find_drawn_text(d.ui.draw_data(), "Living room"); ++i)
+    d.tap(control_rect("ha view next")->GetCenter());
+  ASSERT_TRUE(test::find_drawn_text(d.ui.draw_data(), "Living room"));
+  ASSERT_TRUE(control_rect(button)) << "the light is in this view";
+  EXPECT_TRUE(shown()) << "after a view change";
+
+  d.f.app.ha.search = "strip";
+  d.frames(2);
+  ASSERT_TRUE(control_rect(button));
+  EXPECT_TRUE(shown()) << "in the search's results";
+
+  d.f.app.ha.search.clear();
+  for (Page away : {Page::Clock, Page::Timers}) {
+    d.show(away);
+    d.show(Page::Ha);
+    ASSERT_TRUE(control_rect(button));
+    EXPECT_TRUE(shown()) << "after a visit to " << page_id(away);
+  }
+}
+
+}  // namespace
+}  // namespace vtl
