@@ -265,6 +265,35 @@ TEST(BindsPage, EmptyStateAndRows) {
   EXPECT_FALSE(b.shows("first"));
 }
 
+// The page's and the editor's N px of space are the whole gap: the
+// distances across them stay the same whatever the toolkit's item spacing.
+TEST(BindsPage, GapsAreExactWhateverTheItemSpacing) {
+  auto distances = [](float spacing) {
+    BindsFixture b;
+    b.f.app.config.binds = {button_bind("a1", "first", "704"), button_bind("a2", "second", "705")};
+    const auto draw = [&] {
+      ImGui::GetStyle().ItemSpacing.y = spacing;
+      b.body();
+    };
+    const auto top = [](std::string_view label) { return control_rect(label).value_or(ImRect()).Min.y; };
+    const auto text = [&](std::string_view t) { return test::find_drawn_text(b.ui.draw_data(), t).value_or(ImRect()); };
+    b.ui.frames(2, draw);
+    std::vector<float> d = {top("+ new bind") - text("they work over any game.").Min.y,
+                            top("edit:0") - top("+ new bind"), top("edit:1") - top("edit:0")};
+    b.f.app.binds.bind_editor = new_bind_editor();
+    b.ui.frames(2, draw);
+    d.push_back(text("trigger").Min.y - text("a button or gesture on the left").Min.y);
+    d.push_back(top("save bind") - text("buttons from the deck's buttons.").Max.y);
+    return d;
+  };
+  const std::vector<float> tight = distances(6), loose = distances(12);
+  ASSERT_EQ(tight.size(), loose.size());
+  for (std::size_t i = 0; i < tight.size(); ++i) {
+    EXPECT_GT(tight[i], 0) << i;
+    EXPECT_FLOAT_EQ(tight[i], loose[i]) << i;
+  }
+}
+
 TEST(BindsPage, RequestedBindOpensOnceWithItsActionReplaced) {
   DeckConfig c = AppFixture::with_host();
   c.binds = {button_bind("x1", "lamp", "704")};

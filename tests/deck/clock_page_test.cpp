@@ -211,6 +211,18 @@ TEST(ClockPageCard, SectionsOnlyUnderTheirConditions) {
   EXPECT_FALSE(page.f.app.save_due_at);
 }
 
+TEST(ClockPageCard, SectionHeadersAtTheirSize) {
+  ClockPage page;
+  page.f.app.config.viz.clock = true;
+  page.f.app.config.clock.show_media = true;
+  page.frames(2);
+  for (const char* header : {"visualizer look and place", "media look and place"})
+    EXPECT_NEAR(test::drawn_text_px(page.ui.draw_data(), header).value_or(0), 12.5f, 0.05f) << header;
+  EXPECT_FALSE(page.shows("offset Y"));
+  page.tap("clock-media-look");
+  EXPECT_TRUE(page.shows("offset Y")) << "the smaller header still opens its section";
+}
+
 TEST(AddonClockChoices, EnabledAddonsWithReadableClocks) {
   test::TempHome home;
   auto add = [](const std::string& id, const std::string& name, const std::string& clock_file,

@@ -317,5 +317,28 @@ TEST(GamepadPage, TheScaleSliderSavesAtOnceTheSwitchesDoNot) {
   EXPECT_EQ(page.f.saves.size(), saves);
 }
 
+TEST(GamepadPage, KindLabelsAndTheClearCrossAtTheirSizes) {
+  GamepadPageFrames page;
+  page.frames(2);
+  page.tap_at(deck_control_rect(page.layout(), deck_control::A).GetCenter());
+  page.frames(1);
+  const ImDrawData* d = page.ui.draw_data();
+  const struct {
+    const char* text;
+    float px;
+  } sizes[] = {{"Xbox 360", 13.5f}, {"DualShock 4", 13.5f}, {"DualSense", 13.5f}, {"Switch 2 Pro", 13.5f}, {"×", 11.0f}};
+  for (const auto& s : sizes) EXPECT_NEAR(test::drawn_text_px(d, s.text).value_or(0), s.px, 0.05f) << s.text;
+
+  // The cross is a caption, with no frame of its own around it.
+  const auto cross = control_rect("×");
+  ASSERT_TRUE(cross);
+  const Palette p = palette_for_mode(page.ui.context());
+  for (const Colour c : {p.line_strong, p.line})
+    for (const ImVec2 v : test::vertices_of_colour(page.ui.draw_data(), im_colour(c)))
+      EXPECT_FALSE(cross->Contains(v)) << "a frame line at " << v.x << "," << v.y;
+  page.tap("×");
+  EXPECT_EQ(page.f.app.gamepad.selected_control, kNoControl);
+}
+
 }  // namespace
 }  // namespace vtl

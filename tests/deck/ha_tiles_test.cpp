@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ha/entity.hpp"
@@ -13,6 +15,7 @@
 #include "ha/ha_tiles_model.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
+#include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/ha_entity_sample.hpp"
 #include "support/ha_home_fixture.hpp"
@@ -180,6 +183,64 @@ TEST(HaTilesFrames, CategoryMenuNoticeAndPager) {
   const auto views = ha_page_views({ha.entities, ha.areas, ha.views, ha.categories, favorites, false}, UiLang::English);
   EXPECT_GT(views[0].count, 48u);
   EXPECT_TRUE(page.shows(std::to_string(views[0].count) + " tiles"));
+}
+
+// The right ends of the page's rows, read left to right: the status row's
+// buttons and the data banner's "retry" end at their card's inner right
+// edge, and a card header in a category tab holds the category menu (a
+// button of the toolkit's own look), move up, move down and the star.
+TEST(HaTilesFrames, RowsEndInTheirOrderAtTheRightEdge) {
+  TilesPage page;
+  HaState& ha = page.f.app.ha;
+  const std::vector<std::string> favorites = page.f.app.link.computer_status->ha.favorites;
+  const auto views = ha_page_views({ha.entities, ha.areas, ha.views, ha.categories, favorites, false}, UiLang::English);
+  const auto evening = std::find_if(views.begin(), views.end(), [](const HaPageView& v) { return v.kind == HaViewKind::Category; });
+  ASSERT_NE(evening, views.end());
+  ha.view_index = static_cast<std::uint64_t>(evening - views.begin());
+  ha.age_ms = 65000;  // the stale banner
+  page.frames(3);
+  ASSERT_TRUE(page.shows("data is stale"));
+
+  const auto rect = [](const std::string& label) {
+    const auto r = control_rect(label);
+    EXPECT_TRUE(r) << "not drawn: " << label;
+    return r.value_or(ImRect());
+  };
+  const ImRect menu = rect("light.bed menu"), star = rect("light.bed star");
+  // The move glyph of the light.bed header nearest its menu.
+  const auto glyph = [&](char32_t cp) {
+    ImRect best(-1e4f, 0, -1e4f, 0);
+    for (const test::DrawnGlyph& g : test::drawn_glyphs(page.ui.draw_data())) {
+      const float y = (g.min.y + g.max.y) * 0.5f;
+      if (g.cp == cp && y > menu.Min.y && y < menu.Max.y &&
+          std::abs(g.min.x - menu.Min.x) < std::abs(best.Min.x - menu.Min.x))
+        best = ImRect(g.min, g.max);
+    }
+    return best;
+  };
+  const float inner_right = 1640 - page.ui.context()->Style.WindowPadding.x - 18;
+  const struct {
+    const char* row;
+    std::vector<ImRect> left_to_right;
+    std::optional<float> right;
+  } rows[] = {
+      {"status row", {rect("refresh"), rect("servers")}, inner_right},
+      {"data banner", {rect("retry")}, inner_right},
+      {"card header", {menu, glyph(0xE5D8), glyph(0xE5DB), star}, std::nullopt},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    for (std::size_t i = 1; i < r.left_to_right.size(); ++i)
+      EXPECT_LE(r.left_to_right[i - 1].Max.x, r.left_to_right[i].Min.x) << i;
+    if (r.right) {
+      EXPECT_NEAR(r.left_to_right.back().Max.x, *r.right, 1.0f);
+    }
+  }
+
+  const ImU32 border = ImGui::ColorConvertFloat4ToU32(page.ui.context()->Style.Colors[ImGuiCol_Border]);
+  const auto outline = test::vertices_of_colour(page.ui.draw_data(), border);
+  EXPECT_TRUE(std::any_of(outline.begin(), outline.end(), [&](ImVec2 v) { return menu.Contains(v); }))
+      << "the menu is framed as the toolkit frames its buttons";
 }
 
 // How many glyphs of `cp` the latest frame drew.

@@ -290,6 +290,41 @@ TEST(SettingsPageFrames, AboutRowNamesTheProgramAndItsVersion) {
   EXPECT_GT(f.top_of("vtl-deck 0.7.7"), name->Min.y);
 }
 
+// Where the page leaves N px between two items, N is the whole gap: the
+// toolkit's item spacing is not added to it. The gamepad look switches
+// each come after 14 px, the first one too.
+TEST(SettingsPageFrames, SpacesBetweenItemsAreTheWholeGap) {
+  SettingsPage f;
+  f.frames();
+  auto rect = [](std::string_view label) {
+    const auto r = control_rect(label);
+    EXPECT_TRUE(r) << "no control " << label;
+    return r.value_or(ImRect());
+  };
+  // From the end of a switch's label to the next switch.
+  auto after_label = [&](std::string_view sw, std::string_view next) {
+    return rect(next).Min.x - (rect(sw).Max.x + 8.0f + label_width(sw, 13.0f));
+  };
+  auto below = [&](std::string_view upper, std::string_view lower) { return rect(lower).Min.y - rect(upper).Max.y; };
+  const auto card_left = find_drawn_text(f.gui.draw_data(), "drawing scale");
+  ASSERT_TRUE(card_left);
+  const struct {
+    const char* what;
+    float measured, px;
+  } gaps[] = {
+      {"clock in the header, page swipes", after_label("clock in the header", "page swipes"), 14},
+      {"page swipes, grid", after_label("page swipes", "grid"), 14},
+      {"labels, glow", after_label("labels", "glow"), 14},
+      {"glow, sticks", after_label("glow", "sticks"), 14},
+      {"card edge, labels", rect("labels").Min.x - std::floor(card_left->Min.x), 14},
+      {"languages, ui scale", below("English", "ui scale"), 6},
+      {"ui scale, drawing", below("1×", "drawing"), 2},
+      {"drawing, the switch row", below("drawing", "clock in the header"), 6},
+      {"the switch row, arrow size", below("clock in the header", "arrow size"), 6},
+  };
+  for (const auto& g : gaps) EXPECT_NEAR(g.measured, g.px, 1.0f) << g.what;
+}
+
 // ---- the language packs card ----
 
 constexpr const char* kGerman = "name = \"Deutsch\"\n[strings]\n\"настройки\" = \"Einstellungen\"\n";

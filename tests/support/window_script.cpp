@@ -88,6 +88,17 @@ std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y)
   };
 }
 
+std::function<bool(DeckApp&)> scrolled_notch_by_notch(const char* label, float max_y, float min_y) {
+  return [label, max_y, min_y, settled = control_settled(label)](DeckApp& app) mutable {
+    const auto r = control_rect(label);
+    if (!r || r->Max.y > max_y) {
+      push_wheel_down();
+      return false;
+    }
+    return settled(app) && r->Min.y > min_y;
+  };
+}
+
 std::filesystem::path artifact_path(const char* name) {
   return std::filesystem::path(VTL_TEST_BUILD_DIR) / "artifacts" / name;
 }

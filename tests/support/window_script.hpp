@@ -54,6 +54,9 @@ void push_wheel_down();
 // A step condition for a long page: scrolls with the wheel until the control
 // noted under `label` is settled above `max_y` (clear of the navigation bar).
 std::function<bool(DeckApp&)> scrolled_into_view(const char* label, float max_y = 680);
+// The same one notch at a time, only while the control ends below `max_y`;
+// then no more wheel until it stands still, its top below `min_y`.
+std::function<bool(DeckApp&)> scrolled_notch_by_notch(const char* label, float max_y, float min_y = 0);
 
 // artifacts/<name> in the build tree.
 std::filesystem::path artifact_path(const char* name);

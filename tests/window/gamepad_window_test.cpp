@@ -122,5 +122,26 @@ TEST(GamepadEndToEnd, CreateStreamAndDeleteFromThePage) {
   EXPECT_FALSE(config->hosts[0].pad);
 }
 
+// The look switches write nothing at once; flipped just before the window
+// closes, they are in deck.json all the same.
+TEST(GamepadEndToEnd, LookSwitchesFlippedRightBeforeQuittingAreSaved) {
+  test::TempHome home;
+  test::Script s;
+  for (const char* label : {"labels", "glow", "sticks"})
+    s.steps.push_back({label, test::scrolled_into_view(label), [&s, label](DeckApp&) { s.tap(label); }});
+  s.steps.push_back({"all flipped",
+                     [](DeckApp& a) { return a.deck_view.labels && !a.deck_view.glow && !a.deck_view.sticks; },
+                     [](DeckApp&) {}});
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, gamepad_config("http://127.0.0.1:9", true), hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+  const auto config = read_deck_config(saved_config());
+  ASSERT_TRUE(config) << "deck.json unreadable";
+  EXPECT_TRUE(config->deck_view.labels);
+  EXPECT_FALSE(config->deck_view.glow);
+  EXPECT_FALSE(config->deck_view.sticks);
+}
+
 }  // namespace
 }  // namespace vtl

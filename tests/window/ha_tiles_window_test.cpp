@@ -14,6 +14,7 @@
 #include "app/deck_app.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
+#include "ha/ha_tiles_model.hpp"
 #include "support/fake_home_assistant.hpp"
 #include "support/ha_home_fixture.hpp"
 #include "support/png_check.hpp"
@@ -62,6 +63,32 @@ TEST(HaTilesWindow, ScreenshotOfTheWorkingPage) {
   const auto shot = test::summarize_png(png);
   ASSERT_TRUE(shot) << "no screenshot at " << png;
   EXPECT_GT(shot->sampled_colours, 3u);
+}
+
+// A category tab: each card header ends with the category menu, move up,
+// move down and the star.
+TEST(HaTilesWindow, ScreenshotOfACategoryTab) {
+  test::TempHome home;
+  const fs::path shot = test::fresh_shot("ha-card-header.png");
+  test::Script s;
+  s.steps = {{"card header", test::control_settled("light.bed menu"), [](DeckApp&) {}}, test::screenshot_step(shot)};
+  DeckRunHooks hooks;
+  hooks.started = [&](DeckApp& app) {
+    open_page(app, Page::Ha, Steady::now());
+    HaState& ha = app.ha;
+    ++ha.source;  // the unreachable server's replies are dropped
+    ha.connected = true;
+    ha.loaded = true;
+    ha.entities = test::ha_home_entities();
+    ha.categories = {HaCategory{"c1", "Evening", {"light.bed", "light.strip", "switch.kettle"}}};
+    const auto views = ha_page_views({ha.entities, ha.areas, ha.views, ha.categories, {}, false}, UiLang::English);
+    for (std::size_t i = 0; i < views.size(); ++i)
+      if (views[i].kind == HaViewKind::Category) ha.view_index = i;
+  };
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, own_server("http://127.0.0.1:9", "tok"), hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+  test::expect_screenshot(shot);
 }
 
 TEST(HaTilesEndToEnd, ATapShowsAtOnceAndFallsBackWithoutConfirmation) {

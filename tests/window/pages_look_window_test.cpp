@@ -123,17 +123,7 @@ TEST(LookWindow, AToastAfterSwitchingToLightIsDrawnLight) {
   s.steps = {
       {"mode switch", test::control_settled("тёмная"), [&](DeckApp&) { s.tap("тёмная"); }},
       {"light", [](DeckApp& a) { return !a.dark; }, [](DeckApp&) {}},
-      // One notch at a time until the row is in the lower part of the page,
-      // then no more wheel until it stands still.
-      {"import in view",
-       [settled = test::control_settled("импортировать")](DeckApp& a) mutable {
-         const auto r = control_rect("импортировать");
-         if (!r || r->Max.y > 560) {
-           test::push_wheel_down();
-           return false;
-         }
-         return settled(a) && r->Min.y > 80;
-       },
+      {"import in view", test::scrolled_notch_by_notch("импортировать", 560, 80),
        [&](DeckApp&) { s.tap("импортировать"); }},
       {"toast", [](DeckApp& a) { return a.toast.has_value(); }, [](DeckApp&) {}},
       test::screenshot_step(shot),

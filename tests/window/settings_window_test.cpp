@@ -50,6 +50,27 @@ TEST(SettingsWindow, PageWithALanguagePackScreenshot) {
   EXPECT_GT(shot->sampled_colours, 3u);
 }
 
+// The language card's switch row and the gamepad look row, 14 px between
+// the switches and the look row 14 px in.
+TEST(SettingsWindow, SwitchRowsScreenshot) {
+  test::TempHome home;
+  const fs::path shot = test::fresh_shot("settings-switch-rows.png");
+  test::Script script;
+  script.steps = {
+      {"both rows in view",
+       [look_row = test::scrolled_notch_by_notch("sticks", 680)](DeckApp& a) mutable {
+         const auto header = control_rect("clock in the header");
+         return look_row(a) && header && header->Min.y > 70;
+       },
+       [](DeckApp&) {}},
+      test::screenshot_step(shot)};
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { script.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, settings_config(), hooks), 0);
+  ASSERT_FALSE(script.timed_out) << "stuck at: " << script.stuck_at();
+  test::expect_screenshot(shot);
+}
+
 TEST(SettingsWindow, QuitEndsTheProgramAfterTheFinalSave) {
   test::TempHome home;
   test::Script script;

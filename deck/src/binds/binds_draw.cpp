@@ -11,7 +11,7 @@
 
 namespace vtl::binds_ui {
 
-void space(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
+void space(float px) { vspace(px); }
 
 void row_label(std::string_view text, float size, Colour colour, float row_height) {
   const StyledText t = sized_text(std::string(text), size, colour);

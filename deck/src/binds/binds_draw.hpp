@@ -9,6 +9,7 @@
 
 namespace vtl::binds_ui {
 
+// Exactly `px` between the last item and the next, whatever the item spacing.
 void space(float px);
 // A label centred on a row of controls `row_height` px high, followed on
 // the same line by the next control at the row's top.

@@ -54,6 +54,7 @@ constexpr std::array<Anchor, 9> kAnchors{{
 // A collapsible section under its own fixed id, closed at first; its
 // header is an unframed toolkit tree node.
 bool section(const Palette& p, const char* text, const char* id) {
+  const ScopedTextSize small(12.5f);
   ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(p.muted));
   const std::string label = std::string(text) + "###" + id;
   const bool open = ImGui::TreeNodeEx(label.c_str(), ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth);

@@ -70,9 +70,13 @@ struct GamepadPage {
     FlowRow row(8.0f);
     for (PadKind kind : kKinds) {
       const char* text = pad_kind_label(kind);
-      row.next(label_width(text, 13.5f) + 28.0f);
-      if (choice_button(p, text, pad().pad_kind_choice == kind)) pad().pad_kind_choice = kind;
-      note_control(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+      kit::ButtonLook look = kit::choice_look(p, text, pad().pad_kind_choice == kind, 13.5f);
+      look.text.strong = false;
+      look.min = {0, 42};
+      row.next(label_width(text, 13.5f) + 2.0f * kit::style_extras().button_padding.x);
+      const Response r = kit::framed_button(look);
+      note_control(text, r.rect);
+      if (was_tapped(r)) pad().pad_kind_choice = kind;
     }
   }
 
@@ -113,7 +117,12 @@ struct GamepadPage {
   // ---- the selected control ----
 
   void clear_selection_row() {
-    const Response x = themed_button("×", p);
+    // A small frameless "×" in the caption style, as tall as the button beside it.
+    kit::ButtonLook cross;
+    cross.text = caption_text("×", p.muted);
+    cross.place = kit::reserve(ImVec2(styled_text_size(cross.text).x + 16.0f, 44.0f));
+    const Response x = kit::framed_button(cross);
+    note_control("×", x.rect);
     if (was_tapped(x)) pad().selected_control = kNoControl;
     beside();
     if (plain_button(tr(lang(), "снять выделение", "clear selection"), p)) pad().selected_control = kNoControl;
@@ -180,10 +189,13 @@ struct GamepadPage {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (float_slider(p, v.scale, 150.0f, 30.0f, 0.6f, 1.4f, 0.01f).changed) sync_and_save_config(app, now);
     note_control("scale slider", ImRect(at, at + ImVec2(150.0f, 30.0f)));
+    // A flip waits for the next pause like a slider, so that a quit soon
+    // after it still writes it.
     FlowRow row;
-    switch_item(row, p, v.labels, tr(lang(), "подписи", "labels"), 16.0f, 13.0f);
-    switch_item(row, p, v.glow, tr(lang(), "свечение", "glow"), 16.0f, 13.0f);
-    switch_item(row, p, v.sticks, tr(lang(), "стики", "sticks"), 16.0f, 13.0f);
+    bool flipped = switch_item(row, p, v.labels, tr(lang(), "подписи", "labels"), 16.0f, 13.0f);
+    flipped |= switch_item(row, p, v.glow, tr(lang(), "свечение", "glow"), 16.0f, 13.0f);
+    flipped |= switch_item(row, p, v.sticks, tr(lang(), "стики", "sticks"), 16.0f, 13.0f);
+    if (flipped) mark_save_due(app, now);
   }
 
   void deck_input_frame() {

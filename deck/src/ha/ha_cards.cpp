@@ -10,6 +10,7 @@
 #include "ha/cover_step.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/context_memory.hpp"
+#include "theme/style.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -417,31 +418,35 @@ void draw_ha_card_header(const HaCardContext& c) {
   ImGui::EndGroup();
   right_aligned(("hdr" + c.entity.entity_id).c_str(), right, [&] {
     const std::string& id = c.entity.entity_id;
-    const bool favourite = std::find(c.favorites.begin(), c.favorites.end(), id) != c.favorites.end();
-    kit::ButtonLook star;
-    star.text = glyph_text(kStar, favourite ? c.p.warn : c.p.faint, 15);
-    if (was_tapped(kit::framed_button(star))) c.out.favorite_toggle = id;
-    note_last(c, "star");
+    // Left to right: the category menu, move up, move down, the star.
+    bool menu_tapped = false;
+    {
+      const ScopedTextSize glyph(15, FontFamily::Material);
+      ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(c.p.faint));
+      menu_tapped = ImGui::Button((std::string(kMenu) + "##category-menu").c_str());
+      ImGui::PopStyleColor();
+    }
+    note_last(c, "menu");
+    if (menu_tapped) ImGui::OpenPopup("category");
     if (c.category_tab && *c.category_tab < c.categories.size()) {
       const auto& list = c.categories[*c.category_tab].entities;
       const auto it = std::find(list.begin(), list.end(), id);
       if (it != list.end()) {
         const auto p = static_cast<std::size_t>(it - list.begin());
         same_line();
-        if (mini_icon_button(c.p, kClose, tr(c.lang, "ниже", "move down"), p + 1 < list.size()))
-          c.out.move = HaTileMove{id, *c.category_tab, +1};
-        same_line();
         if (mini_icon_button(c.p, kOpen, tr(c.lang, "выше", "move up"), p > 0))
           c.out.move = HaTileMove{id, *c.category_tab, -1};
+        same_line();
+        if (mini_icon_button(c.p, kClose, tr(c.lang, "ниже", "move down"), p + 1 < list.size()))
+          c.out.move = HaTileMove{id, *c.category_tab, +1};
       }
     }
     same_line();
-    kit::ButtonLook menu;
-    menu.text = glyph_text(kMenu, c.p.faint, 15);
-    menu.fill = c.p.card;
-    menu.outline = c.p.line;
-    if (was_tapped(kit::framed_button(menu))) ImGui::OpenPopup("category");
-    note_last(c, "menu");
+    const bool favourite = std::find(c.favorites.begin(), c.favorites.end(), id) != c.favorites.end();
+    kit::ButtonLook star;
+    star.text = glyph_text(kStar, favourite ? c.p.warn : c.p.faint, 15);
+    if (was_tapped(kit::framed_button(star))) c.out.favorite_toggle = id;
+    note_last(c, "star");
     if (ImGui::BeginPopup("category")) {
       styled_label(caption_text(tr(c.lang, "категория", "category"), c.p.faint));
       bool in_any = false;

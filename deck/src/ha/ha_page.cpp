@@ -89,20 +89,21 @@ void draw_ha_status_row(DeckApp& app, const Palette& p, const HaStatusLine& s, f
   const float right = ImGui::GetCursorScreenPos().x + inner;
   selection_mark(s.connected ? p.good : p.bad, 44);
   if (s.connected)
-    inline_label(tr(lang, "подключено", "connected"), 16, p.good);
+    inline_label(strong_text(tr(lang, "подключено", "connected"), 16, p.good));
   else if (s.configured)
-    inline_label(tr(lang, "настроено, нет связи", "configured, offline"), 16, p.strong);
+    inline_label(strong_text(tr(lang, "настроено, нет связи", "configured, offline"), 16, p.strong));
   else
-    inline_label(tr(lang, "не настроено", "not configured"), 16, p.strong);
+    inline_label(strong_text(tr(lang, "не настроено", "not configured"), 16, p.strong));
+  // Laid out from the right edge: "servers" (or "done") outermost.
   right_aligned("ha-status", right, [&] {
+    if (s.configured) {
+      if (plain_button(tr(lang, "обновить", "refresh"), p)) app.ha.requested_at = now - std::chrono::seconds(60);
+      ImGui::SameLine();
+    }
     if (app.ha.servers_open) {
       if (plain_button(tr(lang, "готово", "done"), p)) app.ha.servers_open = false;
     } else if (plain_button(tr(lang, "серверы", "servers"), p)) {
       app.ha.servers_open = true;
-    }
-    if (s.configured) {
-      ImGui::SameLine();
-      if (plain_button(tr(lang, "обновить", "refresh"), p)) app.ha.requested_at = now - std::chrono::seconds(60);
     }
   });
 }
@@ -159,8 +160,8 @@ void draw_phone_link_panel(DeckApp& app, const Palette& p) {
 void draw_ha_server_dialog_header(DeckApp& app, const Palette& p, float inner) {
   HaState& ha = app.ha;
   const float right = ImGui::GetCursorScreenPos().x + inner;
-  styled_label(strong_text(ha_form_title(app.lang, ha.editing_id.has_value(), app.config.ha_instances.size()), 18,
-                           p.strong));
+  styled_label(sized_text(ha_form_title(app.lang, ha.editing_id.has_value(), app.config.ha_instances.size()), 18,
+                          p.strong));
   if (!ha_form_cancel_shown(ha)) return;
   bool cancel = false;
   right_aligned("ha-form-cancel", right, [&] { cancel = plain_button(tr(app.lang, "отмена", "cancel"), p); });

@@ -101,12 +101,14 @@ void notice_row(DeckApp& app, const Palette& p, Instant now) {
                : ellipsize(ha.states_error, 140);
   }
   gap(8);
-  card_frame(plain_card(p), [&](float) {
+  card_frame(plain_card(p), [&](float inner) {
+    const float right = ImGui::GetCursorScreenPos().x + inner;
     styled_label(glyph_text(kWarning, p.warn, 17));
     ImGui::SameLine();
     inline_label(text, 12.5f, colour);
-    ImGui::SameLine();
-    if (plain_button(tr(lang, "обновить", "retry"), p)) {
+    bool retry = false;
+    right_aligned("ha-banner", right, [&] { retry = plain_button(tr(lang, "обновить", "retry"), p); });
+    if (retry) {
       ha.requested_at = now - 30s;
       refresh_ha_states(app, now);
     }

@@ -176,11 +176,15 @@ void card_caption(const Palette& p, std::string_view text) { styled_label(captio
 
 // A label placed right after the previous item on its line.
 void inline_label(std::string_view text, float size, Colour colour) {
+  inline_label(sized_text(std::string(text), size, colour));
+}
+
+void inline_label(const StyledText& text) {
   ImGui::SameLine(0.0f, 8.0f);
   const float h = ImGui::GetItemRectSize().y;
-  const ImVec2 ts = styled_text_size(sized_text(std::string(text), size, colour));
+  const ImVec2 ts = styled_text_size(text);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - ts.y) * 0.5f));
-  styled_label(sized_text(std::string(text), size, colour));
+  styled_label(text);
 }
 
 // A switch with its label; `trailing` px follow the label.

@@ -91,6 +91,7 @@ float button_width(std::string_view text, float size);
 void card_caption(const Palette& p, std::string_view text);
 // A label placed right after the previous item on its line, centred on it.
 void inline_label(std::string_view text, float size, Colour colour);
+void inline_label(const StyledText& text);
 // A switch with its label (muted, `size` px) in a flow row; `trailing` px
 // follow the label. True when flipped. The switch is noted under its label.
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,

@@ -33,8 +33,6 @@ namespace {
 // Row heights the labels in front of controls are centred on.
 constexpr float kRowHeight = 42.0f;
 
-void space(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
-
 ImRect last_item() { return ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
 
 // A text line wrapped to the card.
@@ -142,12 +140,15 @@ void deck_view_scale_slider(DeckApp& app, const Palette& p, const char* label, I
   if (noted_slider(p, label, app.deck_view.scale, kDeckViewScaleRange, percent_text)) mark_save_due(app, now);
 }
 
+// 14 px between the switches of a row, whatever the item spacing.
+constexpr float kSwitchGap = 14.0f;
+
 void draw_header_and_swipe_settings(DeckApp& app, const Palette& p, Instant now) {
-  FlowRow row;
+  FlowRow row(kSwitchGap);
   // Memory only: the value reaches the file with the next save.
-  switch_item(row, p, app.config.show_clock, tr(app.lang, "часы в шапке", "clock in the header"), 14.0f, 13.0f);
+  switch_item(row, p, app.config.show_clock, tr(app.lang, "часы в шапке", "clock in the header"), 0.0f, 13.0f);
   bool swipes = app.config.global_gestures;
-  if (switch_item(row, p, swipes, tr(app.lang, "свайпы страниц", "page swipes"), 14.0f, 13.0f)) {
+  if (switch_item(row, p, swipes, tr(app.lang, "свайпы страниц", "page swipes"), 0.0f, 13.0f)) {
     app.config.global_gestures = swipes;
     sync_and_save_config(app, now);
   }
@@ -160,13 +161,13 @@ void draw_header_and_swipe_settings(DeckApp& app, const Palette& p, Instant now)
 void language_and_theme_card(DeckApp& app, const Palette& p, Instant now) {
   card_caption(p, tr(app.lang, "язык и тема", "language and theme"));
   draw_language_and_theme_choice(app, p, now);
-  space(6.0f);
+  vspace(6.0f);
   draw_ui_scale_setting(app, p, now);
-  space(2.0f);
+  vspace(2.0f);
   deck_view_scale_slider(app, p, tr(app.lang, "рисунок", "drawing"), now);
-  space(6.0f);
+  vspace(6.0f);
   draw_header_and_swipe_settings(app, p, now);
-  space(6.0f);
+  vspace(6.0f);
   // Unlike the other sliders the arrow size reaches the file in every frame
   // that changes it, the theme with it.
   if (noted_slider(p, tr(app.lang, "размер стрелок", "arrow size"), app.config.style.arrow_size, kArrowSizeRange,
@@ -231,11 +232,14 @@ namespace {
 // ---- gamepad and view ----
 
 void draw_pad_look_settings(UiLang lang, DeckViewCfg& view, const Palette& p) {
-  // Memory only: the flags reach the file with the next save.
-  FlowRow row;
-  switch_item(row, p, view.labels, tr(lang, "подписи", "labels"), 14.0f, 13.0f);
-  switch_item(row, p, view.glow, tr(lang, "свечение", "glow"), 14.0f, 13.0f);
+  // Memory only: the flags reach the file with the next save. Each switch,
+  // the first too, comes after 14 px.
+  ImGui::Indent(kSwitchGap);
+  FlowRow row(kSwitchGap);
+  switch_item(row, p, view.labels, tr(lang, "подписи", "labels"), 0.0f, 13.0f);
+  switch_item(row, p, view.glow, tr(lang, "свечение", "glow"), 0.0f, 13.0f);
   switch_item(row, p, view.sticks, tr(lang, "стики", "sticks"), 0.0f, 13.0f);
+  ImGui::Unindent(kSwitchGap);
 }
 
 void draw_reset_view_and_binds(DeckApp& app, const Palette& p, Instant now) {
@@ -263,7 +267,7 @@ void input_card(DeckApp& app, const Palette& p) {
   for (const std::string& code : app.input.input_status_codes)
     text_line(input_status_text(app.lang, code), 12.5f, p.bad);
   for (const std::string& name : names) text_line(name, 11.5f, p.muted);
-  space(4.0f);
+  vspace(4.0f);
   text_line(config_line(app.lang), 11.0f, p.faint);
 }
 
