@@ -606,12 +606,12 @@ TEST_F(TouchSliderTest, FirstDecisiveMovementLocksTheDrag) {
     press({200, 120});
     SliderOutcome o = move(ImVec2(200, 120) + c.first);
     EXPECT_EQ(o.changed, c.moves);
-    EXPECT_TRUE(o.dragging);
+    EXPECT_EQ(o.dragging, c.moves) << "a drag left to the page is no drag of the slider";
     o = move(ImVec2(260, 120) + c.first);  // later sideways movement
     EXPECT_EQ(o.changed, c.moves);
     EXPECT_EQ(value != 0.5f, c.moves);
     o = release();
-    EXPECT_TRUE(o.committed);
+    EXPECT_EQ(o.committed, c.moves);
   }
 }
 

@@ -163,11 +163,13 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   char pct[16];
   std::snprintf(pct, sizeof pct, "%.0f%%", value);
   text_at(pct, 12.5f, p.ink);
+  const auto whole = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L));
   if (o.changed) {
-    cfg.volume = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L));
+    cfg.volume = whole;
     mark_save_due(app, now);
-    if (streaming && active_host(app.config)) set_pc_volume(app, cfg.volume);
   }
+  // The computer hears each new value and, once more, the one let go at.
+  if ((o.changed || o.committed) && streaming && active_host(app.config)) set_pc_volume(app, whole);
   if (o.committed) {
     sync_and_save_config(app, now);
     if (s.pc_sound_player) start_pc_sound_player(app, now);

@@ -95,6 +95,7 @@ void light_power_row(const HaCardContext& c) {
   const auto pct = ha_brightness_pct(c.entity);
   float v = pct.value_or(0);
   const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
+  note_last(c, "brightness");
   const auto whole = static_cast<std::uint8_t>(std::clamp(std::lround(v), 1l, 100l));
   if (s.committed) {
     c.out.brightness.emplace_back(c.entity.entity_id, whole);
@@ -113,6 +114,7 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
   const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30,
                                        float(r.min), float(r.max),
                                        float(r.step));
+  note_last(c, "colour temperature");
   const std::uint32_t k = ha_temp_from_slider(r, v);
   if (s.committed) queue(c, HaControl::ColourTemp, {.value = double(k)});
   row_label(std::to_string(k) + "K", 11, c.p.faint);
@@ -250,6 +252,7 @@ void cover_body(const HaCardContext& c) {
     same_line();
     float v = float(*pos);
     const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
+    note_last(c, "position");
     if (s.committed) queue(c, HaControl::CoverPosition, {.value = std::round(v)});
     row_label(std::to_string(std::lround(v)) + "%", 11, c.p.faint);
   } else {
@@ -286,8 +289,9 @@ void media_body(const HaCardContext& c) {
   if (const auto volume = ha_volume_start(c.entity)) {
     same_line();
     float v = float(*volume);
-    if (float_slider(c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1).committed)
-      queue(c, HaControl::MediaVolume, {.value = std::round(v)});
+    const bool committed = float_slider(c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1).committed;
+    note_last(c, "volume");
+    if (committed) queue(c, HaControl::MediaVolume, {.value = std::round(v)});
   }
 }
 
@@ -301,8 +305,10 @@ void fan_body(const HaCardContext& c) {
   if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   same_line();
   float v = float(ha_fan_start(c.entity, c.active));
-  if (float_slider(c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1).committed)
-    queue(c, HaControl::FanSpeed, {.value = std::round(v)});
+  const bool committed =
+      float_slider(c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1).committed;
+  note_last(c, "speed");
+  if (committed) queue(c, HaControl::FanSpeed, {.value = std::round(v)});
   row_label(std::to_string(std::lround(v)) + "%", 12, c.p.faint);
 }
 
@@ -380,6 +386,7 @@ void number_slider(const HaCardContext& c) {
   const float max = r.max;
   const SliderOutcome s = float_slider_row(c.p, ha_entity_name(c.entity), r.value, r.min, r.max, r.step,
                                            [max](float v) { return ha_number_text(v, max); });
+  note_last(c, "value");
   if (s.committed) queue(c, HaControl::NumberValue, {.value = r.value});
 }
 

@@ -98,7 +98,10 @@ void now_playing_card(DeckApp& app, const Palette& p, const MediaState& m, Insta
     const float column = std::max(ImGui::GetContentRegionAvail().x, 120.0f);
     const SliderOutcome o = float_slider(p, value, column, 30, 0, static_cast<float>(range.max), static_cast<float>(range.step));
     note_control("media-progress", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+    // The hold lasts while the slider is held: a drag it gave up to the page
+    // leaves the position to the polls again.
     if (o.dragging) app.media.position_hold = value;
+    else if (!o.committed) app.media.position_hold.reset();
     if (o.committed) run_media_command(app, "seek", value, now);
     const std::string left = media_time_text(app.media.position_hold ? *app.media.position_hold : m.position);
     const float row_left = ImGui::GetCursorScreenPos().x;

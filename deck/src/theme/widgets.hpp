@@ -177,7 +177,10 @@ struct SliderOutcome {
 
 // The touch slider on the rectangle (left, right, top, bottom): only a 40 px
 // band around the knob answers; a drag decides once per press whether it
-// moves the value (mostly sideways) or belongs to the page's scrolling.
+// moves the value (mostly sideways) or belongs to the page's scrolling, which
+// then takes it over and nothing is committed. While held the slider keeps
+// its own value and writes it into `value` whatever the caller passes; the
+// release commits where the finger lifted.
 SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step);
 void paint_slider_track(const Palette& p, const ImRect& track, bool active, float fraction);

@@ -20,54 +20,74 @@ float round_half_away(float v) { return std::round(v); }
 
 ImGuiID derived(ImGuiID id, const char* what) { return ImHashStr(what, 0, id); }
 
+// The nearest window around the current one that scrolls takes a vertical
+// movement of the pointer, as a drag on the page scrolls it.
+void scroll_with_pointer(float dy) {
+  for (ImGuiWindow* w = ImGui::GetCurrentWindow(); w && dy != 0.0f; w = w->ParentWindow) {
+    if (w->ScrollMax.y > 0.0f && !(w->Flags & ImGuiWindowFlags_NoScrollWithMouse)) {
+      ImGui::SetScrollY(w, w->Scroll.y - dy);
+      return;
+    }
+    if (!(w->Flags & ImGuiWindowFlags_ChildWindow)) return;
+  }
+}
+
 }  // namespace
 
 SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step) {
   const ImGuiIO& io = ImGui::GetIO();
+  ImGuiStorage* st = ImGui::GetStateStorage();
+  const ImGuiID offset_key = derived(id, "grab-offset");
+  const ImGuiID lock_key = derived(id, "lock");
+  const ImGuiID held_key = derived(id, "held");
+  const ImGuiID live_key = derived(id, "live");
+  // While held the slider keeps its own value, as the toolkit's sliders write
+  // through their pointer: many callers rebuild theirs every frame from a
+  // device or server that has not heard of the drag yet.
+  const bool held = st->GetBool(held_key, false) && GImGui->ActiveId == id;
+  if (held) value = st->GetFloat(live_key, value);
+
   float range = std::max(max - min, kEps);
   float t0 = std::clamp((value - min) / range, 0.0f, 1.0f);
   float kx = left + t0 * (right - left);
   ImRect area(std::max(left - 10.0f, kx - 20.0f), top, std::min(right + 10.0f, kx + 20.0f), bottom);
   Response r = kit::interact(area, id, kit::Sense::ClickDrag);
+  // What follows the slider (notes, hover texts) refers to its whole touch
+  // rectangle, not to the band around the knob.
+  ImGui::ItemAdd(ImRect(left, top, right, bottom), 0);
 
-  ImGuiStorage* st = ImGui::GetStateStorage();
-  ImGuiID offset_key = derived(id, "grab-offset");
-  ImGuiID lock_key = derived(id, "lock");
   bool known = ImGui::IsMousePosValid();
   ImVec2 p = io.MousePos;
-
   if ((r.drag_started || r.tapped) && known) {
     st->SetFloat(offset_key, p.x - kx);
     st->SetInt(lock_key, 0);
   }
-  bool update = false;
-  bool undecided_or_scroll = false;
-  if ((r.dragged || r.tapped) && known) {
-    if (r.dragged) {
-      int lock = st->GetInt(lock_key, 0);
-      if (lock == 1) {
-        update = true;
-      } else if (lock == 2) {
-        undecided_or_scroll = true;
-      } else {
-        ImVec2 d = io.MouseDelta;
-        if (std::sqrt(d.x * d.x + d.y * d.y) < 3.0f) {
-          undecided_or_scroll = true;
-        } else if (std::fabs(d.x) > 1.2f * std::fabs(d.y)) {
-          st->SetInt(lock_key, 1);
-          update = true;
-        } else {
-          st->SetInt(lock_key, 2);
-          undecided_or_scroll = true;
-        }
-      }
-    } else {
-      update = true;
+  if (r.drag_started) st->SetBool(held_key, true);
+
+  // The release frame may carry the last movement too: the value is where
+  // the finger lifted.
+  const bool released = held && r.drag_stopped;
+  const bool moving = known && (r.dragged || (released && !r.tapped));
+  int lock = st->GetInt(lock_key, 0);
+  bool gave_up = false;
+  if (moving && lock == 0) {
+    ImVec2 d = io.MouseDelta;
+    if (std::sqrt(d.x * d.x + d.y * d.y) >= 3.0f) {
+      lock = std::fabs(d.x) > 1.2f * std::fabs(d.y) ? 1 : 2;
+      st->SetInt(lock_key, lock);
+      gave_up = lock == 2;
     }
+  }
+  if (gave_up && r.dragged) {
+    // The drag belongs to the page: the pointer is let go, so the page's
+    // drag scrolling takes the following movement; this one is handed on.
+    kit::let_go(id);
+    scroll_with_pointer(io.MouseDelta.y);
   }
 
   SliderOutcome out;
+  const bool update = (moving && lock == 1) || (r.tapped && known);
   // A zero-width track maps no pointer position to a value.
   if (update && right - left > 0.0f) {
     float offset = st->GetFloat(offset_key, 0.0f);
@@ -82,13 +102,21 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
       out.changed = true;
     }
   }
-  if (undecided_or_scroll) {
+  const bool holding = (held || r.drag_started) && !released && !gave_up;
+  st->SetBool(held_key, holding);
+  if (holding) st->SetFloat(live_key, value);
+  if (gave_up) {
+    out.active = r.hovered;
+    return out;
+  }
+  if (r.dragged && lock != 1) {
     out.active = r.hovered;
     out.dragging = true;
     return out;
   }
-  // A press released without moving is a tap, not the end of a drag.
-  out.committed = (r.drag_stopped && !r.tapped) || (out.changed && !r.dragged);
+  // Only a drag that moved the knob ends in a commit; a press released
+  // without moving is a tap, which commits a change.
+  out.committed = (released && !r.tapped && lock == 1) || (out.changed && !r.dragged);
   out.active = r.hovered || r.dragged;
   out.dragging = r.dragged;
   return out;

@@ -15,6 +15,9 @@ enum class Sense { Hover, Click, ClickDrag };
 ImRect reserve(ImVec2 size);
 // Registers `bb` under `id` and reads its interaction this frame.
 Response interact(const ImRect& bb, ImGuiID id, Sense sense);
+// A drag on `id` ends here without a release: the pointer is free for the
+// page (its drag scrolling), and no end of the drag is reported.
+void let_go(ImGuiID id);
 // reserve + interact under an identity made from the cursor's item count.
 Response allocate(ImVec2 size, Sense sense, const char* salt = "area");
 

@@ -58,6 +58,11 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
   return r;
 }
 
+void let_go(ImGuiID id) {
+  ImGui::GetStateStorage()->SetBool(ImHashStr("drag", 0, id), false);
+  if (GImGui->ActiveId == id) ImGui::ClearActiveID();
+}
+
 ImGuiID next_auto_id(const char* salt) {
   ImGuiStorage* st = ImGui::GetStateStorage();
   static const ImGuiID frame_key = ImHashStr("vtl-auto-frame");

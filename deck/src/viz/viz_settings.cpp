@@ -110,7 +110,9 @@ void viz_shape_row(std::string& style, std::string& color, VizCfg& look, UiLang 
 template <typename T>
 void int_row(const Palette& p, const char* label, T& field, std::uint32_t lo, std::uint32_t hi, bool& changed) {
   std::uint32_t v = field;
-  if (int_slider_row(p, label, v, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)).changed) {
+  const bool moved = int_slider_row(p, label, v, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)).changed;
+  note_control(std::string(label) + " slider", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  if (moved) {
     field = static_cast<T>(std::clamp(v, lo, hi));
     changed = true;
   }

@@ -1,0 +1,334 @@
+// Every kind of slider dragged by a finger through the window's input path:
+// what it hands on is where the finger lifted, whether it was held still
+// before lifting or lifted with its last movement; a drag it leaves to the
+// page scrolls the page and hands nothing on; the computer's volume follows
+// a drag without a command per frame.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/control_centre.hpp"
+#include "audio/audio.hpp"
+#include "pages/page_kit.hpp"
+#include "support/deck_frames.hpp"
+#include "support/fake_daemon.hpp"
+#include "support/ha_entity_sample.hpp"
+
+namespace vtl {
+namespace {
+
+using test::DeckFrames;
+using test::finger_events;
+
+ImGuiWindow* page_scroll(DeckFrames& d) { return ImGui::FindWindowByID(d.f.app.motion.page_scroll_id); }
+
+// The noted control, with the page scrolled so that it lies well inside it.
+std::optional<ImRect> in_view(DeckFrames& d, const std::string& label) {
+  for (int i = 0; i < 4; ++i) {
+    const auto r = control_rect(label);
+    ImGuiWindow* w = page_scroll(d);
+    if (!r || d.f.app.cc.open || !w) return r;
+    const float top = w->InnerRect.Min.y + 60, bottom = w->InnerRect.Max.y - 160;
+    if (r->Min.y >= top && r->Max.y <= bottom) return r;
+    ImGui::SetScrollY(w, std::clamp(w->Scroll.y + r->GetCenter().y - (top + bottom) / 2, 0.0f, w->ScrollMax.y));
+    d.frames(2);
+  }
+  return control_rect(label);
+}
+
+// The app on `page` with `seed` applied, and the noted slider in view.
+std::optional<ImRect> slider_on(DeckFrames& d, Page page, const std::function<void(DeckFrames&)>& seed,
+                                const std::string& noted) {
+  d.f.app.lang = UiLang::English;
+  d.show(page);
+  seed(d);
+  d.frames(2);
+  return in_view(d, noted);
+}
+
+void seed_ha(DeckFrames& d, HaEntity e) {
+  d.f.app.link.computer_status = DaemonStatus{};
+  d.f.app.link.computer_status->ha.configured = true;
+  d.f.app.link.computer_status->ha.connected = true;
+  HaStates s;
+  s.entities = {std::move(e)};
+  s.fetched_ms = 5;
+  s.connected = true;
+  d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
+}
+
+void seed_media(DeckFrames& d) {
+  d.f.online();
+  MediaState m;
+  m.available = true;
+  m.status = "Paused";
+  m.player = "spotify";
+  m.players = {"spotify"};
+  m.title = "Song";
+  m.length = 100;
+  m.position = 20;
+  m.volume = 20;
+  d.f.app.media.media = m;
+  d.f.app.media.requested_at = d.f.clock.now();
+}
+
+// What the fake daemon receives when the recorded jobs of `kind` run.
+std::vector<nlohmann::json> daemon_bodies(DeckFrames& d, const std::string& kind) {
+  test::FakeDaemon daemon;
+  const DaemonClient client = new_daemon_client(daemon.base(), "t");
+  for (const auto& [k, body] : d.f.jobs->bodies)
+    if (k == kind) body(client);
+  std::vector<nlohmann::json> out;
+  for (const test::RecordedRequest& r : daemon.requests())
+    if (r.method == "POST" && r.path == "/api/v1/media/control") out.push_back(nlohmann::json::parse(r.body));
+  return out;
+}
+
+// One slider as a user meets it, standing at 20 % of its range.
+struct SliderKind {
+  const char* what;
+  Page page;
+  std::function<void(DeckFrames&)> seed;
+  std::string noted;
+  float lo, hi;
+  // What it handed on has arrived (a save waits for its delay).
+  std::function<bool(DeckFrames&)> arrived;
+  // The last value it handed on.
+  std::function<std::optional<double>(DeckFrames&)> handed;
+};
+
+std::function<bool(DeckFrames&)> ha_called = [](DeckFrames& d) { return !d.f.jobs->ha_calls.empty(); };
+
+std::function<std::optional<double>(DeckFrames&)> ha_field(std::string domain, std::string service, std::string field) {
+  return [=](DeckFrames& d) -> std::optional<double> {
+    const auto& calls = d.f.jobs->ha_calls;
+    if (calls.size() != 1 || calls[0].domain != domain || calls[0].service != service) return std::nullopt;
+    return calls[0].data.value(field, -1.0);
+  };
+}
+
+std::function<bool(DeckFrames&)> job_started(std::string kind) {
+  return [=](DeckFrames& d) { return d.f.jobs->count(kind) > 0; };
+}
+
+std::function<std::optional<double>(DeckFrames&)> media_value(std::string action) {
+  return [=](DeckFrames& d) -> std::optional<double> {
+    const auto sent = daemon_bodies(d, "media_control");
+    if (sent.size() != 1 || sent[0].value("action", "") != action) return std::nullopt;
+    return sent[0].value("value", -1.0);
+  };
+}
+
+std::function<bool(DeckFrames&)> saved = [](DeckFrames& d) {
+  return !d.f.saves.empty() && !d.f.app.save_due_at;
+};
+
+const std::vector<SliderKind>& slider_kinds() {
+  using nlohmann::json;
+  static const std::vector<SliderKind> kinds = {
+      {"light brightness", Page::Ha,
+       [](DeckFrames& d) {
+         seed_ha(d, test::ha_entity("light.bed", "on",
+                                    {{"friendly_name", "Bed"}, {"brightness", 54}, {"supported_color_modes", {"brightness"}}}));
+       },
+       "light.bed brightness", 1, 100, ha_called, ha_field("light", "turn_on", "brightness_pct")},
+      {"colour temperature", Page::Ha,
+       [](DeckFrames& d) {
+         seed_ha(d, test::ha_entity("light.bed", "on",
+                                    {{"friendly_name", "Bed"},
+                                     {"brightness", 128},
+                                     {"color_temp_kelvin", 3000},
+                                     {"min_color_temp_kelvin", 2000},
+                                     {"max_color_temp_kelvin", 7000},
+                                     {"supported_color_modes", {"color_temp"}}}));
+       },
+       "light.bed colour temperature", 2000, 7000, ha_called, ha_field("light", "turn_on", "color_temp_kelvin")},
+      {"cover position", Page::Ha,
+       [](DeckFrames& d) {
+         seed_ha(d, test::ha_entity("cover.blind", "open", {{"friendly_name", "Blind"}, {"current_position", 20}}));
+       },
+       "cover.blind position", 0, 100, ha_called, ha_field("cover", "set_cover_position", "position")},
+      {"fan speed", Page::Ha,
+       [](DeckFrames& d) {
+         seed_ha(d, test::ha_entity("fan.ceiling", "on", {{"friendly_name", "Fan"}, {"percentage", 20}}));
+       },
+       "fan.ceiling speed", 0, 100, ha_called, ha_field("fan", "set_percentage", "percentage")},
+      {"media player volume", Page::Ha,
+       [](DeckFrames& d) {
+         seed_ha(d, test::ha_entity("media_player.tv", "playing", {{"friendly_name", "TV"}, {"volume_level", 0.2}}));
+       },
+       "media_player.tv volume", 0, 1, ha_called, ha_field("media_player", "volume_set", "volume_level")},
+      {"number entity", Page::Ha,
+       [](DeckFrames& d) {
+         seed_ha(d, test::ha_entity("number.chime", "20", {{"friendly_name", "Chime"}, {"min", 0}, {"max", 100}}));
+       },
+       "number.chime value", 0, 100, ha_called, ha_field("number", "set_value", "value")},
+      {"media page volume", Page::Media, seed_media, "media-volume", 0, 100, job_started("media_control"),
+       media_value("volume")},
+      {"media page seek", Page::Media, seed_media, "media-progress", 0, 100, job_started("media_control"),
+       media_value("seek")},
+      {"audio page volume", Page::Audio, [](DeckFrames& d) { d.f.app.config.audio.volume = 20; }, "audio-volume", 0,
+       100, saved, [](DeckFrames& d) -> std::optional<double> { return d.f.saves.back().audio.volume; }},
+      {"control centre volume", Page::Timers,
+       [](DeckFrames& d) {
+         d.programs.add("wpctl");
+         d.f.app.sys.volume = 20;
+         d.f.app.config.mirror_deck = false;
+         set_control_centre_open(d.f.app, true, d.f.clock.now());
+       },
+       "deck-volume", 0, 100,
+       [](DeckFrames& d) { return !d.programs.calls("wpctl").empty(); },
+       [](DeckFrames& d) -> std::optional<double> {
+         for (const test::FakeCall& c : d.programs.wait_for_calls("wpctl"))
+           if (c.argv.size() == 3 && c.argv[0] == "set-volume") return std::stod(c.argv[2]);
+         return std::nullopt;
+       }},
+      {"clock speed", Page::Clock, [](DeckFrames& d) { d.f.app.config.clock.speed = 0.76f; }, "clock speed", 0.2f,
+       3.0f, saved, [](DeckFrames& d) -> std::optional<double> { return d.f.saves.back().clock.speed; }},
+      {"visualizer bars", Page::Audio,
+       [](DeckFrames& d) {
+         d.f.app.config.viz.enabled = true;
+         d.f.app.config.viz.bars = 8;
+       },
+       "bars slider", 4, 24, saved, [](DeckFrames& d) -> std::optional<double> { return d.f.saves.back().viz.bars; }},
+  };
+  return kinds;
+}
+
+enum class Release { AfterHoldingStill, WithTheLastMove };
+
+TEST(SliderDrags, EveryKindHandsOnWhereTheFingerLifted) {
+  for (const SliderKind& k : slider_kinds())
+    for (Release how : {Release::AfterHoldingStill, Release::WithTheLastMove}) {
+      SCOPED_TRACE(std::string(k.what) + (how == Release::WithTheLastMove ? ", lifted with the last move" : ", held"));
+      DeckFrames d;
+      const auto track = slider_on(d, k.page, k.seed, k.noted);
+      ASSERT_TRUE(track);
+      const float y = track->GetCenter().y, w = track->GetWidth();
+      const ImVec2 from(std::round(track->Min.x + 0.2f * w), y), to(std::round(track->Min.x + 0.8f * w), y);
+      d.send(finger_events(SDL_FINGERDOWN, from));
+      d.frame();
+      for (int i = 1; i <= 6; ++i) {
+        const ImVec2 at(std::round(from.x + (to.x - from.x) * i / 6), y);
+        d.send(finger_events(SDL_FINGERMOTION, at));
+        if (i == 6 && how == Release::WithTheLastMove) break;
+        d.frame();
+      }
+      if (how == Release::AfterHoldingStill) d.frames(30);
+      d.send(finger_events(SDL_FINGERUP, to));
+      d.frame();
+      ASSERT_TRUE(d.frames_until([&] { return k.arrived(d); }, 90));
+      const auto v = k.handed(d);
+      ASSERT_TRUE(v);
+      EXPECT_NEAR((*v - k.lo) / (k.hi - k.lo), 0.8, 0.02) << "handed on " << *v;
+    }
+}
+
+// A drag straight down from the knob is the page's: it scrolls the page by
+// as much as the finger moved and the slider hands nothing on.
+TEST(SliderDrags, ADragLeftToThePageScrollsItAndHandsNothingOn) {
+  struct Case {
+    const char* what;
+    Page page;
+    std::function<void(DeckFrames&)> seed;
+    const char* noted;
+    std::function<bool(DeckFrames&)> handed_nothing;
+  };
+  const auto no_media_command = [](DeckFrames& d) {
+    return d.f.jobs->count("media_control") == 0 && !d.f.app.media.position_hold;
+  };
+  const Case cases[] = {
+      {"media page volume", Page::Media, seed_media, "media-volume", no_media_command},
+      {"media page seek", Page::Media, seed_media, "media-progress", no_media_command},
+      {"audio page volume", Page::Audio, [](DeckFrames& d) { d.f.app.config.audio.volume = 20; }, "audio-volume",
+       [](DeckFrames& d) { return !d.f.app.save_due_at; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckFrames d;
+    auto track = slider_on(d, c.page, c.seed, c.noted);
+    ASSERT_TRUE(track);
+    ImGuiWindow* w = page_scroll(d);
+    if (w->Scroll.y < 60.0f) {
+      // Scrolled down far enough for a drag down to scroll it back.
+      ImGui::SetScrollY(w, std::min(w->ScrollMax.y, w->Scroll.y + 80.0f));
+      d.frames(2);
+      track = control_rect(c.noted);
+      ASSERT_TRUE(track);
+    }
+    ASSERT_GE(w->Scroll.y, 60.0f) << "room to scroll back";
+    const float before = w->Scroll.y;
+    const std::size_t saves = d.f.saves.size();
+    const ImVec2 from(std::round(track->Min.x + 0.2f * track->GetWidth()), track->GetCenter().y);
+    d.send(finger_events(SDL_FINGERDOWN, from));
+    d.frame();
+    for (int i = 1; i <= 6; ++i) {
+      d.send(finger_events(SDL_FINGERMOTION, ImVec2(from.x, from.y + 10.0f * i)));
+      d.frame();
+    }
+    d.send(finger_events(SDL_FINGERUP, ImVec2(from.x, from.y + 60)));
+    d.frames(30);
+    EXPECT_NEAR(before - page_scroll(d)->Scroll.y, 60.0f, 1.0f);
+    EXPECT_TRUE(c.handed_nothing(d));
+    EXPECT_EQ(d.f.saves.size(), saves) << "no settings written";
+  }
+}
+
+// While sound plays on the deck the computer's volume follows the drag: one
+// command per new value, none while the finger stands still, and the value
+// let go at once more.
+TEST(SliderDrags, AudioVolumeSendsChangesNotFrames) {
+  // The computer streams and the deck's player (a fake one) plays it.
+  test::FakeDaemon daemon;
+  daemon.set_mode("GET", "/api/v1/audio/stream", test::FakeMode::Hang);
+  DeckConfig config = test::AppFixture::with_host();
+  config.hosts[0].url = daemon.base();
+  DeckFrames d(config);
+  d.programs.add("pw-play");
+  const auto streaming = [](DeckFrames& d) {
+    DaemonStatus status;
+    status.audio.available = true;
+    status.audio.running = true;
+    d.f.online(status);
+    d.f.app.media.pc_volume = 20;
+    d.f.app.media.pc_volume_at = d.f.clock.now();
+  };
+  const auto track = slider_on(d, Page::Audio, streaming, "audio-volume");
+  ASSERT_TRUE(track);
+  ASSERT_TRUE(d.f.app.sound.pc_sound_player);
+  const auto sent = [&] { return d.f.jobs->count("pc_volume_set"); };
+  const float y = track->GetCenter().y, w = track->GetWidth();
+  const ImVec2 from(std::round(track->Min.x + 0.2f * w), y), to(std::round(track->Min.x + 0.5f * w), y);
+  d.send(finger_events(SDL_FINGERDOWN, from));
+  d.frame();
+  for (int i = 1; i <= 6; ++i) {
+    d.send(finger_events(SDL_FINGERMOTION, ImVec2(std::round(from.x + (to.x - from.x) * i / 6), y)));
+    d.frame();
+  }
+  const int moved = sent();
+  EXPECT_GE(moved, 1);
+  EXPECT_LE(moved, 6);
+  d.frames(20);
+  EXPECT_EQ(sent(), moved) << "nothing while the finger stands still";
+  d.send(finger_events(SDL_FINGERUP, to));
+  d.frames(3);
+  ASSERT_EQ(sent(), moved + 1);
+  const auto bodies = daemon_bodies(d, "pc_volume_set");
+  ASSERT_FALSE(bodies.empty());
+  const int shown = d.f.app.config.audio.volume;
+  EXPECT_NEAR(shown, 50, 1);
+  EXPECT_EQ(bodies.back(), (nlohmann::json{{"action", "volume"}, {"player", ""}, {"value", double(shown)}}));
+  end_pc_sound_player(d.f.app);
+}
+
+}  // namespace
+}  // namespace vtl
