@@ -2,7 +2,10 @@
 // with slides on (the outgoing page drawn beside the incoming one) and a
 // Home Assistant home of 45 tiles: the toolkit's windows and tables and the
 // process's anonymous memory after a warm-up of three rounds and after the
-// changes. The toolkit frees neither, so the counts must not move.
+// changes. The toolkit frees neither, so the counts must not move. With the
+// heap as the app sets it up (fix_heap_growth) and, for comparison, as glibc
+// leaves it: run that one alone (--benchmark_filter=DefaultHeap), as the
+// app's setting stays for the rest of the process.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/heap.hpp"
 #include "app/pages.hpp"
 #include "support/deck_frames.hpp"
 #include "support/ha_home_fixture.hpp"
@@ -25,7 +29,7 @@ double anon_kib() {
   return 0;
 }
 
-void BM_ThousandPageChanges(benchmark::State& state) {
+void thousand_page_changes(benchmark::State& state) {
   for (auto _ : state) {
     test::DeckFrames d;
     d.f.app.config.style.animations = true;
@@ -45,8 +49,17 @@ void BM_ThousandPageChanges(benchmark::State& state) {
     state.counters["tables_after"] = GImGui->Tables.GetMapSize();
     state.counters["anon_MiB_warm"] = anon / 1024;
     state.counters["anon_MiB_after"] = anon_kib() / 1024;
+    state.counters["anon_B_per_change"] = (anon_kib() - anon) * 1024 / 1000;
   }
 }
+
+void BM_ThousandPageChanges(benchmark::State& state) {
+  fix_heap_growth();
+  thousand_page_changes(state);
+}
 BENCHMARK(BM_ThousandPageChanges)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ThousandPageChangesDefaultHeap(benchmark::State& state) { thousand_page_changes(state); }
+BENCHMARK(BM_ThousandPageChangesDefaultHeap)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -3,8 +3,12 @@
 # loopback fakes (bench/frame_probe/frame_fakes.cpp), one scene at a time.
 # For each scene, over SPAN seconds after a settling time: frames built and
 # presented per second, the most frames built in any one second, CPU of the
-# whole process in % of one core, the longest gap between built frames, and
+# whole process in % of one core and of it the UI thread's and the software
+# rasterizer threads' (llvmpipe), the longest gap between built frames, and
 # how long the program takes to end after SIGTERM.
+# The first row is the floor: a bare window on the same SDL2 + GL stack
+# (bench/bare_window) that clears, draws one small moving quad and swaps
+# whole frames 60 times a second, measured the same way in the same run.
 # A preloaded probe (bench/frame_probe/frame_probe.cpp) counts the frames;
 # nothing of the program is changed. Runs in a loopback-only network
 # namespace.
@@ -12,6 +16,8 @@
 #   VTL_FIGURES_BIN: another vtl-deck (an older build) with this build's probe and fakes.
 #   VTL_FIGURES_SCENES: the scenes to run, by name (all by default).
 #   VTL_WHOLE_REDRAW: passed on to the program: every frame is drawn whole.
+#   VTL_KEPT_FRAME: passed on to the program: the picture is kept offscreen and
+#     swapped whole even where the changed rectangle alone could be shown.
 set -euo pipefail
 
 BUILD="${1:-build/release}"
@@ -22,8 +28,9 @@ SETTLE=4
 BIN="${VTL_FIGURES_BIN:-$BUILD/deck/vtl-deck}"
 PROBE="$BUILD/bench/libvtl_frame_probe.so"
 FAKES="$BUILD/bench/vtl_frame_fakes"
-for f in "$BIN" "$FAKES"; do
-  [ -x "$f" ] || { echo "frame-figures: $f is missing (cmake --build $BUILD --target vtl-deck vtl_frame_fakes vtl_frame_probe)" >&2; exit 1; }
+BARE="$BUILD/bench/vtl_bare_window"
+for f in "$BIN" "$FAKES" "$BARE"; do
+  [ -x "$f" ] || { echo "frame-figures: $f is missing (cmake --build $BUILD --target vtl-deck vtl_frame_fakes vtl_frame_probe vtl_bare_window)" >&2; exit 1; }
 done
 [ -f "$PROBE" ] || { echo "frame-figures: $PROBE is missing (cmake --build $BUILD --target vtl_frame_probe)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "frame-figures: Xvfb is missing (scripts/deps.sh installs it)" >&2; exit 1; }
@@ -45,6 +52,7 @@ cleanup() {
 }
 trap cleanup EXIT
 BIN="$(realpath "$BIN")"
+BARE="$(realpath "$BARE")"
 PROBE="$(realpath "$PROBE")"
 
 # The fakes: their addresses come first on their output; their input stays
@@ -80,7 +88,7 @@ config() {
 # The full-screen button of the visualizer page at 1280 x 800.
 VIZ_FULL_TAP="89,640"
 
-read -r -a SCENES <<<"${VTL_FIGURES_SCENES:-idle_home home_online ha_spinner clock_face viz_fullscreen screen_stream}"
+read -r -a SCENES <<<"${VTL_FIGURES_SCENES:-bare_window idle_home home_online ha_spinner clock_face viz_fullscreen screen_stream}"
 scene_config() {
   case "$1" in
     idle_home) config "$UNREACHABLE" home ;;
@@ -103,10 +111,12 @@ run_scene() {
   local out="$home/probe.txt"
   local tap
   tap="$(scene_tap "$scene")"
+  local cmd=("$BIN" --windowed)
+  [ "$scene" = bare_window ] && cmd=("$BARE")
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
     DISPLAY="$DISP" SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
     VTL_PROBE_OUT="$out" VTL_PROBE_SETTLE_S="$SETTLE" VTL_PROBE_SPAN_S="$SPAN" VTL_PROBE_TAP="$tap" \
-    LD_PRELOAD="$PROBE" "$BIN" --windowed >"$home/log.txt" 2>&1 </dev/null &
+    LD_PRELOAD="$PROBE" "${cmd[@]}" >"$home/log.txt" 2>&1 </dev/null &
   APID=$!
   local limit=$((SETTLE + SPAN + 60))
   for _ in $(seq $((limit * 10))); do
@@ -138,13 +148,13 @@ run_scene() {
   kill -KILL "$APID" 2>/dev/null || true
   wait "$APID" 2>/dev/null || true
   APID=""
-  printf '%-15s %-9s %8s %8s %6s %8s %8s %8s\n' "$scene" "$driver" "$(value built_fps "$out")" \
+  printf '%-15s %-9s %8s %8s %6s %8s %8s %8s %8s %8s\n' "$scene" "$driver" "$(value built_fps "$out")" \
     "$(value shown_fps "$out")" "$(value peak_built_in_1s "$out")" "$(value cpu_pct "$out")" \
-    "$(value longest_gap_ms "$out")" "$quit"
+    "$(value main_cpu_pct "$out")" "$(value raster_cpu_pct "$out")" "$(value longest_gap_ms "$out")" "$quit"
 }
 
-printf "frame figures over %s s per scene (after %s s of settling), software GL, %s%s; load average %s\n" "$SPAN" "$SETTLE" "$BIN" "${VTL_WHOLE_REDRAW+, every frame drawn whole}" "$(cut -d" " -f1-3 /proc/loadavg)"
-printf '%-15s %-9s %8s %8s %6s %8s %8s %8s\n' scene driver "built/s" "drawn/s" "peak" "cpu %" "gap ms" "quit ms"
+printf "frame figures over %s s per scene (after %s s of settling), software GL, %s%s%s; load average %s\n" "$SPAN" "$SETTLE" "$BIN" "${VTL_WHOLE_REDRAW+, every frame drawn whole}" "${VTL_KEPT_FRAME+, the picture kept offscreen}" "$(cut -d" " -f1-3 /proc/loadavg)"
+printf '%-15s %-9s %8s %8s %6s %8s %8s %8s %8s %8s\n' scene driver "built/s" "drawn/s" "peak" "cpu %" "main %" "raster %" "gap ms" "quit ms"
 for driver in $DRIVERS; do
   for scene in "${SCENES[@]}"; do
     run_scene "$scene" "$driver"

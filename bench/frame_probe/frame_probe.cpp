@@ -1,8 +1,10 @@
 // Preloaded into vtl-deck by scripts/frame-figures.sh: frame figures of the
 // real program without a build of its own. A frame is counted when the
 // toolkit's SDL backend begins it (its one time reading per frame) and when
-// it is presented (the buffer swap). After a settling time it measures a
-// span and writes the figures; the program keeps running.
+// it is presented (the buffer swap, or a rectangle copied to the window with
+// glXCopySubBufferMESA). After a settling time it measures a span and writes
+// the figures, the CPU also per kind of thread (the UI thread, the software
+// rasterizer's, the rest); the program keeps running.
 //
 //   VTL_PROBE_OUT      file the figures are written to
 //   VTL_PROBE_SETTLE_S seconds after the first frame before measuring (3)
@@ -17,9 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +56,39 @@ double cpu_seconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of the process's threads so far, by kind: the thread that
+// runs main (the UI loop), llvmpipe's rasterizer threads, and the others.
+struct ThreadCpu {
+  double main = 0, raster = 0, other = 0;
+};
+
+ThreadCpu thread_cpu() {
+  ThreadCpu out;
+  const std::string main_tid = std::to_string(getpid());
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return out;
+  while (const dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = std::string("/proc/self/task/") + e->d_name;
+    // The first field: nanoseconds spent on a CPU.
+    std::ifstream sched(task + "/schedstat");
+    double ns = 0;
+    if (!(sched >> ns)) continue;
+    std::ifstream comm_in(task + "/comm");
+    std::string comm;
+    std::getline(comm_in, comm);
+    const double s = ns * 1e-9;
+    if (main_tid == e->d_name)
+      out.main += s;
+    else if (comm.rfind("llvmpipe", 0) == 0)
+      out.raster += s;
+    else
+      out.other += s;
+  }
+  closedir(dir);
+  return out;
 }
 
 double env_or(const char* name, double fallback) {
@@ -125,8 +165,10 @@ void report_later() {
     const double settle = env_or("VTL_PROBE_SETTLE_S", 3), span = env_or("VTL_PROBE_SPAN_S", 10);
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     const double t0 = since_first(), cpu0 = cpu_seconds();
+    const ThreadCpu threads0 = thread_cpu();
     std::this_thread::sleep_for(std::chrono::duration<double>(span));
     const double t1 = since_first(), cpu1 = cpu_seconds();
+    const ThreadCpu threads1 = thread_cpu();
     const Span built = measure(g_built, t0, t1), shown = measure(g_shown, t0, t1);
     const char* path = std::getenv("VTL_PROBE_OUT");
     FILE* f = path ? std::fopen(path, "w") : nullptr;
@@ -137,6 +179,9 @@ void report_later() {
     std::fprintf(f, "shown_fps %.1f\n", static_cast<double>(shown.frames) / secs);
     std::fprintf(f, "peak_built_in_1s %zu\n", built.peak_in_a_second);
     std::fprintf(f, "cpu_pct %.2f\n", 100.0 * (cpu1 - cpu0) / secs);
+    std::fprintf(f, "main_cpu_pct %.2f\n", 100.0 * (threads1.main - threads0.main) / secs);
+    std::fprintf(f, "raster_cpu_pct %.2f\n", 100.0 * (threads1.raster - threads0.raster) / secs);
+    std::fprintf(f, "other_cpu_pct %.2f\n", 100.0 * (threads1.other - threads0.other) / secs);
     std::fprintf(f, "longest_gap_ms %.0f\n", built.longest_gap * 1000.0);
     std::fprintf(f, "longest_shown_gap_ms %.0f\n", shown.longest_gap * 1000.0);
     if (f != stderr) std::fclose(f);
@@ -167,4 +212,35 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
   real(window);
   note_frame(g_shown);
+}
+
+// A part of the back buffer copied to the window presents a frame too. The
+// program resolves the copy through GLX; the copy handed out is counted.
+namespace {
+using CopySubBufferFn = void (*)(void*, unsigned long, int, int, int, int);
+using AnyFn = void (*)();
+using GetProcFn = AnyFn (*)(const unsigned char*);
+CopySubBufferFn g_copy_sub_buffer = nullptr;
+
+void counted_copy_sub_buffer(void* display, unsigned long drawable, int x, int y, int w, int h) {
+  g_copy_sub_buffer(display, drawable, x, y, w, h);
+  note_frame(g_shown);
+}
+
+AnyFn counted_proc(GetProcFn real, const unsigned char* name) {
+  const AnyFn fn = real ? real(name) : nullptr;
+  if (!fn || std::strcmp(reinterpret_cast<const char*>(name), "glXCopySubBufferMESA") != 0) return fn;
+  g_copy_sub_buffer = reinterpret_cast<CopySubBufferFn>(fn);
+  return reinterpret_cast<AnyFn>(&counted_copy_sub_buffer);
+}
+}  // namespace
+
+extern "C" AnyFn glXGetProcAddressARB(const unsigned char* name) {
+  static GetProcFn real = reinterpret_cast<GetProcFn>(dlsym(RTLD_NEXT, "glXGetProcAddressARB"));
+  return counted_proc(real, name);
+}
+
+extern "C" AnyFn glXGetProcAddress(const unsigned char* name) {
+  static GetProcFn real = reinterpret_cast<GetProcFn>(dlsym(RTLD_NEXT, "glXGetProcAddress"));
+  return counted_proc(real, name);
 }

@@ -30,6 +30,7 @@ double now_s() {
 
 struct Snapshot {
   double rss_mb = 0;
+  double peak_rss_mb = 0;
   double heap_mb = 0;
 };
 
@@ -47,7 +48,9 @@ std::string slurp(const char* path) {
 
 Snapshot snapshot() {
   Snapshot s;
-  s.rss_mb = field_kb(slurp("/proc/self/status"), "VmRSS:") / 1024.0;
+  const std::string status = slurp("/proc/self/status");
+  s.rss_mb = field_kb(status, "VmRSS:") / 1024.0;
+  s.peak_rss_mb = field_kb(status, "VmHWM:") / 1024.0;
   const struct mallinfo2 m = mallinfo2();
   s.heap_mb = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
   return s;
@@ -75,7 +78,7 @@ double gl_library_rss_mb() {
 }
 
 std::atomic<bool> g_first{false};
-Snapshot g_before_gl, g_after_gl;
+Snapshot g_before_gl, g_after_gl, g_at_first_frame;
 // Milliseconds from the start to: the window asked for, the GL context made.
 double g_window_ms = -1, g_context_ms = -1;
 
@@ -102,6 +105,8 @@ void report_later(double first_frame_ms) {
     std::fprintf(f, "gl_context_ms %.1f\n", g_context_ms);
     std::fprintf(f, "idle_s %.1f\n", idle);
     std::fprintf(f, "rss_mb %.1f\n", s.rss_mb);
+    std::fprintf(f, "peak_rss_mb %.1f\n", s.peak_rss_mb);
+    std::fprintf(f, "first_frame_peak_rss_mb %.1f\n", g_at_first_frame.peak_rss_mb);
     std::fprintf(f, "heap_mb %.1f\n", s.heap_mb);
     std::fprintf(f, "gl_libs_rss_mb %.1f\n", gl_library_rss_mb());
     std::fprintf(f, "gl_bringup_rss_mb %.1f\n", g_after_gl.rss_mb - g_before_gl.rss_mb);
@@ -137,5 +142,7 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
   real(window);
   if (g_first.exchange(true)) return;
-  report_later(since_start_ms());
+  const double ms = since_start_ms();
+  g_at_first_frame = snapshot();
+  report_later(ms);
 }

@@ -7,11 +7,13 @@
 
 #include "app/cli.hpp"
 #include "app/deck_app.hpp"
+#include "app/heap.hpp"
 #include "app/window.hpp"
 #include "app/window_icon.hpp"
 #include "config/startup.hpp"
 
 int main(int argc, char** argv) {
+  vtl::fix_heap_growth();
   auto parsed = vtl::parse_cli(argc, argv);
   if (auto* status = std::get_if<int>(&parsed)) return *status;
   const vtl::Cli& cli = std::get<vtl::Cli>(parsed);

@@ -1,6 +1,7 @@
 // The real window under SDL's offscreen driver: a GL context without a
 // display. The screenshot stays in the build folder for review.
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include "support/png_check.hpp"
+#include "support/temp_env.hpp"
+#include "support/x_display.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -17,11 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "app/present.hpp"
 #include "app/window.hpp"
 
 namespace fs = std::filesystem;
@@ -93,11 +98,25 @@ TEST(Window, RealProgramRunsUntilAskedToQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Two pictures of `channels` bytes a pixel, 1280 wide, byte for byte.
+void expect_same_picture(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
+                         std::size_t channels, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
+  const std::size_t px = static_cast<std::size_t>(differ.first - got.begin()) / channels;
+  EXPECT_TRUE(differ.first == got.end()) << what << ": a redraw of the changes left another picture than a whole "
+                                          << "redraw, first at x " << px % 1280 << ", y " << px / 1280;
+}
+
 // A frame redraws only what changed since the last one. At every zoom, after
 // each kind of change, the window shows byte for byte what a whole redraw of
 // the same frame shows. Edges fall on fractions of pixels on purpose: the
-// renderer cuts clip rectangles to whole pixels its own way.
-TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
+// renderer cuts clip rectangles to whole pixels its own way. With
+// `window_images` the X server's picture of the window after each present
+// is compared too: what reached the window, not only what was drawn.
+// `spoil_back_buffer`: the back buffer is painted over after the first frame,
+// as a driver that does not keep its contents would leave it.
+void expect_partial_redraws_exact(vtl::PresentWay way, bool window_images, bool spoil_back_buffer = false) {
   const char* const changes[] = {"a mark moved by a fraction of a pixel", "the upper half of a strip",
                                  "the lower half of a strip", "a popup closed over the page",
                                  "a picture filled again"};
@@ -111,6 +130,9 @@ TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
     // Per change: the frame that made it, redrawn in part, then the same
     // frame drawn whole.
     std::vector<std::vector<std::uint8_t>> partial(kChanges), whole(kChanges);
+    // The same as the X server shows them once presented.
+    std::vector<std::vector<std::uint8_t>> shown_partial(kChanges), shown_whole(kChanges);
+    vtl::PresentWay used = vtl::PresentWay::whole;
     vtl::WindowApp app;
     app.start = [zoom](ImGuiContext*) { vtl::set_ui_zoom(zoom); };
     app.frame = [&]() -> int {
@@ -119,6 +141,16 @@ TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
       // the same whole.
       const int since = frame - kSettle - 1;
       const int made = since < 0 ? 0 : std::min(since / 2 + 1, kChanges);
+      used = vtl::window_present_way();
+      if (spoil_back_buffer && frame == 2) {
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      // The frame before this one is on the window by now.
+      if (window_images && since >= 1 && since <= 2 * kChanges) {
+        auto shown = vtl::test::x_window_rgb(SDL_GL_GetCurrentWindow());
+        if (shown) ((since - 1) % 2 == 0 ? shown_partial : shown_whole)[(since - 1) / 2] = std::move(*shown);
+      }
       auto fill = [&](ImU32 colour) {
         std::vector<std::uint32_t> px(16 * 16, colour);
         picture = vtl::upload_rgba_texture(reinterpret_cast<const unsigned char*>(px.data()), 16, 16, picture);
@@ -178,15 +210,18 @@ TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
       return 0;
     };
     ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+    ASSERT_STREQ(vtl::present_way_name(used), vtl::present_way_name(way));
     for (int k = 0; k < kChanges; ++k) {
       SCOPED_TRACE(changes[k]);
       ASSERT_EQ(partial[k].size(), 1280u * 800u * 4u);
-      ASSERT_EQ(whole[k].size(), partial[k].size());
-      const auto differ = std::mismatch(partial[k].begin(), partial[k].end(), whole[k].begin());
-      const std::size_t px = static_cast<std::size_t>(differ.first - partial[k].begin()) / 4;
-      EXPECT_TRUE(differ.first == partial[k].end())
-          << "a redraw of the changes left another picture than a whole redraw, first at x " << px % 1280
-          << ", y " << px / 1280;
+      expect_same_picture(partial[k], whole[k], 4, "drawn");
+      if (!window_images) continue;
+      ASSERT_EQ(shown_partial[k].size(), 1280u * 800u * 3u) << "no picture of the window";
+      expect_same_picture(shown_partial[k], shown_whole[k], 3, "on the window");
+      // The window shows what the whole redraw drew.
+      std::vector<std::uint8_t> drawn_rgb;
+      for (std::size_t i = 0; i < whole[k].size(); i += 4) drawn_rgb.insert(drawn_rgb.end(), &whole[k][i], &whole[k][i + 3]);
+      expect_same_picture(drawn_rgb, shown_whole[k], 3, "drawn and on the window");
     }
     // The picture shows its second filling.
     const std::size_t at =
@@ -194,4 +229,35 @@ TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
     EXPECT_EQ(whole.back()[at + 1], 255);
     EXPECT_EQ(whole.back()[at], 0);
   }
+}
+
+TEST(Window, RedrawingOnlyTheChangesShowsWhatAWholeRedrawDoes) {
+  // SDL's offscreen driver is EGL: the picture is kept offscreen.
+  expect_partial_redraws_exact(vtl::PresentWay::kept_frame, false);
+}
+
+// Under X11 with Mesa's GLX the changed rectangle is drawn into the back
+// buffer and copied to the window alone; the kept frame stays on demand.
+class WindowOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb_.running()) GTEST_SKIP() << xvfb_.why();
+    display_.emplace("DISPLAY", xvfb_.name());
+    driver_.emplace("SDL_VIDEODRIVER", "x11");
+  }
+  vtl::test::XvfbDisplay xvfb_{1280, 800};
+  std::optional<vtl::test::ScopedEnv> display_, driver_;
+};
+
+TEST_F(WindowOnX, CopyingOnlyTheChangedRectangleShowsWhatAWholeRedrawDoes) {
+  expect_partial_redraws_exact(vtl::PresentWay::copy_sub_buffer, true);
+}
+
+TEST_F(WindowOnX, ABackBufferThatLosesItsPixelsFallsBackToTheKeptFrame) {
+  expect_partial_redraws_exact(vtl::PresentWay::kept_frame, true, true);
+}
+
+TEST_F(WindowOnX, TheKeptFrameOnDemandShowsWhatAWholeRedrawDoes) {
+  const vtl::test::ScopedEnv kept("VTL_KEPT_FRAME", "1");
+  expect_partial_redraws_exact(vtl::PresentWay::kept_frame, true);
 }

@@ -3,6 +3,7 @@
 #include "app/frame_damage.hpp"
 #include "app/frame_pace.hpp"
 #include "app/input_queue.hpp"
+#include "app/present.hpp"
 #include "theme/big_text.hpp"
 
 #include <SDL.h>
@@ -45,6 +46,7 @@ int g_repaint_ms = INT_MAX;
 bool g_close_requested = false;
 SDL_Window* g_window = nullptr;
 float g_zoom = 1.0f;
+PresentWay g_present_way = PresentWay::kept_frame;
 
 // The toolkit sees a window 1/zoom as large and draws it zoom times denser;
 // pointer positions that arrived since the last frame are scaled the same.
@@ -398,6 +400,8 @@ int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events) {
 }
 float ui_zoom() { return g_zoom; }
 
+PresentWay window_present_way() { return g_present_way; }
+
 void set_window_fullscreen(bool on) {
   if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
@@ -478,8 +482,23 @@ int run_window(const WindowOptions& options, WindowApp app) {
   KeptFrame kept_frame;
   FrameShapes shown_shapes;
   PixelGrid shown_grid;
-  // VTL_WHOLE_REDRAW: every frame is drawn whole, to compare both ways.
-  const bool partial_redraw = std::getenv("VTL_WHOLE_REDRAW") == nullptr;
+  // Chosen once from what the driver offers. VTL_WHOLE_REDRAW draws every
+  // frame whole and VTL_KEPT_FRAME keeps the picture offscreen even where a
+  // part of the back buffer could be shown: the three ways can be compared.
+  const std::optional<SubBufferCopy> sub_copy = SubBufferCopy::of_current_context();
+  PresentWay way = choose_present_way(std::getenv("VTL_WHOLE_REDRAW") != nullptr,
+                                      std::getenv("VTL_KEPT_FRAME") != nullptr, sub_copy.has_value());
+  g_present_way = way;
+  // Drawing into the back buffer in part holds only if it keeps its pixels
+  // over a present and between frames, which no extension promises: frames
+  // are whole until a digest of the buffer read after the first present
+  // matches one read before the next frame is drawn; else the kept frame.
+  struct BackCheck {
+    bool pending = false;
+    std::uint64_t digest = 0;
+    int w = 0, h = 0;
+  } back_check;
+  bool back_kept = false;
   std::vector<std::uint64_t> list_digests;
   bool presented = false;
   bool running = true;
@@ -539,11 +558,20 @@ int run_window(const WindowOptions& options, WindowApp app) {
       SDL_GL_GetDrawableSize(window, &w, &h);
       // The renderer finishes the frame before this one is queued behind it.
       fence.wait();
+      if (back_check.pending) {
+        if (back_check.w == w && back_check.h == h) {
+          back_kept = framebuffer_digest(w, h) == back_check.digest;
+          if (!back_kept) way = g_present_way = PresentWay::kept_frame;
+        }
+        back_check.pending = false;
+      }
       ImDrawData* dd = ImGui::GetDrawData();
       FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes, &list_digests);
       const PixelGrid grid = pixel_grid(*dd);
       std::optional<PixelArea> area;
       // Another size, zoom or origin puts every shape on other pixels.
+      const bool partial_redraw =
+          way == PresentWay::kept_frame || (way == PresentWay::copy_sub_buffer && back_kept);
       if (presented && !must_present && partial_redraw && grid == shown_grid) {
         // Nothing visible changed: the kept picture is shown as it is.
         const std::optional<DamageArea> changed = changed_area(shown_shapes, shapes);
@@ -553,8 +581,11 @@ int run_window(const WindowOptions& options, WindowApp app) {
       // The picture is kept from the first frame that changes only a part
       // of the window on: the first frame comes sooner without it.
       bool fresh = false;
-      const bool kept = (area || kept_frame.made()) && kept_frame.bind(w, h, fresh);
-      if (!kept || fresh) area.reset();
+      bool kept = false;
+      if (way == PresentWay::kept_frame) {
+        kept = (area || kept_frame.made()) && kept_frame.bind(w, h, fresh);
+        if (!kept || fresh) area.reset();
+      }
       glViewport(0, 0, w, h);
       if (area) {
         // Only the changed pixels are cleared and drawn, and every clip is
@@ -579,7 +610,15 @@ int run_window(const WindowOptions& options, WindowApp app) {
       if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
         std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
       }
-      SDL_GL_SwapWindow(window);
+      if (way == PresentWay::copy_sub_buffer) {
+        // The back buffer stays as drawn: only the changed rectangle goes
+        // to the window, a whole frame as one rectangle.
+        const PixelArea shown = area ? *area : PixelArea{0, 0, w, h};
+        sub_copy->copy(shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+        if (!back_kept) back_check = {true, framebuffer_digest(w, h), w, h};
+      } else {
+        SDL_GL_SwapWindow(window);
+      }
       fence.place();
       shown_digest = digest;
       must_present = false;

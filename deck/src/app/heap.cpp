@@ -1,0 +1,16 @@
+#include "app/heap.hpp"
+
+#include <malloc.h>
+
+namespace vtl {
+
+void fix_heap_growth() {
+  // glibc's own starting value, kept from moving up: blocks of 128 KiB and
+  // more are mapped and unmapped on their own, and the top of the heap is
+  // trimmed past the same size.
+  constexpr int kMapFrom = 128 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kMapFrom);
+  mallopt(M_TRIM_THRESHOLD, kMapFrom);
+}
+
+}  // namespace vtl
