@@ -430,8 +430,11 @@ void draw_ha_card_header(const HaCardContext& c) {
     {
       const ScopedTextSize glyph(15, FontFamily::Material);
       ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(c.p.faint));
-      menu_tapped = ImGui::Button((std::string(kMenu) + "##category-menu").c_str());
+      const bool clicked = ImGui::Button((std::string(kMenu) + "##category-menu").c_str());
       ImGui::PopStyleColor();
+      // A drag of the page that ends over it is no tap.
+      const ImGuiIO& io = ImGui::GetIO();
+      menu_tapped = clicked && io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold;
     }
     note_last(c, "menu");
     if (menu_tapped) ImGui::OpenPopup("category");
