@@ -18,6 +18,7 @@
 
 #include "app/control_centre.hpp"
 #include "audio/audio.hpp"
+#include "audio/audio_model.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_frames.hpp"
 #include "support/fake_daemon.hpp"
@@ -327,6 +328,28 @@ TEST(SliderDrags, AudioVolumeSendsChangesNotFrames) {
   const int shown = d.f.app.config.audio.volume;
   EXPECT_NEAR(shown, 50, 1);
   EXPECT_EQ(bodies.back(), (nlohmann::json{{"action", "volume"}, {"player", ""}, {"value", double(shown)}}));
+
+  // A drag straight down from the knob is the page's: no command, and the
+  // player plays on.
+  ASSERT_TRUE(d.f.app.sound.pc_sound_player);
+  const pid_t player = d.f.app.sound.pc_sound_player->pid();
+  const int before = sent();
+  const auto knob = control_rect("audio-volume");
+  ASSERT_TRUE(knob);
+  const DeckApp& a = d.f.app;
+  const float at = shown_audio_volume(true, a.media.pc_volume, a.media.pc_volume_at, d.f.clock.now(), a.config.audio.volume);
+  const ImVec2 top(std::round(knob->Min.x + at / 100.0f * knob->GetWidth()), knob->GetCenter().y);
+  d.send(finger_events(SDL_FINGERDOWN, top));
+  d.frame();
+  for (int i = 1; i <= 6; ++i) {
+    d.send(finger_events(SDL_FINGERMOTION, ImVec2(top.x, top.y + 10.0f * i)));
+    d.frame();
+  }
+  d.send(finger_events(SDL_FINGERUP, ImVec2(top.x, top.y + 60)));
+  d.frames(3);
+  EXPECT_EQ(sent(), before);
+  ASSERT_TRUE(d.f.app.sound.pc_sound_player);
+  EXPECT_EQ(d.f.app.sound.pc_sound_player->pid(), player) << "the player was not restarted";
   end_pc_sound_player(d.f.app);
 }
 

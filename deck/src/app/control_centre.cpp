@@ -206,7 +206,7 @@ SliderRow slider_row(const Palette& p, const char* id, std::string_view label, f
   const ImRect track(left, strip.GetCenter().y - 5, right, strip.GetCenter().y + 5);
   float v = value;
   const SliderOutcome o = touch_slider(ImGui::GetID(id), v, left, right, strip.Min.y, strip.Max.y, min, max, 1.0f);
-  note_control(id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  note_control(id, last_slider_track());
   const float shown_fraction = o.dragging || o.changed ? std::clamp((v - min) / std::max(max - min, 1.0f), 0.0f, 1.0f)
                                                        : fraction;
   paint_slider_track(p, track, o.active || o.dragging, shown_fraction);

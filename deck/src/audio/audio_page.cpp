@@ -158,7 +158,7 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   const float row = ImGui::GetContentRegionAvail().x;
   float value = shown_audio_volume(streaming, app.media.pc_volume, app.media.pc_volume_at, now, cfg.volume);
   const SliderOutcome o = float_slider(p, value, std::clamp(row * 0.34f, 64.0f, 200.0f), 30, 0, 100, 1);
-  note_control("audio-volume", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  note_control("audio-volume", last_slider_track());
   ImGui::SameLine(0, 10);
   char pct[16];
   std::snprintf(pct, sizeof pct, "%.0f%%", value);
@@ -228,7 +228,7 @@ VolumeRowResult draw_volume_row(const Palette& p, std::uint8_t volume, float ava
   VolumeRowResult out;
   float value = std::min<float>(volume, 100);
   const SliderOutcome o = float_slider(p, value, std::max(available - 196.0f, 120.0f), 30, 0, 100, 1);
-  note_control("media-volume", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  note_control("media-volume", last_slider_track());
   ImGui::SameLine(0, 10);
   text_at(std::to_string(std::lround(value)) + "%", 12.5f, p.ink);
   if (o.committed) out.value = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L));

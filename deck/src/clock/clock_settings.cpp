@@ -189,7 +189,7 @@ void clock_settings_page(DeckApp& app, const Palette& p, ClockCfg& clock, Instan
     std::snprintf(buf, sizeof buf, "%.1f×", static_cast<double>(v));
     return std::string(buf);
   });
-  note_control("clock speed", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  note_control("clock speed", last_slider_track());
   float_slider_row(p, tr(lang, "размер", "size"), clock.font_scale, 0.6f, 1.8f, 0.01f,
                    [](float v) { return whole(v * 100.0f) + "%"; });
   space(4);

@@ -66,6 +66,10 @@ void note_last(const HaCardContext& c, std::string_view what) {
   note_control(c.entity.entity_id + " " + std::string(what), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
 }
 
+void note_slider(const HaCardContext& c, std::string_view what) {
+  note_control(c.entity.entity_id + " " + std::string(what), last_slider_track());
+}
+
 bool icon(const HaCardContext& c, const char* glyph, bool lit, const char* ru, const char* en) {
   return card_icon_button(c.p, glyph, lit, tr(c.lang, ru, en));
 }
@@ -95,7 +99,7 @@ void light_power_row(const HaCardContext& c) {
   const auto pct = ha_brightness_pct(c.entity);
   float v = pct.value_or(0);
   const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
-  note_last(c, "brightness");
+  note_slider(c, "brightness");
   const auto whole = static_cast<std::uint8_t>(std::clamp(std::lround(v), 1l, 100l));
   if (s.committed) {
     c.out.brightness.emplace_back(c.entity.entity_id, whole);
@@ -114,7 +118,7 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
   const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30,
                                        float(r.min), float(r.max),
                                        float(r.step));
-  note_last(c, "colour temperature");
+  note_slider(c, "colour temperature");
   const std::uint32_t k = ha_temp_from_slider(r, v);
   if (s.committed) queue(c, HaControl::ColourTemp, {.value = double(k)});
   row_label(std::to_string(k) + "K", 11, c.p.faint);
@@ -252,7 +256,7 @@ void cover_body(const HaCardContext& c) {
     same_line();
     float v = float(*pos);
     const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
-    note_last(c, "position");
+    note_slider(c, "position");
     if (s.committed) queue(c, HaControl::CoverPosition, {.value = std::round(v)});
     row_label(std::to_string(std::lround(v)) + "%", 11, c.p.faint);
   } else {
@@ -290,7 +294,7 @@ void media_body(const HaCardContext& c) {
     same_line();
     float v = float(*volume);
     const bool committed = float_slider(c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1).committed;
-    note_last(c, "volume");
+    note_slider(c, "volume");
     if (committed) queue(c, HaControl::MediaVolume, {.value = std::round(v)});
   }
 }
@@ -307,7 +311,7 @@ void fan_body(const HaCardContext& c) {
   float v = float(ha_fan_start(c.entity, c.active));
   const bool committed =
       float_slider(c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1).committed;
-  note_last(c, "speed");
+  note_slider(c, "speed");
   if (committed) queue(c, HaControl::FanSpeed, {.value = std::round(v)});
   row_label(std::to_string(std::lround(v)) + "%", 12, c.p.faint);
 }
@@ -386,7 +390,7 @@ void number_slider(const HaCardContext& c) {
   const float max = r.max;
   const SliderOutcome s = float_slider_row(c.p, ha_entity_name(c.entity), r.value, r.min, r.max, r.step,
                                            [max](float v) { return ha_number_text(v, max); });
-  note_last(c, "value");
+  note_slider(c, "value");
   if (s.committed) queue(c, HaControl::NumberValue, {.value = r.value});
 }
 

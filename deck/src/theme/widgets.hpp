@@ -183,6 +183,8 @@ struct SliderOutcome {
 // release commits where the finger lifted.
 SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step);
+// The touch rectangle of the slider drawn last: where a caller marks it.
+ImRect last_slider_track();
 void paint_slider_track(const Palette& p, const ImRect& track, bool active, float fraction);
 SliderOutcome float_slider(const Palette& p, float& value, float width, float height, float min, float max,
                            float step);

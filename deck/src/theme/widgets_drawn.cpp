@@ -20,6 +20,8 @@ float round_half_away(float v) { return std::round(v); }
 
 ImGuiID derived(ImGuiID id, const char* what) { return ImHashStr(what, 0, id); }
 
+ImRect last_touch;
+
 // The nearest window around the current one that scrolls takes a vertical
 // movement of the pointer, as a drag on the page scrolls it.
 void scroll_with_pointer(float dy) {
@@ -53,9 +55,7 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
   float kx = left + t0 * (right - left);
   ImRect area(std::max(left - 10.0f, kx - 20.0f), top, std::min(right + 10.0f, kx + 20.0f), bottom);
   Response r = kit::interact(area, id, kit::Sense::ClickDrag);
-  // What follows the slider (notes, hover texts) refers to its whole touch
-  // rectangle, not to the band around the knob.
-  ImGui::ItemAdd(ImRect(left, top, right, bottom), 0);
+  last_touch = ImRect(left, top, right, bottom);
 
   bool known = ImGui::IsMousePosValid();
   ImVec2 p = io.MousePos;
@@ -121,6 +121,8 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
   out.dragging = r.dragged;
   return out;
 }
+
+ImRect last_slider_track() { return last_touch; }
 
 void paint_slider_track(const Palette& p, const ImRect& R, bool active, float f) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
