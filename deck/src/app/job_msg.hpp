@@ -161,7 +161,6 @@ struct JobMsg {
     std::optional<std::uint8_t> brightness;
     std::uint8_t volume = 0;
     std::optional<bool> muted;  // present when the volume was read
-    bool ended = false;         // cut short from outside: nothing in it holds
   };
   struct NotificationActivated {
     JobOrigin origin;
