@@ -221,6 +221,31 @@ TEST_F(InstallFolder, CopiesTheTreeAndRewritesTheManifest) {
   fs::remove_all(src);
 }
 
+// Files copied from a read-only folder keep their mode; the manifest copy
+// is replaced by the written one, which the deck's own user could not do
+// by opening it for writing.
+TEST_F(InstallFolder, ReadOnlyManifestInstallsForAnOrdinaryUser) {
+  const fs::path src = tmp / "src";
+  write_file(src / "addon.json", kManifest);
+  write_file(src / "theme.css", "a{}");
+  for (const char* name : {"addon.json", "theme.css"}) fs::permissions(src / name, fs::perms(0444));
+  const std::string report = test::as_unprivileged_user({home.root(), tmp.path()}, [&] {
+    auto r = install_addon_folder(src);
+    return r ? std::string() : r.error();
+  });
+  if (report.starts_with(test::kNoUnprivilegedUser)) {
+    auto r = install_addon_folder(src);
+    ASSERT_TRUE(r) << r.error();
+  } else {
+    ASSERT_EQ(report, "");
+  }
+  EXPECT_EQ(read_addon_manifest(addon("ocean-waves"))->manifest.id, "ocean-waves");
+  EXPECT_EQ(fs::status(addon("ocean-waves") / "theme.css").permissions() & fs::perms::all, fs::perms(0444));
+  EXPECT_NE(fs::status(addon("ocean-waves") / "addon.json").permissions() & fs::perms::owner_write, fs::perms::none)
+      << "a written file, not the read-only copy";
+  fs::remove_all(src);
+}
+
 TEST_F(InstallFolder, FailedCopyLeavesTheOldVersionByteForByte) {
   const fs::path src = tmp / "src";
   write_file(src / "addon.json", kManifest);

@@ -21,10 +21,17 @@ TEST(StoreLinks, JoinAndNameFromLink) {
     const char* want;
   } joins[] = {
       {"http://s/store", "repo.json", "http://s/store/repo.json"},
-      {"http://s/store//", "//a/b.zip", "http://s/store/a/b.zip"},
-      {"http://s", "  https://cdn/x.zip  ", "https://cdn/x.zip"},
-      {"http://s", "HTTPS://cdn/x.zip", "http://s/HTTPS://cdn/x.zip"},
+      {"http://s/store//", "a/b.zip", "http://s/store/a/b.zip"},
+      {"http://s/store/repo.json", "extensions/x.vtladdon", "http://s/store/extensions/x.vtladdon"},
+      {"http://s/store/repo.json", "../x.zip", "http://s/x.zip"},
+      {"http://s/store", "/x.zip", "http://s/x.zip"},
+      {"http://s/store", "//cdn/b.zip", "http://cdn/b.zip"},
+      {"http://s/store", "Clock Pack.vtladdon", "http://s/store/Clock%20Pack.vtladdon"},
+      {"http://s", "  https://cdn/x.zip?a=1  ", "https://cdn/x.zip?a=1"},
+      {"http://s", "HTTPS://cdn/x.zip", "https://cdn/x.zip"},
       {"http://s/", "", "http://s/"},
+      {"http://s", "ftp://cdn/x.zip", ""},
+      {"http://s", "file:///etc/passwd", ""},
   };
   for (const auto& j : joins) EXPECT_EQ(join_store_url(j.base, j.link), j.want) << j.base << " + " << j.link;
 
@@ -119,6 +126,24 @@ TEST(FetchStoreCatalog, FallsThroughCandidatesAndSendsHeaders) {
   for (const auto& r : seen) {
     EXPECT_EQ(r.accept, "application/json, text/plain");
     EXPECT_EQ(r.user_agent, std::string(kUserAgent));
+  }
+}
+
+// Added by the address of its catalogue file, a store's relative links
+// lead next to that file, where its packages are.
+TEST(FetchStoreCatalog, LinksOfACatalogueFileAddressLeadBesideIt) {
+  FakeStore store;
+  store.set("/store/repo.json", {200, R"([{"id":"x"},{"url":"packages/y.vtladdon"}])", {}});
+  store.set("/store/extensions/x.vtladdon", {200, "PK\x05\x06x", {}});
+  store.set("/store/packages/y.vtladdon", {200, "PK\x05\x06y", {}});
+  auto c = fetch_store_catalog(store.url("/store/repo.json"));
+  ASSERT_TRUE(c) << c.error();
+  ASSERT_EQ(c->entries.size(), 2u);
+  EXPECT_EQ(c->entries[0].url, store.url("/store/extensions/x.vtladdon"));
+  for (const CatalogEntry& e : c->entries) {
+    auto package = download_addon_package(e.url);
+    ASSERT_TRUE(package) << package.error();
+    EXPECT_EQ(*package, "PK\x05\x06" + e.id);
   }
 }
 

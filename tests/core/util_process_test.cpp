@@ -133,6 +133,37 @@ TEST(RunCapture, TimeLimitKillsAHangingProgram) {
   EXPECT_EQ(zombie_children(), 0);
 }
 
+// The limit holds whatever the program does with its streams meanwhile.
+TEST(RunCapture, TimeLimitHoldsForAProgramThatLetsGoOfItsOutput) {
+  FakePrograms bin;
+  TempDir dir;
+  struct Case {
+    const char* what;
+    const char* body;
+    std::string stdin_data;
+  } cases[] = {
+      {"output to /dev/null", "exec >/dev/null 2>&1; exec sleep 30", ""},
+      {"output closed", "exec >&- 2>&-; exec sleep 30", ""},
+      {"output closed, input unread", "exec >&- 2>&-; exec sleep 30", std::string(1 << 20, 'x')},
+  };
+  for (const Case& c : cases) {
+    const std::string pid_file = (dir / "pid").string();
+    fs::remove(pid_file);
+    bin.add("hang", std::string("echo $$ > '") + pid_file + "'; " + c.body, c.stdin_data.empty());
+    RunOptions opts;
+    opts.stdin_data = c.stdin_data;
+    opts.timeout = std::chrono::milliseconds(200);
+    auto r = run_capture("hang", {}, opts);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error(), "hang: время ожидания истекло") << c.what;
+    pid_t pid = 0;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_GT(pid, 0) << c.what;
+    EXPECT_NE(::kill(pid, 0), 0) << c.what << ": killed and reaped";
+  }
+  EXPECT_EQ(zombie_children(), 0);
+}
+
 TEST(SpawnDetached, LeavesNoZombies) {
   FakePrograms bin;
   bin.add("quick", "exit 0", false);

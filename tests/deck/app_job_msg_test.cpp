@@ -1,4 +1,5 @@
 // apply_job_msg over every variant: what it changes, which toast and cue.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -293,7 +294,9 @@ std::vector<Row> rows() {
        },
        std::nullopt, "", {}},
       {"Bluetooth", [](AppFixture& f) { f.app.bt.in_flight = true; },
-       [](AppFixture& f) { return JobMsg(JobMsg::Bluetooth{f.origin(), err("operation timeout")}); },
+       [](AppFixture& f) {
+         return JobMsg(JobMsg::Bluetooth{f.origin(), DaemonError{"timed out", 0, CURLE_OPERATION_TIMEDOUT}});
+       },
        [](AppFixture& f) {
          EXPECT_FALSE(f.app.bt.in_flight);
          EXPECT_EQ(f.app.bt.error, "the computer did not answer in time");
@@ -337,7 +340,9 @@ std::vector<Row> rows() {
        },
        std::nullopt, "", {}},
       {"DeckFrameSent", [](AppFixture& f) { f.app.share.deck_frame_in_flight = true; },
-       [](AppFixture& f) { return JobMsg(JobMsg::DeckFrameSent{f.origin(), err("Connection refused")}); },
+       [](AppFixture& f) {
+         return JobMsg(JobMsg::DeckFrameSent{f.origin(), DaemonError{"refused", 0, CURLE_COULDNT_CONNECT}});
+       },
        [](AppFixture& f) {
          EXPECT_FALSE(f.app.share.deck_frame_in_flight);
          EXPECT_EQ(f.app.share.share_frame_error, "the computer is not answering");

@@ -94,7 +94,7 @@ bool levels_reading_over(AppFixture& f) {
   return false;
 }
 
-TEST(Tick, HungLevelsReadingIsEndedBeforeAnotherStarts) {
+TEST(Tick, HungLevelsProgramIsKilledAtItsLimitAndReadingGoesOn) {
   test::FakePrograms fakes;
   test::TempDir dir;
   const std::string pid_file = (dir / "pid").string();
@@ -115,28 +115,14 @@ TEST(Tick, HungLevelsReadingIsEndedBeforeAnotherStarts) {
   }
   ASSERT_GT(pid, 0);
 
-  // A reading is due every 2 s, but none starts beside the running one.
-  for (int i = 0; i < 4; ++i) {
-    f.clock.advance_s(2);
-    f.tick();
-    read_levels_when_due(f.app, f.clock.now());
-  }
-  EXPECT_TRUE(f.app.sys.levels_in_flight);
-  EXPECT_EQ(fakes.calls("wpctl").size(), 1u);
-  EXPECT_EQ(::kill(pid, 0), 0) << "8.0 s is not too long";
-
-  f.clock.advance(1ms);
-  ASSERT_TRUE(levels_reading_over(f));
-  EXPECT_NE(::kill(pid, 0), 0) << "the hung program is gone before another reading starts";
-  EXPECT_EQ(f.app.sys.volume, 40) << "an ended reading leaves the shown levels";
-  EXPECT_EQ(fakes.calls("wpctl").size(), 1u);
+  ASSERT_TRUE(levels_reading_over(f)) << "the program's own time limit ends the reading";
+  EXPECT_NE(::kill(pid, 0), 0) << "the hung program is gone";
+  EXPECT_EQ(f.app.sys.volume, 40) << "a reading without a volume leaves the shown one";
+  f.clock.advance_s(3);
   read_levels_when_due(f.app, f.clock.now());
   EXPECT_TRUE(f.app.sys.levels_in_flight);
   EXPECT_EQ(fakes.wait_for_calls("wpctl", 2).size(), 2u);
-
-  // The second one hangs as well; it is ended the same way.
-  f.clock.advance_s(9);
-  EXPECT_TRUE(levels_reading_over(f));
+  EXPECT_TRUE(levels_reading_over(f)) << "the next one hangs as well and ends the same way";
 }
 
 TEST(Tick, NotificationPollEvery1800ms) {

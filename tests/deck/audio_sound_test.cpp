@@ -321,6 +321,21 @@ TEST(PcSoundReader, ShortReadsAndLowRatesAreForwardedNotAnalysed) {
   }
 }
 
+TEST(PcSoundReader, AStreamBrokenMidwayIsReportedWithoutItsStatus) {
+  FakeDaemon daemon;
+  const std::string bytes = pattern(64 * 1024);
+  daemon.reply("GET", "/api/v1/audio/stream", {200, bytes, "application/octet-stream"});
+  daemon.set_mode("GET", "/api/v1/audio/stream", test::FakeMode::Drop);
+  const ReaderRun run = run_reader(daemon, 48000);
+  EXPECT_TRUE(run.forwarded == bytes.substr(0, bytes.size() / 2)) << "what came before the break is played";
+  ASSERT_TRUE(run.message);
+  auto* text = std::get_if<JobMsg::TextResult>(&run.message->value);
+  ASSERT_TRUE(text);
+  ASSERT_FALSE(text->result);
+  EXPECT_TRUE(text->result.error().starts_with("звук: ")) << text->result.error();
+  EXPECT_EQ(text->result.error().find("HTTP"), std::string::npos) << text->result.error();
+}
+
 TEST(PcSoundReader, AStopFlagEndsASilentStream) {
   FakeDaemon daemon;
   daemon.set_mode("GET", "/api/v1/audio/stream", test::FakeMode::Hang);

@@ -1,6 +1,7 @@
 // The computer's Bluetooth: the rules as plain functions, the results and
 // watchdogs on the state, the jobs against the fake daemon, the page drawn
 // headless, and a started action polled to its outcome.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -252,13 +253,13 @@ TEST(BluetoothState, ResultsOfStatusAndAction) {
   AppFixture f;
   f.app.bt.status = two_devices();
   f.app.bt.in_flight = true;
-  f.apply(JobMsg::Bluetooth{f.origin(), err(std::string("operation timeout after 5000 ms"))});
+  f.apply(JobMsg::Bluetooth{f.origin(), DaemonError{"the words do not count", 0, CURLE_OPERATION_TIMEDOUT}});
   EXPECT_EQ(f.app.bt.error, "компьютер не ответил вовремя");
   EXPECT_FALSE(f.app.bt.in_flight);
   EXPECT_EQ(f.app.bt.requested_at, f.clock.now());
   EXPECT_EQ(f.app.bt.status, two_devices()) << "the last status stays";
-  f.apply(JobMsg::Bluetooth{f.origin(), err(std::string("no adapter (HTTP 500)"))});
-  EXPECT_EQ(f.app.bt.error, "no adapter (HTTP 500)");
+  f.apply(JobMsg::Bluetooth{f.origin(), DaemonError{"adapter timeout", 500}});
+  EXPECT_EQ(f.app.bt.error, "adapter timeout (HTTP 500)") << "the daemon's own words, not a time-out";
 
   struct Row {
     Result<std::pair<std::string, bool>> result;
@@ -323,9 +324,14 @@ TEST(BluetoothJobs, StatusAndActionAgainstTheDaemon) {
   EXPECT_NE(f.app.bt.error.find(" at line "), std::string::npos) << f.app.bt.error;
   EXPECT_EQ(f.app.bt.status->devices.at(0).battery, 80) << "the last status stays";
 
-  daemon.set_mode("GET", "/api/v1/bluetooth", test::FakeMode::Hang);
-  f.apply(bluetooth_status_job(c, f.origin()));
-  EXPECT_FALSE(f.app.bt.error.empty());
+  // No reply within the poll agent's limit, or a reply whose body never
+  // comes: both are time-outs, whatever libcurl's words for them.
+  for (test::FakeMode mode : {test::FakeMode::Stall, test::FakeMode::Hang}) {
+    daemon.set_mode("GET", "/api/v1/bluetooth", mode, 3000ms);
+    f.apply(bluetooth_status_job(c, f.origin()));
+    EXPECT_EQ(f.app.bt.error, "компьютер не ответил вовремя") << static_cast<int>(mode);
+  }
+  daemon.set_mode("GET", "/api/v1/bluetooth", test::FakeMode::Normal);
 
   f.apply(bluetooth_action_job(c, f.origin(), "pair_connect", "AA:BB", UiLang::English));
   auto sent = daemon.last("POST", "/api/v1/bluetooth/action");

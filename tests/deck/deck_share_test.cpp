@@ -1,6 +1,7 @@
 // The deck's screen and sound sent to the computer: pacing, the picture's
 // conversion, the error words, and the sound capture with a fake parec and
 // the fake daemon.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -68,21 +69,24 @@ TEST(DeckShare, PicturesTooSmallAreNotSent) {
 }
 
 TEST(DeckShare, ErrorWords) {
+  // The computer not answering is told by libcurl's result code, never by
+  // words: a daemon message that happens to hold them is shown as it is.
   struct Case {
-    const char* error;
+    DaemonError error;
     const char* shown;
   } cases[] = {
-      {"Connection refused", "the computer is not answering"},
-      {"CONNECTION REFUSED", "the computer is not answering"},
-      {"read timed out", "the computer is not answering"},
-      {"Network unreachable", "the computer is not answering"},
-      {"DNS lookup failed", "the computer is not answering"},
-      {"could not connect", "the computer is not answering"},
-      {"Internal Error (HTTP 500)", "sharing failed: Internal Error (HTTP 500)"},
-      {"timeout", "sharing failed: timeout"},  // not one of the connection words
+      {{"Failed to connect to 10.0.0.2 port 47830", 0, CURLE_COULDNT_CONNECT}, "the computer is not answering"},
+      {{"Could not resolve host: desk", 0, CURLE_COULDNT_RESOLVE_HOST}, "the computer is not answering"},
+      {{"Operation timed out after 12000 milliseconds", 0, CURLE_OPERATION_TIMEDOUT},
+       "the computer is not answering"},
+      {{"Recv failure: Connection reset by peer", 0, CURLE_RECV_ERROR}, "the computer is not answering"},
+      {{"Internal Error", 500}, "sharing failed: Internal Error (HTTP 500)"},
+      {{"display connector refused the frame", 500},
+       "sharing failed: display connector refused the frame (HTTP 500)"},
+      {{"не удалось снять кадр"}, "sharing failed: не удалось снять кадр"},
   };
-  for (const Case& c : cases) EXPECT_EQ(sharing_error_text(UiLang::English, c.error), c.shown) << c.error;
-  EXPECT_EQ(sharing_error_text(UiLang::Russian, "bad"), "трансляция не идёт: bad");
+  for (const Case& c : cases) EXPECT_EQ(sharing_error_text(UiLang::English, c.error), c.shown) << c.error.message;
+  EXPECT_EQ(sharing_error_text(UiLang::Russian, DaemonError{"bad"}), "трансляция не идёт: bad");
 }
 
 // ---- the sound capture ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,16 +113,18 @@ std::string enter_tmpfs(const fs::path& dir, std::size_t bytes) {
 
 }  // namespace
 
-std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body) {
-  fs::create_directories(dir);
+namespace {
+
+// Runs `body` in a forked child and returns the text it reported, with a
+// note when the child did not end normally.
+std::string in_child(const std::function<std::string()>& body) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
   pid_t pid = ::fork();
   if (pid < 0) return "fork failed";
   if (pid == 0) {
     ::close(fds[0]);
-    std::string report = enter_tmpfs(dir, bytes);
-    if (report.empty()) report = body();
+    std::string report = body();
     ssize_t ignored = ::write(fds[1], report.data(), report.size());
     (void)ignored;
     ::_exit(0);
@@ -140,6 +143,34 @@ std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return report + " (child ended abnormally)";
   return report;
+}
+
+}  // namespace
+
+std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body) {
+  fs::create_directories(dir);
+  return in_child([&] {
+    std::string report = enter_tmpfs(dir, bytes);
+    return report.empty() ? body() : report;
+  });
+}
+
+std::string as_unprivileged_user(const std::vector<fs::path>& folders, const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return in_child(body);
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    if (::lchown(folder.c_str(), kNobody, kNobody) != 0) return "chown " + folder.string() + ": " + std::strerror(errno);
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (::lchown(it->path().c_str(), kNobody, kNobody) != 0)
+        return "chown " + it->path().string() + ": " + std::strerror(errno);
+    if (ec) return "walk " + folder.string() + ": " + ec.message();
+  }
+  return in_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      return std::string(kNoUnprivilegedUser) + std::strerror(errno);
+    return body();
+  });
 }
 
 std::string read_file(const fs::path& path) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vtl::test {
 
@@ -81,6 +82,15 @@ class WithoutFileOverride {
 // mounts of its own; the test skips with the rest as its reason.
 inline constexpr std::string_view kNoPrivateMounts = "no private mounts: ";
 std::string on_private_tmpfs(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body);
+
+// Runs `body` in a child process as the unprivileged user "nobody", with
+// `folders` (and everything in them) handed over to that user first; an
+// ordinary user runs it as itself. Returns what body returned, "" meaning
+// all went well; a report beginning with kNoUnprivilegedUser means the
+// child could not drop root (the test then checks what it can as root).
+inline constexpr std::string_view kNoUnprivilegedUser = "cannot become an unprivileged user: ";
+inline constexpr unsigned kNobody = 65534;
+std::string as_unprivileged_user(const std::vector<fs::path>& folders, const std::function<std::string()>& body);
 
 std::string read_file(const fs::path& path);
 

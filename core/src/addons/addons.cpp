@@ -1,5 +1,8 @@
 #include "addons/addons.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "config/config_json.hpp"
 #include "config/settings_limits.hpp"
 #include "util/paths.hpp"
+#include "util/random.hpp"
 #include "util/safe_path.hpp"
 #include "util/text.hpp"
 #include "util/unicode_case.hpp"
@@ -147,14 +151,23 @@ Status write_addon_manifest(const fs::path& folder, const AddonManifest& manifes
 }
 
 Status write_addon_file(const fs::path& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wbe");
-  if (!f) return err(errno_text(errno));
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int write_errno = wrote ? 0 : errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote) return err(errno_text(write_errno));
-  if (!closed) return err(errno_text(errno));
-  return {};
+  // Written beside it and renamed over it: what stood there (a copy that
+  // kept its source's read-only mode, say) is replaced, never reopened.
+  const fs::path temp = path.parent_path() / (".vtl-write-" + random_hex(6));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return err(errno_text(errno));
+  int failure = 0;
+  for (std::string_view rest = bytes; !rest.empty() && failure == 0;) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = errno;
+    else rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure == 0) return {};
+  ::unlink(temp.c_str());
+  return err(errno_text(failure));
 }
 
 Result<std::string> sanitize_addon_id(std::string_view text) {

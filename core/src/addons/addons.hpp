@@ -114,8 +114,8 @@ Result<InstalledAddon> read_addon_manifest(const std::filesystem::path& folder);
 // one; the system's error text on failure.
 Status write_addon_manifest(const std::filesystem::path& folder, const AddonManifest& manifest);
 
-// Creates or truncates a file of an addon folder and writes the bytes; the
-// system's error text on failure.
+// Writes the bytes as a new file of an addon folder, replacing whatever
+// file stood under that name; the system's error text on failure.
 Status write_addon_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Trimmed, lowercased, every character but ASCII letters, digits, '-', '.'

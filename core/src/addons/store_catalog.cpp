@@ -1,6 +1,9 @@
 #include "addons/store_catalog.hpp"
 
+#include <curl/curl.h>
+
 #include <chrono>
+#include <optional>
 
 #include "api/http_agent.hpp"
 #include "util/text.hpp"
@@ -55,15 +58,45 @@ const json::Record<CatalogEntry>& json_record(json::Tag<CatalogEntry>) {
   return r;
 }
 
+namespace {
+
+struct UrlHandle {
+  CURLU* h = curl_url();
+  ~UrlHandle() { curl_url_cleanup(h); }
+  UrlHandle() = default;
+  UrlHandle(const UrlHandle&) = delete;
+  UrlHandle& operator=(const UrlHandle&) = delete;
+};
+
+std::optional<std::string> url_part(CURLU* h, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(h, part, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
+}  // namespace
+
 std::string join_store_url(std::string_view base, std::string_view link) {
   const std::string_view l = trim(link);
   if (has_web_scheme(l)) return std::string(l);
-  std::string_view rest = l;
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  std::string out(strip_trailing_slashes(base));
-  out += '/';
-  out += rest;
-  return out;
+  UrlHandle url;
+  if (!url.h || curl_url_set(url.h, CURLUPART_URL, std::string(strip_trailing_slashes(base)).c_str(), 0) != CURLUE_OK)
+    return {};
+  // A base naming its catalogue file is resolved against as it is; any
+  // other base is the store's folder.
+  if (!base.ends_with(".json")) {
+    std::string path = url_part(url.h, CURLUPART_PATH).value_or("/");
+    if (!path.ends_with('/')) path += '/';
+    if (curl_url_set(url.h, CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK) return {};
+  }
+  if (!l.empty() && curl_url_set(url.h, CURLUPART_URL, std::string(l).c_str(), 0) != CURLUE_OK) return {};
+  // A catalogue may point only at web addresses, never at local files or
+  // other protocols.
+  const std::string scheme = url_part(url.h, CURLUPART_SCHEME).value_or("");
+  if (scheme != "http" && scheme != "https") return {};
+  return url_part(url.h, CURLUPART_URL).value_or("");
 }
 
 std::string addon_name_from_link(std::string_view link) {

@@ -38,7 +38,10 @@ struct StoreCatalog {
 inline constexpr std::size_t kMaxCatalogBytes = 10u * 1024u * 1024u;
 inline constexpr std::size_t kMaxPackageDownloadBytes = 32u * 1024u * 1024u;
 
-// A trimmed http(s) link as it is; else base and link joined by one "/".
+// A trimmed http(s) link as it is; else the link resolved as a reference
+// (RFC 3986) against the base: a base ending in ".json" is the catalogue
+// file itself, any other the store's folder. Empty when that gives no
+// http(s) address.
 std::string join_store_url(std::string_view base, std::string_view link);
 // The last path part of a link without query, fragment and package ending;
 // "addon" when nothing is left.

@@ -55,7 +55,7 @@ DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_vie
   }
 
   HttpReply reply = agent.perform(http);
-  if (reply.status == 0) return DaemonError{reply.failed() ? reply.error : "no reply", 0};
+  if (reply.status == 0) return DaemonError{reply.failed() ? reply.error : "no reply", 0, reply.curl_code};
 
   // Why the body cannot be taken as text, if it cannot.
   std::string unreadable = reply.error;
@@ -63,13 +63,14 @@ DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_vie
     unreadable = "reply body is not valid UTF-8";
   }
   if (reply.status == 200) {
-    if (request.kind == ReplyKind::Bytes && reply.failed()) return DaemonError{reply.error, 200};
+    if (request.kind == ReplyKind::Bytes && reply.failed()) return DaemonError{reply.error, 200, reply.curl_code};
     if (request.kind == ReplyKind::Bytes) return std::move(reply.body);
     if (unreadable.empty()) return std::move(reply.body);
     if (request.kind == ReplyKind::Upload) return std::string();
-    return DaemonError{unreadable, 200};
+    return DaemonError{unreadable, 200, reply.curl_code};
   }
-  if (!unreadable.empty() && request.kind == ReplyKind::Text) return DaemonError{unreadable, reply.status};
+  if (!unreadable.empty() && request.kind == ReplyKind::Text)
+    return DaemonError{unreadable, reply.status, reply.curl_code};
   if (!unreadable.empty() || !is_valid_utf8(reply.body)) return DaemonError{daemon_error_text(""), reply.status};
   return DaemonError{daemon_error_text(reply.body), reply.status};
 }

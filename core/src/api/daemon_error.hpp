@@ -13,6 +13,7 @@ namespace vtl {
 struct DaemonError {
   std::string message;
   std::uint16_t status = 0;  // 0 when no HTTP reply came
+  int curl_code = 0;         // libcurl's result code of a failed exchange, 0 otherwise
   bool operator==(const DaemonError&) const = default;
 };
 

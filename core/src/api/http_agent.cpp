@@ -152,6 +152,22 @@ struct CacheLease {
 
 }  // namespace
 
+bool is_time_out(int curl_code) { return curl_code == CURLE_OPERATION_TIMEDOUT; }
+
+bool is_no_connection(int curl_code) {
+  switch (curl_code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 HttpAgent::HttpAgent(std::chrono::milliseconds limit) : limit_(limit) {}
 
 std::chrono::milliseconds HttpAgent::limit() const { return limit_; }
@@ -240,7 +256,10 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
     } else {
       reply.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     }
-    if (reply.failed()) reply.body.clear();
+    if (reply.failed()) {
+      reply.curl_code = rc;
+      reply.body.clear();
+    }
   }
 
   curl_slist_free_all(headers);

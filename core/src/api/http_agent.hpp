@@ -43,9 +43,17 @@ struct HttpReply {
   std::uint16_t status = 0;  // 0: no HTTP reply arrived
   std::string body;
   std::string error;         // set when the exchange or the body read failed
+  int curl_code = 0;         // libcurl's result code with `error`, 0 otherwise
   bool stopped = false;      // ended by `stop` or by `on_data`
   bool failed() const { return !error.empty(); }
 };
+
+// What libcurl's result code of a failed exchange says, so callers never
+// read it from the words of the error text.
+bool is_time_out(int curl_code);
+// The peer was never reached or stopped answering: its name did not
+// resolve, the connection was refused or broke, or the time ran out.
+bool is_no_connection(int curl_code);
 
 class HttpAgent {
  public:

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,14 +108,17 @@ bool has_command(const std::string& name) { return find_in_path(name).has_value(
 
 std::optional<fs::path> find_executable(const std::string& name) { return search_path(name, true); }
 
-Status spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// Starts the program detached; the errno of a start failure, else 0.
+int start_detached(const std::string& program, const std::vector<std::string>& args) {
   auto resolved = resolve_program(program);
-  if (!resolved) return err(program + ": " + os_error(ENOENT));
+  if (!resolved) return ENOENT;
   Argv argv(*resolved, args);
   argv.ptrs[0] = const_cast<char*>(program.c_str());
 
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return err(program + ": " + os_error(errno));
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
   // Double fork: the middle child exits at once and is reaped here, the
   // program itself is adopted by init, so nothing is left as a zombie.
   pid_t mid = ::fork();
@@ -122,7 +126,7 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
     int e = errno;
     ::close(report[0]);
     ::close(report[1]);
-    return err(program + ": " + os_error(e));
+    return e;
   }
   if (mid == 0) {
     ::close(report[0]);
@@ -145,60 +149,50 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
   }
   int e = read_exec_error(report[0]);
   ::close(report[0]);
-  if (e != 0) return err(program + ": " + os_error(e));
+  return e;
+}
+
+}  // namespace
+
+Status spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+  if (int e = start_detached(program, args); e != 0) return err(program + ": " + os_error(e));
   return {};
 }
 
 Status open_with_system(const std::string& target) {
   if (!target.empty() && target[0] == '-')
     return err("нельзя открыть «" + target + "»: текст начинается с «-»");
-  auto st = spawn_detached("xdg-open", {target});
-  if (!st) {
-    // Only the system's own words, without the program name.
-    const std::string prefix = "xdg-open: ";
-    std::string msg = st.error();
-    if (msg.rfind(prefix, 0) == 0) msg = msg.substr(prefix.size());
-    return err(msg);
-  }
+  // Only the system's own words, without the program name.
+  if (int e = start_detached("xdg-open", {target}); e != 0) return err(os_error(e));
   return {};
 }
 
 std::string os_error_text(int error) { return std::system_category().message(error); }
 
-void RunGuard::end() {
-  std::lock_guard lock(mutex_);
-  ended_ = true;
-  // The child is not yet reaped while its id is held, so the id is still its own.
-  if (pid_ > 0) ::kill(pid_, SIGKILL);
+namespace {
+
+// A descriptor that turns readable when the child exits; -1 where the
+// kernel has none (before 5.3), and exits are then looked for every 20 ms.
+int watch_exit(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
 }
 
-bool RunGuard::ended() const {
-  std::lock_guard lock(mutex_);
-  return ended_;
+// The child has ended; it is not reaped, so its id stays its own.
+bool has_exited(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-bool RunGuard::started(int pid) {
-  std::lock_guard lock(mutex_);
-  if (ended_) {
-    ::kill(pid, SIGKILL);
-    return false;
-  }
-  pid_ = pid;
-  return true;
-}
-
-void RunGuard::finished() {
-  std::lock_guard lock(mutex_);
-  pid_ = 0;
-}
+}  // namespace
 
 ProcessOutcome run_program(const std::string& program, const std::vector<std::string>& args,
                            const RunOptions& options) {
   ProcessOutcome outcome;
-  if (options.guard && options.guard->ended()) {
-    outcome.start_error = ECANCELED;
-    return outcome;
-  }
   auto resolved = resolve_program(program);
   if (!resolved) {
     outcome.start_error = ENOENT;
@@ -208,11 +202,13 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
   argv.ptrs[0] = const_cast<char*>(program.c_str());
 
   int out[2] = {-1, -1}, errp[2] = {-1, -1}, report[2] = {-1, -1}, in[2] = {-1, -1};
+  int exit_fd = -1;
   auto close_all = [&] {
     for (int* p : {out, errp, report, in}) {
       close_fd(p[0]);
       close_fd(p[1]);
     }
+    close_fd(exit_fd);
   };
   // Standard input is a socket so that a program that exits without reading
   // it gives EPIPE from send() instead of a process-wide SIGPIPE.
@@ -241,12 +237,10 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
   close_fd(errp[1]);
   close_fd(report[1]);
   close_fd(in[1]);
-  if (options.guard) options.guard->started(pid);
   int e = read_exec_error(report[0]);
   close_fd(report[0]);
   if (e != 0) {
     close_all();
-    if (options.guard) options.guard->finished();
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     outcome.start_error = e;
@@ -256,15 +250,20 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
   size_t written = 0;
   if (in[0] >= 0 && options.stdin_data.empty()) close_fd(in[0]);
   const auto deadline = options.timeout ? Clock::now() + *options.timeout : Clock::time_point::max();
+  // With a time limit the child's exit is watched too: a program that lets
+  // go of its output and goes on running is still held to the limit.
+  bool exited = !options.timeout;
+  if (!exited) exit_fd = watch_exit(pid);
   // Both pipes are drained together so a chatty program cannot fill one
   // while we block on the other.
-  while (out[0] >= 0 || errp[0] >= 0) {
-    pollfd fds[3];
+  while (out[0] >= 0 || errp[0] >= 0 || !exited) {
+    pollfd fds[4];
     int nfds = 0;
-    int idx_out = -1, idx_err = -1, idx_in = -1;
+    int idx_out = -1, idx_err = -1, idx_in = -1, idx_exit = -1;
     if (out[0] >= 0) idx_out = nfds, fds[nfds++] = {out[0], POLLIN, 0};
     if (errp[0] >= 0) idx_err = nfds, fds[nfds++] = {errp[0], POLLIN, 0};
     if (in[0] >= 0) idx_in = nfds, fds[nfds++] = {in[0], POLLOUT, 0};
+    if (!exited && exit_fd >= 0) idx_exit = nfds, fds[nfds++] = {exit_fd, POLLIN, 0};
     int wait_ms = -1;
     if (options.timeout) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -273,8 +272,9 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
         break;
       }
       wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+      if (!exited && exit_fd < 0) wait_ms = std::min(wait_ms, 20);
     }
-    int rc = ::poll(fds, nfds, wait_ms);
+    int rc = ::poll(fds, static_cast<nfds_t>(nfds), wait_ms);
     if (rc < 0 && errno == EINTR) continue;
     if (rc < 0) break;
     auto drain = [&](int idx, int& fd, std::string& sink) {
@@ -297,15 +297,15 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
       if ((n < 0 && errno != EINTR && errno != EAGAIN) || written >= options.stdin_data.size())
         close_fd(in[0]);
     }
+    if (!exited && (idx_exit >= 0 ? fds[idx_exit].revents != 0 : exit_fd < 0) && has_exited(pid)) {
+      exited = true;
+      close_fd(exit_fd);
+    }
   }
+  // Not reaped yet, so the id still names our child.
   if (outcome.timed_out) ::kill(pid, SIGKILL);
   close_all();
   int status = 0;
-  // Waited for without reaping, so that the guard never kills a reused id.
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-  }
-  if (options.guard) options.guard->finished();
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

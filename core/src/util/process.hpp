@@ -2,8 +2,6 @@
 // Finding, starting and running local programs.
 #include <chrono>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,27 +24,11 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
 // are refused: xdg-open would read them as options.
 Status open_with_system(const std::string& target);
 
-// Lets another thread end the programs of a run that takes too long: `end`
-// kills the program running under it, and no later one starts.
-class RunGuard {
- public:
-  void end();
-  bool ended() const;
-  // For run_program: the child's id while it runs (0 when none); false when
-  // the guard was already ended, and the child has been killed.
-  bool started(int pid);
-  void finished();
-
- private:
-  mutable std::mutex mutex_;
-  int pid_ = 0;
-  bool ended_ = false;
-};
-
 struct RunOptions {
   std::string stdin_data;                                   // written, then closed
-  std::optional<std::chrono::milliseconds> timeout;         // killed after this
-  std::shared_ptr<RunGuard> guard;                          // may end it early
+  // Killed after this, whatever it does meanwhile (even with its output
+  // closed); none: waited for however long it runs.
+  std::optional<std::chrono::milliseconds> timeout;
 };
 
 // Bytes of each output stream kept; the rest is read and dropped, so a

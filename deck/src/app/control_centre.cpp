@@ -155,13 +155,7 @@ namespace {
 
 void start_levels_job(DeckApp& app) {
   Sender<JobMsg> tx = app.job_tx;
-  auto guard = std::make_shared<RunGuard>();
-  app.sys.levels_reading = guard;
-  const bool started = spawn_job([tx, guard] { tx.send(JobMsg{deck_levels_job("/", guard)}); });
-  if (!started) {
-    app.sys.levels_in_flight = false;
-    app.sys.levels_reading.reset();
-  }
+  if (!spawn_job([tx] { tx.send(JobMsg{deck_levels_job("/")}); })) app.sys.levels_in_flight = false;
 }
 
 void start_mute_toggle(DeckApp& app) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "addons/addons_state.hpp"
+#include "api/daemon_error.hpp"
 #include "api/records.hpp"
 #include "discovery/discovery_response.hpp"
 #include "input/input_messages.hpp"
@@ -147,7 +148,7 @@ struct JobMsg {
   };
   struct Bluetooth {
     JobOrigin origin;
-    Result<BluetoothStatus> result;
+    DaemonResult<BluetoothStatus> result;  // a failure keeps its kind: a time-out is worded
   };
   struct BluetoothAction {
     JobOrigin origin;
@@ -160,7 +161,6 @@ struct JobMsg {
     std::optional<std::uint8_t> brightness;
     std::uint8_t volume = 0;
     std::optional<bool> muted;  // present when the volume was read
-    bool ended = false;         // cut short from outside: nothing in it holds
   };
   struct NotificationActivated {
     JobOrigin origin;
@@ -169,7 +169,7 @@ struct JobMsg {
   };
   struct DeckFrameSent {
     JobOrigin origin;
-    Result<std::pair<std::uint32_t, std::uint32_t>> result;
+    DaemonResult<std::pair<std::uint32_t, std::uint32_t>> result;  // a failure keeps its kind
   };
   struct DeckWant {
     JobOrigin origin;

@@ -167,14 +167,15 @@ class ThreadJobs : public JobLauncher {
     return spawn_named("vtl-share", [tx = tx_, client = std::move(client), origin, request, image = std::move(image)] {
       auto jpeg = deck_frame_jpeg(image, request.quality);
       if (!jpeg) {
-        tx.send(JobMsg::DeckFrameSent{origin, err(jpeg.error())});
+        tx.send(JobMsg::DeckFrameSent{origin, DaemonError{jpeg.error()}});
         return;
       }
       DeckFrameInfo info{request.client_id, request.device_name, request.shown, image.width, image.height};
       auto sent = send_deck_frame(client, info, *jpeg);
-      tx.send(JobMsg::DeckFrameSent{origin, sent ? Result<std::pair<std::uint32_t, std::uint32_t>>(
-                                                       std::make_pair(image.width, image.height))
-                                                 : err(sent.error_text())});
+      if (sent)
+        tx.send(JobMsg::DeckFrameSent{origin, std::make_pair(image.width, image.height)});
+      else
+        tx.send(JobMsg::DeckFrameSent{origin, sent.error()});
     });
   }
   bool dismiss_notification(const HostConfig& host, std::uint64_t id) override {

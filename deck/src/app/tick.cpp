@@ -108,7 +108,6 @@ void expire_stale_flags(DeckApp& app, TickInstant now) {
   expire_status_flag(app, now);
   expire_bluetooth_flags(app, now);
   expire_apps_flag(app, now);
-  end_hung_levels_reading(app, now);
 }
 
 void start_periodic_jobs(DeckApp& app, TickInstant now) {

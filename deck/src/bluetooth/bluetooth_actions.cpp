@@ -6,7 +6,7 @@
 namespace vtl {
 
 JobMsg bluetooth_status_job(const DaemonClient& client, const JobOrigin& origin) {
-  return JobMsg(JobMsg::Bluetooth{origin, fetch_bluetooth(client).to_result()});
+  return JobMsg(JobMsg::Bluetooth{origin, fetch_bluetooth(client)});
 }
 
 JobMsg bluetooth_action_job(const DaemonClient& client, const JobOrigin& origin, const std::string& action,

@@ -1,5 +1,6 @@
 #include "bluetooth/bluetooth.hpp"
 
+#include "api/http_agent.hpp"
 #include "app/deck_app.hpp"
 #include "i18n/tr.hpp"
 
@@ -18,9 +19,9 @@ void apply_bluetooth_msg(DeckApp& app, JobMsg::Bluetooth& m, Instant now) {
   if (!is_current_origin(app, m.origin)) return;
   if (!m.result) {
     b.requested_at = now;
-    b.error = m.result.error().find("timeout") != std::string::npos
+    b.error = is_time_out(m.result.error().curl_code)
                   ? tr(app.lang, "компьютер не ответил вовремя", "the computer did not answer in time")
-                  : m.result.error();
+                  : m.result.error_text();
     return;
   }
   BluetoothStatus s = std::move(m.result).value();

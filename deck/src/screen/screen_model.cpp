@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/http_agent.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -100,11 +101,10 @@ std::chrono::milliseconds share_interval(std::uint32_t mirror_fps) {
 
 int share_quality(std::uint8_t mirror_quality) { return std::clamp<int>(mirror_quality, 30, 95); }
 
-std::string sharing_error_text(UiLang lang, const std::string& error) {
-  const std::string t = ascii_lower(error);
-  for (const char* word : {"refused", "timed out", "unreachable", "dns", "connect"})
-    if (t.find(word) != std::string::npos) return tr(lang, "компьютер не отвечает", "the computer is not answering");
-  return fill_template(tr(lang, "трансляция не идёт: {error}", "sharing failed: {error}"), {{"error", error}});
+std::string sharing_error_text(UiLang lang, const DaemonError& error) {
+  if (is_no_connection(error.curl_code)) return tr(lang, "компьютер не отвечает", "the computer is not answering");
+  return fill_template(tr(lang, "трансляция не идёт: {error}", "sharing failed: {error}"),
+                       {{"error", format_daemon_error(error)}});
 }
 
 std::string rgba_over_black(const RgbaImage& image) {

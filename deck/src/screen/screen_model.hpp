@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "api/daemon_error.hpp"
 #include "api/records.hpp"
 #include "i18n/tr.hpp"
 #include "screen/screen.hpp"
@@ -65,8 +66,9 @@ std::string frame_age_text(std::chrono::milliseconds age, UiLang lang);
 std::chrono::milliseconds share_interval(std::uint32_t mirror_fps);
 // JPEG quality of a capture, 30..95.
 int share_quality(std::uint8_t mirror_quality);
-// The user's words for an upload error.
-std::string sharing_error_text(UiLang lang, const std::string& error);
+// The user's words for an upload error: a computer that was not reached
+// (told by libcurl's result code), else the error's display form.
+std::string sharing_error_text(UiLang lang, const DaemonError& error);
 // The window picture laid over black and encoded; pictures too small to
 // show anything are refused with the capture error.
 Result<std::string> deck_frame_jpeg(const RgbaImage& image, int quality);

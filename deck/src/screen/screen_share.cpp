@@ -43,7 +43,7 @@ void share_deck_screen(DeckApp& app, Instant now) {
                                                                                  std::vector<std::uint8_t> rgba) {
     RgbaImage image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), std::move(rgba)};
     // The reply clears the in-flight flag either way.
-    if (!jobs->deck_frame(host, origin, request, std::move(image))) tx.send(JobMsg::DeckFrameSent{origin, err(refused)});
+    if (!jobs->deck_frame(host, origin, request, std::move(image))) tx.send(JobMsg::DeckFrameSent{origin, DaemonError{refused}});
   });
 }
 

@@ -206,8 +206,8 @@ std::optional<VolumeReading> volume_from_pactl(const RunOptions& opts) {
 
 }  // namespace
 
-std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout, std::shared_ptr<RunGuard> guard) {
-  const RunOptions opts{{}, timeout, std::move(guard)};
+std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout) {
+  const RunOptions opts{{}, timeout};
   if (find_in_path("wpctl"))
     if (auto v = volume_from_wpctl(opts)) return v;
   if (find_in_path("pactl")) return volume_from_pactl(opts);
@@ -215,25 +215,24 @@ std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout,
 }
 
 std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root,
-                                                 std::chrono::milliseconds timeout, std::shared_ptr<RunGuard> guard) {
+                                                 std::chrono::milliseconds timeout) {
   if (auto bl = find_backlight(sys_root)) {
     if (auto text = read_small_file(bl->brightness_file))
       if (auto cur = parse_sysfs_count(*text)) return backlight_percent(*cur, bl->max);
   }
   if (!find_in_path("brightnessctl")) return std::nullopt;
-  auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout, std::move(guard)});
+  auto r = run_capture("brightnessctl", {"-m"}, RunOptions{{}, timeout});
   if (!r) return std::nullopt;
   return parse_brightnessctl_percent(*r);
 }
 
-JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root, const std::shared_ptr<RunGuard>& guard) {
+JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root) {
   JobMsg::DeckLevels m;
-  if (auto v = read_deck_volume(kLevelProgramTimeout, guard)) {
+  if (auto v = read_deck_volume()) {
     m.volume = v->volume;
     m.muted = v->muted;
   }
-  m.brightness = read_deck_brightness(sys_root, kLevelProgramTimeout, guard);
-  m.ended = guard && guard->ended();
+  m.brightness = read_deck_brightness(sys_root);
   return m;
 }
 

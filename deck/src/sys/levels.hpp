@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +61,7 @@ struct VolumeReading {
   std::uint8_t volume = 0;
   bool muted = false;
 };
-std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout,
-                                             std::shared_ptr<RunGuard> guard = nullptr);
+std::optional<VolumeReading> read_deck_volume(std::chrono::milliseconds timeout = kLevelProgramTimeout);
 
 // The programs' and files' outputs, any text in: `wpctl get-volume`
 // ("Volume: 0.45 [MUTED]"), the first "N%" of `pactl get-sink-volume`,
@@ -78,13 +76,11 @@ std::optional<std::uint32_t> parse_sysfs_count(std::string_view text);
 std::uint8_t backlight_percent(std::uint32_t current, std::uint32_t max);
 // The backlight in percent: its files, else brightnessctl.
 std::optional<std::uint8_t> read_deck_brightness(const std::filesystem::path& sys_root = "/",
-                                                 std::chrono::milliseconds timeout = kLevelProgramTimeout,
-                                                 std::shared_ptr<RunGuard> guard = nullptr);
+                                                 std::chrono::milliseconds timeout = kLevelProgramTimeout);
 
-// The deck levels job: the volume reading and the brightness. Its programs
-// run under `guard`, through which a reading that hangs is ended.
-JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root = "/",
-                                   const std::shared_ptr<RunGuard>& guard = nullptr);
+// The deck levels job: the volume reading and the brightness. Every program
+// of it is held to its time limit, so a reading always ends.
+JobMsg::DeckLevels deck_levels_job(const std::filesystem::path& sys_root = "/");
 // The mute toggle job; `no_tool` is the translated "no wpctl or pactl".
 JobMsg::MuteToggled mute_toggle_job(const std::string& no_tool);
 

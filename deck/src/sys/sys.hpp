@@ -33,9 +33,4 @@ void apply_sys_msg(DeckApp& app, JobMsg::DeckLevels& m, Instant now);
 // The battery file every 30 s, the headset levels job every 60 s.
 void refresh_battery(DeckApp& app, Instant now, const std::filesystem::path& sys_root);
 
-// A levels reading still running after 8 s is ended: its program is killed
-// and no other starts under it. Its flag stays until its result comes, so
-// that no second reading runs beside a hung one.
-void end_hung_levels_reading(DeckApp& app, Instant now);
-
 }  // namespace vtl

@@ -68,9 +68,6 @@ void apply_sys_msg(DeckApp& app, JobMsg::MuteToggled& m, Instant now) {
 void apply_sys_msg(DeckApp& app, JobMsg::DeckLevels& m, Instant /*now*/) {
   SystemState& s = app.sys;
   s.levels_in_flight = false;
-  s.levels_reading.reset();
-  // A reading ended for hanging knows nothing: the shown levels stay.
-  if (m.ended) return;
   if (m.muted) {
     s.volume = m.volume;
     s.muted = *m.muted;

@@ -12,8 +12,6 @@
 
 namespace vtl {
 
-class RunGuard;
-
 // A helper program of the deck, looked up on PATH.
 struct ComponentCheck {
   std::string id;
@@ -35,7 +33,6 @@ struct SystemState {
   std::optional<std::uint8_t> battery;
   std::optional<Instant> levels_requested_at;
   bool levels_in_flight = false;
-  std::shared_ptr<RunGuard> levels_reading;  // ends the running reading's programs
   Instant battery_file_at;
   Instant battery_job_at;
   std::optional<HeadsetBattery> headset_battery;

@@ -44,10 +44,4 @@ void refresh_battery(DeckApp& app, Instant now, const std::filesystem::path& sys
   }
 }
 
-void end_hung_levels_reading(DeckApp& app, Instant now) {
-  SystemState& s = app.sys;
-  if (s.levels_in_flight && s.levels_reading && s.levels_requested_at && more_than(*s.levels_requested_at, now, 8s))
-    s.levels_reading->end();
-}
-
 }  // namespace vtl
