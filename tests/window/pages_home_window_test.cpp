@@ -1,6 +1,7 @@
 // The whole app under SDL's offscreen driver on its home page: a paired
 // computer answered by the fake daemon on loopback, and the tiles of an
-// enabled addon. The last frame is kept for review.
+// enabled addon, one with its texts filled from the addon's settings. The
+// last frame is kept for review.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,7 +28,8 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
                    R"({"id":"lights","name":"Lights","deck":{"tiles":[
                         {"title":"lamp","subtitle":"desk","icon":"\uE0F0","accent":"#ffcc00",
                          "action":{"kind":"shell","command":"true"}},
-                        {"title":"clock","subtitle":"open","action":{"kind":"page","page":"clock"}}]}})");
+                        {"title":"clock","subtitle":"open","action":{"kind":"page","page":"clock"}},
+                        {"title":"Hi {name}","subtitle":"{room} lights","icon":"\uE7FD"}]}})");
   DeckConfig config = default_deck_config();
   config.lang = "en";
   config.last_page = "home";
@@ -35,6 +37,7 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   config.hosts.push_back(HostConfig{.id = "pc1", .name = "studio", .url = daemon.base(), .token = "t"});
   config.active_host = "pc1";
   config.addons.enabled = {"lights"};
+  config.addons.values["lights"] = {{"name", "Ann"}, {"room", "kitchen"}};
 
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "home_page.png";
   fs::create_directories(png.parent_path());
@@ -44,7 +47,7 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   hooks.started = [](DeckApp& app) { app.input.feed.input_device_names = {"Steam Deck Controller"}; };
   hooks.frame_done = [&](DeckApp& app) {
     online = online || active_computer_online(app, std::chrono::steady_clock::now());
-    tiles = tiles || (control_rect("lamp") && control_rect("clock") && control_rect("gamepad"));
+    tiles = tiles || (control_rect("lamp") && control_rect("clock") && control_rect("Hi Ann") && control_rect("gamepad"));
   };
   WindowOptions opts;
   opts.max_frames = 40;
