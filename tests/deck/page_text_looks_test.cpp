@@ -53,7 +53,10 @@ TEST(PageTextLooks, SizeAndColourOfEachText) {
     page.f.app.lang = r.lang;
     page.frames(2);
     const auto glyphs = test::find_drawn_glyphs(page.ui.draw_data(), r.text);
-    ASSERT_FALSE(glyphs.empty()) << r.what;
+    if (glyphs.empty()) {
+      ADD_FAILURE() << "not drawn: " << r.what;
+      continue;
+    }
     EXPECT_NEAR(glyphs[0].px, r.px, 0.05f) << r.what;
     EXPECT_EQ(glyphs[0].col, im_colour(palette_for_mode(page.ui.context()).*r.colour)) << r.what;
   }
