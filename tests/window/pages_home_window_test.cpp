@@ -26,10 +26,10 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   test::FakeDaemon daemon;
   test::write_file(config_dir() / "addons" / "lights" / "addon.json",
                    R"({"id":"lights","name":"Lights","deck":{"tiles":[
+                        {"title":"Hi {name}","subtitle":"{room} lights"},
                         {"title":"lamp","subtitle":"desk","icon":"\uE0F0","accent":"#ffcc00",
                          "action":{"kind":"shell","command":"true"}},
-                        {"title":"clock","subtitle":"open","action":{"kind":"page","page":"clock"}},
-                        {"title":"Hi {name}","subtitle":"{room} lights","icon":"\uE7FD"}]}})");
+                        {"title":"clock","subtitle":"open","action":{"kind":"page","page":"clock"}}]}})");
   DeckConfig config = default_deck_config();
   config.lang = "en";
   config.last_page = "home";
@@ -37,6 +37,7 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   config.hosts.push_back(HostConfig{.id = "pc1", .name = "studio", .url = daemon.base(), .token = "t"});
   config.active_host = "pc1";
   config.addons.enabled = {"lights"};
+  config.style.home_tiles = {"gamepad"};  // the addon's tiles in the first row
   config.addons.values["lights"] = {{"name", "Ann"}, {"room", "kitchen"}};
 
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "home_page.png";
