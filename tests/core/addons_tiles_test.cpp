@@ -150,8 +150,9 @@ TEST(EnabledAddonTiles, ExactIdsListingOrderAndFilling) {
     return a;
   };
   const std::vector<InstalledAddon> installed = {
-      addon("a", "Alpha", {{"a1", "", "", "", Action::Shell{"echo {room}"}}, {"a2", "", "", "", Action::None{}}}),
-      addon("b", "", {{"b1", "", "", "", Action::Shell{"echo {room}"}}}),
+      addon("a", "Alpha",
+            {{"a1", "", "", "", Action::Shell{"echo {room}"}}, {"a2 {room}", "in {settings.room}", "", "", Action::None{}}}),
+      addon("b", "", {{"b1 {room}", "", "", "", Action::Shell{"echo {room}"}}}),
       addon("c", "Gamma", {{"c1", "", "", "", Action::None{}}}),
   };
   AddonsCfg cfg;
@@ -162,8 +163,10 @@ TEST(EnabledAddonTiles, ExactIdsListingOrderAndFilling) {
   EXPECT_EQ(tiles[0].tile.title, "a1");
   EXPECT_EQ(tiles[0].addon_name, "Alpha");
   EXPECT_EQ(tiles[0].action, Action(Action::Shell{"echo kitchen"}));
-  EXPECT_EQ(tiles[1].tile.title, "a2");
+  EXPECT_EQ(tiles[1].tile.title, "a2 kitchen");
+  EXPECT_EQ(tiles[1].tile.subtitle, "in kitchen");
   EXPECT_EQ(tiles[2].addon_name, "");
+  EXPECT_EQ(tiles[2].tile.title, "b1 {room}") << "no values: the texts as written";
   EXPECT_EQ(tiles[2].action, Action(Action::Shell{"echo {room}"})) << "no values: the action as written";
 }
 

@@ -13,6 +13,7 @@
 #include "support/draw_text_probe.hpp"
 #include "support/page_frames.hpp"
 #include "support/temp_env.hpp"
+#include "support/zip_entries.hpp"
 #include "util/paths.hpp"
 
 namespace vtl {
@@ -92,6 +93,22 @@ TEST_F(AddonsPage, AnAddonWithEveryFieldKindAndBothExtras) {
   EXPECT_FALSE(fs::exists(addons_dir() / "weather"));
   page.frames(1);
   EXPECT_TRUE(page.shows("no addons yet. import a folder, addon.json, .css or .vtladdon."));
+}
+
+TEST_F(AddonsPage, ExportMakesAMissingExportFolderADotInItsNameOrNot) {
+  weather();
+  for (const char* folder : {"exports", "my.exports"}) {
+    write_file(page.home.config_home() / "user-dirs.dirs", std::string("XDG_DOWNLOAD_DIR=\"$HOME/") + folder + "\"\n");
+    ASSERT_FALSE(fs::exists(page.home.home() / folder));
+    page.frames(2);
+    page.tap("export weather");
+    const fs::path file = page.home.home() / folder / "weather-2.0.vtladdon";
+    EXPECT_EQ(app().toast ? app().toast->text : "", "exported: " + file.string()) << folder;
+    ASSERT_TRUE(fs::is_regular_file(file)) << folder;
+    const auto entries = test::read_zip_entries(file);
+    ASSERT_FALSE(entries.empty()) << folder;
+    EXPECT_EQ(entries[0].name, "addon.json");
+  }
 }
 
 CatalogEntry package(std::string id, std::string name) {

@@ -208,6 +208,28 @@ TEST_F(ChromeFrames, ControlCentreRowsFollowWhatIsKnown) {
   EXPECT_GT(f.app.cc.height, without + 60) << "two slider rows of 40 px replace the note";
 }
 
+TEST_F(ChromeFrames, QuieterAndLouderWithoutASoundServerKeepTheVolumeUnknown) {
+  f.app.lang = UiLang::English;
+  const test::FakePrograms none(test::FakePrograms::PathMode::Only);
+  const char* note = "no sound server was found on the deck (wpctl or pactl).";
+  set_control_centre_open(f.app, true, f.clock.now());
+  f.app.sys.levels_in_flight = true;  // no reading during the test
+  frame();
+  frame();
+  for (const char* button : {"quieter", "louder"}) {
+    f.app.toast.reset();
+    const auto at = test::drawn_text_centre(ui.draw_data(), button);
+    ASSERT_TRUE(at) << button;
+    tap(*at);
+    ASSERT_TRUE(f.app.toast) << button;
+    EXPECT_EQ(f.app.toast->text, "no wpctl or pactl");
+    EXPECT_EQ(f.app.toast->kind, ToastKind::Error);
+    EXPECT_FALSE(f.app.sys.volume) << button;
+    EXPECT_TRUE(test::find_drawn_text(ui.draw_data(), note)) << button;
+    EXPECT_FALSE(test::find_drawn_text(ui.draw_data(), "deck volume")) << "no slider after " << button;
+  }
+}
+
 TEST_F(ChromeFrames, ControlCentreRowsNewestUnreadOpenDismissAndAllRead) {
   f.app.lang = UiLang::English;
   for (std::uint64_t id = 1; id <= 7; ++id)

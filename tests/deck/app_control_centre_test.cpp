@@ -194,7 +194,10 @@ TEST(CcPrograms, VolumeFailuresAndMissingTools) {
   {
     FakePrograms fakes(FakePrograms::PathMode::Only);
     Levels lv;
+    lv.muted = true;
     EXPECT_EQ(set_deck_volume(lv.refs(), 40).failure, LevelFailure::NoTool);
+    EXPECT_FALSE(lv.volume) << "nothing set: still unknown";
+    EXPECT_TRUE(lv.muted);
   }
 }
 

@@ -182,6 +182,19 @@ TEST(AudioPageFrames, ExactNumberFieldEditsAndShowsTheKeptValue) {
   EXPECT_EQ(page.f.app.sound.confirmations_text, "7");
 }
 
+TEST(AudioPageFrames, ExactNumberFieldShowsTheStoredNumberOutsideAnEdit) {
+  AudioPage page;
+  page.frames(2);
+  // The settings page's slider stores a number the page did not type.
+  page.f.app.config.audio.confirmations = 42;
+  page.frames(1);
+  const auto field = control_rect("exact-confirmations");
+  ASSERT_TRUE(field);
+  const auto shown = test::find_drawn_text(page.ui.draw_data(), "42");
+  ASSERT_TRUE(shown) << page.f.app.sound.confirmations_text;
+  EXPECT_TRUE(field->Contains(shown->GetCenter()));
+}
+
 TEST(AudioPageFrames, TheQuestionCountsDown) {
   AudioPage page;
   page.f.app.config.audio.confirmations = 3;

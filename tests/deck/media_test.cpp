@@ -228,19 +228,6 @@ TEST(MediaPolls, NoCoverWhileOnlyTheVisualizerWatches) {
   EXPECT_EQ(f.jobs->count("media_art"), 0);
 }
 
-TEST(MediaTexts, StatusChipInTheInterfaceLanguage) {
-  const struct {
-    const char* status;
-    const char* en;
-    const char* ru;
-  } cases[] = {{"Playing", "playing", "играет"}, {"PAUSED", "paused", "пауза"}, {"Stopped", "stopped", "остановлено"},
-               {"Buffering", "buffering", "buffering"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(media_status_text(c.status, UiLang::English), c.en);
-    EXPECT_EQ(media_status_text(c.status, UiLang::Russian), c.ru);
-  }
-}
-
 TEST(MediaTexts, TimesRangesTitlesAndOutput) {
   for (const auto& [secs, text] : std::vector<std::pair<double, std::string>>{
            {3725, "1:02:05"}, {59.6, "1:00"}, {65, "1:05"}, {0, "0:00"}, {-4, "0:00"}, {3599.4, "59:59"}}) {

@@ -214,3 +214,15 @@ TEST(HomePage, EnablingAnAddonShowsItsTilesInTheNextFrame) {
   f.gui.frame(f.page());
   EXPECT_TRUE(f.shows("lamp"));
 }
+
+TEST(HomePage, AddonTileTextsFilledFromTheAddonsSettings) {
+  HomeFixture f;
+  f.add_addon("greet", R"({"id":"greet","name":"Greet","deck":{"tiles":[
+      {"title":"Hi {name}","subtitle":"{settings.city}, {nowhere}"}]}})");
+  f.app.config.addons.enabled = {"greet"};
+  f.app.config.addons.values["greet"] = {{"name", "Ann"}, {"city", "Kyiv"}};
+  f.gui.frames(2, f.page());
+  EXPECT_TRUE(f.shows("Hi Ann"));
+  EXPECT_TRUE(f.shows("Kyiv, {nowhere}")) << "a key without a value stays as written";
+  EXPECT_FALSE(f.shows("Hi {name}"));
+}

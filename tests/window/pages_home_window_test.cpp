@@ -1,6 +1,7 @@
 // The whole app under SDL's offscreen driver on its home page: a paired
 // computer answered by the fake daemon on loopback, and the tiles of an
-// enabled addon. The last frame is kept for review.
+// enabled addon, one with its texts filled from the addon's settings. The
+// last frame is kept for review.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   test::FakeDaemon daemon;
   test::write_file(config_dir() / "addons" / "lights" / "addon.json",
                    R"({"id":"lights","name":"Lights","deck":{"tiles":[
+                        {"title":"Hi {name}","subtitle":"{room} lights"},
                         {"title":"lamp","subtitle":"desk","icon":"\uE0F0","accent":"#ffcc00",
                          "action":{"kind":"shell","command":"true"}},
                         {"title":"clock","subtitle":"open","action":{"kind":"page","page":"clock"}}]}})");
@@ -35,6 +37,8 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   config.hosts.push_back(HostConfig{.id = "pc1", .name = "studio", .url = daemon.base(), .token = "t"});
   config.active_host = "pc1";
   config.addons.enabled = {"lights"};
+  config.style.home_tiles = {"gamepad"};  // the addon's tiles in the first row
+  config.addons.values["lights"] = {{"name", "Ann"}, {"room", "kitchen"}};
 
   const fs::path png = fs::path(VTL_TEST_BUILD_DIR) / "artifacts" / "home_page.png";
   fs::create_directories(png.parent_path());
@@ -44,7 +48,7 @@ TEST(HomeWindow, OnlineComputerWithAddonTiles) {
   hooks.started = [](DeckApp& app) { app.input.feed.input_device_names = {"Steam Deck Controller"}; };
   hooks.frame_done = [&](DeckApp& app) {
     online = online || active_computer_online(app, std::chrono::steady_clock::now());
-    tiles = tiles || (control_rect("lamp") && control_rect("clock") && control_rect("gamepad"));
+    tiles = tiles || (control_rect("lamp") && control_rect("clock") && control_rect("Hi Ann") && control_rect("gamepad"));
   };
   WindowOptions opts;
   opts.max_frames = 40;

@@ -58,8 +58,14 @@ std::vector<EnabledAddonTile> enabled_addon_tiles(const std::vector<InstalledAdd
     const std::string& id = addon.manifest.id;
     if (std::find(addons.enabled.begin(), addons.enabled.end(), id) == addons.enabled.end()) continue;
     const TemplateVars vars = addon_template_vars(addons.values, id);
-    for (const AddonTile& tile : addon.manifest.deck.tiles)
-      out.push_back({addon.manifest.name, tile, vars.empty() ? tile.action : fill_action_templates(tile.action, vars)});
+    for (AddonTile tile : addon.manifest.deck.tiles) {
+      if (!vars.empty()) {
+        tile.title = fill_template(tile.title, vars);
+        tile.subtitle = fill_template(tile.subtitle, vars);
+      }
+      Action action = vars.empty() ? tile.action : fill_action_templates(tile.action, vars);
+      out.push_back({addon.manifest.name, std::move(tile), std::move(action)});
+    }
   }
   return out;
 }

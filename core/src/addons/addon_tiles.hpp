@@ -25,11 +25,12 @@ nlohmann::json fill_json_templates(const nlohmann::json& value, const TemplateVa
 // the kinds without texts (page included) stay as written.
 Action fill_action_templates(const Action& action, const TemplateVars& vars);
 
-// One tile as the home page shows it.
+// One tile as the home page shows it; its title, subtitle and action are
+// filled from the addon's setting values.
 struct EnabledAddonTile {
   std::string addon_name;  // the badge
-  AddonTile tile;          // title, subtitle, icon and accent as written
-  Action action;           // filled when the addon has template variables
+  AddonTile tile;          // icon and accent as written
+  Action action;
 };
 
 // The tiles of the listed addons whose id is among the enabled ids (exact

@@ -236,9 +236,7 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
         t.on = on;
       }
       ImGui::SameLine();
-      ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(p.bad));
-      const Response rm = themed_button(tr(app.lang, "удалить", "remove"), p);
-      ImGui::PopStyleColor();
+      const Response rm = themed_button(tr(app.lang, "удалить", "remove"), p, 12.5f, p.bad);
       note_control("remove " + m.id, rm.rect);
       t.remove = was_tapped(rm);
       ImGui::SameLine();

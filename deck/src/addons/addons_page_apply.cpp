@@ -114,7 +114,7 @@ void apply_card(DeckApp& app, const InstalledAddon& addon, const AddonCardTaps& 
 void export_addon_folder(DeckApp& app, std::string_view id, Instant now) {
   auto addon = find_installed_addon(id);
   if (!addon) return show_toast(app, fill_one("аддон {} не найден", id), ToastKind::Error, now);
-  auto target = export_target(export_dir(), export_file_name(addon->manifest), app.lang);
+  auto target = export_into_folder(export_dir(), export_file_name(addon->manifest), app.lang);
   if (!target) return show_toast(app, target.error(), ToastKind::Error, now);
   std::error_code ec;
   if (target->has_parent_path()) fs::create_directories(target->parent_path(), ec);

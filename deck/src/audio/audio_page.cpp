@@ -188,6 +188,9 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   text_at(tr(app.lang, "своё число", "exact number"), 12, p.ink);
   ImGui::SameLine(0, 10);
   ImGui::SetNextItemWidth(64);
+  // Outside an edit the field shows the stored number, wherever it was set.
+  if (ImGui::GetActiveID() != ImGui::GetID("##exact-confirmations"))
+    s.confirmations_text = std::to_string(cfg.confirmations);
   if (ImGui::InputTextWithHint("##exact-confirmations", "0", &s.confirmations_text)) {
     if (auto n = confirmations_from_text(s.confirmations_text)) {
       cfg.confirmations = *n;
@@ -195,7 +198,6 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
     }
   }
   note_control("exact-confirmations", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-  if (ImGui::IsItemDeactivated()) s.confirmations_text = std::to_string(cfg.confirmations);
   text_at(tr(app.lang, "0 — не спрашивать, 1–99 — сколько раз", "0 — ask nothing, 1–99 — how many times"), 11, p.muted);
   text_at(tr(app.lang, "«вы точно хотите перевести звук?» — столько раз",
              "“are you sure about moving the sound?” — this many times"),

@@ -65,18 +65,22 @@ AddonManifest export_manifest(ExportKind kind, const std::string& id, const std:
   return m;
 }
 
-Result<fs::path> export_target(const fs::path& folder, const std::string& file_name, UiLang lang) {
+Result<fs::path> export_into_folder(const fs::path& folder, const std::string& file_name, UiLang lang) {
   std::error_code ec;
   const fs::file_status st = fs::status(folder, ec);
-  if (fs::is_directory(st)) return folder / file_name;
   // A file the user has under that name is theirs: never written over.
-  if (fs::exists(st)) {
+  if (fs::exists(st) && !fs::is_directory(st)) {
     std::string text = tr(lang, "папка для экспорта — не папка: {}", "the export folder is not a folder: {}");
     if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, folder.string());
     return err(text);
   }
-  if (has_extension(folder)) return folder;
   return folder / file_name;
+}
+
+Result<fs::path> export_target(const fs::path& folder, const std::string& file_name, UiLang lang) {
+  std::error_code ec;
+  if (!fs::exists(fs::status(folder, ec)) && has_extension(folder)) return folder;
+  return export_into_folder(folder, file_name, lang);
 }
 
 void save_clock(DeckApp& app, const ClockCfg& clock, Instant now) {

@@ -32,6 +32,10 @@ AddonManifest export_manifest(ExportKind kind, const std::string& id, const std:
 // folder is an error (it is never written over).
 Result<std::filesystem::path> export_target(const std::filesystem::path& folder, const std::string& file_name,
                                             UiLang lang);
+// Into the export folder, a dot in its name or not: the folder is made
+// when missing. An existing path that is not a folder is the same error.
+Result<std::filesystem::path> export_into_folder(const std::filesystem::path& folder, const std::string& file_name,
+                                                 UiLang lang);
 
 // The three actions; each ends in one toast.
 void save_clock(DeckApp& app, const ClockCfg& clock, Instant now);

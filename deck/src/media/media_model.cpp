@@ -11,14 +11,6 @@ namespace vtl {
 
 bool media_playing(std::string_view status) { return ascii_lower(status) == "playing"; }
 
-std::string media_status_text(std::string_view status, UiLang lang) {
-  const std::string word = ascii_lower(status);
-  if (word == "playing") return tr(lang, "играет", "playing");
-  if (word == "paused") return tr(lang, "пауза", "paused");
-  if (word == "stopped") return tr(lang, "остановлено", "stopped");
-  return word;
-}
-
 void apply_media_edit(MediaState& state, std::optional<double>& hold, std::string_view action, double value) {
   if (action == "play") {
     state.status = "Playing";

@@ -19,10 +19,6 @@ void apply_media_edit(MediaState& state, std::optional<double>& hold, std::strin
 // "playing" without regard to ASCII case.
 bool media_playing(std::string_view status);
 
-// The player's status word for its chip: the three words the deck knows in
-// the interface language, any other one lower-cased as the player sent it.
-std::string media_status_text(std::string_view status, UiLang lang);
-
 // What shows the media this frame: the state is polled, and the cover
 // fetched only where a cover can be shown.
 struct MediaConsumers {

@@ -53,7 +53,8 @@ void status_row(DeckApp& app, const Palette& p, const MediaState& m, bool online
     text_at(tr(app.lang, "нет связи с компьютером", "no computer"), 14, p.bad);
   if (m.available && !m.status.empty()) {
     ImGui::SameLine(0, 10);
-    tinted_chip(media_status_text(m.status, app.lang), media_playing(m.status) ? p.good : p.faint);
+    // The player's own word, lower-cased, in every interface language.
+    tinted_chip(ascii_lower(m.status), media_playing(m.status) ? p.good : p.faint);
   }
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   right_aligned("media-refresh", right, [&] {
@@ -173,11 +174,16 @@ void players_card(DeckApp& app, const Palette& p, const MediaState& m, Instant n
       ImGui::PushID(static_cast<int>(i));
       styled_label(glyph_text(kGlyphOutput, current ? p.accent : p.ink, 16));
       ImGui::SameLine(0, 8);
-      const std::string shown = ellipsize(name, 34);
-      ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(current ? p.strong : p.ink));
-      if (option_selectable(shown.c_str(), current)) chosen = name;
-      ImGui::PopStyleColor();
-      note_control("player:" + name, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+      // The name is the player's own text: drawn by the kit over a row
+      // that only carries an id.
+      const Colour ink = current ? p.strong : p.ink;
+      StyledText shown = sized_text(ellipsize(name, 34), 12.5f, ink);
+      const float text_h = styled_text_size(shown).y;
+      if (option_selectable("##player", current, 0, ImVec2(0, text_h))) chosen = name;
+      const ImRect row(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      if (current) shown.colour = text_on_fill(ink, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)), p);
+      draw_styled_text(ImGui::GetWindowDrawList(), shown, ImVec2(row.Min.x, row.GetCenter().y - text_h * 0.5f));
+      note_control("player:" + name, row);
       ImGui::PopID();
     }
     if (chosen) choose_media_player(app, *chosen, now);

@@ -51,8 +51,6 @@ std::uint8_t louder_volume(std::optional<std::uint8_t> volume) {
 
 LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent, std::chrono::milliseconds timeout) {
   const int p = std::min<int>(percent, 100);
-  levels.volume = static_cast<std::uint8_t>(p);
-  levels.muted = false;
   const RunOptions opts{{}, timeout};
   const std::string pct = std::to_string(p) + "%";
   std::string program;
@@ -66,8 +64,11 @@ LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent, std:
     set_args = {"set-sink-volume", "@DEFAULT_SINK@", pct};
     unmute_args = {"set-sink-mute", "@DEFAULT_SINK@", "0"};
   } else {
+    // Nothing could set it: the volume stays unknown.
     return LevelOutcome{LevelFailure::NoTool, {}};
   }
+  levels.volume = static_cast<std::uint8_t>(p);
+  levels.muted = false;
   auto r = run_capture(program, set_args, opts);
   if (!r) return program_failure(r);
   (void)run_capture(program, unmute_args, opts);

@@ -37,8 +37,9 @@ struct LevelOutcome {
 // A program that hangs is killed after this, so the UI thread never freezes.
 inline constexpr std::chrono::milliseconds kLevelProgramTimeout{1500};
 
-// wpctl, else pactl: set the volume, then unmute. Stores the known volume
-// and clears the mute flag first.
+// wpctl, else pactl: set the volume, then unmute. With either program it
+// stores the known volume and clears the mute flag first; with neither it
+// changes nothing.
 LevelOutcome set_deck_volume(const LevelRefs& levels, std::uint8_t percent,
                              std::chrono::milliseconds timeout = kLevelProgramTimeout);
 

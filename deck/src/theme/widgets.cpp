@@ -402,9 +402,11 @@ kit::ButtonLook kit::choice_look(const Palette& p, std::string_view text, bool s
   return look;
 }
 
-Response themed_button(std::string_view text, const Palette& p) {
+Response themed_button(std::string_view text, const Palette& p) { return themed_button(text, p, 15.0f, p.ink); }
+
+Response themed_button(std::string_view text, const Palette& p, float text_px, Colour text_colour) {
   kit::ButtonLook look;
-  look.text = button_text(text, 15.0f, p.ink);
+  look.text = button_text(text, text_px, text_colour);
   look.fill = p.card;
   look.outline = p.line_strong;
   look.rounding = corner_rule_a(p.radius);

@@ -144,6 +144,9 @@ float monospace_text_size();
 // ---- toolkit buttons ---------------------------------------------------------
 
 Response themed_button(std::string_view text, const Palette& p);
+// The same frame with its text at another size and colour (the toolkit's
+// text colour is not read: the kit draws the text).
+Response themed_button(std::string_view text, const Palette& p, float text_px, Colour text_colour);
 Response filled_button(std::string_view text, Colour fill, float radius);
 bool choice_button(const Palette& p, std::string_view text, bool selected);
 bool wide_choice_button(const Palette& p, std::string_view text, bool selected, float width);
