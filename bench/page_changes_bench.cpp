@@ -10,6 +10,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -50,6 +52,9 @@ void thousand_page_changes(benchmark::State& state) {
     state.counters["anon_MiB_warm"] = anon / 1024;
     state.counters["anon_MiB_after"] = anon_kib() / 1024;
     state.counters["anon_B_per_change"] = (anon_kib() - anon) * 1024 / 1000;
+    // What of the growth is freed heap glibc still holds.
+    malloc_trim(0);
+    state.counters["anon_MiB_after_trim"] = anon_kib() / 1024;
   }
 }
 

@@ -1,7 +1,7 @@
 // Preloaded into vtl-deck by scripts/startup-figures.sh: measures the real
 // program without a build of its own. It notes when the first frame is
-// presented (the first buffer swap), lets the program idle, then reports its
-// memory from inside the process and ends it.
+// presented (the first buffer swap or copy to the window), lets the program
+// idle, then reports its memory from inside the process and ends it.
 //
 //   VTL_PROBE_T0       wall-clock start (seconds, as bash's EPOCHREALTIME)
 //   VTL_PROBE_OUT      file the figures are written to
@@ -137,12 +137,21 @@ extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window* window) {
   return ctx;
 }
 
-extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
-  using Fn = void (*)(SDL_Window*);
-  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
-  real(window);
+namespace {
+void first_frame_shown() {
   if (g_first.exchange(true)) return;
   const double ms = since_start_ms();
   g_at_first_frame = snapshot();
   report_later(ms);
+}
+void presented_by_copy() { first_frame_shown(); }
+}  // namespace
+
+#include "../present_hook.hpp"
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
+  using Fn = void (*)(SDL_Window*);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  real(window);
+  first_frame_shown();
 }

@@ -108,8 +108,17 @@ std::optional<std::vector<std::uint8_t>> x_window_rgb(SDL_Window* window) {
   if (!image) return std::nullopt;
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(attrs.width) * attrs.height * 3);
+  const bool bgrx = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                    image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
   for (int y = 0; y < attrs.height; ++y)
     for (int x = 0; x < attrs.width; ++x) {
+      if (bgrx) {
+        // The common 24-bit layout read as it lies: XGetPixel a pixel at a
+        // time is slow under the sanitizers.
+        const auto* p = reinterpret_cast<const std::uint8_t*>(image->data) + y * image->bytes_per_line + x * 4;
+        rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+        continue;
+      }
       const unsigned long px = XGetPixel(image, x, y);
       rgb.push_back(static_cast<std::uint8_t>((px & image->red_mask) >> 16));
       rgb.push_back(static_cast<std::uint8_t>((px & image->green_mask) >> 8));

@@ -210,7 +210,6 @@ void expect_partial_redraws_exact(vtl::PresentWay way, bool window_images, bool 
       return 0;
     };
     ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
-    ASSERT_STREQ(vtl::present_way_name(used), vtl::present_way_name(way));
     for (int k = 0; k < kChanges; ++k) {
       SCOPED_TRACE(changes[k]);
       ASSERT_EQ(partial[k].size(), 1280u * 800u * 4u);
@@ -223,6 +222,7 @@ void expect_partial_redraws_exact(vtl::PresentWay way, bool window_images, bool 
       for (std::size_t i = 0; i < whole[k].size(); i += 4) drawn_rgb.insert(drawn_rgb.end(), &whole[k][i], &whole[k][i + 3]);
       expect_same_picture(drawn_rgb, shown_whole[k], 3, "drawn and on the window");
     }
+    EXPECT_STREQ(vtl::present_way_name(used), vtl::present_way_name(way));
     // The picture shows its second filling.
     const std::size_t at =
         (static_cast<std::size_t>(282.0f * zoom) * 1280u + static_cast<std::size_t>(432.0f * zoom)) * 4u;
