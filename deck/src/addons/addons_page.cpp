@@ -15,6 +15,7 @@
 #include "addons/addons_page_model.hpp"
 #include "app/deck_app.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/colour.hpp"
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
@@ -109,7 +110,7 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
   ImGui::Dummy(ImVec2(0, 4));
 
   for (const std::string& repo : app.config.addons.repos) {
-    ImGui::PushID(repo.c_str());
+    push_key_id(repo);
     styled_label(glyph_text(kStoreGlyph, p.faint, 15.0f));
     inline_label(repo, 11.0f, p.muted);
     ImGui::SameLine();
@@ -162,7 +163,7 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
                  AddonsPageTaps& taps) {
   const nlohmann::json shown = shown_setting(field, get_addon_setting(app.config.addons.values, id, field.key));
   label(field.label.empty() ? field.key : field.label, 12.5f, p.muted);
-  ImGui::PushID(field.key.c_str());
+  push_key_id(field.key);
   auto changed = [&](nlohmann::json value) { taps.settings.push_back({id, field.key, std::move(value)}); };
   if (field.kind == "number") {
     double v = shown_number(shown);
@@ -178,10 +179,11 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     const std::string current = shown_text(shown);
     FlowRow row;
     const SizedFont font = font_for(FontFamily::Proportional, 12.0f);
-    for (const std::string& option : field.options) {
+    for (std::size_t i = 0; i < field.options.size(); ++i) {
+      const std::string& option = field.options[i];
       row.next(label_width(option, 12.0f) + 8.0f);
       if (font.font) ImGui::PushFont(font.font);
-      const bool tapped = option_selectable(option.c_str(), option == current, 0, ImGui::CalcTextSize(option.c_str()));
+      const bool tapped = text_selectable(static_cast<int>(i), option, option == current, true);
       if (font.font) ImGui::PopFont();
       note_control("option " + option, last_item());
       if (tapped) changed(option);

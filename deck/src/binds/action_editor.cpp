@@ -14,6 +14,7 @@
 #include "binds/editor_model.hpp"
 #include "binds/labels.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/widgets_internal.hpp"
 
 namespace vtl {
@@ -27,7 +28,7 @@ std::optional<int> draw_action_choice_box(int current, UiLang lang) {
   std::optional<int> picked;
   ImGui::SetNextItemWidth(std::min(ImGui::GetContentRegionAvail().x, 260.0f));
   note_box("box:action");
-  if (ImGui::BeginCombo("##action-choice", action_choice_label(current, lang), ImGuiComboFlags_HeightLargest)) {
+  if (begin_text_combo("##action-choice", action_choice_label(current, lang), ImGuiComboFlags_HeightLargest)) {
     for (int c = 0; c < kActionChoices; ++c) {
       ImGui::PushID(c);
       if (option_selectable(action_choice_label(c, lang), c == current)) picked = c;
@@ -71,7 +72,7 @@ void media_command_chips(Action::Media& media, const Palette& p) {
 
 void page_choice_box(Action::Page& page, UiLang lang) {
   note_box("box:page");
-  if (ImGui::BeginCombo("##page-choice", page.page.c_str())) {
+  if (begin_text_combo("##page-choice", page.page)) {
     for (const std::string& name : page_choices())
       if (option_selectable(page_title(parse_page_name(name), lang).c_str(), page.page == name)) page.page = name;
     ImGui::EndCombo();
@@ -82,7 +83,7 @@ void draw_http_fields(BindEditor& editor, Action::Http& http, UiLang lang, const
   {
     const ScopedTextSize small(12.5f);
     ImGui::SetNextItemWidth(90);
-    if (ImGui::BeginCombo("##http-method", http.method.c_str())) {
+    if (begin_text_combo("##http-method", http.method)) {
       for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         if (option_selectable(m, http.method == m)) http.method = m;
       ImGui::EndCombo();
@@ -168,13 +169,10 @@ void draw_computer_choice(const char* id, std::optional<std::string>& host,
   row_label(tr(lang, "компьютер", "computer"), 12.5f, p.muted, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(200);
   note_box(id);
-  if (ImGui::BeginCombo(id, computer_choice_text(host, lang).c_str())) {
+  if (begin_text_combo(id, computer_choice_text(host, lang))) {
     if (option_selectable(tr(lang, "активный", "active"), !host || host->empty())) host.reset();
-    for (std::size_t i = 0; i < computer_names.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      if (option_selectable(computer_names[i].c_str(), host == computer_names[i])) host = computer_names[i];
-      ImGui::PopID();
-    }
+    for (std::size_t i = 0; i < computer_names.size(); ++i)
+      if (text_selectable(static_cast<int>(i), computer_names[i], host == computer_names[i])) host = computer_names[i];
     ImGui::EndCombo();
   }
 }

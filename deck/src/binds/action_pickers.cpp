@@ -15,6 +15,7 @@
 #include "ha/ha.hpp"
 #include "ha/service_calls.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
@@ -74,7 +75,7 @@ std::optional<std::string> draw_app_rows(DeckApp& app, const std::vector<AppEntr
   const float width = ImGui::GetContentRegionAvail().x - 22.0f;
   for (const AppEntry& e : matches) {
     const bool chosen = app_row_chosen(target, e.id);
-    ImGui::PushID(e.id.c_str());
+    push_key_id(e.id);
     CardLook look;
     look.fill = chosen ? p.bg2 : p.well;
     look.border = chosen ? p.accent : p.line;
@@ -156,17 +157,20 @@ void draw_ha_domain_service_pickers(const DeckApp& app, Action::Ha& ha) {
   const ScopedTextSize small(12.5f);
   ImGui::SetNextItemWidth(170);
   note_box("box:ha-domain");
-  if (ImGui::BeginCombo("##ha-domain", ha_domain_box_text(ha.domain, lang).c_str(), ImGuiComboFlags_HeightLargest)) {
-    for (const std::string& d : ha_domain_list(app.ha.entities, ha.domain, lang))
-      if (option_selectable((ha_domain_label(d, lang) + "  " + d).c_str(), d == ha.domain)) pick_ha_domain(ha, d);
+  if (begin_text_combo("##ha-domain", ha_domain_box_text(ha.domain, lang), ImGuiComboFlags_HeightLargest)) {
+    const std::vector<std::string> domains = ha_domain_list(app.ha.entities, ha.domain, lang);
+    for (std::size_t i = 0; i < domains.size(); ++i)
+      if (const std::string& d = domains[i]; text_selectable(static_cast<int>(i), ha_domain_label(d, lang) + "  " + d, d == ha.domain))
+        pick_ha_domain(ha, d);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
   ImGui::SetNextItemWidth(170);
   const std::string service = ha.service.empty() ? std::string(tr(lang, "сервис", "service")) : ha.service;
-  if (ImGui::BeginCombo("##ha-service", service.c_str())) {
-    for (const std::string& s : bind_ha_services(ha.domain))
-      if (option_selectable(s.c_str(), s == ha.service)) ha.service = s;
+  if (begin_text_combo("##ha-service", service)) {
+    const std::vector<std::string> services = bind_ha_services(ha.domain);
+    for (std::size_t i = 0; i < services.size(); ++i)
+      if (text_selectable(static_cast<int>(i), services[i], services[i] == ha.service)) ha.service = services[i];
     ImGui::EndCombo();
   }
 }
@@ -181,11 +185,10 @@ void draw_ha_entity_results(const DeckApp& app, Action::Ha& ha, const Palette& p
   const std::vector<HaEntityRow> rows = ha_entity_rows(app.ha.entities, ha.domain, app.binds.action_ha_search);
   {
     const ScopedTextSize small(12.5f);
-    for (const HaEntityRow& row : rows) {
-      ImGui::PushID(row.entity_id.c_str());
-      if (option_selectable(row.text.c_str(), ha.entity == row.entity_id)) pick_ha_entity(ha, row);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const HaEntityRow& row = rows[i];
+      if (text_selectable(static_cast<int>(i), row.text, ha.entity == row.entity_id)) pick_ha_entity(ha, row);
       note_control("entity:" + row.entity_id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-      ImGui::PopID();
     }
   }
   if (rows.empty())

@@ -13,6 +13,7 @@
 #include "binds/editor_model.hpp"
 #include "binds/labels.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/widgets_internal.hpp"
 
 namespace vtl {
@@ -96,7 +97,7 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
   GestureCopies copies = gesture_copies(spec);
   // Kind box and finger count.
   ImGui::SetNextItemWidth(150);
-  if (ImGui::BeginCombo("##gesture-kind", gesture_kind_name(copies.kind, lang).c_str())) {
+  if (begin_text_combo("##gesture-kind", gesture_kind_name(copies.kind, lang))) {
     for (GestureKind k : {GestureKind::Swipe, GestureKind::Tap, GestureKind::LongPress, GestureKind::PinchIn,
                           GestureKind::PinchOut})
       if (option_selectable(gesture_kind_name(k, lang).c_str(), k == copies.kind)) copies.kind = k;

@@ -76,11 +76,15 @@ template std::uint8_t slider_to_int<std::uint8_t>(float);
 template std::uint16_t slider_to_int<std::uint16_t>(float);
 template std::int16_t slider_to_int<std::int16_t>(float);
 
+// Each group of sliders under a scope of its own: rows of two groups share
+// labels ("size", "opacity", "offset X"), and a row's identity is its label.
 void viz_size_sliders(UiLang lang, const Palette& p, VizCfg& viz) {
+  ImGui::PushID("viz-size");
   int_field_slider(p, tr(lang, "полосы", "bars"), viz.bars, 4, 24, 1);
   int_field_slider(p, tr(lang, "высота", "height"), viz.height, 6, 240, 1);
   int_field_slider(p, tr(lang, "ширина", "width"), viz.width, 40, 1000, 1);
   int_field_slider(p, tr(lang, "шаг", "gap"), viz.gap, 0, 8, 0.1f);
+  ImGui::PopID();
 }
 
 void viz_style_choice(UiLang lang, const Palette& p, std::string& style) {
@@ -101,6 +105,7 @@ void viz_style_choice(UiLang lang, const Palette& p, std::string& style) {
 }
 
 void anchor_choice(UiLang lang, const Palette& p, std::string& anchor) {
+  ImGui::PushID("place");
   FlowRow row;
   const char* place = tr(lang, "положение", "place");
   row.next(label_width(place, 12.0f));
@@ -110,22 +115,29 @@ void anchor_choice(UiLang lang, const Palette& p, std::string& anchor) {
     row.next(label_width(text, 12.0f));
     text_option(anchor, a.id, text, 12.0f, p.muted);
   }
+  ImGui::PopID();
 }
 
 void viz_offset_sliders(UiLang lang, const Palette& p, VizCfg& viz) {
+  ImGui::PushID("viz-offset");
   int_field_slider(p, tr(lang, "сдвиг X", "offset X"), viz.offset_x, -50, 50, 1);
   int_field_slider(p, tr(lang, "сдвиг Y", "offset Y"), viz.offset_y, -50, 50, 1);
   int_field_slider(p, tr(lang, "прозрачность", "opacity"), viz.opacity, 20, 100, 1, true);
+  ImGui::PopID();
 }
 
 void media_size_sliders(UiLang lang, const Palette& p, ClockCfg& clock) {
+  ImGui::PushID("media-size");
   int_field_slider(p, tr(lang, "размер", "size"), clock.media_size, 40, 220, 1);
   int_field_slider(p, tr(lang, "прозрачность", "opacity"), clock.media_opacity, 20, 100, 1, true);
+  ImGui::PopID();
 }
 
 void media_offset_sliders(UiLang lang, const Palette& p, ClockCfg& clock) {
+  ImGui::PushID("media-offset");
   int_field_slider(p, tr(lang, "сдвиг X", "offset X"), clock.media_offset_x, -50, 50, 1);
   int_field_slider(p, tr(lang, "сдвиг Y", "offset Y"), clock.media_offset_y, -50, 50, 1);
+  ImGui::PopID();
 }
 
 void clock_colour_row(UiLang lang, const Palette& p, ClockCfg& clock) {
@@ -165,25 +177,28 @@ void clock_settings_page(DeckApp& app, const Palette& p, ClockCfg& clock, Instan
   space(4);
   clock_items_row(lang, p, clock, viz.clock);
   if (viz.clock && section(p, tr(lang, "вид и место визуализатора", "visualizer look and place"), "clock-viz-look")) {
+    ImGui::PushID("clock-viz-look");
     viz_size_sliders(lang, p, viz);
     viz_style_choice(lang, p, viz.style);
     space(2);
     anchor_choice(lang, p, viz.anchor);
     viz_offset_sliders(lang, p, viz);
+    ImGui::PopID();
   }
   space(4);
   clock_media_toggles(lang, p, clock);
   if (clock.show_media && section(p, tr(lang, "вид и место медиа", "media look and place"), "clock-media-look")) {
+    ImGui::PushID("clock-media-look");
     media_size_sliders(lang, p, clock);
-    ImGui::PushID("media-place");
     anchor_choice(lang, p, clock.media_place);
-    ImGui::PopID();
     media_offset_sliders(lang, p, clock);
+    ImGui::PopID();
   }
   space(4);
   clock_font_position_row(lang, p, clock.position, clock.font);
   space(4);
   clock_animation_row(lang, p, clock.anim);
+  ImGui::PushID("clock-face-sliders");
   float_slider_row(p, tr(lang, "скорость", "speed"), clock.speed, 0.2f, 3.0f, 0.01f, [](float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f×", static_cast<double>(v));
@@ -192,6 +207,7 @@ void clock_settings_page(DeckApp& app, const Palette& p, ClockCfg& clock, Instan
   note_control("clock speed", last_slider_track());
   float_slider_row(p, tr(lang, "размер", "size"), clock.font_scale, 0.6f, 1.8f, 0.01f,
                    [](float v) { return whole(v * 100.0f) + "%"; });
+  ImGui::PopID();
   space(4);
   const bool from_theme = clock.follow_theme || clock.mono;
   if (from_theme)

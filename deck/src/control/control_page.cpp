@@ -12,6 +12,7 @@
 #include "control/control_model.hpp"
 #include "pages/computer_cards.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/toolkit_items.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -66,7 +67,7 @@ void draw_app_cell(DeckApp& app, const AppEntry& e, const Palette& p, float widt
   look.border = p.line;
   look.radius = 0;
   look.margin = ImVec4(12, 9, 12, 9);
-  ImGui::PushID(e.id.c_str());
+  push_key_id(e.id);
   width_column(width, [&] { card_frame(look, [&](float inner) { draw_app_tile(app, e, p, inner, taps); }); });
   if (ImGui::IsItemVisible()) note_app_icon_shown(app, e.id);
   ImGui::PopID();
@@ -79,7 +80,7 @@ void draw_app_grid(DeckApp& app, const std::vector<AppEntry>& shown, const Palet
   const AppGrid grid = app_grid(inner);
   ImGuiStorage* heights = ImGui::GetStateStorage();
   for (std::size_t i = 0; i < shown.size(); i += static_cast<std::size_t>(grid.columns)) {
-    const ImGuiID key = ImGui::GetID(shown[i].id.c_str());
+    const ImGuiID key = key_id(shown[i].id);
     const float known = heights->GetFloat(key, 0.0f);
     const ImVec2 top = ImGui::GetCursorScreenPos();
     if (known > 0 && !ImGui::IsRectVisible(top, ImVec2(top.x + inner, top.y + known))) {

@@ -9,6 +9,7 @@
 #include "ha/entity.hpp"
 #include "ha/cover_step.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/context_memory.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -327,8 +328,8 @@ void select_body(const HaCardContext& c) {
   if (ImGui::BeginPopup("options")) {
     const auto options = ha_select_options(c.entity);
     if (options.empty()) label_at(tr(c.lang, "нет вариантов", "no options"), 11.5f, c.p.muted);
-    for (const std::string& o : options)
-      if (option_selectable(o.c_str(), o == c.entity.state)) {
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (const std::string& o = options[i]; text_selectable(static_cast<int>(i), o, o == c.entity.state)) {
         queue(c, HaControl::SelectOption, {.option = o});
         ImGui::CloseCurrentPopup();
       }
@@ -467,7 +468,7 @@ void draw_ha_card_header(const HaCardContext& c) {
       for (const HaCategory& cat : c.categories) {
         const bool in = std::find(cat.entities.begin(), cat.entities.end(), id) != cat.entities.end();
         in_any = in_any || in;
-        ImGui::PushID(cat.id.c_str());
+        push_key_id(cat.id);
         if (choice_button(c.p, cat.name, in)) {
           c.out.category_assignment = std::pair{id, std::optional<std::string>(cat.id)};
           ImGui::CloseCurrentPopup();

@@ -14,6 +14,7 @@
 #include "ha/ha_page.hpp"
 #include "ha/ha_tiles_model.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -43,12 +44,10 @@ void view_switcher(DeckApp& app, const Palette& p, const std::vector<HaPageView>
     ImGui::BeginGroup();
     ImGui::SetNextItemWidth(280);
     const std::string& current = views[ha.view_index].label;
-    if (ImGui::BeginCombo("##ha-view", current.c_str())) {
+    if (begin_text_combo("##ha-view", current)) {
       for (std::size_t i = 0; i < views.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
         const std::string entry = views[i].label + " · " + std::to_string(views[i].count);
-        if (option_selectable(entry.c_str(), i == ha.view_index)) ha.view_index = i;
-        ImGui::PopID();
+        if (text_selectable(static_cast<int>(i), entry, i == ha.view_index)) ha.view_index = i;
       }
       ImGui::EndCombo();
     }

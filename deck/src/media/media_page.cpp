@@ -12,6 +12,7 @@
 #include "media/media.hpp"
 #include "media/media_model.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "theme/style.hpp"
 #include "theme/texture_id.hpp"
 #include "theme/widgets.hpp"
@@ -151,12 +152,9 @@ void output_card(DeckApp& app, const Palette& p, const MediaState& m) {
     ImGui::SetNextItemWidth(std::clamp(width - 90.0f, 160.0f, 420.0f));
     const std::string closed = ellipsize(m.sink, 40);
     std::optional<std::string> chosen;
-    if (ImGui::BeginCombo("##media-sink", closed.c_str())) {
-      for (std::size_t i = 0; i < m.sinks.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        if (option_selectable(m.sinks[i].c_str(), m.sinks[i] == m.sink)) chosen = m.sinks[i];
-        ImGui::PopID();
-      }
+    if (begin_text_combo("##media-sink", closed)) {
+      for (std::size_t i = 0; i < m.sinks.size(); ++i)
+        if (text_selectable(static_cast<int>(i), m.sinks[i], m.sinks[i] == m.sink)) chosen = m.sinks[i];
       ImGui::EndCombo();
     }
     if (chosen) choose_media_sink(app, *chosen);

@@ -17,6 +17,7 @@
 #include "pages/page_kit.hpp"
 #include "pages/theme_editor.hpp"
 #include "theme/packs.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
@@ -242,7 +243,7 @@ void look_pack_list(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
   for (const std::string& id : ids) {
     const std::string_view name = custom_pack_name(id);
     row.next(button_width(name, 15.0f) + 4.0f + 24.0f);
-    ImGui::PushID(id.c_str());
+    push_key_id(id);
     ImGui::BeginGroup();
     if (themed_button(name, p).tapped) select = id;
     ImGui::SameLine(0.0f, 4.0f);

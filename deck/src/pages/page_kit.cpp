@@ -1,5 +1,6 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 
 #include <imgui_internal.h>
 
@@ -10,6 +11,7 @@
 
 #include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 
 namespace vtl {
 
@@ -88,7 +90,11 @@ bool was_tapped(const Response& r) {
 }
 
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
-  if (!selected) return ImGui::Selectable(label, false, flags, size);
+  if (!selected) {
+    const bool tapped = ImGui::Selectable(label, false, flags, size);
+    note_last_item(label);
+    return tapped;
+  }
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImU32 fill = ImGui::GetColorU32(ImGuiCol_Header);
   const Colour text = colour_from_im(ImGui::GetColorU32(ImGuiCol_Text));
@@ -97,8 +103,58 @@ bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags fl
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, style.Colors[ImGuiCol_Header]);
   ImGui::PushStyleColor(ImGuiCol_HeaderActive, style.Colors[ImGuiCol_Header]);
   const bool tapped = ImGui::Selectable(label, true, flags, size);
+  note_last_item(label);
   ImGui::PopStyleColor(3);
   return tapped;
+}
+
+namespace {
+
+// The toolkit's current font and colour as a kit text, so that its glyphs
+// come as the kit draws any text.
+StyledText toolkit_styled(std::string_view text) {
+  StyledText t = sized_text(std::string(text), ImGui::GetFontSize(), colour_from_im(ImGui::GetColorU32(ImGuiCol_Text)));
+  if (font_for(FontFamily::Monospace, ImGui::GetFontSize()).font == ImGui::GetFont()) t.family = FontFamily::Monospace;
+  return t;
+}
+
+}  // namespace
+
+bool text_selectable(int key, std::string_view text, bool selected, bool fit) {
+  StyledText t = toolkit_styled(text);
+  const ImVec2 ts = styled_text_size(t);
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 at(w->DC.CursorPos.x, w->DC.CursorPos.y + w->DC.CurrLineTextBaseOffset);
+  if (selected)
+    t.colour = text_on_fill(*t.colour, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)),
+                            palette_for_mode(ImGui::GetCurrentContext()));
+  ImGui::PushID(key);
+  const bool tapped = option_selectable("##text", selected, 0, ImVec2(fit ? ts.x : 0.0f, ts.y));
+  ImGui::PopID();
+  const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(r.Min, r.Max, true);
+  draw_styled_text(dl, t, at);
+  dl->PopClipRect();
+  return tapped;
+}
+
+bool begin_text_combo(const char* id, std::string_view preview, ImGuiComboFlags flags) {
+  // The box as the toolkit lays it out, with the text where it puts its own.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 at = ImGui::GetCurrentWindow()->DC.CursorPos;
+  const float width = ImGui::CalcItemWidth();
+  const float height = ImGui::GetFrameHeight();
+  const StyledText t = toolkit_styled(preview);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (!ImGui::GetCurrentWindowRead()->SkipItems) note_item(ImGui::GetID(id), ImRect(at, at + ImVec2(width, height)), id);
+  const bool open = ImGui::BeginCombo(id, "", flags);
+  const ImVec2 text_min = at + style.FramePadding;
+  const ImVec2 text_max(std::max(at.x, at.x + width - height), at.y + height);
+  dl->PushClipRect(text_min, text_max, true);
+  draw_styled_text(dl, t, text_min);
+  dl->PopClipRect();
+  return open;
 }
 
 bool plain_button(std::string_view text, const Palette& p) {

@@ -23,6 +23,7 @@
 #include "sys/components_section.hpp"
 #include "sys/updates_section.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -201,7 +202,7 @@ void draw_language_pack_lines(const PackCardView& view, DeckApp& app, const Pale
   for (const LangPackSummary& pack : view.packs) {
     const std::string text = pack_line_text(pack);
     row.next(button_width(text, 14.5f));
-    ImGui::PushID(pack.code.c_str());
+    push_key_id(pack.code);
     if (noted_choice(p, text, pack_line_selected(pack, view.active))) chosen = pack.code;
     hover_text(pack_hover_text(pack, app.lang));
     ImGui::PopID();

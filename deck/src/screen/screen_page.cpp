@@ -12,6 +12,7 @@
 #include "app/window.hpp"
 #include "link/computer_link.hpp"
 #include "pages/page_kit.hpp"
+#include "pages/text_widgets.hpp"
 #include "screen/screen_model.hpp"
 #include "theme/style.hpp"
 #include "theme/texture_id.hpp"
@@ -59,7 +60,7 @@ std::optional<T> option_combo(const char* id, const Palette& p, std::string_view
   picker_caption(p, caption);
   std::optional<T> tapped;
   ImGui::SetNextItemWidth(220);
-  if (ImGui::BeginCombo(id, label(current).c_str())) {
+  if (begin_text_combo(id, label(current))) {
     for (const T& v : options)
       if (option_selectable(label(v).c_str(), v == current)) tapped = v;
     ImGui::EndCombo();

@@ -3,9 +3,25 @@
 
 #include "theme/style.hpp"
 #include "theme/pointer_release.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 
 namespace vtl {
+
+namespace {
+ItemSink* item_sink = nullptr;
+}  // namespace
+
+void set_item_sink(ItemSink* sink) { item_sink = sink; }
+
+void note_item(ImGuiID id, const ImRect& bb, std::string_view label) {
+  if (item_sink && id != 0) item_sink->item(id, bb, label);
+}
+
+void note_last_item(std::string_view label) {
+  if (!item_sink || ImGui::GetCurrentWindowRead()->SkipItems) return;
+  note_item(ImGui::GetItemID(), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), label);
+}
 
 bool released_over(const ImRect& rect) {
   if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !rect.Contains(ImGui::GetIO().MousePos)) return false;
@@ -14,6 +30,12 @@ bool released_over(const ImRect& rect) {
   const ImGuiWindow* over = GImGui->HoveredWindow;
   return !over || over->RootWindow == ImGui::GetCurrentWindow()->RootWindow;
 }
+
+ImGuiID key_id(std::string_view key) {
+  return ImHashData(key.data(), key.size(), ImGui::GetCurrentWindow()->IDStack.back());
+}
+
+void push_key_id(std::string_view key) { ImGui::PushOverrideID(key_id(key)); }
 
 }  // namespace vtl
 
@@ -30,6 +52,7 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
   Response r;
   r.rect = bb;
   r.id = id;
+  if (sense != Sense::Hover) note_item(id, bb);
   if (!ImGui::ItemAdd(bb, sense == Sense::Hover ? 0 : id)) return r;
   if (sense == Sense::Hover) {
     r.hovered = ImGui::IsItemHovered();

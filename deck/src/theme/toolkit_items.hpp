@@ -1,0 +1,33 @@
+#pragma once
+// Every item that takes input reports its identity here in the frame it is
+// placed: the kit's own areas, and the toolkit's selectables, boxes and
+// headers placed through the kit's helpers. A check over the whole app
+// installs a sink to find two items of one frame under one identity.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string_view>
+
+namespace vtl {
+
+class ItemSink {
+ public:
+  virtual ~ItemSink() = default;
+  // `label`: the text the toolkit was handed for it; empty for the kit's own.
+  virtual void item(ImGuiID id, const ImRect& bb, std::string_view label) = 0;
+};
+
+// Installs `sink`, or removes it with nullptr (UI thread only).
+void set_item_sink(ItemSink* sink);
+void note_item(ImGuiID id, const ImRect& bb, std::string_view label = {});
+// The toolkit's last item, unless the window skips its items.
+void note_last_item(std::string_view label);
+
+// The identity of `key` (a name or id from a user or a peer) under the
+// current one, made of every byte of it: the toolkit would read "###" in it
+// as the start of an identity of its own.
+ImGuiID key_id(std::string_view key);
+// Pushes key_id(key); pair with ImGui::PopID().
+void push_key_id(std::string_view key);
+
+}  // namespace vtl
