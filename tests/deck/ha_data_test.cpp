@@ -143,10 +143,14 @@ TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
   save_ha_favorites(f.app, {"light.a"}, f.clock.now());
   ASSERT_EQ(f.jobs->saved_favorites, (std::vector<std::vector<std::string>>{{"light.a"}}));
 
+  // Without a computer the lists have nowhere to go and say so; the
+  // favourites go nowhere silently.
   AppFixture none(without_anything());
-  save_ha_categories(none.app, none.clock.now());
   save_ha_favorites(none.app, {"light.a"}, none.clock.now());
-  EXPECT_FALSE(none.app.toast) << "no computer: nothing, silently";
+  EXPECT_FALSE(none.app.toast);
+  save_ha_categories(none.app, none.clock.now());
+  ASSERT_TRUE(none.app.toast);
+  EXPECT_EQ(none.app.toast->text, "нет компьютера");
   EXPECT_TRUE(none.jobs->launched.empty());
 }
 
