@@ -11,7 +11,11 @@
 #     libraries, and what resident memory and heap grew by while SDL brought
 #     GL up;
 #   - the floor, run between the warm runs: a bare window on the same SDL2 +
-#     GL stack (bench/bare_window --once) that clears once and swaps.
+#     GL stack (bench/bare_window --once) that clears once and swaps;
+#   - the drawn floor (bench/bare_window --once-drawn): the same window whose
+#     one frame is drawn as a toolkit draws one (a textured, blended program,
+#     a font-atlas-sized texture, the window covered in quads): what the
+#     driver alone spends on a first frame; the app less this is its own part.
 # A preloaded probe (bench/startup_probe) takes the figures; nothing of the
 # program is changed. Runs in a loopback-only network namespace.
 # With a PAGE the program opens on that page (a paired computer that does
@@ -55,16 +59,17 @@ BARE="$(realpath "$BARE")"
 PROBE="$(realpath "$PROBE")"
 
 # One run in its own home; prints the probe's report. $1: home, $2: idle s,
-# $3: "floor" for the bare window.
+# $3: "floor" or "drawn" for the bare window (--once, --once-drawn).
 run_once() {
   local home="$1" idle="$2" out="$1/probe.txt"
   mkdir -p "$home"
   rm -f "$out"
   local args=(--windowed)
   local cmd="$BIN"
-  if [ "${3:-}" = floor ]; then
+  if [ "${3:-}" = floor ] || [ "${3:-}" = drawn ]; then
     cmd="$BARE"
     args=(--once)
+    [ "$3" = drawn ] && args=(--once-drawn)
   fi
   if [ -n "$PAGE" ]; then
     printf '{"hosts": [{"id": "desk", "name": "desk", "url": "http://127.0.0.1:9"}], "last_page": "%s"}\n' \
@@ -90,9 +95,12 @@ for i in $(seq "$RUNS"); do
   cold+=("$(run_once "$WORK/cold$i" 0 | value first_frame_ms)")
 done
 floor=()
-floor_peak=()
+floor_window=()
+floor_context=()
+drawn=()
 run_once "$WORK/warm" 0 >/dev/null
 run_once "$WORK/floor" 0 floor >/dev/null
+run_once "$WORK/drawn" 0 drawn >/dev/null
 for i in $(seq "$RUNS"); do
   report="$(run_once "$WORK/warm" 0)"
   warm+=("$(value first_frame_ms <<<"$report")")
@@ -100,9 +108,13 @@ for i in $(seq "$RUNS"); do
   warm_context+=("$(value gl_context_ms <<<"$report")")
   report="$(run_once "$WORK/floor" 0 floor)"
   floor+=("$(value first_frame_ms <<<"$report")")
+  floor_window+=("$(value window_ms <<<"$report")")
+  floor_context+=("$(value gl_context_ms <<<"$report")")
+  drawn+=("$(run_once "$WORK/drawn" 0 drawn | value first_frame_ms)")
 done
 idle_report="$(run_once "$WORK/warm" "$IDLE")"
 floor_report="$(run_once "$WORK/floor" "$IDLE" floor)"
+drawn_report="$(run_once "$WORK/drawn" "$IDLE" drawn)"
 
 printf 'first frame, cold caches:     %s ms (median of %s: %s)\n' \
   "$(printf '%s\n' "${cold[@]}" | median)" "$RUNS" "${cold[*]}"
@@ -112,12 +124,30 @@ printf '  of which to the window:     %s ms; to the GL context: %s ms (medians)\
   "$(printf '%s\n' "${warm_window[@]}" | median)" "$(printf '%s\n' "${warm_context[@]}" | median)"
 printf 'floor, a bare window:         %s ms (median of %s: %s)\n' \
   "$(printf '%s\n' "${floor[@]}" | median)" "$RUNS" "${floor[*]}"
+printf '  of which to the window:     %s ms; to the GL context: %s ms (medians)\n' \
+  "$(printf '%s\n' "${floor_window[@]}" | median)" "$(printf '%s\n' "${floor_context[@]}" | median)"
+printf 'drawn floor, a toolkit frame: %s ms (median of %s: %s)\n' \
+  "$(printf '%s\n' "${drawn[@]}" | median)" "$RUNS" "${drawn[*]}"
 printf 'after %s s idle (warm start):\n' "$IDLE"
 printf '  resident memory:            %s MB (peak %s MB, %s MB at the first frame)\n' "$(value rss_mb <<<"$idle_report")" \
   "$(value peak_rss_mb <<<"$idle_report")" "$(value first_frame_peak_rss_mb <<<"$idle_report")"
 printf '  heap in use (mallinfo2):    %s MB\n' "$(value heap_mb <<<"$idle_report")"
 printf '  GL libraries resident:      %s MB\n' "$(value gl_libs_rss_mb <<<"$idle_report")"
+printf '  resident by kind:           GL libraries %s, the program %s, other libraries %s, no file %s MB\n' \
+  "$(value gl_libs_rss_mb <<<"$idle_report")" "$(value program_rss_mb <<<"$idle_report")" \
+  "$(value other_libs_rss_mb <<<"$idle_report")" "$(value anon_rss_mb <<<"$idle_report")"
 printf '  GL bring-up, resident:      %s MB\n' "$(value gl_bringup_rss_mb <<<"$idle_report")"
 printf '  GL bring-up, heap:          %s MB\n' "$(value gl_bringup_heap_mb <<<"$idle_report")"
-printf '  the floor, resident:        %s MB (peak %s MB)\n' "$(value rss_mb <<<"$floor_report")" \
-  "$(value peak_rss_mb <<<"$floor_report")"
+for which in floor drawn; do
+  report="$floor_report"
+  label='the floor, resident:       '
+  if [ "$which" = drawn ]; then
+    report="$drawn_report"
+    label='the drawn floor, resident: '
+  fi
+  printf '  %s %s MB (peak %s MB; heap %s MB)\n' "$label" "$(value rss_mb <<<"$report")" \
+    "$(value peak_rss_mb <<<"$report")" "$(value heap_mb <<<"$report")"
+  printf '    by kind:                  GL libraries %s, the program %s, other libraries %s, no file %s MB\n' \
+    "$(value gl_libs_rss_mb <<<"$report")" "$(value program_rss_mb <<<"$report")" \
+    "$(value other_libs_rss_mb <<<"$report")" "$(value anon_rss_mb <<<"$report")"
+done

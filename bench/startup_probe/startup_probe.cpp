@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,25 +57,38 @@ Snapshot snapshot() {
   return s;
 }
 
-// Resident memory of the mapped objects of the GL stack (Mesa, its
-// gallium/llvmpipe driver, LLVM and the dispatch libraries).
-double gl_library_rss_mb() {
+// Resident memory by kind of mapping: the GL stack's libraries (the
+// gallium/llvmpipe driver, LLVM and the dispatch libraries), the program's
+// own file, every other library, and memory of no file (heap, stacks, the
+// driver's own blocks).
+struct ResidentKinds {
+  double gl_libs_mb = 0, program_mb = 0, other_libs_mb = 0, anon_mb = 0;
+};
+
+ResidentKinds resident_kinds() {
+  char exe[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  const std::string self = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
   std::ifstream in("/proc/self/smaps");
   std::string line;
-  bool gl = false;
-  double kb = 0;
+  double* kind = nullptr;
+  ResidentKinds r;
   while (std::getline(in, line)) {
     if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
       static const char* const kGl[] = {"libgallium", "libLLVM", "_dri.so", "mesa", "libGLX", "libEGL",
                                         "libGL.so", "libOpenGL", "libglapi", "libGLdispatch", "libdrm"};
-      gl = false;
+      const auto slash = line.find('/');
+      const std::string path = slash == std::string::npos ? std::string() : line.substr(slash);
+      kind = &r.anon_mb;
+      if (!path.empty()) kind = path == self ? &r.program_mb : &r.other_libs_mb;
       for (const char* name : kGl)
-        if (line.find(name) != std::string::npos) gl = true;
-    } else if (gl && line.rfind("Rss:", 0) == 0) {
-      kb += std::atof(line.c_str() + 4);
+        if (path.find(name) != std::string::npos) kind = &r.gl_libs_mb;
+      if (path.rfind("/SYSV", 0) == 0) kind = nullptr;  // the image shared with the X server
+    } else if (kind && line.rfind("Rss:", 0) == 0) {
+      *kind += std::atof(line.c_str() + 4) / 1024.0;
     }
   }
-  return kb / 1024.0;
+  return r;
 }
 
 std::atomic<bool> g_first{false};
@@ -108,7 +122,11 @@ void report_later(double first_frame_ms) {
     std::fprintf(f, "peak_rss_mb %.1f\n", s.peak_rss_mb);
     std::fprintf(f, "first_frame_peak_rss_mb %.1f\n", g_at_first_frame.peak_rss_mb);
     std::fprintf(f, "heap_mb %.1f\n", s.heap_mb);
-    std::fprintf(f, "gl_libs_rss_mb %.1f\n", gl_library_rss_mb());
+    const ResidentKinds kinds = resident_kinds();
+    std::fprintf(f, "gl_libs_rss_mb %.1f\n", kinds.gl_libs_mb);
+    std::fprintf(f, "program_rss_mb %.1f\n", kinds.program_mb);
+    std::fprintf(f, "other_libs_rss_mb %.1f\n", kinds.other_libs_mb);
+    std::fprintf(f, "anon_rss_mb %.1f\n", kinds.anon_mb);
     std::fprintf(f, "gl_bringup_rss_mb %.1f\n", g_after_gl.rss_mb - g_before_gl.rss_mb);
     std::fprintf(f, "gl_bringup_heap_mb %.1f\n", g_after_gl.heap_mb - g_before_gl.heap_mb);
     std::fflush(f);

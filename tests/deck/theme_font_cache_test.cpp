@@ -2,11 +2,13 @@
 // what a fresh bake draws, and a cache that is not this bake's is never used
 // but baked anew and replaced.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_env.hpp"
@@ -25,6 +27,13 @@ class OwnAtlas {
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext();
     install_fonts(ctx_, std::move(defs), raster, cache);
+    ImGui::SetCurrentContext(prev);
+  }
+  // A context made with an atlas prepared before it, which it then owns.
+  explicit OwnAtlas(ImFontAtlas* prepared) {
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    ctx_ = ImGui::CreateContext(prepared);
+    ctx_->FontAtlasOwnedByContext = true;
     ImGui::SetCurrentContext(prev);
   }
   ~OwnAtlas() { ImGui::DestroyContext(ctx_); }
@@ -174,6 +183,40 @@ TEST(FontCache, ProgramFontsReadBackEqualAFreshBake) {
   // Latin, Cyrillic, Greek, punctuation, an emoji, an icon, one missing.
   const char* sample = "Agy жЁ ω «…» ☀ 🎮 \xee\x80\x80 \xf0\x9f\xa7\xbf\xf4\x8f\xbf\xbf";
   EXPECT_TRUE(same_drawing(draw_sample(cached, sample), draw_sample(fresh, sample)));
+}
+
+// The program bakes its atlas on another thread while the window comes up,
+// before any context exists; a context made with it draws as one whose
+// fonts were installed, and it serves only the raster it was made for.
+TEST(FontCache, AnAtlasPreparedOnAnotherThreadServesAContextMadeWithIt) {
+  test::TempDir dir;
+  const fs::path cache = dir / "fonts/atlas.bin";
+  const FontRaster raster{1.25f, 1.1f};
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(nullptr);
+  ImFontAtlas* made = nullptr;
+  std::thread([&] { made = prepare_font_atlas(raster, cache); }).join();
+  ImGui::SetCurrentContext(prev);
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(fs::is_regular_file(cache)) << "a bake off the UI thread writes the cache too";
+  OwnAtlas prepared(made);
+  EXPECT_FALSE(use_prepared_fonts(prepared.ctx(), {2.0f, 1.1f})) << "another zoom wants another bake";
+  EXPECT_FALSE(use_prepared_fonts(prepared.ctx(), {1.25f, 1.5f})) << "another text scale too";
+  ASSERT_TRUE(use_prepared_fonts(prepared.ctx(), raster));
+
+  OwnAtlas installed(build_font_definitions(), raster, cache);
+  expect_same_atlas(prepared.atlas(), installed.atlas());
+  ImGuiContext* was = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(prepared.ctx());
+  const ImFont* body = ImGui::GetIO().FontDefault;
+  ImGui::SetCurrentContext(installed.ctx());
+  const ImFont* installed_body = ImGui::GetIO().FontDefault;
+  ImGui::SetCurrentContext(was);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->FontSize, installed_body->FontSize);
+  EXPECT_EQ(body->Glyphs.Size, installed_body->Glyphs.Size);
+  const char* sample = "Agy жЁ ω «…» ☀ 🎮 \xee\x80\x80";
+  EXPECT_TRUE(same_drawing(draw_sample(prepared, sample), draw_sample(installed, sample)));
 }
 
 // The cache file after `damage`, and how a start with it goes.

@@ -23,6 +23,8 @@ TEST(FontDefinitions, EmbeddedFontsAreRealFontFilesInKeyOrder) {
     bool ttf = std::memcmp(f.bytes.data(), "\x00\x01\x00\x00", 4) == 0;
     bool otf = std::memcmp(f.bytes.data(), "OTTO", 4) == 0;
     EXPECT_TRUE(ttf || otf) << f.key;
+    // The digest taken at build time keys cached atlases in place of the bytes.
+    EXPECT_EQ(f.digest, sha256({reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()})) << f.key;
   }
   EXPECT_EQ(keys, (Keys{"archivo", "material", "jetbrains", "noto-emoji"}));
 }

@@ -74,6 +74,37 @@ TEST(Window, RendersFramesAndWritesScreenshot) {
   EXPECT_GT(shot->sampled_colours, 3u) << "screenshot looks blank";
 }
 
+// Start-up work that needs no window runs beside its making, on a thread of
+// its own and before any toolkit context; the context is made with the atlas
+// it leaves and draws with it.
+TEST(Window, PreparesBesideTheWindowAndMakesTheContextWithThatAtlas) {
+  std::thread::id prepared_on;
+  bool context_while_preparing = true;
+  ImFontAtlas* atlas = nullptr;
+  bool drawn_with_it = false;
+  int frames = 0;
+  vtl::WindowApp app;
+  app.prepare = [&] {
+    prepared_on = std::this_thread::get_id();
+    context_while_preparing = ImGui::GetCurrentContext() != nullptr;
+    atlas = IM_NEW(ImFontAtlas)();
+    atlas->AddFontDefault();
+    atlas->Build();
+  };
+  app.font_atlas = [&] { return atlas; };
+  app.start = [&](ImGuiContext* ctx) { drawn_with_it = ctx->IO.Fonts == atlas && atlas->IsBuilt(); };
+  app.frame = [&] {
+    if (++frames == 2) vtl::request_close();
+    ImGui::TextUnformatted("vantilane");
+    return 0;
+  };
+  ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+  EXPECT_NE(prepared_on, std::thread::id{});
+  EXPECT_NE(prepared_on, std::this_thread::get_id());
+  EXPECT_FALSE(context_while_preparing);
+  EXPECT_TRUE(drawn_with_it);
+}
+
 TEST(Window, RealProgramRunsUntilAskedToQuit) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);

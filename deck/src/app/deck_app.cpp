@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <utility>
 
 #include "app/tick.hpp"
 #include "app/update.hpp"
@@ -184,13 +186,26 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   return app;
 }
 
+namespace {
+
+// The raster the first frame wants, before there is a context: the zoom
+// and the theme's font factor, as wanted_font_raster gives them once the
+// theme is applied.
+FontRaster start_font_raster(const DeckConfig& config) {
+  return {clamp_ui_scale(config.ui_scale, is_handheld()), theme_font_factor(config.style.font_scale)};
+}
+
+}  // namespace
+
 std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   ImGui::SetCurrentContext(ctx);
   install_theme(config.style);
   apply_theme(ctx, config.dark);
-  // The atlas is baked for the zoom and the theme's text scale.
+  // The atlas is baked for the zoom and the theme's text scale, unless it
+  // was made for them while the window came up.
   const float zoom = clamp_ui_scale(config.ui_scale, is_handheld());
-  install_fonts(ctx, wanted_font_raster(ctx, zoom), font_atlas_cache_path());
+  const FontRaster raster = wanted_font_raster(ctx, zoom);
+  if (!use_prepared_fonts(ctx, raster)) install_fonts(ctx, raster, font_atlas_cache_path());
   set_ui_zoom(zoom);
 
   AppServices services = default_services();
@@ -214,6 +229,18 @@ int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks
   std::unique_ptr<DeckApp> app;
   std::unique_ptr<InputPump> pump;
   WindowApp runner;
+  // The font atlas is baked or read back while the window and GL come up;
+  // what it needs from the environment is read here, before.
+  struct Prepared {
+    ImFontAtlas* atlas = nullptr;
+    ~Prepared() {
+      if (atlas) IM_DELETE(atlas);
+    }
+  } prepared;
+  const FontRaster raster = start_font_raster(config);
+  const std::filesystem::path atlas_cache = font_atlas_cache_path();
+  runner.prepare = [&] { prepared.atlas = prepare_font_atlas(raster, atlas_cache); };
+  runner.font_atlas = [&] { return std::exchange(prepared.atlas, nullptr); };
   runner.start = [&](ImGuiContext* ctx) {
     app = new_deck_app(ctx, std::move(config));
     pump = std::make_unique<InputPump>(*app);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <thread>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -415,6 +416,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
     setenv(name, options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
+  // Alongside the window and GL, which mostly wait on the display and the
+  // driver's loading; joined on every way out.
+  std::jthread preparing;
+  if (app.prepare) preparing = std::jthread(app.prepare);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     return 1;
@@ -450,7 +455,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
   g_sdl_ready = true;
 
   IMGUI_CHECKVERSION();
-  ImGuiContext* ctx = ImGui::CreateContext();
+  if (preparing.joinable()) preparing.join();
+  ImFontAtlas* atlas = app.font_atlas ? app.font_atlas() : nullptr;
+  ImGuiContext* ctx = ImGui::CreateContext(atlas);
+  if (atlas) ctx->FontAtlasOwnedByContext = true;
   ImGuiIO& io = ImGui::GetIO();
   // Settings live in deck.json; the toolkit keeps no files of its own.
   io.IniFilename = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ImGuiContext;
+struct ImFontAtlas;
 union SDL_Event;
 
 namespace vtl {
@@ -50,6 +51,13 @@ struct WindowApp {
   // toolkit begins it: the frame's raw input is rewritten and handed to the
   // toolkit here, in points (the display size is in points by then).
   std::function<void()> before_frame;
+  // Run on a thread of its own while the window and GL come up, and done
+  // before the toolkit's context is made: start-up work that needs neither
+  // (the font atlas). No toolkit context exists while it runs.
+  std::function<void()> prepare;
+  // After `prepare`: the atlas the context is made with (it then owns it),
+  // or null for a fresh one.
+  std::function<ImFontAtlas*()> font_atlas;
 };
 
 // The toolkit's part of one frame, also without a window: the zoom turns the

@@ -1,5 +1,10 @@
 #include "theme/fonts.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -22,6 +27,8 @@ extern const unsigned char vtl_font_archivo_begin[], vtl_font_archivo_end[];
 extern const unsigned char vtl_font_material_begin[], vtl_font_material_end[];
 extern const unsigned char vtl_font_jetbrains_begin[], vtl_font_jetbrains_end[];
 extern const unsigned char vtl_font_noto_emoji_begin[], vtl_font_noto_emoji_end[];
+extern const unsigned char vtl_font_archivo_sha256[32], vtl_font_material_sha256[32];
+extern const unsigned char vtl_font_jetbrains_sha256[32], vtl_font_noto_emoji_sha256[32];
 }
 
 namespace vtl {
@@ -33,6 +40,12 @@ constexpr char32_t kIconList[] = {
 
 std::span<const unsigned char> blob(const unsigned char* b, const unsigned char* e) {
   return {b, static_cast<size_t>(e - b)};
+}
+
+Sha256Digest digest_of(const unsigned char (&d)[32]) {
+  Sha256Digest out;
+  std::copy(std::begin(d), std::end(d), out.begin());
+  return out;
 }
 
 // Text blocks every text font contributes to: Latin with Latin-1 and
@@ -84,6 +97,35 @@ bool read_whole(const std::filesystem::path& p, Bytes& out) {
   out = std::move(data);
   return true;
 }
+
+// A file read in place (the cache is replaced by a rename, never rewritten
+// where it stands): no copy of its megabytes on the heap.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::filesystem::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        data_ = m;
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 struct BakedFont {
   float size;
@@ -255,20 +297,35 @@ void build_or_restore(ImFontAtlas* atlas, FontSet& set) {
   }
   const Sha256Digest key =
       atlas_input_key(*atlas, [&set](const void* data, int size) { return font_digest(set, data, size); });
-  std::string cached;
-  if (read_whole(set.cache_file, cached) && restore_atlas(*atlas, cached, key)) return;
-  cached.clear();
-  cached.shrink_to_fit();
+  {
+    const MappedFile cached(set.cache_file);
+    if (!cached.bytes().empty() && restore_atlas(*atlas, cached.bytes(), key)) return;
+  }
   if (!atlas->Build() || !atlas->TexPixelsAlpha8) return;
   // A cache that cannot be written only costs the next start its time.
   (void)write_file_private(set.cache_file, serialize_atlas(*atlas, key));
 }
 
-void bake(ImGuiContext* ctx, FontSet& set) {
-  ImGuiContext* prev = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx);
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+// The smallest baked size of the family not below `size`, else the largest.
+ImFont* baked_font(const FontSet& set, FontFamily family, float size) {
+  const auto& list = set.baked[static_cast<size_t>(family)];
+  if (list.empty()) return nullptr;
+  for (const BakedFont& b : list)
+    if (b.size >= size - 0.01f) return b.font;
+  return list.back().font;
+}
+
+// Body text of the proportional family is the toolkit's default font.
+ImFont* default_font(const FontSet& set) {
+  return baked_font(set, FontFamily::Proportional, 16.0f * set.raster.text_scale);
+}
+
+// Needs no context: the atlas may be one that no context has yet.
+void bake_atlas(ImFontAtlas* atlas, FontSet& set) {
   atlas->Clear();
+  // As tall as the glyphs need: a power of two would leave up to half of
+  // the texture (and of the cache file) empty.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   for (auto& b : set.baked) b.clear();
   for (FontFamily f : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Material}) {
     for (float size : baked_sizes(f, set.raster.text_scale)) {
@@ -278,8 +335,13 @@ void bake(ImGuiContext* ctx, FontSet& set) {
   }
   build_or_restore(atlas, set);
   atlas->UserData = &set;
-  // Body text of the proportional family is the toolkit's default font.
-  ImGui::GetIO().FontDefault = font_for(FontFamily::Proportional, 16.0f * set.raster.text_scale).font;
+}
+
+void bake(ImGuiContext* ctx, FontSet& set) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  bake_atlas(ImGui::GetIO().Fonts, set);
+  ImGui::GetIO().FontDefault = default_font(set);
   ImGui::SetCurrentContext(prev);
 }
 
@@ -299,6 +361,22 @@ bool same_bake(const FontRaster& a, const FontRaster& b) {
   for (FontFamily f : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Material})
     if (baked_sizes(f, a.text_scale) != baked_sizes(f, b.text_scale)) return false;
   return true;
+}
+
+// A new set for `atlas`, in place of any it had.
+FontSet& new_set(const ImFontAtlas* atlas, FontDefinitions defs, const FontRaster& raster,
+                 const std::filesystem::path& cache_file) {
+  auto set = std::make_unique<FontSet>();
+  set->defs = std::move(defs);
+  set->raster = sane(raster);
+  set->cache_file = cache_file;
+  // The embedded fonts come with their digests: keying a cached atlas reads
+  // none of their bytes.
+  for (const EmbeddedFont& e : embedded_fonts()) set->digests.emplace(e.bytes.data(), e.digest);
+  FontSet& raw = *set;
+  std::lock_guard lock(g_sets_mutex);
+  g_sets[atlas] = std::move(set);
+  return raw;
 }
 
 }  // namespace
@@ -363,10 +441,11 @@ const std::vector<std::string>& FontDefinitions::family(FontFamily f) const {
 
 std::span<const EmbeddedFont> embedded_fonts() {
   static const std::array<EmbeddedFont, 4> fonts = {{
-      {"archivo", blob(vtl_font_archivo_begin, vtl_font_archivo_end)},
-      {"material", blob(vtl_font_material_begin, vtl_font_material_end)},
-      {"jetbrains", blob(vtl_font_jetbrains_begin, vtl_font_jetbrains_end)},
-      {"noto-emoji", blob(vtl_font_noto_emoji_begin, vtl_font_noto_emoji_end)},
+      {"archivo", blob(vtl_font_archivo_begin, vtl_font_archivo_end), digest_of(vtl_font_archivo_sha256)},
+      {"material", blob(vtl_font_material_begin, vtl_font_material_end), digest_of(vtl_font_material_sha256)},
+      {"jetbrains", blob(vtl_font_jetbrains_begin, vtl_font_jetbrains_end), digest_of(vtl_font_jetbrains_sha256)},
+      {"noto-emoji", blob(vtl_font_noto_emoji_begin, vtl_font_noto_emoji_end),
+       digest_of(vtl_font_noto_emoji_sha256)},
   }};
   return fonts;
 }
@@ -454,16 +533,24 @@ void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& ra
   ImFontAtlas* fonts = ImGui::GetIO().Fonts;
   ImGui::SetCurrentContext(prev);
 
-  auto set = std::make_unique<FontSet>();
-  set->defs = std::move(defs);
-  set->raster = sane(raster);
-  set->cache_file = cache_file;
-  FontSet* raw = set.get();
-  {
-    std::lock_guard lock(g_sets_mutex);
-    g_sets[fonts] = std::move(set);
-  }
-  bake(ctx, *raw);
+  bake(ctx, new_set(fonts, std::move(defs), raster, cache_file));
+}
+
+ImFontAtlas* prepare_font_atlas(const FontRaster& raster, const std::filesystem::path& cache_file) {
+  ImFontAtlas* atlas = IM_NEW(ImFontAtlas)();
+  bake_atlas(atlas, new_set(atlas, build_font_definitions(), raster, cache_file));
+  return atlas;
+}
+
+bool use_prepared_fonts(ImGuiContext* ctx, const FontRaster& raster) {
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  const FontSet* set = set_of(io.Fonts);
+  const bool fits = set && io.Fonts->IsBuilt() && set->raster == sane(raster);
+  if (fits) io.FontDefault = default_font(*set);
+  ImGui::SetCurrentContext(prev);
+  return fits;
 }
 
 bool update_fonts(ImGuiContext* ctx, const FontRaster& raster) {
@@ -511,11 +598,8 @@ SizedFont font_for(FontFamily family, float size) {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
   if (!ctx) return {};
   FontSet* set = set_of(ImGui::GetIO().Fonts);
-  if (!set || set->baked[static_cast<size_t>(family)].empty()) return {ImGui::GetFont(), size};
-  const auto& list = set->baked[static_cast<size_t>(family)];
-  for (const BakedFont& b : list)
-    if (b.size >= size - 0.01f) return {b.font, size};
-  return {list.back().font, size};
+  ImFont* baked = set ? baked_font(*set, family, size) : nullptr;
+  return {baked ? baked : ImGui::GetFont(), size};
 }
 
 const FontDefinitions* installed_font_definitions() {

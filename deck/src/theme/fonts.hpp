@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/digest.hpp"
+
 namespace vtl {
 
 enum class FontFamily { Proportional, Monospace, Material };
@@ -39,6 +41,7 @@ struct FontDefinitions {
 struct EmbeddedFont {
   std::string_view key;
   std::span<const unsigned char> bytes;
+  Sha256Digest digest;  // of `bytes`, taken when they were embedded
 };
 
 // "archivo", "material", "jetbrains", "noto-emoji", in that order.
@@ -76,6 +79,14 @@ std::filesystem::path font_atlas_cache_path();
 void install_fonts(ImGuiContext* ctx, const FontRaster& raster = {}, const std::filesystem::path& cache_file = {});
 void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& raster,
                    const std::filesystem::path& cache_file = {});
+
+// The atlas install_fonts would bake, made (with IM_NEW) and baked before
+// any context exists, on any thread while no context is current: hand it to
+// ImGui::CreateContext and let the context own it, then use_prepared_fonts.
+ImFontAtlas* prepare_font_atlas(const FontRaster& raster, const std::filesystem::path& cache_file);
+// Whether the context's atlas was prepared for this raster; if so its body
+// font becomes the context's default. If not, install_fonts is still due.
+bool use_prepared_fonts(ImGuiContext* ctx, const FontRaster& raster);
 
 // Rebakes the atlas when the zoom (in quarter steps) or the text scale
 // (through the whole pixel sizes it bakes) differ from the ones it was baked
