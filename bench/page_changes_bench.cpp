@@ -40,6 +40,9 @@ void thousand_page_changes(benchmark::State& state) {
     auto next = [&] {
       open_page(d.f.app, all_pages()[change++ % kPageCount], d.f.clock.now());
       d.frames(2);
+      // The fixture keeps a copy of every settings write a page change
+      // makes; that is the fixture's memory, not the app's.
+      d.f.saves.clear();
     };
     for (std::size_t i = 0; i < 3 * kPageCount; ++i) next();
     const int windows = GImGui->Windows.Size, tables = GImGui->Tables.GetMapSize();
