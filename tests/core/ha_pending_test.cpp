@@ -3,7 +3,9 @@
 #include "support/ha_entity_sample.hpp"
 
 #include <algorithm>
+#include <functional>
 
+#include "ha/entity.hpp"
 #include "ha/pending.hpp"
 #include "support/manual_clock.hpp"
 
@@ -156,6 +158,103 @@ TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   lay_colour_over(attrs, PendingHaColour{{}, {}, HaRgb{1, 2, 3}});
   EXPECT_EQ(attrs["rgb_color"], (nlohmann::json{1, 2, 3}));
   EXPECT_EQ(attrs["color_mode"], "hs");
+}
+
+// A slider's level goes as a brightness does, each on its own scale: a
+// cover's position, a fan's percentage and a player's volume in percent, a
+// number's value within 2 % of its range.
+TEST(HaPending, SliderLevelsStayUntilReportedGoneOrEightSecondsOld) {
+  const nlohmann::json tenth = {{"min", 0}, {"max", 10}};
+  struct Case {
+    const char* name;
+    std::string id;
+    double pending;
+    double age_s;
+    std::vector<HaEntity> reply;
+    bool stays;
+  } cases[] = {
+      {"cover still at 20", "cover.c", 80, 2, {ha_entity("cover.c", "open", {{"current_position", 20}})}, true},
+      {"cover moving, 77", "cover.c", 80, 7.9, {ha_entity("cover.c", "open", {{"current_position", 77}})}, true},
+      {"cover at 78", "cover.c", 80, 1, {ha_entity("cover.c", "open", {{"current_position", 78}})}, false},
+      {"cover still at 20 after 8 s", "cover.c", 80, 8, {ha_entity("cover.c", "open", {{"current_position", 20}})}, false},
+      {"cover with no position", "cover.c", 80, 1, {ha_entity("cover.c", "open")}, false},
+      {"fan reports 81.4", "fan.f", 80, 1, {ha_entity("fan.f", "on", {{"percentage", 81.4}})}, false},
+      {"fan reports 83", "fan.f", 80, 1, {ha_entity("fan.f", "on", {{"percentage", 83}})}, true},
+      {"fan reports null", "fan.f", 80, 1, {ha_entity("fan.f", "off", {{"percentage", nullptr}})}, false},
+      {"volume reported", "media_player.m", 80, 1, {ha_entity("media_player.m", "on", {{"volume_level", 0.8}})}, false},
+      {"volume still 0.2", "media_player.m", 80, 1, {ha_entity("media_player.m", "on", {{"volume_level", 0.2}})}, true},
+      {"volume as text", "media_player.m", 80, 1, {ha_entity("media_player.m", "on", {{"volume_level", "loud"}})}, false},
+      {"number within 0.2 of 10", "number.n", 5, 1, {ha_entity("number.n", "5.2", tenth)}, false},
+      {"number 0.5 away", "number.n", 5, 1, {ha_entity("number.n", "5.5", tenth)}, true},
+      {"number unavailable", "number.n", 5, 1, {ha_entity("number.n", "unavailable", tenth)}, false},
+      {"input_number reported", "input_number.n", 21.5, 1, {ha_entity("input_number.n", "21.5")}, false},
+      {"first entity counts", "fan.f", 80, 1,
+       {ha_entity("fan.f", "on", {{"percentage", 80}}), ha_entity("fan.f", "on", {{"percentage", 20}})}, false},
+      {"entity gone", "fan.f", 80, 1, {ha_entity("fan.g", "on", {{"percentage", 20}})}, false},
+      {"empty list", "fan.f", 80, 1, {}, false},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    std::unordered_map<std::string, PendingHaLevel> levels{{c.id, {c.pending, clock.now()}}};
+    clock.advance_s(c.age_s);
+    expire_pending_ha_levels(levels, c.reply, clock.now());
+    EXPECT_EQ(levels.size(), c.stays ? 1u : 0u) << c.name;
+  }
+  ManualClock clock;
+  std::unordered_map<std::string, PendingHaLevel> future{{"fan.f", {80, clock.now() + 60s}}};
+  expire_pending_ha_levels(future, {ha_entity("fan.f", "on", {{"percentage", 20}})}, clock.now());
+  EXPECT_EQ(future.size(), 1u) << "stamped in the future: young";
+}
+
+// What each slider sent is what its tile's slider reads back, for 8 s.
+TEST(HaPending, SliderCallsShowOnTheTilesUntilEightSecondsOld) {
+  const auto number = [](const HaEntity& e) { return double(ha_number_range(e).value); };
+  const auto percent = [](std::optional<std::uint32_t> p) { return p ? double(*p) : -1.0; };
+  struct Case {
+    const char* name;
+    HaServiceCall call;
+    HaEntity tile;
+    std::function<double(const HaEntity&)> reads;
+    std::optional<double> shown;  // none: nothing pends
+  } cases[] = {
+      {"cover position", new_ha_service_call("cover.c", "set_cover_position", {{"position", 80}}),
+       ha_entity("cover.c", "open", {{"current_position", 20}}),
+       [&](const HaEntity& e) { return percent(ha_cover_position(e)); }, 80},
+      {"fan speed", new_ha_service_call("fan.f", "set_percentage", {{"percentage", 55}}),
+       ha_entity("fan.f", "on", {{"percentage", 20}}),
+       [&](const HaEntity& e) { return percent(ha_fan_percentage(e)); }, 55},
+      {"volume", new_ha_service_call("media_player.m", "volume_set", {{"volume_level", 0.8}}),
+       ha_entity("media_player.m", "playing", {{"volume_level", 0.2}}),
+       [&](const HaEntity& e) { return percent(ha_volume_start(e)); }, 80},
+      {"number", new_ha_service_call("number.n", "set_value", {{"value", double(0.7f)}}),
+       ha_entity("number.n", "0.2", {{"min", 0}, {"max", 1}}), number, double(0.7f)},
+      {"input_number", new_ha_service_call("input_number.n", "set_value", {{"value", 21.5}}),
+       ha_entity("input_number.n", "18.0", {{"min", 10}, {"max", 30}}), number, 21.5},
+      {"not a slider's call", new_ha_service_call("cover.c", "open_cover", nullptr),
+       ha_entity("cover.c", "closed", {{"current_position", 0}}),
+       [&](const HaEntity& e) { return percent(ha_cover_position(e)); }, std::nullopt},
+      {"another domain's service", new_ha_service_call("light.a", "set_percentage", {{"percentage", 55}}),
+       ha_entity("light.a", "on"), [](const HaEntity&) { return 0.0; }, std::nullopt},
+      {"a value that is no number", new_ha_service_call("number.n", "set_value", {{"value", nullptr}}),
+       ha_entity("number.n", "0.2", {{"min", 0}, {"max", 1}}), number, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    PendingHaChange pending;
+    const std::string id = c.tile.entity_id;
+    record_pending_changes(pending, {}, {{c.call, id, std::nullopt}}, clock.now());
+    ASSERT_EQ(pending.levels.count(id), c.shown ? 1u : 0u) << c.name;
+    if (!c.shown) continue;
+    const double before = c.reads(c.tile);
+    clock.advance_s(7.9);
+    HaEntity young = c.tile;
+    overlay_pending(young, pending, clock.now());
+    EXPECT_FLOAT_EQ(c.reads(young), *c.shown) << c.name;
+    clock.advance_s(0.1);
+    HaEntity old = c.tile;
+    overlay_pending(old, pending, clock.now());
+    EXPECT_EQ(c.reads(old), before) << c.name << ": the reported value again";
+  }
 }
 
 TEST(HaPending, EntityOrder) {

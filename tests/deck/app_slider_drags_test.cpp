@@ -22,13 +22,18 @@
 #include "pages/page_kit.hpp"
 #include "support/deck_frames.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/draw_readback.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/ha_entity_sample.hpp"
+#include "theme/palette.hpp"
+#include "theme/style.hpp"
 
 namespace vtl {
 namespace {
 
 using test::DeckFrames;
 using test::finger_events;
+using namespace std::chrono_literals;
 
 ImGuiWindow* page_scroll(DeckFrames& d) { return ImGui::FindWindowByID(d.f.app.motion.page_scroll_id); }
 
@@ -56,15 +61,20 @@ std::optional<ImRect> slider_on(DeckFrames& d, Page page, const std::function<vo
   return in_view(d, noted);
 }
 
-void seed_ha(DeckFrames& d, HaEntity e) {
-  d.f.app.link.computer_status = DaemonStatus{};
-  d.f.app.link.computer_status->ha.configured = true;
-  d.f.app.link.computer_status->ha.connected = true;
+// A states reply from the computer holding `e` alone.
+void ha_reply(DeckFrames& d, HaEntity e) {
   HaStates s;
   s.entities = {std::move(e)};
   s.fetched_ms = 5;
   s.connected = true;
   d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
+}
+
+void seed_ha(DeckFrames& d, HaEntity e) {
+  d.f.app.link.computer_status = DaemonStatus{};
+  d.f.app.link.computer_status->ha.configured = true;
+  d.f.app.link.computer_status->ha.connected = true;
+  ha_reply(d, std::move(e));
 }
 
 void seed_media(DeckFrames& d) {
@@ -207,6 +217,23 @@ const std::vector<SliderKind>& slider_kinds() {
 
 enum class Release { AfterHoldingStill, WithTheLastMove };
 
+// A finger put on the track at 20 % and lifted at 80 % after six moves.
+void drag_across(DeckFrames& d, const ImRect& track, Release how) {
+  const float y = track.GetCenter().y, w = track.GetWidth();
+  const ImVec2 from(std::round(track.Min.x + 0.2f * w), y), to(std::round(track.Min.x + 0.8f * w), y);
+  d.send(finger_events(SDL_FINGERDOWN, from));
+  d.frame();
+  for (int i = 1; i <= 6; ++i) {
+    const ImVec2 at(std::round(from.x + (to.x - from.x) * i / 6), y);
+    d.send(finger_events(SDL_FINGERMOTION, at));
+    if (i == 6 && how == Release::WithTheLastMove) break;
+    d.frame();
+  }
+  if (how == Release::AfterHoldingStill) d.frames(30);
+  d.send(finger_events(SDL_FINGERUP, to));
+  d.frame();
+}
+
 TEST(SliderDrags, EveryKindHandsOnWhereTheFingerLifted) {
   for (const SliderKind& k : slider_kinds())
     for (Release how : {Release::AfterHoldingStill, Release::WithTheLastMove}) {
@@ -214,23 +241,107 @@ TEST(SliderDrags, EveryKindHandsOnWhereTheFingerLifted) {
       DeckFrames d;
       const auto track = slider_on(d, k.page, k.seed, k.noted);
       ASSERT_TRUE(track);
-      const float y = track->GetCenter().y, w = track->GetWidth();
-      const ImVec2 from(std::round(track->Min.x + 0.2f * w), y), to(std::round(track->Min.x + 0.8f * w), y);
-      d.send(finger_events(SDL_FINGERDOWN, from));
-      d.frame();
-      for (int i = 1; i <= 6; ++i) {
-        const ImVec2 at(std::round(from.x + (to.x - from.x) * i / 6), y);
-        d.send(finger_events(SDL_FINGERMOTION, at));
-        if (i == 6 && how == Release::WithTheLastMove) break;
-        d.frame();
-      }
-      if (how == Release::AfterHoldingStill) d.frames(30);
-      d.send(finger_events(SDL_FINGERUP, to));
-      d.frame();
+      drag_across(d, *track, how);
       ASSERT_TRUE(d.frames_until([&] { return k.arrived(d); }, 90));
       const auto v = k.handed(d);
       ASSERT_TRUE(v);
       EXPECT_NEAR((*v - k.lo) / (k.hi - k.lo), 0.8, 0.02) << "handed on " << *v;
+    }
+}
+
+// Where the noted slider's knob is drawn, as a fraction of its track.
+std::optional<float> knob_at(DeckFrames& d, const std::string& noted) {
+  const auto track = control_rect(noted);
+  if (!track) return std::nullopt;
+  const auto knob =
+      test::bounds_of_colour_within(d.ui.draw_data(), im_colour(palette_for_mode(d.f.app.dark).accent), *track);
+  if (!knob) return std::nullopt;
+  return (knob->GetCenter().x - track->Min.x) / track->GetWidth();
+}
+
+// A Home Assistant slider let go shows what it sent, knob and value text,
+// from the release on: the entity is not asked again until the next states
+// reply, and that reply may not know of the call yet. It shows until a reply
+// reports the value or it is 8 s old, whether or not any reply came.
+TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
+  using nlohmann::json;
+  struct Case {
+    const char* what;
+    std::string noted;
+    // The entity as a reply reports it at `v` on the slider's 0..100.
+    std::function<HaEntity(double)> at;
+    const char* field;
+    double per_unit;  // of the field, per slider unit
+    std::function<std::string(double)> text;  // the value text, if the card draws one
+  };
+  const auto percent = [](double v) { return std::to_string(std::lround(v)) + "%"; };
+  const Case cases[] = {
+      {"cover position", "cover.blind position",
+       [](double v) {
+         return test::ha_entity("cover.blind", "open", {{"friendly_name", "Blind"}, {"current_position", std::lround(v)}});
+       },
+       "position", 1, percent},
+      {"fan speed", "fan.ceiling speed",
+       [](double v) {
+         return test::ha_entity("fan.ceiling", "on", {{"friendly_name", "Fan"}, {"percentage", std::lround(v)}});
+       },
+       "percentage", 1, percent},
+      {"media player volume", "media_player.tv volume",
+       [](double v) {
+         return test::ha_entity("media_player.tv", "playing", {{"friendly_name", "TV"}, {"volume_level", v / 100}});
+       },
+       "volume_level", 0.01, nullptr},
+      {"number", "number.chime value",
+       [](double v) {
+         return test::ha_entity("number.chime", json(std::round(v) + 0.0).dump(),
+                                {{"friendly_name", "Chime"}, {"min", 0}, {"max", 100}, {"step", 1}});
+       },
+       "value", 1, [](double v) { return std::to_string(std::lround(v)); }},
+  };
+  for (const Case& c : cases)
+    for (const bool reported : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (reported ? ", reported" : ", never reported"));
+      DeckFrames d;
+      const auto track = slider_on(d, Page::Ha, [&](DeckFrames& d) { seed_ha(d, c.at(20)); }, c.noted);
+      ASSERT_TRUE(track);
+      const auto shows = [&](double v) -> testing::AssertionResult {
+        const auto knob = knob_at(d, c.noted);
+        if (!knob) return testing::AssertionFailure() << "no knob";
+        if (std::fabs(*knob - v / 100) > 0.02) return testing::AssertionFailure() << "knob at " << *knob;
+        if (c.text && !test::find_drawn_text(d.ui.draw_data(), c.text(v)))
+          return testing::AssertionFailure() << "no " << c.text(v);
+        return testing::AssertionSuccess();
+      };
+      ASSERT_TRUE(shows(20));
+      drag_across(d, *track, Release::WithTheLastMove);
+      ASSERT_TRUE(d.frames_until([&] { return !d.f.jobs->ha_calls.empty(); }, 90));
+      const double sent = d.f.jobs->ha_calls[0].data.value(c.field, -1.0) / c.per_unit;
+      ASSERT_NEAR(sent, 80, 2);
+      for (int i = 0; i < 10; ++i) {
+        d.frame();
+        ASSERT_TRUE(shows(sent)) << "frame " << i << " after the release";
+      }
+      ASSERT_TRUE(d.f.app.ha.in_flight) << "a states poll asked and not answered yet";
+      if (reported) {
+        d.f.clock.advance(1s);
+        ha_reply(d, c.at(sent));
+        d.frames(2);
+        EXPECT_TRUE(shows(sent));
+        ha_reply(d, c.at(30));
+        d.frames(2);
+        EXPECT_TRUE(shows(30)) << "once reported, the entity's own value again";
+      } else {
+        d.f.clock.advance(2s);
+        ha_reply(d, c.at(20));
+        d.frames(2);
+        EXPECT_TRUE(shows(sent)) << "a reply that may not know of the call yet";
+        d.f.clock.advance(6s);
+        d.frames(2);
+        EXPECT_TRUE(shows(20)) << "8 s old, with no reply since: what was reported";
+        ha_reply(d, c.at(20));
+        d.frames(2);
+        EXPECT_TRUE(shows(20));
+      }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ha/entity.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -207,6 +208,53 @@ std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity) 
 }
 
 std::optional<std::string> ha_media_title(const HaEntity& entity) { return string_attribute(entity, "media_title"); }
+
+std::optional<double> ha_number_attribute(const HaEntity& e, const char* key) {
+  const nlohmann::json* v = attribute(e, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover) {
+  const nlohmann::json* v = attribute(cover, "current_position");
+  if (!v) return std::nullopt;
+  const auto p = json_unsigned(*v);
+  if (!p) return std::nullopt;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*p, 100));
+}
+
+std::optional<std::uint32_t> ha_fan_percentage(const HaEntity& fan) {
+  const auto p = ha_number_attribute(fan, "percentage");
+  if (!p) return std::nullopt;
+  return static_cast<std::uint32_t>(std::clamp(std::round(*p), 0.0, 100.0));
+}
+
+std::optional<std::uint32_t> ha_volume_start(const HaEntity& player) {
+  const auto v = ha_number_attribute(player, "volume_level");
+  if (!v) return std::nullopt;
+  return static_cast<std::uint32_t>(std::clamp(std::round(*v * 100.0), 0.0, 100.0));
+}
+
+std::optional<float> ha_number_state(const HaEntity& e) {
+  try {
+    std::size_t used = 0;
+    const float parsed = std::stof(e.state, &used);
+    if (used == e.state.size() && std::isfinite(parsed)) return parsed;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+HaNumberRange ha_number_range(const HaEntity& e) {
+  HaNumberRange r;
+  r.min = static_cast<float>(ha_number_attribute(e, "min").value_or(0.0));
+  r.max = static_cast<float>(ha_number_attribute(e, "max").value_or(100.0));
+  if (r.max < r.min + 0.001f) r.max = r.min + 0.001f;
+  const float range = r.max - r.min;
+  r.step = range >= 20 ? 1.0f : range >= 3 ? 0.1f : range >= 0.3f ? 0.01f : 0.001f;
+  r.value = std::clamp(ha_number_state(e).value_or(r.min), r.min, r.max);
+  return r;
+}
 
 std::string ha_state_text(const HaEntity& entity, UiLang lang) {
   const std::string_view s = trim(entity.state);

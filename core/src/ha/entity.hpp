@@ -35,6 +35,26 @@ bool ha_supports_color_temp(const HaEntity& entity);
 std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity);
 std::optional<std::string> ha_media_title(const HaEntity& entity);
 
+// An attribute that is a JSON number.
+std::optional<double> ha_number_attribute(const HaEntity& entity, const char* key);
+// What the cards' sliders start from. A cover's "current_position" when it
+// is a non-negative integer, capped at 100.
+std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover);
+// A fan's "percentage" when it is a number, rounded into 0..100.
+std::optional<std::uint32_t> ha_fan_percentage(const HaEntity& fan);
+// A player's "volume_level" when it is a number, as a whole percent.
+std::optional<std::uint32_t> ha_volume_start(const HaEntity& player);
+struct HaNumberRange {
+  float min = 0;
+  float max = 100;
+  float step = 1;
+  float value = 0;
+};
+// A number entity's state when the whole of it reads as a finite number.
+std::optional<float> ha_number_state(const HaEntity& entity);
+// Its range, step and value (the minimum when the state does not read).
+HaNumberRange ha_number_range(const HaEntity& entity);
+
 std::string ha_state_text(const HaEntity& entity, UiLang lang);
 std::string ha_domain_label(std::string_view domain, UiLang lang);
 std::string ha_instance_label(const HaInstance& server);

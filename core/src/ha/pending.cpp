@@ -1,6 +1,8 @@
 #include "ha/pending.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "ha/entity.hpp"
 #include "util/unicode_case.hpp"
@@ -31,6 +33,88 @@ std::optional<HaRgb> rgb_of(const nlohmann::json& data) {
   return rgb;
 }
 
+// The sliders whose value a card shows ahead of the next states.
+enum class LevelSlider : std::uint8_t { CoverPosition, FanSpeed, Volume, Number };
+
+std::optional<LevelSlider> level_slider(std::string_view domain) {
+  if (domain == "cover") return LevelSlider::CoverPosition;
+  if (domain == "fan") return LevelSlider::FanSpeed;
+  if (domain == "media_player") return LevelSlider::Volume;
+  if (domain == "number" || domain == "input_number") return LevelSlider::Number;
+  return std::nullopt;
+}
+
+// The call a slider sends and its field, with the field per slider unit.
+struct LevelCall {
+  const char* service;
+  const char* field;
+  double per_unit;
+};
+LevelCall level_call(LevelSlider s) {
+  switch (s) {
+    case LevelSlider::CoverPosition: return {"set_cover_position", "position", 1};
+    case LevelSlider::FanSpeed: return {"set_percentage", "percentage", 1};
+    case LevelSlider::Volume: return {"volume_set", "volume_level", 0.01};
+    case LevelSlider::Number: break;
+  }
+  return {"set_value", "value", 1};
+}
+
+// What the entity reports on its slider's scale, and the scale's span.
+struct ReportedLevel {
+  double value;
+  double span;
+};
+std::optional<ReportedLevel> reported_level(const HaEntity& e) {
+  const auto slider = level_slider(ha_entity_domain(e.entity_id));
+  if (!slider) return std::nullopt;
+  std::optional<std::uint32_t> percent;
+  switch (*slider) {
+    case LevelSlider::CoverPosition: percent = ha_cover_position(e); break;
+    case LevelSlider::FanSpeed: percent = ha_fan_percentage(e); break;
+    case LevelSlider::Volume: percent = ha_volume_start(e); break;
+    case LevelSlider::Number: {
+      if (!ha_number_state(e)) return std::nullopt;
+      const HaNumberRange r = ha_number_range(e);
+      return ReportedLevel{r.value, double(r.max) - double(r.min)};
+    }
+  }
+  if (!percent) return std::nullopt;
+  return ReportedLevel{double(*percent), 100};
+}
+
+void lay_level_over(HaEntity& copy, double value) {
+  const auto slider = level_slider(ha_entity_domain(copy.entity_id));
+  if (!slider) return;
+  if (*slider == LevelSlider::Number) {
+    // The state as the slider reads it back: the float it sent.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr;
+    copy.state.assign(text, end);
+    return;
+  }
+  if (!copy.attributes.is_object()) return;
+  const auto whole = std::lround(std::clamp(value, 0.0, 100.0));
+  switch (*slider) {
+    case LevelSlider::CoverPosition: copy.attributes["current_position"] = whole; break;
+    case LevelSlider::FanSpeed: copy.attributes["percentage"] = whole; break;
+    case LevelSlider::Volume: copy.attributes["volume_level"] = double(whole) / 100.0; break;
+    case LevelSlider::Number: break;
+  }
+}
+
+// Keeps the entries younger than `limit_s` whose entity (the first with the
+// id) is there and not yet `done`.
+template <class Entry, class Done>
+void expire_unless_waiting(std::unordered_map<std::string, Entry>& map, const std::vector<HaEntity>& entities,
+                           HaInstant now, std::int64_t limit_s, Done done) {
+  std::erase_if(map, [&](const auto& kv) {
+    if (pending_age_s(kv.second.made, now) >= limit_s) return true;
+    const HaEntity* e = first_with_id(entities, kv.first);
+    return !e || done(*e, kv.second);
+  });
+}
+
 }  // namespace
 
 const WhitePreset* white_preset_near(std::uint32_t kelvin) {
@@ -55,26 +139,28 @@ std::int64_t pending_age_s(HaInstant made, HaInstant now) {
 
 void expire_pending_ha_states(std::unordered_map<std::string, PendingHaState>& states,
                               const std::vector<HaEntity>& entities, HaInstant now) {
-  std::erase_if(states, [&](const auto& kv) {
-    if (pending_age_s(kv.second.made, now) >= 6) return true;
-    const HaEntity* e = first_with_id(entities, kv.first);
-    return !e || e->state == kv.second.state;
-  });
+  expire_unless_waiting(states, entities, now, 6,
+                        [](const HaEntity& e, const PendingHaState& p) { return e.state == p.state; });
 }
 
 void expire_pending_ha_brightness(std::unordered_map<std::string, PendingHaBrightness>& brightness,
                                   const std::vector<HaEntity>& entities, HaInstant now) {
-  std::erase_if(brightness, [&](const auto& kv) {
-    if (pending_age_s(kv.second.made, now) >= 8) return true;
-    const HaEntity* e = first_with_id(entities, kv.first);
-    if (!e) return true;
-    auto pct = ha_brightness_pct(*e);
-    return !pct || std::abs(int(*pct) - int(kv.second.percent)) <= 2;
+  expire_unless_waiting(brightness, entities, now, 8, [](const HaEntity& e, const PendingHaBrightness& p) {
+    auto pct = ha_brightness_pct(e);
+    return !pct || std::abs(int(*pct) - int(p.percent)) <= 2;
   });
 }
 
 void expire_pending_ha_colours(std::unordered_map<std::string, PendingHaColour>& colours, HaInstant now) {
   std::erase_if(colours, [&](const auto& kv) { return pending_age_s(kv.second.made, now) >= 8; });
+}
+
+void expire_pending_ha_levels(std::unordered_map<std::string, PendingHaLevel>& levels,
+                              const std::vector<HaEntity>& entities, HaInstant now) {
+  expire_unless_waiting(levels, entities, now, 8, [](const HaEntity& e, const PendingHaLevel& p) {
+    const auto reported = reported_level(e);
+    return !reported || std::abs(reported->value - p.value) <= 0.02 * reported->span + 1e-6;
+  });
 }
 
 void lay_colour_over(nlohmann::json& attributes, const PendingHaColour& colour) {
@@ -118,6 +204,10 @@ void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant n
     if (it != pending.colours.end() && pending_age_s(it->second.made, now) < 8)
       lay_colour_over(copy.attributes, it->second);
   }
+  if (!pending.levels.empty()) {
+    auto it = pending.levels.find(copy.entity_id);
+    if (it != pending.levels.end() && pending_age_s(it->second.made, now) < 8) lay_level_over(copy, it->second.value);
+  }
 }
 
 void record_pending_changes(PendingHaChange& pending,
@@ -128,6 +218,12 @@ void record_pending_changes(PendingHaChange& pending,
     if (item.expect_state) pending.states[item.entity_id] = {*item.expect_state, now};
     const nlohmann::json& data = item.call.data;
     if (!data.is_object()) continue;
+    if (const auto slider = level_slider(item.call.domain)) {
+      const LevelCall c = level_call(*slider);
+      auto v = data.find(c.field);
+      if (item.call.service == c.service && v != data.end() && v->is_number())
+        pending.levels[item.entity_id] = {v->get<double>() / c.per_unit, now};
+    }
     const auto rgb = rgb_of(data);
     auto k = data.find("color_temp_kelvin");
     const std::optional<std::uint64_t> kelvin = k == data.end() ? std::nullopt : json_unsigned(*k);

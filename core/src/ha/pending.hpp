@@ -1,7 +1,8 @@
 #pragma once
 // Optimistic changes: what the user just asked of an entity, shown until
-// fresh states confirm it or it grows too old (states 6 s, brightness and
-// colours 8 s). Also the order in which entities are listed.
+// fresh states confirm it or it grows too old (states 6 s, brightness,
+// colours and slider levels 8 s). Also the order in which entities are
+// listed.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -39,10 +40,20 @@ struct PendingHaColour {
   std::optional<HaRgb> rgb;
 };
 
+// What a slider sent, on the slider's own scale: a cover's position, a fan's
+// percentage, a player's volume in percent or a number's value. Without it
+// the knob would go back to the reported value until Home Assistant reports
+// the new one.
+struct PendingHaLevel {
+  double value = 0;
+  HaInstant made;
+};
+
 struct PendingHaChange {
   std::unordered_map<std::string, PendingHaState> states;
   std::unordered_map<std::string, PendingHaBrightness> brightness;
   std::unordered_map<std::string, PendingHaColour> colours;
+  std::unordered_map<std::string, PendingHaLevel> levels;
 };
 
 struct WhitePreset {
@@ -63,6 +74,11 @@ void expire_pending_ha_states(std::unordered_map<std::string, PendingHaState>& s
 void expire_pending_ha_brightness(std::unordered_map<std::string, PendingHaBrightness>& brightness,
                                   const std::vector<HaEntity>& entities, HaInstant now);
 void expire_pending_ha_colours(std::unordered_map<std::string, PendingHaColour>& colours, HaInstant now);
+// As brightness: a level goes when it is 8 s old, when the entity is gone or
+// reports no level, and when the reported level is within 2 % of the
+// slider's range of it.
+void expire_pending_ha_levels(std::unordered_map<std::string, PendingHaLevel>& levels,
+                              const std::vector<HaEntity>& entities, HaInstant now);
 
 // The colour laid over attributes that are an object: a temperature as
 // "color_temp_kelvin" in the colour-temperature mode (a reported colour
@@ -72,11 +88,12 @@ void lay_colour_over(nlohmann::json& attributes, const PendingHaColour& colour);
 // After a states reply: every entity with a pending colour gets it.
 void overlay_pending_colours(std::vector<HaEntity>& entities,
                              const std::unordered_map<std::string, PendingHaColour>& colours);
-// A tile's copy: the young pending state, brightness and colour.
+// A tile's copy: the young pending state, brightness, colour and level.
 void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant now);
 
 // End of a page frame: brightness pairs, then each queued call's expected
-// state and colour (the calls themselves are sent by the caller).
+// state, colour and slider level (the calls themselves are sent by the
+// caller).
 void record_pending_changes(PendingHaChange& pending,
                             const std::vector<std::pair<std::string, std::uint8_t>>& brightness_pairs,
                             const std::vector<QueuedHaCall>& calls, HaInstant now);

@@ -62,6 +62,7 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   expire_pending_ha_states(ha.pending.states, ha.entities, now);
   expire_pending_ha_brightness(ha.pending.brightness, ha.entities, now);
   expire_pending_ha_colours(ha.pending.colours, now);
+  expire_pending_ha_levels(ha.pending.levels, ha.entities, now);
   overlay_pending_colours(ha.entities, ha.pending.colours);
 }
 

@@ -89,7 +89,7 @@ const HaEntity* entity_by_id(const std::vector<HaEntity>& entities, std::string_
 }
 
 bool pending_any(const PendingHaChange& p) {
-  return !p.states.empty() || !p.brightness.empty() || !p.colours.empty();
+  return !p.states.empty() || !p.brightness.empty() || !p.colours.empty() || !p.levels.empty();
 }
 
 // The name as compare_ha_entities lowercases it; plain ASCII needs no
@@ -297,12 +297,6 @@ bool modes_hold(const HaEntity& e, const std::function<bool(const nlohmann::json
   return std::any_of(modes->begin(), modes->end(), pred);
 }
 
-std::optional<double> number_attr(const HaEntity& e, const char* key) {
-  const nlohmann::json* v = attr(e, key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->get<double>();
-}
-
 }  // namespace
 
 bool ha_light_has_brightness(const HaEntity& e) {
@@ -494,21 +488,13 @@ CoverLabel ha_cover_step_label(const HaEntity& cover, const std::map<std::string
   return {"открыть", "open"};
 }
 
-std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover) {
-  const nlohmann::json* v = attr(cover, "current_position");
-  if (!v) return std::nullopt;
-  const auto p = json_unsigned(*v);
-  if (!p) return std::nullopt;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*p, 100));
-}
-
 float ha_climate_target(const HaEntity& e) {
-  if (auto t = number_attr(e, "temperature")) return static_cast<float>(*t);
-  if (auto c = number_attr(e, "current_temperature")) return static_cast<float>(*c);
+  if (auto t = ha_number_attribute(e, "temperature")) return static_cast<float>(*t);
+  if (auto c = ha_number_attribute(e, "current_temperature")) return static_cast<float>(*c);
   return 21.0f;
 }
 
-std::optional<double> ha_climate_current(const HaEntity& e) { return number_attr(e, "current_temperature"); }
+std::optional<double> ha_climate_current(const HaEntity& e) { return ha_number_attribute(e, "current_temperature"); }
 
 float ha_climate_step(float target, int direction) {
   return direction < 0 ? std::max(target - 0.5f, 5.0f) : std::min(target + 0.5f, 35.0f);
@@ -518,24 +504,6 @@ std::string ha_degrees_text(double t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f\xc2\xb0", t);
   return buf;
-}
-
-HaNumberRange ha_number_range(const HaEntity& e) {
-  HaNumberRange r;
-  r.min = static_cast<float>(number_attr(e, "min").value_or(0.0));
-  r.max = static_cast<float>(number_attr(e, "max").value_or(100.0));
-  if (r.max < r.min + 0.001f) r.max = r.min + 0.001f;
-  const float range = r.max - r.min;
-  r.step = range >= 20 ? 1.0f : range >= 3 ? 0.1f : range >= 0.3f ? 0.01f : 0.001f;
-  float v = r.min;
-  try {
-    std::size_t used = 0;
-    const float parsed = std::stof(e.state, &used);
-    if (used == e.state.size() && std::isfinite(parsed)) v = parsed;
-  } catch (...) {
-  }
-  r.value = std::clamp(v, r.min, r.max);
-  return r;
 }
 
 std::string ha_number_text(float value, float max) {
@@ -550,17 +518,7 @@ float ha_value_text_size(std::string_view text) {
 }
 
 std::uint32_t ha_fan_start(const HaEntity& fan, bool active) {
-  if (auto p = number_attr(fan, "percentage")) {
-    const double r = std::round(*p);
-    return static_cast<std::uint32_t>(std::clamp(r, 0.0, 100.0));
-  }
-  return active ? 100 : 0;
-}
-
-std::optional<std::uint32_t> ha_volume_start(const HaEntity& player) {
-  const auto v = number_attr(player, "volume_level");
-  if (!v) return std::nullopt;
-  return static_cast<std::uint32_t>(std::clamp(std::round(*v * 100.0), 0.0, 100.0));
+  return ha_fan_percentage(fan).value_or(active ? 100 : 0);
 }
 
 std::vector<std::string> ha_select_options(const HaEntity& e) {

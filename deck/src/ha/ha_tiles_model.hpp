@@ -17,6 +17,7 @@
 #include "app/clock.hpp"
 #include "config/deck_config.hpp"
 #include "ha/cover_step.hpp"
+#include "ha/entity.hpp"
 #include "ha/pending.hpp"
 #include "ha/service_calls.hpp"
 #include "i18n/tr.hpp"
@@ -167,7 +168,6 @@ struct CoverLabel {
 };
 CoverLabel ha_cover_step_label(const HaEntity& cover, const std::map<std::string, CoverStepMemory::Entry>& memory,
                              HaInstant now);
-std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover);
 
 // The climate target (temperature, else current, else 21) and a step of it.
 float ha_climate_target(const HaEntity& entity);
@@ -175,18 +175,10 @@ std::optional<double> ha_climate_current(const HaEntity& entity);
 float ha_climate_step(float target, int direction);
 std::string ha_degrees_text(double t);  // "21.5°"
 
-struct HaNumberRange {
-  float min = 0;
-  float max = 100;
-  float step = 1;
-  float value = 0;
-};
-HaNumberRange ha_number_range(const HaEntity& entity);
 std::string ha_number_text(float value, float max);
 
 float ha_value_text_size(std::string_view text);
 std::uint32_t ha_fan_start(const HaEntity& fan, bool active);
-std::optional<std::uint32_t> ha_volume_start(const HaEntity& player);
 std::vector<std::string> ha_select_options(const HaEntity& entity);
 std::string ha_media_app_text(const HaEntity& player, UiLang lang);
 
