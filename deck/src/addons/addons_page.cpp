@@ -19,6 +19,7 @@
 #include "theme/colour.hpp"
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -40,7 +41,7 @@ void folder_line(const DeckApp& app, const Palette& p, float size) {
 
 bool text_field(const char* id, std::string_view hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
-  const bool edited = ImGui::InputTextWithHint(id, std::string(hint).c_str(), &text);
+  const bool edited = input_text_with_hint(id, std::string(hint).c_str(), &text);
   note_control(id, last_item());
   return edited;
 }
@@ -202,7 +203,7 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
   } else {
     std::string text = shown_text(shown);
     ImGui::SetNextItemWidth(240.0f);
-    const bool edited = ImGui::InputText("##text", &text);
+    const bool edited = input_text("##text", &text);
     note_control("setting " + field.key, last_item());
     if (edited) changed(text);
   }

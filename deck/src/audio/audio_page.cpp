@@ -16,6 +16,7 @@
 #include "media/media.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -35,7 +36,7 @@ bool option_box(const Palette& p, std::string_view text, bool chosen, float min_
   const ImVec2 box(ts.x + 28.0f, std::max(min_height, ts.y + 12.0f));
   ImGui::PushID(text.data(), text.data() + text.size());
   Response resp;
-  resp.tapped = ImGui::InvisibleButton("##box", box);
+  resp.tapped = invisible_button("##box", box);
   ImGui::PopID();
   const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   resp.rect = r;
@@ -191,7 +192,7 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   // Outside an edit the field shows the stored number, wherever it was set.
   if (ImGui::GetActiveID() != ImGui::GetID("##exact-confirmations"))
     s.confirmations_text = std::to_string(cfg.confirmations);
-  if (ImGui::InputTextWithHint("##exact-confirmations", "0", &s.confirmations_text)) {
+  if (input_text_with_hint("##exact-confirmations", "0", &s.confirmations_text)) {
     if (auto n = confirmations_from_text(s.confirmations_text)) {
       cfg.confirmations = *n;
       mark_save_due(app, now);
