@@ -145,7 +145,7 @@ const char* kEveryKindAddon = R"({"id":"weather","name":"Weather","version":"2.0
 // Everything a page can list: Home Assistant with its scenarios and
 // categories, notifications, applications, a store and an addon with every
 // kind of setting, three computers, binds, a player with its outputs,
-// Bluetooth devices.
+// Bluetooth devices, the computer's sound sources.
 void seed_everything(DeckFrames& d) {
   DeckApp& app = d.f.app;
   app.lang = UiLang::English;
@@ -198,6 +198,10 @@ void seed_everything(DeckFrames& d) {
     bt.devices.push_back(device);
   }
   app.bt.status = bt;
+  // Two streams of one program.
+  app.config.audio.source = "apps";
+  app.sound.audio_sources = {AudioApp{"Firefox", "firefox", 7, ""}, AudioApp{"Firefox", "firefox", 9, ""}};
+  app.sound.audio_sources_at = d.f.clock.now();
 }
 
 // The last drawn `text` (a card's state line comes before its button).

@@ -34,7 +34,7 @@ bool option_box(const Palette& p, std::string_view text, bool chosen, float min_
   const StyledText label = sized_text(std::string(text), size, chosen ? p.strong : p.muted);
   const ImVec2 ts = styled_text_size(label);
   const ImVec2 box(ts.x + 28.0f, std::max(min_height, ts.y + 12.0f));
-  ImGui::PushID(text.data(), text.data() + text.size());
+  push_key_id(text);
   Response resp;
   resp.tapped = invisible_button("##box", box);
   ImGui::PopID();
@@ -112,11 +112,15 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
     } else {
       std::vector<std::string> working = cfg.apps;
       FlowRow row(8);
-      for (const AudioApp& src : app.sound.audio_sources) {
+      // Two streams of one program read alike: each box is its row's.
+      for (std::size_t i = 0; i < app.sound.audio_sources.size(); ++i) {
+        const AudioApp& src = app.sound.audio_sources[i];
         const std::string text = src.name + "  " + src.binary;
         const bool chosen = std::find(cfg.apps.begin(), cfg.apps.end(), src.name) != cfg.apps.end();
         row.next(styled_text_size(sized_text(text, 12.5f, p.muted)).x + 28.0f);
+        ImGui::PushID(static_cast<int>(i));
         if (option_box(p, text, chosen, 32, 12.5f, Colour{})) working = toggle_audio_app(std::move(working), src.name);
+        ImGui::PopID();
       }
       if (working != cfg.apps) {
         cfg.apps = std::move(working);
