@@ -15,6 +15,7 @@
 
 #include "addons/addons.hpp"
 #include "api/records.hpp"
+#include "app/control_centre.hpp"
 #include "app/pages.hpp"
 #include "binds/binds_model.hpp"
 #include "binds/editor_model.hpp"
@@ -314,7 +315,7 @@ TEST(ItemIds, NoTwoItemsOfAFrameShareAnIdentityOnAnyPage) {
     if (choice == 0) choose_trigger_kind(*d.f.app.binds.bind_editor, TriggerKindChoice::Gesture);
     d.show(Page::Binds);
     for (const char* box : {"##action-choice", "##page-choice", "##http-method", "##remote-computer", "##ha-domain",
-                            "##ha-service", "##gesture-kind"})
+                            "##ha-service", "##ha-computer", "##gesture-kind"})
       if (ledger.rect_of(box)) open_popup(d, box, placed(box));
     if (const char* manual = "type by hand##ha-manual"; ledger.rect_of(manual)) {
       tap_found(d, manual, placed(manual));
@@ -322,6 +323,16 @@ TEST(ItemIds, NoTwoItemsOfAFrameShareAnIdentityOnAnyPage) {
     }
   }
   d.f.app.binds.bind_editor.reset();
+
+  // The control centre over a page, the computer's screen over the window.
+  set_control_centre_open(d.f.app, true, d.f.clock.now());
+  d.frames(4);
+  set_control_centre_open(d.f.app, false, d.f.clock.now());
+  d.frames(4);
+  d.f.app.share.screen_full_view = true;
+  d.show(Page::Screen);
+  EXPECT_TRUE(control_rect("screen-close"));
+  d.f.app.share.screen_full_view = false;
 
   // The questions asked before a step that cannot be undone.
   const auto asked = [](const char* answer) { EXPECT_TRUE(control_rect(answer)) << answer; };
