@@ -171,9 +171,9 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     const NumberRange range = number_range(field);
     ImGui::SetNextItemWidth(240.0f);
     const bool moved = range.bounded
-                           ? ImGui::DragScalar("##number", ImGuiDataType_Double, &v, 0.1f, &range.min, &range.max,
-                                               "%.2f", ImGuiSliderFlags_AlwaysClamp)
-                           : ImGui::DragScalar("##number", ImGuiDataType_Double, &v, 0.1f, nullptr, nullptr, "%.2f");
+                           ? drag_scalar("##number", ImGuiDataType_Double, &v, 0.1f, &range.min, &range.max, "%.2f",
+                                         ImGuiSliderFlags_AlwaysClamp)
+                           : drag_scalar("##number", ImGuiDataType_Double, &v, 0.1f, nullptr, nullptr, "%.2f");
     note_control("setting " + field.key, last_item());
     if (moved) changed(stored_number(v));
   } else if (field.kind == "choice") {

@@ -43,6 +43,11 @@ bool colour_picker3(const char* label, float col[3], ImGuiColorEditFlags flags) 
   return noted(label, [&] { return ImGui::ColorPicker3(label, col, flags); });
 }
 
+bool drag_scalar(const char* label, ImGuiDataType type, void* value, float speed, const void* min, const void* max,
+                 const char* format, ImGuiSliderFlags flags) {
+  return noted(label, [&] { return ImGui::DragScalar(label, type, value, speed, min, max, format, flags); });
+}
+
 bool tree_node(const char* label, ImGuiTreeNodeFlags flags) {
   return noted(label, [&] { return ImGui::TreeNodeEx(label, flags); });
 }
