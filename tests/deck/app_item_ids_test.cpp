@@ -141,12 +141,12 @@ const char* kEveryKindAddon = R"({"id":"weather","name":"Weather","version":"2.0
 {"key":"n","label":"N","kind":"number","min":0,"max":9,"default":3},
 {"key":"unit","label":"Unit","kind":"choice","options":["metric","imperial"],"default":"metric"},
 {"key":"alerts","label":"Alerts","kind":"bool","default":false},
-{"key":"tint","label":"Tint","kind":"color"}]})";
+{"key":"tint","label":"Tint","kind":"color"},{"key":"city","label":"Town","kind":"text"}]})";
 
 // Everything a page can list: Home Assistant with its scenarios and
 // categories, notifications, applications, a store and an addon with every
-// kind of setting, three computers, binds, a player with its outputs,
-// Bluetooth devices, the computer's sound sources.
+// kind of setting (one key declared twice), three computers, binds, a
+// player with its outputs, Bluetooth devices, the computer's sound sources.
 void seed_everything(DeckFrames& d) {
   DeckApp& app = d.f.app;
   app.lang = UiLang::English;

@@ -270,7 +270,12 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
     }
     if (!m.settings.empty()) {
       card_caption(p, tr(app.lang, "настройки аддона", "addon settings"));
-      for (const AddonField& field : m.settings) setting_row(app, p, m.id, field, taps);
+      // An addon may declare one key twice: each row is its place's.
+      for (std::size_t i = 0; i < m.settings.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        setting_row(app, p, m.id, m.settings[i], taps);
+        ImGui::PopID();
+      }
     }
   });
   ImGui::PopID();
