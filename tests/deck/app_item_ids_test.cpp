@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "addons/addons.hpp"
+#include "api/records.hpp"
+#include "app/control_centre.hpp"
 #include "app/pages.hpp"
 #include "binds/binds_model.hpp"
 #include "binds/editor_model.hpp"
+#include "link/power.hpp"
 #include "notifications/notifications.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_frames.hpp"
@@ -138,11 +141,12 @@ const char* kEveryKindAddon = R"({"id":"weather","name":"Weather","version":"2.0
 {"key":"n","label":"N","kind":"number","min":0,"max":9,"default":3},
 {"key":"unit","label":"Unit","kind":"choice","options":["metric","imperial"],"default":"metric"},
 {"key":"alerts","label":"Alerts","kind":"bool","default":false},
-{"key":"tint","label":"Tint","kind":"color"}]})";
+{"key":"tint","label":"Tint","kind":"color"},{"key":"city","label":"Town","kind":"text"}]})";
 
 // Everything a page can list: Home Assistant with its scenarios and
 // categories, notifications, applications, a store and an addon with every
-// kind of setting, three computers, binds, a player with its outputs.
+// kind of setting (one key declared twice), three computers, binds, a
+// player with its outputs, Bluetooth devices, the computer's sound sources.
 void seed_everything(DeckFrames& d) {
   DeckApp& app = d.f.app;
   app.lang = UiLang::English;
@@ -186,6 +190,54 @@ void seed_everything(DeckFrames& d) {
   app.media.media = m;
   app.config.viz.clock = true;
   app.config.clock.show_media = true;
+  BluetoothStatus bt;
+  bt.available = bt.powered = true;
+  for (const char* address : {"AA:AA:AA:AA:AA:01", "BB:BB:BB:BB:BB:02"}) {
+    BluetoothDevice device;
+    device.address = address;
+    device.name = "Headphones";
+    bt.devices.push_back(device);
+  }
+  app.bt.status = bt;
+  // Two streams of one program.
+  app.config.audio.source = "apps";
+  app.sound.audio_sources = {AudioApp{"Firefox", "firefox", 7, ""}, AudioApp{"Firefox", "firefox", 9, ""}};
+  app.sound.audio_sources_at = d.f.clock.now();
+}
+
+// The last drawn `text` (a card's state line comes before its button).
+std::optional<ImRect> last_drawn(DeckFrames& d, std::string_view text) {
+  std::optional<ImRect> at;
+  for (int k = 0; auto r = test::find_drawn_text(d.ui.draw_data(), text, k); ++k) at = r;
+  return at;
+}
+
+bool popup_open() { return !GImGui->OpenPopupStack.empty(); }
+
+using Locate = std::function<std::optional<ImRect>()>;
+
+// Taps what `locate` finds, scrolled into view first.
+void tap_found(DeckFrames& d, std::string_view what, const Locate& locate) {
+  std::optional<ImRect> r = locate();
+  ASSERT_TRUE(r) << what;
+  bring_to_middle(d, r->GetCenter().y);
+  r = locate();
+  ASSERT_TRUE(r) << what;
+  d.tap(r->GetCenter());
+}
+
+// Taps what `locate` finds so that the popup behind it opens and places its
+// items for a few frames; a tap on the top bar's edge, where nothing is,
+// closes it again.
+void open_popup(DeckFrames& d, std::string_view what, const Locate& locate) {
+  SCOPED_TRACE(what);
+  tap_found(d, what, locate);
+  EXPECT_TRUE(popup_open()) << what;
+  d.frames(2);
+  const Page page = d.f.app.nav.page;
+  d.tap(ImVec2(640, 1));
+  EXPECT_FALSE(popup_open()) << what;
+  EXPECT_EQ(d.f.app.nav.page, page) << what;
 }
 
 std::string lines(const std::vector<std::string>& v) {
@@ -219,13 +271,80 @@ TEST(ItemIds, NoTwoItemsOfAFrameShareAnIdentityOnAnyPage) {
     }
   }
 
-  // The bind editor with every kind of action.
+  // Every popup a user opens: the boxes, the cards' menus and pickers.
+  const auto placed = [&](const char* label) { return [&ledger, label] { return ledger.rect_of(label); }; };
+  const auto noted = [](const char* label) { return [label] { return control_rect(label); }; };
+  const auto search = [&](const char* text) {
+    d.f.app.ha.search = text;
+    d.frames(2);
+  };
+  d.show(Page::Ha);
+  open_popup(d, "tile views", placed("##ha-view"));
+  search("Desk lamp");
+  open_popup(d, "a card's categories", noted("light.desk menu"));
+  search("LED strip");
+  open_popup(d, "a light's own colour", noted("light.strip custom colour"));
+  search("Boiler mode");
+  open_popup(d, "a select's options", [&] { return last_drawn(d, "eco"); });
+  search("House mode");
+  open_popup(d, "a select without options", [&] { return last_drawn(d, "day"); });
+  search("");
+
+  d.show(Page::Media);
+  open_popup(d, "outputs", placed("##media-sink"));
+  d.show(Page::Screen);
+  open_popup(d, "monitor backends", placed("##backend"));
+  open_popup(d, "monitor positions", placed("##position"));
+  d.show(Page::Theme);
+  open_popup(d, "a palette colour", [&]() -> std::optional<ImRect> {
+    // The swatch sits above its name.
+    const auto name = test::find_drawn_text(d.ui.draw_data(), "success");
+    if (!name) return std::nullopt;
+    return ImRect(name->Min.x, name->Min.y - 24, name->Min.x + 24, name->Min.y - 4);
+  });
+  tap_found(d, "own sound files", placed("custom files"));
+  d.frames(2);
+  d.show(Page::Addons);
+  open_popup(d, "an addon's colour", placed("##colour"));
+
+  // The bind editor with every kind of action and its boxes, and a
+  // gesture's kinds.
   for (int choice = 0; choice < kActionChoices; ++choice) {
     d.f.app.binds.bind_editor = new_bind_editor();
     d.f.app.binds.bind_editor->action = default_action_for_choice(choice);
+    if (choice == 0) choose_trigger_kind(*d.f.app.binds.bind_editor, TriggerKindChoice::Gesture);
     d.show(Page::Binds);
+    for (const char* box : {"##action-choice", "##page-choice", "##http-method", "##remote-computer", "##ha-domain",
+                            "##ha-service", "##ha-computer", "##gesture-kind"})
+      if (ledger.rect_of(box)) open_popup(d, box, placed(box));
+    if (const char* manual = "type by hand##ha-manual"; ledger.rect_of(manual)) {
+      tap_found(d, manual, placed(manual));
+      d.frames(2);
+    }
   }
   d.f.app.binds.bind_editor.reset();
+
+  // The control centre over a page, the computer's screen over the window.
+  set_control_centre_open(d.f.app, true, d.f.clock.now());
+  d.frames(4);
+  set_control_centre_open(d.f.app, false, d.f.clock.now());
+  d.frames(4);
+  d.f.app.share.screen_full_view = true;
+  d.show(Page::Screen);
+  EXPECT_TRUE(control_rect("screen-close"));
+  d.f.app.share.screen_full_view = false;
+
+  // The questions asked before a step that cannot be undone.
+  const auto asked = [](const char* answer) { EXPECT_TRUE(control_rect(answer)) << answer; };
+  d.f.app.link.pending_power_action = PowerAction::restart;
+  d.show(Page::Control);
+  asked("yes, do it");
+  d.f.app.bt.confirm_remove = "AA:AA:AA:AA:AA:01";
+  d.show(Page::Bluetooth);
+  asked("remove it:AA:AA:AA:AA:AA:01");
+  d.f.app.sound.move_sound_asks_left = 2;
+  d.show(Page::Audio);
+  asked("yes, move it");
 
   const std::vector<std::string> shared = ledger.shared();
   EXPECT_GT(ledger.items_seen(), 5000u);
@@ -243,13 +362,11 @@ TEST(OutsideTexts, ShowAsTheyAreWithAnIdentityEach) {
     std::vector<std::string> shown;           // each drawn as it is
     int times = 1;                            // how often the first is drawn
   };
-  // Opens a combo box or a popup by tapping the text drawn in it, the last
-  // of its kind on the page (a card's state line comes before its button).
+  // Opens a combo box or a popup by tapping the text drawn in it.
   auto tap_text = [](DeckFrames& d, std::string_view text) {
-    std::optional<ImVec2> at;
-    for (int k = 0; auto c = test::drawn_text_centre(d.ui.draw_data(), text, k); ++k) at = c;
+    const std::optional<ImRect> at = last_drawn(d, text);
     ASSERT_TRUE(at) << text;
-    d.tap(*at);
+    d.tap(at->GetCenter());
   };
   const Case cases[] = {
       {"a computer's name in the bind editor",

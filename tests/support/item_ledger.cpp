@@ -24,6 +24,7 @@ void ItemLedger::close_frame() {
 void ItemLedger::item(ImGuiID id, const ImRect& bb, std::string_view label) {
   if (ImGui::GetFrameCount() != frame_) {
     close_frame();
+    frame_labels_.clear();
     frame_ = ImGui::GetFrameCount();
   }
   ++items_seen_;
@@ -34,7 +35,14 @@ void ItemLedger::item(ImGuiID id, const ImRect& bb, std::string_view label) {
     seen.label = std::string(label);
     seen.rect = bb;
   }
+  if (!label.empty()) frame_labels_.emplace_back(label, bb);
   if (!label.empty() && std::find(labels_.begin(), labels_.end(), label) == labels_.end()) labels_.emplace_back(label);
+}
+
+std::optional<ImRect> ItemLedger::rect_of(std::string_view label, int occurrence) const {
+  for (const auto& [l, rect] : frame_labels_)
+    if (l == label && occurrence-- == 0) return rect;
+  return std::nullopt;
 }
 
 std::vector<std::string> ItemLedger::shared() {

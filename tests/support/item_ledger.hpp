@@ -4,8 +4,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "theme/toolkit_items.hpp"
@@ -25,6 +28,9 @@ class ItemLedger final : public ItemSink {
   // Every label handed to the toolkit since then.
   const std::vector<std::string>& labels() const { return labels_; }
   std::size_t items_seen() const { return items_seen_; }
+  // Where the n-th item handed to the toolkit under `label` was placed in
+  // the latest frame.
+  std::optional<ImRect> rect_of(std::string_view label, int occurrence = 0) const;
 
   void item(ImGuiID id, const ImRect& bb, std::string_view label) override;
 
@@ -42,6 +48,7 @@ class ItemLedger final : public ItemSink {
   std::unordered_map<ImGuiID, Seen> frame_items_;
   std::vector<std::string> shared_;
   std::vector<std::string> labels_;
+  std::vector<std::pair<std::string, ImRect>> frame_labels_;
 };
 
 }  // namespace vtl::test

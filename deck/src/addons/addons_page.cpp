@@ -19,6 +19,7 @@
 #include "theme/colour.hpp"
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -40,7 +41,7 @@ void folder_line(const DeckApp& app, const Palette& p, float size) {
 
 bool text_field(const char* id, std::string_view hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
-  const bool edited = ImGui::InputTextWithHint(id, std::string(hint).c_str(), &text);
+  const bool edited = input_text_with_hint(id, std::string(hint).c_str(), &text);
   note_control(id, last_item());
   return edited;
 }
@@ -170,9 +171,9 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     const NumberRange range = number_range(field);
     ImGui::SetNextItemWidth(240.0f);
     const bool moved = range.bounded
-                           ? ImGui::DragScalar("##number", ImGuiDataType_Double, &v, 0.1f, &range.min, &range.max,
-                                               "%.2f", ImGuiSliderFlags_AlwaysClamp)
-                           : ImGui::DragScalar("##number", ImGuiDataType_Double, &v, 0.1f, nullptr, nullptr, "%.2f");
+                           ? drag_scalar("##number", ImGuiDataType_Double, &v, 0.1f, &range.min, &range.max, "%.2f",
+                                         ImGuiSliderFlags_AlwaysClamp)
+                           : drag_scalar("##number", ImGuiDataType_Double, &v, 0.1f, nullptr, nullptr, "%.2f");
     note_control("setting " + field.key, last_item());
     if (moved) changed(stored_number(v));
   } else if (field.kind == "choice") {
@@ -202,7 +203,7 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
   } else {
     std::string text = shown_text(shown);
     ImGui::SetNextItemWidth(240.0f);
-    const bool edited = ImGui::InputText("##text", &text);
+    const bool edited = input_text("##text", &text);
     note_control("setting " + field.key, last_item());
     if (edited) changed(text);
   }
@@ -269,7 +270,12 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
     }
     if (!m.settings.empty()) {
       card_caption(p, tr(app.lang, "настройки аддона", "addon settings"));
-      for (const AddonField& field : m.settings) setting_row(app, p, m.id, field, taps);
+      // An addon may declare one key twice: each row is its place's.
+      for (std::size_t i = 0; i < m.settings.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        setting_row(app, p, m.id, m.settings[i], taps);
+        ImGui::PopID();
+      }
     }
   });
   ImGui::PopID();

@@ -16,6 +16,7 @@
 #include "media/media.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -33,9 +34,9 @@ bool option_box(const Palette& p, std::string_view text, bool chosen, float min_
   const StyledText label = sized_text(std::string(text), size, chosen ? p.strong : p.muted);
   const ImVec2 ts = styled_text_size(label);
   const ImVec2 box(ts.x + 28.0f, std::max(min_height, ts.y + 12.0f));
-  ImGui::PushID(text.data(), text.data() + text.size());
+  push_key_id(text);
   Response resp;
-  resp.tapped = ImGui::InvisibleButton("##box", box);
+  resp.tapped = invisible_button("##box", box);
   ImGui::PopID();
   const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   resp.rect = r;
@@ -111,11 +112,15 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
     } else {
       std::vector<std::string> working = cfg.apps;
       FlowRow row(8);
-      for (const AudioApp& src : app.sound.audio_sources) {
+      // Two streams of one program read alike: each box is its row's.
+      for (std::size_t i = 0; i < app.sound.audio_sources.size(); ++i) {
+        const AudioApp& src = app.sound.audio_sources[i];
         const std::string text = src.name + "  " + src.binary;
         const bool chosen = std::find(cfg.apps.begin(), cfg.apps.end(), src.name) != cfg.apps.end();
         row.next(styled_text_size(sized_text(text, 12.5f, p.muted)).x + 28.0f);
+        ImGui::PushID(static_cast<int>(i));
         if (option_box(p, text, chosen, 32, 12.5f, Colour{})) working = toggle_audio_app(std::move(working), src.name);
+        ImGui::PopID();
       }
       if (working != cfg.apps) {
         cfg.apps = std::move(working);
@@ -191,7 +196,7 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   // Outside an edit the field shows the stored number, wherever it was set.
   if (ImGui::GetActiveID() != ImGui::GetID("##exact-confirmations"))
     s.confirmations_text = std::to_string(cfg.confirmations);
-  if (ImGui::InputTextWithHint("##exact-confirmations", "0", &s.confirmations_text)) {
+  if (input_text_with_hint("##exact-confirmations", "0", &s.confirmations_text)) {
     if (auto n = confirmations_from_text(s.confirmations_text)) {
       cfg.confirmations = *n;
       mark_save_due(app, now);

@@ -15,6 +15,7 @@
 #include "binds/labels.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 
 namespace vtl {
@@ -91,7 +92,7 @@ void draw_http_fields(BindEditor& editor, Action::Http& http, UiLang lang, const
   }
   ImGui::SameLine();
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##http-url", "https://example.com/hook…", &http.url);
+  input_text_with_hint("##http-url", "https://example.com/hook…", &http.url);
   label(tr(lang, "заголовки, по одному в строке: имя: значение", "headers, one per line: name: value"), 11.5f, p.faint,
         true);
   // The typed text is kept while the editor is open; every change is read
@@ -99,11 +100,11 @@ void draw_http_fields(BindEditor& editor, Action::Http& http, UiLang lang, const
   if (!editor.headers_text) editor.headers_text = headers_text_of(http.headers);
   const float line = ImGui::GetTextLineHeight();
   const float pad = ImGui::GetStyle().FramePadding.y * 2.0f;
-  if (ImGui::InputTextMultiline("##http-headers", &*editor.headers_text, ImVec2(-FLT_MIN, line * 2 + pad)))
+  if (input_text_multiline("##http-headers", &*editor.headers_text, ImVec2(-FLT_MIN, line * 2 + pad)))
     http.headers = parse_headers_text(*editor.headers_text);
   label(tr(lang, "тело запроса; {key} подставляется из настроек аддона", "request body; {key} comes from the addon's settings"),
         11.5f, p.faint, true);
-  ImGui::InputTextMultiline("##http-body", &http.body, ImVec2(-FLT_MIN, line * 3 + pad));
+  input_text_multiline("##http-body", &http.body, ImVec2(-FLT_MIN, line * 3 + pad));
 }
 
 void draw_kind_controls(DeckApp& app, BindEditor& editor, const std::vector<std::string>& computer_names,
@@ -118,8 +119,8 @@ void draw_kind_controls(DeckApp& app, BindEditor& editor, const std::vector<std:
         } else if constexpr (std::is_same_v<A, Action::Shell>) {
           label(tr(lang, "команда оболочки", "shell command"), 12.5f, p.muted);
           const float line = ImGui::GetTextLineHeight();
-          ImGui::InputTextMultiline("##shell-command", &a.command,
-                                    ImVec2(-FLT_MIN, line * 3 + ImGui::GetStyle().FramePadding.y * 2.0f));
+          input_text_multiline("##shell-command", &a.command,
+                               ImVec2(-FLT_MIN, line * 3 + ImGui::GetStyle().FramePadding.y * 2.0f));
           label(tr(lang, "выполняется на этой деке, не на компьютере.", "runs on this deck, not on the computer."), 11.0f,
                 p.faint, true);
         } else if constexpr (std::is_same_v<A, Action::Launch>) {
@@ -140,7 +141,7 @@ void draw_kind_controls(DeckApp& app, BindEditor& editor, const std::vector<std:
           label(tr(lang, "например ctrl+alt+t или super+Return", "for example ctrl+alt+t or super+Return"), 12.5f, p.muted,
                 true);
           ImGui::SetNextItemWidth(-FLT_MIN);
-          ImGui::InputText("##key-combo", &a.combo);
+          input_text("##key-combo", &a.combo);
         } else if constexpr (std::is_same_v<A, Action::Page>) {
           page_choice_box(a, lang);
         } else if constexpr (std::is_same_v<A, Action::Remote>) {
@@ -148,13 +149,13 @@ void draw_kind_controls(DeckApp& app, BindEditor& editor, const std::vector<std:
                    "whitelist: media, volume, mute, lock, monitor, open:https://…, launch:steam"),
                 12.0f, p.muted, true);
           ImGui::SetNextItemWidth(-FLT_MIN);
-          ImGui::InputText("##remote-command", &a.command);
+          input_text("##remote-command", &a.command);
           draw_computer_choice("##remote-computer", a.host, computer_names, lang, p);
         } else if constexpr (std::is_same_v<A, Action::Ha>) {
           draw_ha_picker(app, a, action_choice_of(action) == kCoverButtonChoice, computer_names, p, now);
         } else if constexpr (std::is_same_v<A, Action::Url>) {
           ImGui::SetNextItemWidth(-FLT_MIN);
-          ImGui::InputText("##url", &a.url);
+          input_text("##url", &a.url);
         } else if constexpr (std::is_same_v<A, Action::Http>) {
           draw_http_fields(editor, a, lang, p);
         }

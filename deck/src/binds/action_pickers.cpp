@@ -16,6 +16,7 @@
 #include "ha/service_calls.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
@@ -107,8 +108,8 @@ void draw_app_picker(DeckApp& app, Action::Launch& launch, const Palette& p, Ins
   draw_app_picker_header(app, online, p);
   if (!apps.error.empty()) label(ellipsize(apps.error, 200), 11.5f, p.warn, true);
   ImGui::SetNextItemWidth(std::max(220.0f, ImGui::GetContentRegionAvail().x * 0.62f));
-  ImGui::InputTextWithHint("##app-search", tr(lang, "поиск приложения", "search applications"),
-                           &app.binds.action_app_search);
+  input_text_with_hint("##app-search", tr(lang, "поиск приложения", "search applications"),
+                       &app.binds.action_app_search);
   std::optional<std::string> tapped;
   if (!apps.apps.empty()) {
     const std::vector<AppEntry> matches = apps_for_search(apps.apps, app.binds.action_app_search);
@@ -132,7 +133,7 @@ void draw_app_picker(DeckApp& app, Action::Launch& launch, const Palette& p, Ins
         11.0f, p.faint, true);
   if (tapped) launch.target = *tapped;
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##launch-target", "steam://rungameid/…", &launch.target);
+  input_text_with_hint("##launch-target", "steam://rungameid/…", &launch.target);
 }
 
 namespace {
@@ -199,13 +200,13 @@ void draw_ha_entity_results(const DeckApp& app, Action::Ha& ha, const Palette& p
 void draw_ha_manual_fields(Action::Ha& ha, bool cover) {
   if (!cover) {
     ImGui::SetNextItemWidth(110);
-    ImGui::InputTextWithHint("##ha-domain-text", "light", &ha.domain);
+    input_text_with_hint("##ha-domain-text", "light", &ha.domain);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(130);
-    ImGui::InputTextWithHint("##ha-service-text", "toggle", &ha.service);
+    input_text_with_hint("##ha-service-text", "toggle", &ha.service);
   }
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##ha-entity-text", "light.kitchen", &ha.entity);
+  input_text_with_hint("##ha-entity-text", "light.kitchen", &ha.entity);
 }
 
 }  // namespace
@@ -225,8 +226,8 @@ void draw_ha_picker(DeckApp& app, Action::Ha& ha, bool cover, const std::vector<
   }
   space(4);
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##ha-search", tr(lang, "поиск устройства или комнаты", "search a device or a room"),
-                           &app.binds.action_ha_search);
+  input_text_with_hint("##ha-search", tr(lang, "поиск устройства или комнаты", "search a device or a room"),
+                       &app.binds.action_ha_search);
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, 180.0f));
   if (ImGui::BeginChild("##ha-entities", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY)) draw_ha_entity_results(app, ha, p);
   ImGui::EndChild();
@@ -234,7 +235,7 @@ void draw_ha_picker(DeckApp& app, Action::Ha& ha, bool cover, const std::vector<
   {
     const ScopedTextSize small(12.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, im_colour(p.muted));
-    open = ImGui::CollapsingHeader((std::string(tr(lang, "ввести вручную", "type by hand")) + "##ha-manual").c_str());
+    open = collapsing_header((std::string(tr(lang, "ввести вручную", "type by hand")) + "##ha-manual").c_str());
     ImGui::PopStyleColor();
   }
   if (open) draw_ha_manual_fields(ha, cover);

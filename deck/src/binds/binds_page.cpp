@@ -13,6 +13,7 @@
 #include "binds/binds_draw.hpp"
 #include "binds/labels.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/toolkit_items.hpp"
 #include "util/random.hpp"
 
 namespace vtl {
@@ -101,7 +102,7 @@ void draw_binds_toolbar(DeckApp& app, const Palette& p, Instant now) {
 
 void draw_binds_header(DeckApp& app, const Palette& p) {
   ImGui::SetNextItemWidth(280);
-  ImGui::InputTextWithHint("##binds-search", tr(app.lang, "поиск", "search"), &app.binds.binds_search);
+  input_text_with_hint("##binds-search", tr(app.lang, "поиск", "search"), &app.binds.binds_search);
   ImGui::SameLine();
   row_label(std::to_string(app.config.binds.size()) + " " + tr(app.lang, "биндов", "binds"), 12.0f, p.faint,
             ImGui::GetFrameHeight());

@@ -14,6 +14,7 @@
 #include "binds/labels.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 
 namespace vtl {
@@ -43,10 +44,10 @@ void draw_button_fields(Trigger::Button& button, UiLang lang, const Palette& p) 
   ImGui::BeginGroup();
   row_label(tr(lang, "код", "code"), 12.5f, p.muted, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(90);
-  ImGui::InputText("##button-code", &button.code);
+  input_text("##button-code", &button.code);
   inline_caption(tr(lang, "имя", "name"), 12.5f, p.muted);
   ImGui::SetNextItemWidth(120);
-  ImGui::InputText("##button-label", &button.label);
+  input_text("##button-label", &button.label);
   ImGui::EndGroup();
   label(std::string(tr(lang, "устройство", "device")) + ": " + button.device, 11.5f, p.faint);
 }
@@ -60,7 +61,7 @@ void draw_zone_grid(std::optional<PadZone>& zone, UiLang lang, const Palette& p)
       if (col > 0) ImGui::SameLine(0.0f, kGap);
       ImGui::PushID(row * 8 + col);
       const ImVec2 pos = ImGui::GetCursorScreenPos();
-      ImGui::InvisibleButton("cell", ImVec2(kCell, kCell));
+      invisible_button("cell", ImVec2(kCell, kCell));
       const bool hovered = ImGui::IsItemHovered();
       const ImRect rect(pos, pos + ImVec2(kCell, kCell));
       note_control("cell:" + std::to_string(col) + "," + std::to_string(row), rect);
@@ -148,11 +149,11 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
 
 void draw_combo_fields(BindEditor& editor, UiLang lang, const Palette& p) {
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##combo-codes",
-                           tr(lang, "коды через запятую, например 46, 48", "comma separated codes, for example 46, 48"),
-                           &editor.codes_text);
+  input_text_with_hint("##combo-codes",
+                       tr(lang, "коды через запятую, например 46, 48", "comma separated codes, for example 46, 48"),
+                       &editor.codes_text);
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##combo-label", tr(lang, "подпись", "label"), &editor.label_text);
+  input_text_with_hint("##combo-label", tr(lang, "подпись", "label"), &editor.label_text);
   std::string joined;
   if (const auto* combo = editor.trigger.get_if<Trigger::Combo>())
     for (const std::string& code : combo->codes) joined += (joined.empty() ? "" : " + ") + code;
@@ -185,7 +186,7 @@ void draw_trigger_form(DeckApp& app, BindEditor& editor, bool& capturing, const 
   styled_label(caption_text(tr(lang, "когда", "trigger"), p.faint));
   space(4);
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##bind-name", tr(lang, "название бинда", "bind name"), &editor.name);
+  input_text_with_hint("##bind-name", tr(lang, "название бинда", "bind name"), &editor.name);
   space(4);
   draw_trigger_kind_row(editor, lang, p);
   space(4);

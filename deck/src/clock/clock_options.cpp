@@ -9,6 +9,7 @@
 #include "app/top_bar.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
@@ -194,8 +195,8 @@ void clock_animation_row(UiLang lang, const Palette& p, std::string& anim) {
 void clock_caption_row(UiLang lang, const Palette& p, ClockCfg& clock) {
   label(tr(lang, "подпись", "caption"), 12.0f, p.faint, ImGui::GetFrameHeight());
   ImGui::SetNextItemWidth(220.0f);
-  ImGui::InputTextWithHint("##clock-caption", tr(lang, "имя, город, что угодно", "name, city, anything"),
-                           &clock.caption);
+  input_text_with_hint("##clock-caption", tr(lang, "имя, город, что угодно", "name, city, anything"),
+                       &clock.caption);
   note_control("##clock-caption", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::SameLine(0.0f, 10.0f + ImGui::GetStyle().ItemSpacing.x);
   const std::string reset = tr(lang, "сбросить", "reset");

@@ -12,6 +12,7 @@
 #include "clock/clock_options.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -57,7 +58,7 @@ bool section(const Palette& p, const char* text, const char* id) {
   const ScopedTextSize small(12.5f);
   ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(p.muted));
   const std::string label = std::string(text) + "###" + id;
-  const bool open = ImGui::TreeNodeEx(label.c_str(), ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth);
+  const bool open = tree_node(label.c_str(), ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth);
   note_control(id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::PopStyleColor();
   return open;

@@ -35,7 +35,7 @@ void draw_apps_header(const DeckApp& app, const Palette& p, float inner, Control
 
 void draw_app_search(DeckApp& app, const Palette& p) {
   ImGui::SetNextItemWidth(360);
-  ImGui::InputTextWithHint("##app-search", tr(app.lang, "поиск приложения", "search applications"), &app.apps.search);
+  input_text_with_hint("##app-search", tr(app.lang, "поиск приложения", "search applications"), &app.apps.search);
   note_control("app-search", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   inline_label(std::to_string(app.apps.apps.size()) + " " + tr(app.lang, "на компьютере", "on the computer"), 11,
                p.faint);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 
@@ -304,6 +305,7 @@ void control_hit(std::uint8_t control, const ImRect& r, std::uint8_t& selection)
   if (!is_deck_control(control)) return;
   const char* label = kDeckControlTable[control].label;
   const ImGuiID id = ImGui::GetID("deck-control") ^ ImHashStr(label);
+  note_item(id, r, label);
   if (!ImGui::ItemAdd(r, id)) return;
   bool hovered = false, held = false;
   if (ImGui::ButtonBehavior(r, id, &hovered, &held)) selection = control;

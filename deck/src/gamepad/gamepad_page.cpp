@@ -22,6 +22,7 @@
 #include "link/computers.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -83,7 +84,7 @@ struct GamepadPage {
   void pad_create_row() {
     ImGui::SetNextItemWidth(300.0f);
     const std::string hint = default_pad_name(app.config.device_name, pad().pad_kind_choice);
-    ImGui::InputTextWithHint("##pad-name", hint.c_str(), &pad().pad_name_field);
+    input_text_with_hint("##pad-name", hint.c_str(), &pad().pad_name_field);
     beside();
     if (pad().pad_creating)
       spinner(p.accent, 28.0f);

@@ -12,6 +12,7 @@
 #include "pages/text_widgets.hpp"
 #include "theme/context_memory.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -201,7 +202,7 @@ void custom_colour_row(const HaCardContext& c) {
   same_line();
   float f[3] = {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f};
   ImGui::SetNextItemWidth(34);
-  ImGui::ColorEdit3("##custom", f, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel);
+  colour_edit3("##custom", f, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel);
   note_last(c, "custom colour");
   for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(std::lround(std::clamp(f[i], 0.0f, 1.0f) * 255));
   store->SetInt(key, (colour[0] << 16) | (colour[1] << 8) | colour[2]);
@@ -435,7 +436,7 @@ void draw_ha_card_header(const HaCardContext& c) {
     {
       const ScopedTextSize glyph(15, FontFamily::Material);
       ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(c.p.faint));
-      const bool clicked = ImGui::Button((std::string(kMenu) + "##category-menu").c_str());
+      const bool clicked = toolkit_button((std::string(kMenu) + "##category-menu").c_str());
       ImGui::PopStyleColor();
       // A drag of the page that ends over it is no tap.
       const ImGuiIO& io = ImGui::GetIO();

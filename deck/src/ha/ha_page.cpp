@@ -11,6 +11,7 @@
 #include "ha/phone_page.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/qr_code.hpp"
@@ -54,7 +55,7 @@ void selection_mark(Colour c, float height) {
 // A text field whose place a scripted run can find.
 bool noted_field(const char* id, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags = 0) {
   ImGui::SetNextItemWidth(width);
-  const bool edited = ImGui::InputTextWithHint(id, hint, &text, flags);
+  const bool edited = input_text_with_hint(id, hint, &text, flags);
   note_control(id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   return edited;
 }

@@ -15,6 +15,7 @@
 #include "ha/ha_tiles_model.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
@@ -59,7 +60,7 @@ void view_switcher(DeckApp& app, const Palette& p, const std::vector<HaPageView>
     ImGui::SameLine(0, 8);
   }
   ImGui::SetNextItemWidth(220);
-  ImGui::InputTextWithHint("##ha-search", tr(lang, "поиск по имени", "search by name"), &ha.search);
+  input_text_with_hint("##ha-search", tr(lang, "поиск по имени", "search by name"), &ha.search);
   note_control("ha search", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   if (searching) {
     ImGui::SameLine();

@@ -12,6 +12,7 @@
 #include "notifications/notifications.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/palette.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -29,8 +30,8 @@ void mirror_chip(const Palette& p, UiLang lang, MirrorState state) {
 void history_search(DeckApp& app, const Palette& p) {
   NotificationState& n = app.notes;
   ImGui::SetNextItemWidth(320);
-  ImGui::InputTextWithHint("##notif-history-search", tr(app.lang, "поиск по истории", "search the history"),
-                           &n.history_query);
+  input_text_with_hint("##notif-history-search", tr(app.lang, "поиск по истории", "search the history"),
+                       &n.history_query);
   if (!n.log_error.empty()) styled_label(sized_text(ellipsize(n.log_error, 200), 12, p.warn), true);
   vspace(4);
 }

@@ -11,6 +11,7 @@
 #include "link/computer_link.hpp"
 #include "link/computers.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -158,21 +159,21 @@ void form_label(const char* text, const Palette& p) { styled_label(sized_text(te
 void draw_pairing_address_field(DeckApp& app, const Palette& p) {
   form_label(tr(app.lang, "адрес", "address"), p);
   ImGui::SetNextItemWidth(320);
-  ImGui::InputTextWithHint("##pair_address", "http://192.168.1.20:47830", &app.link.pair_address);
+  input_text_with_hint("##pair_address", "http://192.168.1.20:47830", &app.link.pair_address);
   note_control("##pair_address", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
 }
 
 void draw_pairing_name_field(DeckApp& app, const Palette& p) {
   form_label(tr(app.lang, "имя", "name"), p);
   ImGui::SetNextItemWidth(240);
-  ImGui::InputTextWithHint("##pair_name", app.config.device_name.c_str(), &app.link.pair_name);
+  input_text_with_hint("##pair_name", app.config.device_name.c_str(), &app.link.pair_name);
 }
 
 void draw_pairing_password_field(DeckApp& app, const Palette& p) {
   form_label(tr(app.lang, "пароль", "password"), p);
   ImGui::SetNextItemWidth(240);
   const ImGuiInputTextFlags flags = app.link.pair_show_password ? 0 : ImGuiInputTextFlags_Password;
-  ImGui::InputTextWithHint("##pair_password", "••••••••", &app.link.pair_password, flags);
+  input_text_with_hint("##pair_password", "••••••••", &app.link.pair_password, flags);
   note_control("##pair_password", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::SameLine();
   toggle_switch(app.link.pair_show_password, p);

@@ -173,7 +173,7 @@ void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed)
   {
     ScopedTextSize mono(monospace_text_size(), FontFamily::Monospace);
     const float height = ImGui::GetTextLineHeight() * 12 + ImGui::GetStyle().FramePadding.y * 2;
-    edited = ImGui::InputTextMultiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height));
+    edited = input_text_multiline("##css", &app.look.css_edit_text, ImVec2(-FLT_MIN, height));
   }
   if (edited) {
     theme.css = app.look.css_edit_text;
@@ -188,7 +188,7 @@ void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed)
 void look_save_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed,
                     std::chrono::steady_clock::time_point now) {
   ImGui::SetNextItemWidth(220.0f);
-  ImGui::InputTextWithHint("##pack-name", tr(app.lang, "имя пака", "pack name"), &app.look.pack_name_text);
+  input_text_with_hint("##pack-name", tr(app.lang, "имя пака", "pack name"), &app.look.pack_name_text);
   ImGui::SameLine();
   if (!themed_button(tr(app.lang, "сохранить текущий css", "save current css"), p).tapped) return;
   auto saved = save_pack(app.look.pack_name_text, theme.css, "my-theme");
@@ -207,8 +207,8 @@ void look_save_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
 void look_import_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed,
                       std::chrono::steady_clock::time_point now) {
   ImGui::SetNextItemWidth(360.0f);
-  ImGui::InputTextWithHint("##import-path", tr(app.lang, "путь к .css файлу", "path to a .css file"),
-                           &app.look.import_path_text);
+  input_text_with_hint("##import-path", tr(app.lang, "путь к .css файлу", "path to a .css file"),
+                       &app.look.import_path_text);
   ImGui::SameLine();
   const char* import = tr(app.lang, "импортировать", "import");
   const Response tapped = themed_button(import, p);
@@ -249,7 +249,7 @@ void look_pack_list(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
     ImGui::SameLine(0.0f, 4.0f);
     const float h = ImGui::GetItemRectSize().y;
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - 24.0f) * 0.5f));
-    if (ImGui::Button("##delete", ImVec2(24.0f, 24.0f))) remove = std::string(name);
+    if (toolkit_button("##delete", ImVec2(24.0f, 24.0f))) remove = std::string(name);
     draw_styled_text_at(ImGui::GetWindowDrawList(), glyph_text("\uE5CD", p.faint, 14.0f),
                         (ImGui::GetItemRectMin() + ImGui::GetItemRectMax()) * 0.5f, ImVec2(0.5f, 0.5f));
     hover_text(tr(app.lang, "удалить пак", "delete pack"));
@@ -332,7 +332,7 @@ void look_sound_file_rows(DeckApp& app, SoundCfg& sound, bool& changed, const Pa
     // The copy is ours to edit; the sound module only hands out the field.
     std::string& file = const_cast<std::string&>(sound_cue_file(sound, cue));
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 52.0f, 80.0f));
-    if (ImGui::InputTextWithHint("##file", "/home/deck/sounds/click.wav", &file)) changed = true;
+    if (input_text_with_hint("##file", "/home/deck/sounds/click.wav", &file)) changed = true;
     ImGui::SameLine();
     kit::ButtonLook look;
     look.text = sized_text("\u25B6", 14.0f, p.ink);
@@ -356,7 +356,7 @@ void sounds_section(DeckApp& app, const Palette& p, LookFrame& frame) {
   space(4.0f);
   look_sound_event_rows(app, frame.sound, p);
   // The toolkit's collapsing header without a frame: arrow and title.
-  if (ImGui::TreeNodeEx(tr(app.lang, "свои файлы", "custom files"), ImGuiTreeNodeFlags_NoTreePushOnOpen))
+  if (tree_node(tr(app.lang, "свои файлы", "custom files"), ImGuiTreeNodeFlags_NoTreePushOnOpen))
     look_sound_file_rows(app, frame.sound, frame.sound_changed, p);
 }
 

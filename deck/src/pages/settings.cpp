@@ -87,7 +87,7 @@ void draw_deck_name_setting(DeckApp& app, const Palette& p, Instant now) {
   ImGui::SameLine();
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (kRowHeight - ImGui::GetFrameHeight()) * 0.5f));
   ImGui::SetNextItemWidth(280.0f);
-  ImGui::InputText("##deck_name", &app.settings.deck_name_input);
+  input_text("##deck_name", &app.settings.deck_name_input);
   note_control("##deck_name", last_item());
   ImGui::SameLine();
   if (plain_button(tr(app.lang, "сохранить", "save"), p)) save_deck_name(app, now);

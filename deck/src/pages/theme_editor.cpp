@@ -10,6 +10,7 @@
 #include "config/deck_config.hpp"
 #include "theme/css.hpp"
 #include "theme/palette.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
 
@@ -76,9 +77,9 @@ bool colour_cell(const Palette& p, Colour& colour, const char* label) {
                                      ImGuiWindowFlags_NoSavedSettings)) {
     float rgb3[3] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f};
     ImGui::SetNextItemWidth(220.0f);
-    if (ImGui::ColorPicker3("##pick", rgb3,
-                            ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_PickerHueBar |
-                                ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs)) {
+    if (colour_picker3("##pick", rgb3,
+                       ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_PickerHueBar |
+                           ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs)) {
       auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
       colour = rgb(byte(rgb3[0]), byte(rgb3[1]), byte(rgb3[2]));
       picked = true;

@@ -16,6 +16,7 @@
 #include "screen/screen_model.hpp"
 #include "theme/style.hpp"
 #include "theme/texture_id.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -308,7 +309,7 @@ void draw_screen_window(DeckApp& app, const Palette& p) {
   const float side = styled_text_size(glyph).y + 16;
   const ImVec2 at(all.Max.x - 18 - side, all.Min.y + 18);
   ImGui::SetCursorScreenPos(at);
-  const bool tapped = ImGui::InvisibleButton("##screen-close", ImVec2(side, side));
+  const bool tapped = invisible_button("##screen-close", ImVec2(side, side));
   note_control("screen-close", ImRect(at, at + ImVec2(side, side)));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, at + ImVec2(side, side), im_colour(Colour{0, 0, 0, 140}), 8);

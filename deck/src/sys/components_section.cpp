@@ -12,6 +12,7 @@
 #include "pages/settings_model.hpp"
 #include "sys/updates.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
 
@@ -96,8 +97,8 @@ void components_feature_list(const ComponentCheck& c, const Palette& p, UiLang l
 void components_install_row(DeckApp& app, const Palette& p) {
   SystemState& s = app.sys;
   ImGui::SetNextItemWidth(260.0f);
-  ImGui::InputTextWithHint("##admin-password", tr(app.lang, "пароль администратора", "administrator password"),
-                           &s.admin_password, ImGuiInputTextFlags_Password);
+  input_text_with_hint("##admin-password", tr(app.lang, "пароль администратора", "administrator password"),
+                       &s.admin_password, ImGuiInputTextFlags_Password);
   note_control("##admin-password", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::SameLine();
   if (s.components_installing) {

@@ -12,6 +12,7 @@
 #include "pages/look.hpp"
 #include "pages/page_kit.hpp"
 #include "sys/updates.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/paths.hpp"
 #include "util/process.hpp"
@@ -51,7 +52,7 @@ void draw_updates_header(DeckApp& app, const Palette& p) {
 
 void draw_source_field(DeckApp& app, const Palette& p) {
   ImGui::SetNextItemWidth(-FLT_MIN);
-  if (ImGui::InputTextWithHint("##update-remote", "https://github.com/owner/repo", &app.config.update_remote)) {
+  if (input_text_with_hint("##update-remote", "https://github.com/owner/repo", &app.config.update_remote)) {
     app.sys.found_release.reset();
     app.sys.update_error.clear();
   }

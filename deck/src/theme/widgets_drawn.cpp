@@ -8,6 +8,7 @@
 
 #include "config/deck_config.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
@@ -329,9 +330,9 @@ void hex_colour_button(std::string& text, Colour fallback) {
   ImGui::PushID(static_cast<int>(kit::next_auto_id("colour")));
   // The picker works on straight colours: a translucent pick keeps its own
   // red, green and blue, not the ones darkened by its alpha.
-  if (ImGui::ColorEdit4("##colour", &col.x,
-                        ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel | ImGuiColorEditFlags_AlphaBar |
-                            ImGuiColorEditFlags_AlphaPreviewHalf))
+  if (colour_edit4("##colour", &col.x,
+                   ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel | ImGuiColorEditFlags_AlphaBar |
+                       ImGuiColorEditFlags_AlphaPreviewHalf))
     text = straight_hex(col);
   ImGui::PopID();
 }
