@@ -92,7 +92,11 @@ TEST(Window, PreparesBesideTheWindowAndMakesTheContextWithThatAtlas) {
     atlas->Build();
   };
   app.font_atlas = [&] { return atlas; };
-  app.start = [&](ImGuiContext* ctx) { drawn_with_it = ctx->IO.Fonts == atlas && atlas->IsBuilt(); };
+  // Not turned into the renderer's four-channel texture on the way: that
+  // copy is four times the atlas and not what the app uploads.
+  app.start = [&](ImGuiContext* ctx) {
+    drawn_with_it = ctx->IO.Fonts == atlas && atlas->IsBuilt() && atlas->TexPixelsAlpha8 && !atlas->TexPixelsRGBA32;
+  };
   app.frame = [&] {
     if (++frames == 2) vtl::request_close();
     ImGui::TextUnformatted("vantilane");

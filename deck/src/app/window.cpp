@@ -456,9 +456,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
 
   IMGUI_CHECKVERSION();
   if (preparing.joinable()) preparing.join();
-  ImFontAtlas* atlas = app.font_atlas ? app.font_atlas() : nullptr;
-  ImGuiContext* ctx = ImGui::CreateContext(atlas);
-  if (atlas) ctx->FontAtlasOwnedByContext = true;
+  ImGuiContext* ctx = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   // Settings live in deck.json; the toolkit keeps no files of its own.
   io.IniFilename = nullptr;
@@ -469,6 +467,12 @@ int run_window(const WindowOptions& options, WindowApp app) {
   // own font texture goes: the atlas is uploaded here (upload_font_atlas).
   ImGui_ImplOpenGL3_CreateDeviceObjects();
   ImGui_ImplOpenGL3_DestroyFontsTexture();
+  // The prepared atlas comes in only now: the renderer's own texture above
+  // is made from the context's empty atlas, not as a four-channel copy of it.
+  if (ImFontAtlas* atlas = app.font_atlas ? app.font_atlas() : nullptr) {
+    IM_DELETE(io.Fonts);
+    io.Fonts = atlas;  // owned by the context as its own was
+  }
   g_font_swizzle = gl_can_swizzle();
   g_zoom = 1.0f;
   forget_big_text();

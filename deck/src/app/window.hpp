@@ -55,8 +55,8 @@ struct WindowApp {
   // before the toolkit's context is made: start-up work that needs neither
   // (the font atlas). No toolkit context exists while it runs.
   std::function<void()> prepare;
-  // After `prepare`: the atlas the context is made with (it then owns it),
-  // or null for a fresh one.
+  // After `prepare`: the atlas the context draws with (it then owns it),
+  // or null to keep its own.
   std::function<ImFontAtlas*()> font_atlas;
 };
 

@@ -81,8 +81,8 @@ void install_fonts(ImGuiContext* ctx, FontDefinitions defs, const FontRaster& ra
                    const std::filesystem::path& cache_file = {});
 
 // The atlas install_fonts would bake, made (with IM_NEW) and baked before
-// any context exists, on any thread while no context is current: hand it to
-// ImGui::CreateContext and let the context own it, then use_prepared_fonts.
+// any context exists, on any thread while no context is current. A context
+// takes it as its io.Fonts, which it then owns; then use_prepared_fonts.
 ImFontAtlas* prepare_font_atlas(const FontRaster& raster, const std::filesystem::path& cache_file);
 // Whether the context's atlas was prepared for this raster; if so its body
 // font becomes the context's default. If not, install_fonts is still due.
