@@ -6,11 +6,17 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# Named one by one, also where another package would pull them in: CMake's
+# GLVND lookup defines OpenGL::GLX only with libOpenGL (libopengl-dev), which
+# libgl-dev does not bring; the window runs on Mesa's GLX (libglx-mesa0); the
+# window tests read it back through Xlib (libx11-dev) and their TLS host
+# makes its keys with the openssl program; the scripts use awk.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
-  python3 python3-fonttools debian-archive-keyring iproute2 util-linux
-  libsdl2-dev libgl-dev libegl-dev libegl1 libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lld
+  python3 python3-fonttools debian-archive-keyring iproute2 util-linux mawk
+  libsdl2-dev libgl-dev libglx-dev libopengl-dev libegl-dev libx11-dev
+  libgl1 libglx0 libglx-mesa0 libopengl0 libegl1 libegl-mesa0 libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-common-14-dev libclang-rt-14-dev lld openssl
   nlohmann-json3-dev libtomlplusplus-dev libcurl4-openssl-dev libcpp-httplib-dev
   libzip-dev libqrencode-dev libcli11-dev libevdev-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libstb-dev libssl-dev libicu-dev

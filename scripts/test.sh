@@ -4,6 +4,7 @@
 # namespace with only loopback up, so nothing they send can leave the machine.
 # Then every fuzz target runs for VTL_FUZZ_SECONDS (default 15; 0 skips).
 # VTL_JOBS caps build and test parallelism (default: every core).
+# VTL_CONFIGURE_ONLY=1 stops once the build is configured.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,6 +14,7 @@ JOBS="${VTL_JOBS:-$(nproc)}"
 "$ROOT/scripts/deps.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTL_SANITIZE=ON -DVTL_WERROR=ON \
   -DVTL_BUILTIN_UPDATE_BASE=https://127.0.0.1:8443 >/dev/null
+[ -n "${VTL_CONFIGURE_ONLY:-}" ] && exit 0
 cmake --build "$BUILD" -j"$JOBS"
 
 # LeakSanitizer reports the GL driver's own allocations; leaks in our code
