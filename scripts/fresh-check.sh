@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# Checks the README's commands on a fresh Debian 12: makes a minimal bookworm
+# root with mmdebstrap, clones this repository's HEAD into it for an ordinary
+# user (sudo, as on an installed system) and there runs the run command,
+# ./scripts/run.sh, until its window shows a first frame on a private Xvfb of
+# this machine; then configures the test build as ./scripts/test.sh does.
+# Packages and the Dear ImGui sources come from the network; the app and the
+# build run in a network namespace where only loopback is up. Downloaded
+# packages and a compiler cache for the Release build (ccache, added to the
+# root only after deps.sh) are kept between runs. The root and every mount
+# go when the script ends.
+# Needs root and the Debian archive (deb.debian.org).
+#   VTL_FRESH_DIR    where the root is made (default /var/tmp)
+#   VTL_FRESH_CACHE  packages and compiler cache kept between runs (default /var/cache/vtl-fresh)
+#   VTL_FRESH_CPUS   cores the build in the root may use (default: all, at most 8)
+#   VTL_FRESH_WAIT   seconds run.sh may take to show its first frame (default 900)
+set -euo pipefail
+
+REPO="$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)"
+HEAD_COMMIT="$(git -C "$REPO" rev-parse HEAD)"
+CACHE="${VTL_FRESH_CACHE:-/var/cache/vtl-fresh}"
+CPUS="${VTL_FRESH_CPUS:-$(( $(nproc) > 8 ? 8 : $(nproc) ))}"
+WAIT="${VTL_FRESH_WAIT:-900}"
+MIRROR=http://deb.debian.org
+USER_NAME=newcomer
+USER_ID=1000
+
+die() {
+  echo "fresh-check: $1" >&2
+  [ $# -gt 1 ] && echo "fresh-check: to fix: $2" >&2
+  exit 1
+}
+
+[ "$(id -u)" -eq 0 ] || die "this needs root (mmdebstrap, chroot, namespaces)" "run it as root or with sudo"
+
+# The archive, asked directly so that a missing network reads as such.
+archive_ok() {
+  local line
+  exec 3<>/dev/tcp/deb.debian.org/80 || return 1
+  printf 'HEAD /debian/dists/bookworm/InRelease HTTP/1.1\r\nHost: deb.debian.org\r\nConnection: close\r\n\r\n' >&3
+  IFS= read -r line <&3 || return 1
+  exec 3<&-
+  [[ "$line" == HTTP/1.?" 200"* ]]
+}
+timeout 30 bash -c "$(declare -f archive_ok); archive_ok" 2>/dev/null \
+  || die "the Debian archive ($MIRROR) cannot be reached" "check the network, DNS and any proxy"
+
+# Host tools: the root is made by mmdebstrap, the window is shown on Xvfb and
+# looked at with xwininfo and xwd.
+host_missing=()
+for tool in mmdebstrap:mmdebstrap Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps git:git unshare:util-linux ip:iproute2; do
+  command -v "${tool%%:*}" >/dev/null || host_missing+=("${tool#*:}")
+done
+if [ ${#host_missing[@]} -gt 0 ]; then
+  echo "fresh-check: installing on this machine: ${host_missing[*]}"
+  apt-get update -qq || die "apt-get update failed on this machine" "check /etc/apt/sources.list"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${host_missing[@]}" >/dev/null \
+    || die "could not install ${host_missing[*]}" "apt-get install ${host_missing[*]}"
+fi
+
+mkdir -p "$CACHE/archives/partial" "$CACHE/ccache"
+WORK="$(mktemp -d "${VTL_FRESH_DIR:-/var/tmp}/vtl-fresh.XXXXXX")"
+R="$WORK/root"
+NSPID=""
+cleanup() {
+  local rc=$?
+  set +e
+  if [ -n "$NSPID" ]; then
+    kill -KILL "$NSPID" 2>/dev/null
+    wait "$NSPID" 2>/dev/null
+  fi
+  # Everything in the root is mounted in namespaces that are gone by now;
+  # anything left in this one is taken down before the files go.
+  findmnt -rn -o TARGET | grep -F "$WORK/" | sort -r | while read -r m; do umount -l "$m" || true; done
+  local t=$SECONDS
+  rm -rf --one-file-system "$WORK"
+  echo "fresh-check: -- removing the root took $(( SECONDS - t )) s"
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+T0=$SECONDS
+phase_start=$SECONDS
+phase() { phase_start=$SECONDS; echo "fresh-check: -- $1"; }
+phase_done() { echo "fresh-check: -- $1 took $(( SECONDS - phase_start )) s"; }
+
+# Runs its arguments in their own mount and process namespaces, so that the
+# mounts and every process started in the root end with them.
+in_ns() {
+  unshare --mount --pid --fork --mount-proc --kill-child "$@" &
+  NSPID=$!
+  local rc=0
+  wait "$NSPID" || rc=$?
+  NSPID=""
+  return "$rc"
+}
+
+# ---- the root -----------------------------------------------------------------
+# minbase and sudo, an ordinary user who may use it, and the files an
+# installed system has; the downloaded packages stay in the cache. dpkg
+# skips its syncs: the root is thrown away, and unpacking is most of the
+# install.
+phase "making a minimal Debian 12 root"
+in_ns mmdebstrap --quiet --variant=minbase --include=sudo \
+  --skip=download/empty --skip=essential/unlink \
+  --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$CACHE/archives' \"\$1/var/cache/apt/archives\"" \
+  --customize-hook="umount \"\$1/var/cache/apt/archives\"" \
+  --customize-hook="echo force-unsafe-io >\"\$1/etc/dpkg/dpkg.cfg.d/vtl-fresh-unsafe-io\"" \
+  --customize-hook="chroot \"\$1\" useradd --create-home --uid $USER_ID --shell /bin/bash $USER_NAME" \
+  --customize-hook="echo '$USER_NAME ALL=(ALL) NOPASSWD: ALL' >\"\$1/etc/sudoers.d/$USER_NAME\" && chmod 440 \"\$1/etc/sudoers.d/$USER_NAME\"" \
+  --customize-hook="printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' \"\$(cat \"\$1/etc/hostname\")\" >\"\$1/etc/hosts\"" \
+  bookworm "$R" \
+  "deb $MIRROR/debian bookworm main" "deb $MIRROR/debian bookworm-updates main" \
+  "deb $MIRROR/debian-security bookworm-security main" \
+  || die "mmdebstrap could not make the root" "see its messages above"
+phase_done "root"
+
+# ---- the clone ----------------------------------------------------------------
+# Cloned, not copied: what is not committed is not checked. --no-local keeps
+# the clone's objects apart from this repository's (no hard links).
+phase "cloning $HEAD_COMMIT"
+HOME_DIR="/home/$USER_NAME"
+git clone --quiet --no-local "$REPO" "$R$HOME_DIR/vantilane"
+git -C "$R$HOME_DIR/vantilane" -c advice.detachedHead=false checkout --quiet "$HEAD_COMMIT"
+chown -R "$USER_ID:$USER_ID" "$R$HOME_DIR/vantilane" "$CACHE/ccache"
+phase_done "clone"
+
+# ---- inside the root ----------------------------------------------------------
+# Mounts what an installed system has (the apt cache only while packages are
+# installed) and runs one step as the user.
+cat >"$WORK/inside.sh" <<'EOF'
+set -euo pipefail
+R="$1" step="$2" CACHE="$3" USER_NAME="$4" WAIT="$5"
+LOG="$(dirname "$0")/$step.log"
+mount --rbind /dev "$R/dev"
+mount --make-rslave "$R/dev"
+mount -t proc proc "$R/proc"
+mount -t sysfs -o ro sysfs "$R/sys"
+# The user's screen: this machine's Xvfb with a black root window (an
+# undrawn window is one colour), its socket in a /tmp of this namespace
+# alone, so that no other X server on the machine can take its name.
+DISP=""
+if [ "$step" = run ]; then
+  mount -t tmpfs -o mode=1777 tmpfs /tmp
+  mkdir -m 1777 /tmp/.X11-unix "$R/tmp/.X11-unix" 2>/dev/null || true
+  mount --bind /tmp/.X11-unix "$R/tmp/.X11-unix"
+  Xvfb -displayfd 4 -screen 0 1280x800x24 -br -nolisten tcp 4>/tmp/display >/tmp/xvfb.log 2>&1 &
+  xvfb=$!
+  until [ -s /tmp/display ]; do
+    kill -0 "$xvfb" 2>/dev/null || { echo "fresh-check: Xvfb did not start: $(tail -1 /tmp/xvfb.log)" >&2; exit 1; }
+    sleep 0.1
+  done
+  DISP=":$(head -n1 /tmp/display)"
+fi
+# The user's command, ready to run (or to start in the background, where its
+# process is the program itself: every step of the chain execs the next).
+as_user() {
+  USER_CMD=(chroot "$R" setpriv --reuid="$USER_NAME" --regid="$USER_NAME" --init-groups \
+    env -i HOME="/home/$USER_NAME" USER="$USER_NAME" LOGNAME="$USER_NAME" SHELL=/bin/bash \
+    PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$DISP" \
+    bash -c 'cd ~/vantilane && exec "$@"' bash "$@")
+}
+t0=$SECONDS
+case "$step" in
+  deps)
+    mount --bind "$CACHE/archives" "$R/var/cache/apt/archives"
+    as_user ./scripts/deps.sh
+    "${USER_CMD[@]}"
+    # The check's own compiler cache, added only once deps.sh is done, so
+    # that it can stand in for nothing the project needs.
+    DEBIAN_FRONTEND=noninteractive chroot "$R" apt-get install -y -qq --no-install-recommends ccache >/dev/null
+    ;;
+  run)
+    ip link set lo up
+    mkdir -p "$R/var/cache/vtl-ccache"
+    mount --bind "$CACHE/ccache" "$R/var/cache/vtl-ccache"
+    as_user env CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      CCACHE_DIR=/var/cache/vtl-ccache CCACHE_MAXSIZE=2G ./scripts/run.sh
+    "${USER_CMD[@]}" >"$LOG" 2>&1 &
+    app=$!
+    # The first frame: the window is mapped and its picture has more than a
+    # few colours (the undrawn window is the black of the screen).
+    drawn() {
+      local - win geo
+      # awk stops reading at the sixteenth colour.
+      set +o pipefail
+      win="$(xwininfo -display "$DISP" -root -children 2>/dev/null | awk '$2 == "\"vantilane\":" { print $1; exit }')"
+      [ -n "$win" ] || return 1
+      geo="$(xwininfo -display "$DISP" -id "$win" 2>/dev/null)" || return 1
+      grep -q 'Map State: IsViewable' <<<"$geo" || return 1
+      local w h
+      w="$(awk '/Width:/ { print $2 }' <<<"$geo")"
+      h="$(awk '/Height:/ { print $2 }' <<<"$geo")"
+      xwd -display "$DISP" -id "$win" -silent 2>/dev/null | tail -c "$(( w * h * 4 ))" \
+        | od -An -v -tx4 -w4 | awk '!seen[$1]++ && ++n >= 16 { found = 1; exit } END { exit !found }'
+    }
+    # Only a frame of the program itself counts, not of anything before it.
+    started=""
+    until [ -n "$started" ] && drawn; do
+      if ! kill -0 "$app" 2>/dev/null; then
+        wait "$app" || true
+        tail -n 40 "$LOG" >&2
+        echo "fresh-check: run.sh ended before its window showed a frame" >&2
+        exit 1
+      fi
+      if [ -z "$started" ] && [ "$(readlink "/proc/$app/exe" 2>/dev/null)" = "$R/home/$USER_NAME/vantilane/build/release/deck/vtl-deck" ]; then
+        started=1
+        echo "fresh-check: vtl-deck built and started after $(( SECONDS - t0 )) s"
+      fi
+      if [ $(( SECONDS - t0 )) -ge "$WAIT" ]; then
+        tail -n 40 "$LOG" >&2
+        echo "fresh-check: no frame after $WAIT s" >&2
+        exit 1
+      fi
+      sleep 0.5
+    done
+    echo "fresh-check: the window showed its first frame after $(( SECONDS - t0 )) s"
+    kill -TERM "$app"
+    wait "$app" || true
+    ;;
+  configure)
+    as_user env VTL_CONFIGURE_ONLY=1 ./scripts/test.sh
+    "${USER_CMD[@]}"
+    ;;
+esac
+EOF
+
+phase "./scripts/deps.sh as $USER_NAME (packages and Dear ImGui from the network)"
+in_ns bash "$WORK/inside.sh" "$R" deps "$CACHE" "$USER_NAME" "$WAIT" \
+  || die "./scripts/deps.sh failed in the fresh root"
+phase_done "deps"
+
+phase "./scripts/run.sh as $USER_NAME until the first frame (loopback only, $CPUS cores)"
+in_ns --net taskset -c "0-$(( CPUS - 1 ))" bash "$WORK/inside.sh" "$R" run "$CACHE" "$USER_NAME" "$WAIT" \
+  || die "./scripts/run.sh did not show its window in the fresh root"
+phase_done "run"
+
+phase "configuring the test build of ./scripts/test.sh (loopback only)"
+in_ns --net taskset -c "0-$(( CPUS - 1 ))" bash "$WORK/inside.sh" "$R" configure "$CACHE" "$USER_NAME" "$WAIT" \
+  || die "the test build of ./scripts/test.sh could not be configured in the fresh root"
+phase_done "configure"
+
+echo "fresh-check: passed in $(( SECONDS - T0 )) s"
