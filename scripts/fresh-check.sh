@@ -48,7 +48,7 @@ timeout 30 bash -c "$(declare -f archive_ok); archive_ok" 2>/dev/null \
 # Host tools: the root is made by mmdebstrap, the window is shown on Xvfb and
 # looked at with xwininfo and xwd.
 host_missing=()
-for tool in mmdebstrap:mmdebstrap Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps git:git unshare:util-linux ip:iproute2; do
+for tool in mmdebstrap:mmdebstrap mkfs.ext4:e2fsprogs Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps git:git unshare:util-linux ip:iproute2; do
   command -v "${tool%%:*}" >/dev/null || host_missing+=("${tool#*:}")
 done
 if [ ${#host_missing[@]} -gt 0 ]; then
@@ -60,7 +60,7 @@ fi
 
 mkdir -p "$CACHE/archives/partial" "$CACHE/ccache"
 WORK="$(mktemp -d "${VTL_FRESH_DIR:-/var/tmp}/vtl-fresh.XXXXXX")"
-R="$WORK/root"
+R="$WORK/fs/root"
 NSPID=""
 cleanup() {
   local rc=$?
@@ -73,12 +73,20 @@ cleanup() {
   # anything left in this one is taken down before the files go.
   findmnt -rn -o TARGET | grep -F "$WORK/" | sort -r | while read -r m; do umount -l "$m" || true; done
   local t=$SECONDS
+  umount -l "$WORK/fs" 2>/dev/null
   rm -rf --one-file-system "$WORK"
   echo "fresh-check: -- removing the root took $(( SECONDS - t )) s"
   exit "$rc"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# The root lives on a file system of its own, in one sparse file: taking
+# it away is one unmount and one file, not a hundred thousand unlinks.
+truncate -s 24G "$WORK/fs.img"
+mkfs.ext4 -q -F -O ^has_journal -m 0 "$WORK/fs.img"
+mkdir "$WORK/fs"
+mount -o loop,noatime "$WORK/fs.img" "$WORK/fs"
 
 T0=$SECONDS
 phase_start=$SECONDS
