@@ -16,15 +16,6 @@
 #   VTL_FRESH_WAIT   seconds run.sh may take to show its first frame (default 900)
 set -euo pipefail
 
-REPO="$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)"
-HEAD_COMMIT="$(git -C "$REPO" rev-parse HEAD)"
-CACHE="${VTL_FRESH_CACHE:-/var/cache/vtl-fresh}"
-CPUS="${VTL_FRESH_CPUS:-$(( $(nproc) > 8 ? 8 : $(nproc) ))}"
-WAIT="${VTL_FRESH_WAIT:-900}"
-MIRROR=http://deb.debian.org
-USER_NAME=newcomer
-USER_ID=1000
-
 die() {
   echo "fresh-check: $1" >&2
   [ $# -gt 1 ] && echo "fresh-check: to fix: $2" >&2
@@ -32,6 +23,17 @@ die() {
 }
 
 [ "$(id -u)" -eq 0 ] || die "this needs root (mmdebstrap, chroot, namespaces)" "run it as root or with sudo"
+
+command -v git >/dev/null || die "git is missing: the check clones this repository" "apt-get install git"
+REPO="$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)" \
+  || die "$(dirname "${BASH_SOURCE[0]}") is not in a git checkout" "run it from a clone of the repository"
+HEAD_COMMIT="$(git -C "$REPO" rev-parse HEAD)"
+CACHE="${VTL_FRESH_CACHE:-/var/cache/vtl-fresh}"
+CPUS="${VTL_FRESH_CPUS:-$(( $(nproc) > 8 ? 8 : $(nproc) ))}"
+WAIT="${VTL_FRESH_WAIT:-900}"
+MIRROR=http://deb.debian.org
+USER_NAME=newcomer
+USER_ID=1000
 
 # The archive, asked directly so that a missing network reads as such.
 archive_ok() {
@@ -48,7 +50,7 @@ timeout 30 bash -c "$(declare -f archive_ok); archive_ok" 2>/dev/null \
 # Host tools: the root is made by mmdebstrap, the window is shown on Xvfb and
 # looked at with xwininfo and xwd.
 host_missing=()
-for tool in mmdebstrap:mmdebstrap mkfs.ext4:e2fsprogs Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps git:git unshare:util-linux ip:iproute2; do
+for tool in mmdebstrap:mmdebstrap mkfs.ext4:e2fsprogs Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps unshare:util-linux ip:iproute2; do
   command -v "${tool%%:*}" >/dev/null || host_missing+=("${tool#*:}")
 done
 if [ ${#host_missing[@]} -gt 0 ]; then
