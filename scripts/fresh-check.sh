@@ -60,8 +60,14 @@ if [ ${#host_missing[@]} -gt 0 ]; then
     || die "could not install ${host_missing[*]}" "apt-get install ${host_missing[*]}"
 fi
 
+# The root with every package and the Release build takes about 3 GB; the
+# rest is room for apt and the test build.
+BASE="${VTL_FRESH_DIR:-/var/tmp}"
+free_kb="$(df -Pk "$BASE" | awk 'NR == 2 { print $4 }')"
+[ "$free_kb" -ge $(( 6 * 1024 * 1024 )) ] \
+  || die "only $(( free_kb / 1024 )) MB free in $BASE; the root needs 6 GB" "free some space, or set VTL_FRESH_DIR to a roomier folder"
 mkdir -p "$CACHE/archives/partial" "$CACHE/ccache"
-WORK="$(mktemp -d "${VTL_FRESH_DIR:-/var/tmp}/vtl-fresh.XXXXXX")"
+WORK="$(mktemp -d "$BASE/vtl-fresh.XXXXXX")"
 R="$WORK/fs/root"
 NSPID=""
 cleanup() {
