@@ -421,6 +421,30 @@ TEST(FontCache, AnotherBakeIsNotReadFromTheCache) {
   }
 }
 
+// A source merged over characters the font asked for already (the bake
+// keeps the first glyph): its bake is one the cache reads back.
+TEST(FontCache, ABakeWithOverlappingMergedRangesReadsBack) {
+  static const ImWchar again[] = {0x0041, 0x005A, 0x2190, 0x2193, 0};
+  const auto add = [](ImFontAtlas& atlas) {
+    atlas.AddFontDefault();
+    ImFontConfig merged;
+    merged.MergeMode = true;
+    merged.GlyphRanges = again;
+    atlas.AddFontDefault(&merged);
+  };
+  const auto digest = [](const void* data, int size) {
+    return sha256({static_cast<const char*>(data), static_cast<size_t>(size)});
+  };
+  ImFontAtlas baked;
+  add(baked);
+  const Sha256Digest key = atlas_input_key(baked, digest);
+  ASSERT_TRUE(baked.Build());
+  ImFontAtlas read;
+  add(read);
+  ASSERT_TRUE(restore_atlas(read, serialize_atlas(baked, key), key));
+  EXPECT_EQ(read.Fonts[0]->Glyphs.Size, baked.Fonts[0]->Glyphs.Size);
+}
+
 TEST(FontCache, KeyFollowsTheFontBytes) {
   // Two atlases with the same fonts added differ in key exactly when a
   // font's bytes do.

@@ -122,7 +122,20 @@ std::vector<FontBounds> font_bounds(ImFontAtlas& atlas) {
     const int i = font_index(atlas, r.Font);
     if (i >= 0) out[static_cast<std::size_t>(i)].codepoints.emplace_back(r.GlyphID, r.GlyphID);
   }
-  for (FontBounds& b : out) std::sort(b.codepoints.begin(), b.codepoints.end());
+  // Sorted and joined where they overlap (merged sources often ask for the
+  // same characters again), so that a lookup needs only its neighbour.
+  for (FontBounds& b : out) {
+    auto& c = b.codepoints;
+    std::sort(c.begin(), c.end());
+    std::size_t kept = 0;
+    for (const auto& r : c) {
+      if (kept > 0 && r.first <= c[kept - 1].second)
+        c[kept - 1].second = std::max(c[kept - 1].second, r.second);
+      else
+        c[kept++] = r;
+    }
+    c.resize(kept);
+  }
   return out;
 }
 
