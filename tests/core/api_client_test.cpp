@@ -70,6 +70,25 @@ TEST(DaemonErrorText, FromBody) {
   EXPECT_EQ(daemon_error_text(long_text), std::string(299, 'a') + "…");
 }
 
+// An "error" or "detail" that is empty or only white space says nothing:
+// the next rule speaks, so that a failure never shows as its status alone.
+TEST(DaemonErrorText, BlankErrorOrDetailIsPassedOver) {
+  struct Case {
+    std::string body;
+    std::uint16_t status;
+    std::string shown;
+  } cases[] = {
+      {R"({"error":""})", 503, R"({"error":""} (HTTP 503))"},
+      {R"({"detail":""})", 500, R"({"detail":""} (HTTP 500))"},
+      {R"({"error":" \t\n","detail":"busy"})", 503, "busy (HTTP 503)"},
+      {R"({"error":"","detail":"  "})", 500, R"({"error":"","detail":"  "} (HTTP 500))"},
+      {R"({"error":"down","detail":""})", 500, "down (HTTP 500)"},
+      {"  ", 503, "сервер не ответил (HTTP 503)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_daemon_error({daemon_error_text(c.body), c.status}), c.shown) << c.body;
+}
+
 class DaemonExchange : public ::testing::Test {
  protected:
   DaemonResult<std::string> get(const std::string& path, const HttpAgent& agent) {

@@ -5,6 +5,7 @@
 
 #include "api/daemon_api.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/keepalive_http.hpp"
 
 namespace vtl {
 namespace {
@@ -433,6 +434,34 @@ TEST(DaemonEndpoints, SoundStreamRunsUntilStopped) {
   fake.reply_json("GET", "/api/v1/audio/stream", R"({"error":"not started"})", 409);
   EXPECT_EQ(stream_computer_audio(client, [](std::string_view) { return true; }).error_text(),
             "not started (HTTP 409)");
+}
+
+// A peer that answers with a few bytes that are no reply and hangs up:
+// every failure still says what failed, the transport's text or, where it
+// has none, that the server did not answer.
+TEST(DaemonEndpoints, ABrokenReplyStillSaysWhatFailed) {
+  const struct {
+    const char* bytes;
+    std::string shown;  // empty: the transport's own text, whatever it is
+  } cases[] = {
+      {"HTTP/20\n", kNoAnswerText},
+      {"", ""},
+      {"HTTP/1.1 503 Unavailable\r\n\r\n", std::string(kNoAnswerText) + " (HTTP 503)"},
+      {"HTTP/1.1 503 Unavailable\r\nContent-Length: 40\r\n\r\n{\"error\":", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    test::KeepAliveHttp peer({c.bytes}, true);
+    const DaemonClient client = new_daemon_client(peer.url(""), "t", {2000ms, 2000ms});
+    const auto stream = stream_computer_audio(client, [](std::string_view) { return true; });
+    const auto request = fetch_daemon_status(client);
+    for (const std::string& shown : {stream.ok() ? "" : stream.error_text(), request.ok() ? "" : request.error_text()}) {
+      EXPECT_FALSE(shown.empty());
+      if (!c.shown.empty()) {
+        EXPECT_EQ(shown, c.shown);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -73,8 +73,9 @@ TEST(LaunchAction, StartedOrFallbackOrError) {
        {R"({"command":"open:steam://run/570"})"}, "ok: steam://run/570: started"},
       {"calc", 404, R"({"error":"unknown app"})", 403, R"({"error":"remote commands are off"})", UiLang::English,
        {R"({"command":"launch:calc"})"}, "error: remote commands are off"},
+      // A blank error says nothing, so the fallback's reply itself is its message.
       {"calc", 404, R"({"error":"unknown app"})", 500, R"({"error":""})", UiLang::English,
-       {R"({"command":"launch:calc"})"}, "error: unknown app"},
+       {R"({"command":"launch:calc"})"}, R"(error: {"error":""})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);

@@ -17,6 +17,7 @@
 #include "support/deck_app_fixture.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/fake_programs.hpp"
+#include "support/keepalive_http.hpp"
 
 namespace vtl {
 namespace {
@@ -283,7 +284,7 @@ struct ReaderRun {
   std::optional<JobMsg> message;
 };
 
-ReaderRun run_reader(FakeDaemon& daemon, std::uint32_t rate, std::shared_ptr<std::atomic<bool>> stop = {}) {
+ReaderRun run_reader(const std::string& base, std::uint32_t rate, std::shared_ptr<std::atomic<bool>> stop = {}) {
   int sv[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   auto spectrum = std::make_shared<LocalSpectrum>();
@@ -292,7 +293,7 @@ ReaderRun run_reader(FakeDaemon& daemon, std::uint32_t rate, std::shared_ptr<std
   auto [tx, rx] = make_channel<JobMsg>();
   if (!stop) stop = std::make_shared<std::atomic<bool>>(false);
   auto reader = std::async(std::launch::async, [&, tx = std::move(tx)] {
-    pc_sound_reader(tx, new_daemon_client(daemon.base(), "t"), spectrum, sv[1], rate, stop);
+    pc_sound_reader(tx, new_daemon_client(base, "t"), spectrum, sv[1], rate, stop);
   });
   ReaderRun run;
   char buf[65536];
@@ -314,7 +315,7 @@ TEST(PcSoundReader, ShortReadsAndLowRatesAreForwardedNotAnalysed) {
     FakeDaemon daemon;
     const std::string bytes = pattern(c.bytes);
     daemon.reply("GET", "/api/v1/audio/stream", {200, bytes, "application/octet-stream"});
-    const ReaderRun run = run_reader(daemon, c.rate);
+    const ReaderRun run = run_reader(daemon.base(), c.rate);
     EXPECT_TRUE(run.forwarded == bytes) << c.bytes << " bytes at " << c.rate;
     EXPECT_EQ(run.analysed, c.analysed) << c.bytes << " bytes at " << c.rate;
     EXPECT_FALSE(run.message);
@@ -326,7 +327,7 @@ TEST(PcSoundReader, AStreamBrokenMidwayIsReportedWithoutItsStatus) {
   const std::string bytes = pattern(64 * 1024);
   daemon.reply("GET", "/api/v1/audio/stream", {200, bytes, "application/octet-stream"});
   daemon.set_mode("GET", "/api/v1/audio/stream", test::FakeMode::Drop);
-  const ReaderRun run = run_reader(daemon, 48000);
+  const ReaderRun run = run_reader(daemon.base(), 48000);
   EXPECT_TRUE(run.forwarded == bytes.substr(0, bytes.size() / 2)) << "what came before the break is played";
   ASSERT_TRUE(run.message);
   auto* text = std::get_if<JobMsg::TextResult>(&run.message->value);
@@ -334,6 +335,19 @@ TEST(PcSoundReader, AStreamBrokenMidwayIsReportedWithoutItsStatus) {
   ASSERT_FALSE(text->result);
   EXPECT_TRUE(text->result.error().starts_with("звук: ")) << text->result.error();
   EXPECT_EQ(text->result.error().find("HTTP"), std::string::npos) << text->result.error();
+}
+
+// A computer whose stream reply is no HTTP at all, then gone: the sound's
+// failure still says what failed.
+TEST(PcSoundReader, AReplyWithoutAStatusLineIsReportedAsNoAnswer) {
+  test::KeepAliveHttp peer({"HTTP/20\n"}, true);
+  const ReaderRun run = run_reader(peer.url(""), 48000);
+  EXPECT_TRUE(run.forwarded.empty());
+  ASSERT_TRUE(run.message);
+  auto* text = std::get_if<JobMsg::TextResult>(&run.message->value);
+  ASSERT_TRUE(text);
+  ASSERT_FALSE(text->result);
+  EXPECT_EQ(text->result.error(), std::string("звук: ") + kNoAnswerText);
 }
 
 TEST(PcSoundReader, AStopFlagEndsASilentStream) {
@@ -345,7 +359,7 @@ TEST(PcSoundReader, AStopFlagEndsASilentStream) {
     stop->store(true);
   });
   // Returns only once the reader has closed the player's input.
-  const ReaderRun run = run_reader(daemon, 48000, stop);
+  const ReaderRun run = run_reader(daemon.base(), 48000, stop);
   raise.join();
   EXPECT_TRUE(run.forwarded.empty());
   EXPECT_FALSE(run.message) << "a stop is no error";

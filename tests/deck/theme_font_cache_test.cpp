@@ -3,12 +3,23 @@
 // but baked anew and replaced.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/temp_env.hpp"
@@ -178,7 +189,10 @@ TEST(FontCache, ProgramFontsReadBackEqualAFreshBake) {
 
   OwnAtlas cached(build_font_definitions(), raster, cache);
   expect_same_atlas(cached.atlas(), fresh.atlas());
-  EXPECT_EQ(test::read_file(cache), written) << "a cache that was used is left as it is";
+  struct stat after {};
+  ASSERT_EQ(::stat(cache.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, st.st_ino) << "a cache that was used is not written again";
+  EXPECT_EQ(test::read_file(cache), written);
 
   // Latin, Cyrillic, Greek, punctuation, an emoji, an icon, one missing.
   const char* sample = "Agy жЁ ω «…» ☀ 🎮 \xee\x80\x80 \xf0\x9f\xa7\xbf\xf4\x8f\xbf\xbf";
@@ -253,12 +267,137 @@ TEST(FontCache, ADamagedOrForeignCacheIsBakedAnewAndReplaced) {
     expect_same_atlas(rebaked.atlas(), reference.atlas());
     EXPECT_EQ(test::read_file(cache), good) << "the cache is written again";
   }
+}
 
-  // Not a file at all: the bake goes on, without a cache.
-  fs::remove(cache);
-  fs::create_directories(cache);
-  OwnAtlas no_file(small_definitions(), {}, cache);
-  expect_same_atlas(no_file.atlas(), reference.atlas());
+// A start with fonts installed from `cache`, made on a thread of its own so
+// that one caught in opening the cache fails here instead of hanging: a
+// pipe it still waits on after the bound is opened for writing, which lets
+// it go on.
+std::unique_ptr<OwnAtlas> start_with(const fs::path& cache) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::unique_ptr<OwnAtlas> made;
+  bool done = false;
+  std::thread start([&] {
+    auto a = std::make_unique<OwnAtlas>(small_definitions(), FontRaster{}, cache);
+    std::lock_guard lock(m);
+    made = std::move(a);
+    done = true;
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+    ADD_FAILURE() << "the start still waits on what stands at the cache's place";
+    const int fd = ::open(cache.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  lock.unlock();
+  start.join();
+  return made;
+}
+
+// What else can stand at the cache's place, left there by hand or by
+// another program: none of it is a cache, none of it can hold the start, and
+// the bake goes on. A pipe, a socket or a link is replaced by the new file;
+// a folder is not ours to remove and stays, without leftovers beside it.
+TEST(FontCache, WhatIsNoRegularFileAtTheCachePlaceIsBakedPast) {
+  test::TempDir ref_dir;
+  OwnAtlas reference(small_definitions(), {}, ref_dir / "atlas.bin");
+  const std::string good = test::read_file(ref_dir / "atlas.bin");
+
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool replaced;
+  } cases[] = {
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, true},
+      {"link to a pipe",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((p.string() + ".pipe").c_str(), 0600), 0);
+         fs::create_symlink(p.string() + ".pipe", p);
+       },
+       true},
+      {"socket",
+       [](const fs::path& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+         std::strcpy(addr.sun_path, p.c_str());
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+       },
+       true},
+      {"folder", [](const fs::path& p) { fs::create_directories(p / "inner"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const fs::path cache = dir / "fonts/atlas.bin";
+    fs::create_directories(cache.parent_path());
+    c.make(cache);
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "first start" : "next start");
+      const std::unique_ptr<OwnAtlas> a = start_with(cache);
+      ASSERT_TRUE(a);
+      expect_same_atlas(a->atlas(), reference.atlas());
+    }
+    if (c.replaced) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache)));
+      EXPECT_EQ(test::read_file(cache), good);
+    } else {
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(cache / "inner")));
+    }
+    for (const auto& e : fs::directory_iterator(cache.parent_path()))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// A cache whose header, key and sum are right but whose metrics no bake of
+// these fonts gives: were it taken, the toolkit would measure text and lay
+// out windows with infinities. It is baked past and replaced.
+TEST(FontCache, ACacheWithMetricsNoBakeGivesIsBakedAnew) {
+  test::TempDir dir;
+  const fs::path cache = dir / "fonts/atlas.bin";
+  OwnAtlas reference(small_definitions(), {}, cache);
+  const std::string good = test::read_file(cache);
+  Sha256Digest key{};
+  std::memcpy(key.data(), good.data() + 8, key.size());
+
+  const auto glyph = [](ImFontAtlas& a, ImWchar c) { return const_cast<ImFontGlyph*>(a.Fonts[0]->FindGlyph(c)); };
+  const struct {
+    const char* name;
+    std::function<void(ImFontAtlas&)> damage;
+  } crafted[] = {
+      {"font size 1e-30", [](ImFontAtlas& a) { a.Fonts[0]->FontSize = 1e-30f; }},
+      {"font size 3e38", [](ImFontAtlas& a) { a.Fonts[0]->FontSize = 3e38f; }},
+      {"negative font size", [](ImFontAtlas& a) { a.Fonts[0]->FontSize = -a.Fonts[0]->FontSize; }},
+      {"ascent far above the size", [](ImFontAtlas& a) { a.Fonts[0]->Ascent = 1e30f; }},
+      {"descent far below the size", [](ImFontAtlas& a) { a.Fonts[0]->Descent = -3e38f; }},
+      {"advance near the float limit", [&](ImFontAtlas& a) { glyph(a, 'A')->AdvanceX = FLT_MAX; }},
+      {"advance not a number", [&](ImFontAtlas& a) { glyph(a, 'A')->AdvanceX = std::nanf(""); }},
+      {"corner far off", [&](ImFontAtlas& a) { glyph(a, 'A')->X1 = 1e30f; }},
+      {"corners swapped", [&](ImFontAtlas& a) { std::swap(glyph(a, 'A')->Y0, glyph(a, 'A')->Y1); }},
+      {"texels outside the texture", [&](ImFontAtlas& a) { glyph(a, 'A')->U1 = 1.5f; }},
+      {"a character not asked for", [&](ImFontAtlas& a) { glyph(a, 'A')->Codepoint = 0x10FFFF; }},
+      {"negative surface", [](ImFontAtlas& a) { a.Fonts[0]->MetricsTotalSurface = -1; }},
+      {"texture width no build chooses", [](ImFontAtlas& a) { a.TexWidth -= 1; }},
+      {"white pixel outside the texture", [](ImFontAtlas& a) { a.TexUvWhitePixel.x = 2.0f; }},
+      {"line texels outside the texture", [](ImFontAtlas& a) { a.TexUvLines[3].z = -1.0f; }},
+      {"no cursor rectangle", [](ImFontAtlas& a) { a.PackIdMouseCursors = -1; }},
+  };
+  for (const auto& c : crafted) {
+    SCOPED_TRACE(c.name);
+    test::write_file(cache, good);
+    OwnAtlas restored(small_definitions(), {}, cache);
+    ASSERT_EQ(serialize_atlas(restored.atlas(), key), good) << "crafted from a cache with its own key";
+    c.damage(restored.atlas());
+    test::write_file(cache, serialize_atlas(restored.atlas(), key));
+    OwnAtlas rebaked(small_definitions(), {}, cache);
+    expect_same_atlas(rebaked.atlas(), reference.atlas());
+    EXPECT_EQ(test::read_file(cache), good) << "the cache is written again";
+  }
 }
 
 TEST(FontCache, AnotherBakeIsNotReadFromTheCache) {
@@ -280,6 +419,30 @@ TEST(FontCache, AnotherBakeIsNotReadFromTheCache) {
     OwnAtlas again(small_definitions(), c.raster, cache);
     expect_same_atlas(again.atlas(), other.atlas());
   }
+}
+
+// A source merged over characters the font asked for already (the bake
+// keeps the first glyph): its bake is one the cache reads back.
+TEST(FontCache, ABakeWithOverlappingMergedRangesReadsBack) {
+  static const ImWchar again[] = {0x0041, 0x005A, 0x2190, 0x2193, 0};
+  const auto add = [](ImFontAtlas& atlas) {
+    atlas.AddFontDefault();
+    ImFontConfig merged;
+    merged.MergeMode = true;
+    merged.GlyphRanges = again;
+    atlas.AddFontDefault(&merged);
+  };
+  const auto digest = [](const void* data, int size) {
+    return sha256({static_cast<const char*>(data), static_cast<size_t>(size)});
+  };
+  ImFontAtlas baked;
+  add(baked);
+  const Sha256Digest key = atlas_input_key(baked, digest);
+  ASSERT_TRUE(baked.Build());
+  ImFontAtlas read;
+  add(read);
+  ASSERT_TRUE(restore_atlas(read, serialize_atlas(baked, key), key));
+  EXPECT_EQ(read.Fonts[0]->Glyphs.Size, baked.Fonts[0]->Glyphs.Size);
 }
 
 TEST(FontCache, KeyFollowsTheFontBytes) {

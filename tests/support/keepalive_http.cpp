@@ -14,7 +14,8 @@ std::string plain_reply(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-KeepAliveHttp::KeepAliveHttp(std::vector<std::string> replies) : replies_(std::move(replies)) {
+KeepAliveHttp::KeepAliveHttp(std::vector<std::string> replies, bool close_after_reply)
+    : replies_(std::move(replies)), close_after_reply_(close_after_reply) {
   if (replies_.empty()) replies_.push_back(plain_reply("{}"));
   listen_fd_ = bound_loopback_socket(port_);
   ::listen(listen_fd_, 64);
@@ -71,6 +72,7 @@ void KeepAliveHttp::talk(int fd) {
           if (n <= 0) return;
           done += static_cast<std::size_t>(n);
         }
+        if (close_after_reply_) return;
         continue;
       }
     }

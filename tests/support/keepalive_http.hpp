@@ -1,8 +1,9 @@
 #pragma once
 // A raw keep-alive HTTP/1.1 server on 127.0.0.1 that answers each request
 // with bytes written by the test (so a reply may break HTTP's rules), keeps
-// every connection open for the next request, and counts the connections it
-// accepted. Each connection has a thread of its own.
+// every connection open for the next request (or, asked to, closes it once
+// answered), and counts the connections it accepted. Each connection has a
+// thread of its own.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -19,7 +20,7 @@ std::string plain_reply(const std::string& body);
 class KeepAliveHttp {
  public:
   // The n-th request (over all connections) gets replies[n]; later ones the last.
-  explicit KeepAliveHttp(std::vector<std::string> replies);
+  explicit KeepAliveHttp(std::vector<std::string> replies, bool close_after_reply = false);
   ~KeepAliveHttp();
   KeepAliveHttp(const KeepAliveHttp&) = delete;
   KeepAliveHttp& operator=(const KeepAliveHttp&) = delete;
@@ -36,6 +37,7 @@ class KeepAliveHttp {
   ScopedEnv no_proxy_{"no_proxy", "127.0.0.1,localhost"};
   ScopedEnv no_proxy_upper_{"NO_PROXY", "127.0.0.1,localhost"};
   std::vector<std::string> replies_;
+  bool close_after_reply_ = false;
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -203,7 +203,7 @@ Result<std::string> download_addon_package(const std::string& url) {
   HttpReply reply = store_get(url, kMaxPackageDownloadBytes, {});
   if (reply.status == 0 && reply.failed()) return err(url + ": " + reply.error);
   if (reply.status != 200) {
-    if (reply.status == 0) return err(url + ": " + reply.error);
+    if (reply.status == 0) return err(url + ": " + reply.error_text());
     return err(url + ": HTTP " + std::to_string(reply.status));
   }
   if (reply.failed()) return err(url + ": " + reply.error);

@@ -189,7 +189,7 @@ DaemonResult<DaemonDone> stream_computer_audio(const DaemonClient& client,
   http.stop = stop;
   HttpReply reply = agent.perform(http);
   if (reply.stopped) return DaemonDone{};
-  if (reply.status == 0) return DaemonError{reply.error, 0, reply.curl_code};
+  if (reply.status == 0) return DaemonError{reply.error_text(), 0, reply.curl_code};
   if (reply.status != 200) {
     const bool readable = !reply.failed() && is_valid_utf8(reply.body);
     return DaemonError{daemon_error_text(readable ? std::string_view(reply.body) : ""), reply.status};

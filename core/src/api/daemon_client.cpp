@@ -55,7 +55,7 @@ DaemonResult<std::string> daemon_exchange(std::string_view base, std::string_vie
   }
 
   HttpReply reply = agent.perform(http);
-  if (reply.status == 0) return DaemonError{reply.failed() ? reply.error : "no reply", 0, reply.curl_code};
+  if (reply.status == 0) return DaemonError{reply.error_text(), 0, reply.curl_code};
 
   // Why the body cannot be taken as text, if it cannot.
   std::string unreadable = reply.error;

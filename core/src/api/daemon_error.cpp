@@ -18,7 +18,8 @@ std::string daemon_error_text(std::string_view body) {
   if (auto value = json::read<nlohmann::json>(body); value && value->is_object()) {
     for (const char* key : {"error", "detail"}) {
       auto it = value->find(key);
-      if (it != value->end() && it->is_string()) return it->get<std::string>();
+      if (it != value->end() && it->is_string() && !is_blank(it->get_ref<const std::string&>()))
+        return it->get<std::string>();
     }
   }
   std::string_view t = trim(body);

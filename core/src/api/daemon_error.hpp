@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "api/http_agent.hpp"
 #include "util/result.hpp"
 
 namespace vtl {
@@ -20,12 +21,10 @@ struct DaemonError {
 // "{} (HTTP {})", or the message alone without a reply.
 std::string format_daemon_error(const DaemonError& error);
 
-// The message of a failed reply: its "error" or "detail" string, else the
-// trimmed body shortened to 300 characters, else a fixed fallback.
+// The message of a failed reply: its "error" or "detail" string (one that
+// is empty or only white space says nothing and is passed over), else the
+// trimmed body shortened to 300 characters, else kNoAnswerText.
 std::string daemon_error_text(std::string_view body);
-
-// Fallback when a failed reply says nothing. Russian only by design.
-inline constexpr const char* kNoAnswerText = "сервер не ответил";
 
 struct DaemonDone {
   bool operator==(const DaemonDone&) const = default;

@@ -260,6 +260,11 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
       reply.curl_code = rc;
       reply.body.clear();
     }
+  } else if (reply.status == 0) {
+    // Bytes without a status line: libcurl takes them for a success, yet
+    // nothing answered the request.
+    reply.error = kNoAnswerText;
+    reply.body.clear();
   }
 
   curl_slist_free_all(headers);

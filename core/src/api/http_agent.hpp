@@ -19,6 +19,10 @@ namespace vtl {
 
 inline constexpr std::size_t kMaxReplyBytes = 10u * 1024u * 1024u;
 
+// Said when a request failed and nothing gave a reason. Russian only by
+// design.
+inline constexpr const char* kNoAnswerText = "сервер не ответил";
+
 struct HttpRequest {
   std::string method = "GET";  // GET, HEAD, POST, PUT, PATCH or DELETE
   std::string url;
@@ -42,10 +46,14 @@ struct HttpRequest {
 struct HttpReply {
   std::uint16_t status = 0;  // 0: no HTTP reply arrived
   std::string body;
-  std::string error;         // set when the exchange or the body read failed
+  // Set when the exchange or the body read failed, and whenever no HTTP
+  // reply arrived and the exchange was not stopped.
+  std::string error;
   int curl_code = 0;         // libcurl's result code with `error`, 0 otherwise
   bool stopped = false;      // ended by `stop` or by `on_data`
   bool failed() const { return !error.empty(); }
+  // Why the exchange failed: its error, else kNoAnswerText. Never empty.
+  std::string error_text() const { return failed() ? error : kNoAnswerText; }
 };
 
 // What libcurl's result code of a failed exchange says, so callers never

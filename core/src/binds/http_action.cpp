@@ -28,7 +28,7 @@ bool is_blank_value(std::string_view value) {
 
 Result<std::string> http_result_text(std::string_view method, std::string_view url, const HttpReply& outcome) {
   const std::string where = std::string(method) + " " + std::string(url);
-  if (outcome.status == 0) return err(where + ": " + (outcome.error.empty() ? "no reply" : outcome.error));
+  if (outcome.status == 0) return err(where + ": " + outcome.error_text());
   if (outcome.failed()) return err(outcome.error);
   if (!is_valid_utf8(outcome.body)) return err("reply body is not valid UTF-8");
   std::string_view body = trim(outcome.body);

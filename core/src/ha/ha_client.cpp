@@ -66,7 +66,7 @@ Result<HaClient::Reply> HaClient::exchange(std::string_view method, std::string_
     request.content_type = kJsonContentType;
   }
   HttpReply reply = agent_.perform(request);
-  if (reply.status == 0) return err(reply.failed() ? reply.error : "no reply");
+  if (reply.status == 0) return err(reply.error_text());
   if (reply.failed()) return err(reply.error);
   if (!is_valid_utf8(reply.body)) return err("reply body is not valid UTF-8");
   return Reply{reply.status, std::move(reply.body)};

@@ -131,6 +131,9 @@ Fetched perform(const Fetch& fetch, const UpdateHttp& http) {
     } else {
       got.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     }
+  } else if (rc == CURLE_OK && got.status == 0) {
+    // Bytes without a status line: nothing answered the request.
+    got.error = kNoAnswerText;
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);

@@ -1,13 +1,18 @@
 #include "theme/font_cache.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
-
 
 namespace vtl {
 namespace {
@@ -60,6 +65,12 @@ class Reader {
   bool ok_ = true;
 };
 
+int font_index(const ImFontAtlas& atlas, const ImFont* font) {
+  for (int i = 0; i < atlas.Fonts.Size; ++i)
+    if (atlas.Fonts[i] == font) return i;
+  return -1;
+}
+
 struct FontImage {
   float size = 0, ascent = 0, descent = 0;
   int surface = 0;
@@ -77,12 +88,64 @@ struct AtlasImage {
   std::string_view pixels;
 };
 
+// What the build of one font of the atlas can give: its size, how far from
+// the pen its glyphs can reach, and the characters it was asked for.
+struct FontBounds {
+  float size = 0;
+  float reach = 0;
+  std::vector<std::pair<char32_t, char32_t>> codepoints;  // sorted, closed
+
+  bool has(char32_t c) const {
+    auto it = std::upper_bound(codepoints.begin(), codepoints.end(), std::pair{c, char32_t(-1)});
+    return it != codepoints.begin() && c <= std::prev(it)->second;
+  }
+};
+
+std::vector<FontBounds> font_bounds(ImFontAtlas& atlas) {
+  std::vector<FontBounds> out(static_cast<std::size_t>(atlas.Fonts.Size));
+  for (const ImFontConfig& cfg : atlas.ConfigData) {
+    const int i = font_index(atlas, cfg.DstFont);
+    if (i < 0) continue;
+    FontBounds& b = out[static_cast<std::size_t>(i)];
+    if (!cfg.MergeMode) {
+      // The build keeps whole pixels.
+      b.size = std::trunc(cfg.SizePixels);
+      b.reach = kGlyphReach * b.size;
+    }
+    for (const ImWchar* r = cfg.GlyphRanges ? cfg.GlyphRanges : atlas.GetGlyphRangesDefault(); r[0] && r[1]; r += 2)
+      b.codepoints.emplace_back(r[0], r[1]);
+  }
+  // The lookup table copies the space into a tab; custom glyphs are the
+  // atlas's own.
+  for (FontBounds& b : out) b.codepoints.emplace_back(U'\t', U'\t');
+  for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+    const int i = font_index(atlas, r.Font);
+    if (i >= 0) out[static_cast<std::size_t>(i)].codepoints.emplace_back(r.GlyphID, r.GlyphID);
+  }
+  // Sorted and joined where they overlap (merged sources often ask for the
+  // same characters again), so that a lookup needs only its neighbour.
+  for (FontBounds& b : out) {
+    auto& c = b.codepoints;
+    std::sort(c.begin(), c.end());
+    std::size_t kept = 0;
+    for (const auto& r : c) {
+      if (kept > 0 && r.first <= c[kept - 1].second)
+        c[kept - 1].second = std::max(c[kept - 1].second, r.second);
+      else
+        c[kept++] = r;
+    }
+    c.resize(kept);
+  }
+  return out;
+}
+
 constexpr std::size_t kGlyphBytes = 4 + 9 * 4;
 constexpr std::size_t kRectBytes = 4 * 2 + 4 + 3 * 4 + 4;
 
 bool in_unit(float v) { return v >= 0.0f && v <= 1.0f; }
+bool within(float v, float reach) { return v >= -reach && v <= reach; }
 
-bool read_glyph(Reader& in, ImFontGlyph& g) {
+bool read_glyph(Reader& in, ImFontGlyph& g, const FontBounds& font) {
   const auto packed = in.get<std::uint32_t>();
   g.Colored = packed & 1u;
   g.Visible = (packed >> 1) & 1u;
@@ -96,21 +159,42 @@ bool read_glyph(Reader& in, ImFontGlyph& g) {
   g.V0 = in.get_float();
   g.U1 = in.get_float();
   g.V1 = in.get_float();
-  return in.ok() && (packed >> 2) <= IM_UNICODE_CODEPOINT_MAX && in_unit(g.U0) && in_unit(g.V0) && in_unit(g.U1) &&
-         in_unit(g.V1);
+  if (!in.ok() || (packed >> 2) > IM_UNICODE_CODEPOINT_MAX || !font.has(packed >> 2)) return false;
+  // Corners and texels in order, all near the pen, all in the texture.
+  const float r = font.reach;
+  return g.X0 <= g.X1 && g.Y0 <= g.Y1 && within(g.X0, r) && within(g.X1, r) && within(g.Y0, r) &&
+         within(g.Y1, r) && within(g.AdvanceX, r) && g.U0 <= g.U1 && g.V0 <= g.V1 && in_unit(g.U0) &&
+         in_unit(g.V0) && in_unit(g.U1) && in_unit(g.V1);
+}
+
+// A side the build can give: the desired width, else one of its four; the
+// height a power of two unless the atlas asks for none.
+bool side_ok(const ImFontAtlas& atlas, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+  const bool width_ok = atlas.TexDesiredWidth > 0 ? width == static_cast<std::uint32_t>(atlas.TexDesiredWidth)
+                                                  : (width == 512 || width == 1024 || width == 2048 || width == 4096);
+  const bool pow2 = (height & (height - 1)) == 0;
+  return width_ok && (pow2 || (atlas.Flags & ImFontAtlasFlags_NoPowerOfTwoHeight));
 }
 
 // The payload, checked through: nothing in it can make the toolkit read
-// outside the pixels or its tables.
-std::optional<AtlasImage> parse_payload(std::string_view payload, int font_count) {
+// outside the pixels or its tables, and every metric is one the build of
+// these fonts could have given, so that text measures to finite sizes.
+std::optional<AtlasImage> parse_payload(std::string_view payload, const ImFontAtlas& atlas,
+                                        const std::vector<FontBounds>& bounds) {
+  const int font_count = static_cast<int>(bounds.size());
   Reader in(payload);
   AtlasImage img;
   img.width = in.get<std::uint32_t>();
   img.height = in.get<std::uint32_t>();
-  if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide) return std::nullopt;
+  if (!side_ok(atlas, img.width, img.height)) return std::nullopt;
   img.white = {in.get_float(), in.get_float()};
+  if (!in_unit(img.white.x) || !in_unit(img.white.y)) return std::nullopt;
   if (in.get<std::uint32_t>() != kLines) return std::nullopt;
-  for (ImVec4& l : img.lines) l = {in.get_float(), in.get_float(), in.get_float(), in.get_float()};
+  for (ImVec4& l : img.lines) {
+    l = {in.get_float(), in.get_float(), in.get_float(), in.get_float()};
+    if (!in_unit(l.x) || !in_unit(l.y) || !in_unit(l.z) || !in_unit(l.w)) return std::nullopt;
+  }
   img.pack_cursors = in.get<std::int32_t>();
   img.pack_lines = in.get<std::int32_t>();
 
@@ -131,24 +215,38 @@ std::optional<AtlasImage> parse_payload(std::string_view payload, int font_count
     img.rects.push_back(r);
     img.rect_fonts.push_back(font);
   }
-  const auto rect_id_ok = [&](int id) { return id >= -1 && id < static_cast<int>(rect_count); };
-  if (!rect_id_ok(img.pack_cursors) || !rect_id_ok(img.pack_lines)) return std::nullopt;
+  // The cursors' rectangle is always made, the lines' unless the atlas
+  // bakes none; the toolkit takes both as packed.
+  const auto packed_rect = [&](int id) {
+    return id >= 0 && id < static_cast<int>(rect_count) && img.rects[static_cast<std::size_t>(id)].IsPacked();
+  };
+  if (!packed_rect(img.pack_cursors)) return std::nullopt;
+  if (!packed_rect(img.pack_lines) && !(img.pack_lines == -1 && (atlas.Flags & ImFontAtlasFlags_NoBakedLines)))
+    return std::nullopt;
 
   if (in.get<std::uint32_t>() != static_cast<std::uint32_t>(font_count)) return std::nullopt;
+  const std::uint64_t area = std::uint64_t{img.width} * img.height;
   img.fonts.resize(static_cast<std::size_t>(font_count));
-  for (FontImage& f : img.fonts) {
+  for (std::size_t i = 0; i < img.fonts.size(); ++i) {
+    FontImage& f = img.fonts[i];
+    const FontBounds& b = bounds[i];
     f.size = in.get_float();
     f.ascent = in.get_float();
     f.descent = in.get_float();
     f.surface = in.get<std::int32_t>();
+    // Ascent and descent part the size between them (the build rounds each
+    // a pixel outwards).
+    if (!in.ok() || f.size != b.size || !within(f.ascent, b.size + 1) || !within(f.descent, b.size + 1) ||
+        f.surface < 0 || static_cast<std::uint64_t>(f.surface) > area)
+      return std::nullopt;
     const auto glyphs = in.get<std::uint32_t>();
     // The toolkit's lookup needs a glyph and keeps 0xFFFF for "none".
     if (glyphs == 0 || glyphs >= 0xFFFF || !in.room_for(glyphs, kGlyphBytes)) return std::nullopt;
     f.glyphs.resize(glyphs);
     for (ImFontGlyph& g : f.glyphs)
-      if (!read_glyph(in, g)) return std::nullopt;
+      if (!read_glyph(in, g, b)) return std::nullopt;
   }
-  if (!in.ok() || in.rest().size() != static_cast<std::size_t>(img.width) * img.height) return std::nullopt;
+  if (!in.ok() || in.rest().size() != area) return std::nullopt;
   img.pixels = in.rest();
   return img;
 }
@@ -187,12 +285,6 @@ void apply(ImFontAtlas& atlas, const AtlasImage& img) {
     font->BuildLookupTable();
   }
   atlas.TexReady = true;
-}
-
-int font_index(const ImFontAtlas& atlas, const ImFont* font) {
-  for (int i = 0; i < atlas.Fonts.Size; ++i)
-    if (atlas.Fonts[i] == font) return i;
-  return -1;
 }
 
 template <typename T>
@@ -294,6 +386,47 @@ std::string serialize_atlas(const ImFontAtlas& atlas, const Sha256Digest& key) {
   return out;
 }
 
+namespace {
+
+// A cache file read in place (it is replaced by a rename, never rewritten
+// where it stands): no copy of its megabytes on the heap. Only a regular
+// file counts, and opening never waits: a pipe, a device, a socket or a
+// folder at the place is no cache, and neither is a link (the file there is
+// only ever one this program renamed into place).
+class MappedFile {
+ public:
+  explicit MappedFile(const std::filesystem::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        data_ = m;
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+bool restore_atlas_file(ImFontAtlas& atlas, const std::filesystem::path& file, const Sha256Digest& key) {
+  const MappedFile cached(file);
+  return !cached.bytes().empty() && restore_atlas(atlas, cached.bytes(), key);
+}
+
 bool restore_atlas(ImFontAtlas& atlas, std::string_view bytes, const Sha256Digest& key) {
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
   if (std::memcmp(bytes.data() + sizeof kMagic, key.data(), key.size()) != 0) return false;
@@ -303,7 +436,7 @@ bool restore_atlas(ImFontAtlas& atlas, std::string_view bytes, const Sha256Diges
   if (size != payload.size()) return false;
   if (std::memcmp(bytes.data() + sizeof kMagic + 40, sha256(payload).data(), 32) != 0) return false;
   if (atlas.Fonts.empty() || atlas.Locked) return false;
-  const std::optional<AtlasImage> img = parse_payload(payload, atlas.Fonts.Size);
+  const std::optional<AtlasImage> img = parse_payload(payload, atlas, font_bounds(atlas));
   if (!img) return false;
   apply(atlas, *img);
   return true;

@@ -1,10 +1,5 @@
 #include "theme/fonts.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -97,35 +92,6 @@ bool read_whole(const std::filesystem::path& p, Bytes& out) {
   out = std::move(data);
   return true;
 }
-
-// A file read in place (the cache is replaced by a rename, never rewritten
-// where it stands): no copy of its megabytes on the heap.
-class MappedFile {
- public:
-  explicit MappedFile(const std::filesystem::path& p) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (m != MAP_FAILED) {
-        data_ = m;
-        size_ = static_cast<std::size_t>(st.st_size);
-      }
-    }
-    ::close(fd);
-  }
-  ~MappedFile() {
-    if (data_) ::munmap(data_, size_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
-
- private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 struct BakedFont {
   float size;
@@ -297,11 +263,12 @@ void build_or_restore(ImFontAtlas* atlas, FontSet& set) {
   }
   const Sha256Digest key =
       atlas_input_key(*atlas, [&set](const void* data, int size) { return font_digest(set, data, size); });
-  {
-    const MappedFile cached(set.cache_file);
-    if (!cached.bytes().empty() && restore_atlas(*atlas, cached.bytes(), key)) return;
-  }
+  if (restore_atlas_file(*atlas, set.cache_file, key)) return;
   if (!atlas->Build() || !atlas->TexPixelsAlpha8) return;
+  // A folder at the cache's place is not ours to remove, and nothing can be
+  // renamed over it: this atlas is baked on every start instead.
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(set.cache_file, ec))) return;
   // A cache that cannot be written only costs the next start its time.
   (void)write_file_private(set.cache_file, serialize_atlas(*atlas, key));
 }
