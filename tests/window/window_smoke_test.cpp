@@ -384,3 +384,21 @@ TEST_F(WindowOnX, AShrunkWindowShowsItsNewPictureInTheFirstFrameAtTheNewSize) {
   }
 }
 
+// A compositing desktop goes on compositing while the window is up: SDL
+// asks by default that its windows bypass the compositor, under which a
+// copied rectangle can tear.
+TEST_F(WindowOnX, TheWindowDoesNotAskToBypassTheCompositor) {
+  std::optional<long> bypass, pid;
+  vtl::WindowApp app;
+  app.frame = [&]() -> int {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    bypass = vtl::test::x_window_cardinal(window, "_NET_WM_BYPASS_COMPOSITOR");
+    pid = vtl::test::x_window_cardinal(window, "_NET_WM_PID");
+    vtl::request_close();
+    return 0;
+  };
+  ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+  // The window's own properties are read.
+  ASSERT_EQ(pid, std::optional<long>(::getpid()));
+  EXPECT_NE(bypass, std::optional<long>(1));
+}

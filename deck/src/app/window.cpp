@@ -282,6 +282,9 @@ std::optional<OpenWindow> open_window(const WindowOptions& options, const Window
     setenv(name, options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
+  // SDL asks an X11 compositor to stand aside for its windows; the
+  // desktop would then stop compositing, and a copied rectangle can tear.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Alongside the window and GL, which mostly wait on the display and the
   // driver's loading; joined on every way out.
   std::jthread preparing;
