@@ -1,6 +1,7 @@
 #include "support/x_display.hpp"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -51,6 +52,8 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     // Xvfb picks a free display itself and writes its number to the pipe.
+    // It stays as it is when the last client leaves: a window opened while
+    // the server resets can wait for its answer for ever.
     if (fds[1] == 3)
       ::fcntl(3, F_SETFD, 0);
     else
@@ -59,7 +62,7 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     ::dup2(null, 1);
     ::dup2(null, 2);
     ::execl(exe.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+            "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(fds[1]);
@@ -96,10 +99,47 @@ XvfbDisplay::~XvfbDisplay() {
   ::waitpid(pid_, &status, 0);
 }
 
-std::optional<std::vector<std::uint8_t>> x_window_rgb(SDL_Window* window) {
+namespace {
+
+std::optional<SDL_SysWMinfo> x11_info(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+bool x_resize_window(SDL_Window* window, int width, int height) {
+  const std::optional<SDL_SysWMinfo> info = x11_info(window);
+  if (!info) return false;
+  XResizeWindow(info->info.x11.display, info->info.x11.window, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XFlush(info->info.x11.display);
+  return true;
+}
+
+std::optional<long> x_window_cardinal(SDL_Window* window, const char* property) {
+  const std::optional<SDL_SysWMinfo> info = x11_info(window);
+  if (!info) return std::nullopt;
+  Display* display = info->info.x11.display;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, info->info.x11.window, XInternAtom(display, property, False), 0, 1,
+                                        False, XA_CARDINAL, &type, &format, &items, &after, &data);
+  std::optional<long> value;
+  // Xlib hands 32-bit items as longs.
+  if (status == Success && type == XA_CARDINAL && format == 32 && items >= 1) value = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return value;
+}
+
+std::optional<std::vector<std::uint8_t>> x_window_rgb(SDL_Window* window) {
+  const std::optional<SDL_SysWMinfo> wm = x11_info(window);
+  if (!wm) return std::nullopt;
+  const SDL_SysWMinfo& info = *wm;
   Display* display = info.info.x11.display;
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(display, info.info.x11.window, &attrs)) return std::nullopt;

@@ -33,4 +33,12 @@ class XvfbDisplay {
 // the window is not an X11 one.
 std::optional<std::vector<std::uint8_t>> x_window_rgb(SDL_Window* window);
 
+// Resizes the X11 window from outside, as a window manager or xdotool's
+// windowsize does; false when the window is not an X11 one.
+bool x_resize_window(SDL_Window* window, int width, int height);
+
+// The first value of a 32-bit CARDINAL property of the X11 window; none
+// when it is not set (or the window is not an X11 one).
+std::optional<long> x_window_cardinal(SDL_Window* window, const char* property);
+
 }  // namespace vtl::test

@@ -296,3 +296,109 @@ TEST_F(WindowOnX, TheKeptFrameOnDemandShowsWhatAWholeRedrawDoes) {
   const vtl::test::ScopedEnv kept("VTL_KEPT_FRAME", "1");
   expect_partial_redraws_exact(vtl::PresentWay::kept_frame, true);
 }
+
+TEST_F(WindowOnX, EveryFrameDrawnWholeOnDemandShowsWhatAWholeRedrawDoes) {
+  const vtl::test::ScopedEnv whole("VTL_WHOLE_REDRAW", "1");
+  expect_partial_redraws_exact(vtl::PresentWay::whole, true);
+}
+
+// A window made smaller from outside (as a window manager or xdotool does it)
+// shows its new picture in the first frame drawn at the new size: what
+// reached the window then is what a whole redraw at that size shows. Before
+// the shrink a mark moves, so that frames redraw only their changes.
+TEST_F(WindowOnX, AShrunkWindowShowsItsNewPictureInTheFirstFrameAtTheNewSize) {
+  constexpr int kW = 1000, kH = 700;
+  const struct {
+    const char* forced;
+    vtl::PresentWay way;
+  } ways[] = {{nullptr, vtl::PresentWay::copy_sub_buffer},
+              {"VTL_KEPT_FRAME", vtl::PresentWay::kept_frame},
+              {"VTL_WHOLE_REDRAW", vtl::PresentWay::whole}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(vtl::present_way_name(w.way));
+    std::optional<vtl::test::ScopedEnv> forced;
+    if (w.forced) forced.emplace(w.forced, "1");
+    int frame = 0, shrunk_at = 0;
+    bool resized = false;
+    vtl::PresentWay used = vtl::PresentWay::whole;
+    std::vector<std::uint8_t> shown_first, shown_whole, drawn_whole;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    vtl::WindowApp app;
+    app.frame = [&]() -> int {
+      ++frame;
+      used = vtl::window_present_way();
+      SDL_Window* window = SDL_GL_GetCurrentWindow();
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      if (!shrunk_at && size.x == kW && size.y == kH) {
+        shrunk_at = frame;
+        // The next frame is drawn whole.
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&ev);
+      }
+      if (shrunk_at && frame == shrunk_at + 1) {
+        if (auto shown = vtl::test::x_window_rgb(window)) shown_first = std::move(*shown);
+        vtl::request_window_screenshot([&](int, int, std::vector<std::uint8_t> rgba) {
+          for (std::size_t i = 0; i < rgba.size(); i += 4) drawn_whole.insert(drawn_whole.end(), &rgba[i], &rgba[i + 3]);
+        });
+      }
+      if (shrunk_at && frame == shrunk_at + 2) {
+        if (auto shown = vtl::test::x_window_rgb(window)) shown_whole = std::move(*shown);
+        vtl::request_close();
+      }
+      if (frame == 8) resized = vtl::test::x_resize_window(window, kW, kH);
+      if (std::chrono::steady_clock::now() > deadline) vtl::request_close();
+
+      // A top bar, a page and a bottom bar placed by the window's size; the
+      // mark moves by a fraction of a pixel until the shrink is asked for.
+      ImDrawList* dl = ImGui::GetBackgroundDrawList();
+      dl->AddRectFilled({0, 0}, {size.x, 40.4f}, IM_COL32(200, 60, 60, 255));
+      dl->AddRectFilled({0, size.y - 50.6f}, {size.x, size.y}, IM_COL32(60, 60, 200, 255));
+      ImGui::SetNextWindowPos({40.5f, 60.25f});
+      ImGui::SetNextWindowSize({size.x - 81.0f, size.y - 130.0f});
+      ImGui::Begin("page");
+      for (int i = 0; i < 20; ++i) ImGui::Text("line %d of a page that does not change", i);
+      ImGui::End();
+      const float x = 300.3f + (frame < 8 && frame % 2 ? 0.4f : 0.0f);
+      ImGui::GetForegroundDrawList()->AddRectFilled({x, 300}, {x + 40, 340}, IM_COL32(255, 200, 0, 255));
+      return 0;
+    };
+    ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+    ASSERT_TRUE(resized) << "not an X11 window";
+    ASSERT_NE(shrunk_at, 0) << "no frame was drawn at the new size";
+    EXPECT_STREQ(vtl::present_way_name(used), vtl::present_way_name(w.way));
+    const std::size_t bytes = static_cast<std::size_t>(kW) * kH * 3;
+    ASSERT_EQ(shown_first.size(), bytes) << "no picture of the window after the shrink";
+    ASSERT_EQ(shown_whole.size(), bytes);
+    ASSERT_EQ(drawn_whole.size(), bytes);
+    auto expect_same = [&](const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
+                           const char* what) {
+      const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
+      const std::size_t px = static_cast<std::size_t>(differ.first - got.begin()) / 3;
+      EXPECT_TRUE(differ.first == got.end())
+          << what << ": first at x " << px % kW << ", y " << px / kW;
+    };
+    expect_same(shown_first, shown_whole, "the first frame after the shrink on the window, and a whole redraw");
+    expect_same(drawn_whole, shown_whole, "a whole redraw drawn and on the window");
+  }
+}
+
+// A compositing desktop goes on compositing while the window is up: SDL
+// asks by default that its windows bypass the compositor, under which a
+// copied rectangle can tear.
+TEST_F(WindowOnX, TheWindowDoesNotAskToBypassTheCompositor) {
+  std::optional<long> bypass, pid;
+  vtl::WindowApp app;
+  app.frame = [&]() -> int {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    bypass = vtl::test::x_window_cardinal(window, "_NET_WM_BYPASS_COMPOSITOR");
+    pid = vtl::test::x_window_cardinal(window, "_NET_WM_PID");
+    vtl::request_close();
+    return 0;
+  };
+  ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+  // The window's own properties are read.
+  ASSERT_EQ(pid, std::optional<long>(::getpid()));
+  EXPECT_NE(bypass, std::optional<long>(1));
+}

@@ -1,9 +1,8 @@
 #include "app/window.hpp"
 
-#include "app/frame_damage.hpp"
 #include "app/frame_pace.hpp"
 #include "app/input_queue.hpp"
-#include "app/present.hpp"
+#include "app/presenter.hpp"
 #include "theme/big_text.hpp"
 
 #include <SDL.h>
@@ -47,7 +46,7 @@ int g_repaint_ms = INT_MAX;
 bool g_close_requested = false;
 SDL_Window* g_window = nullptr;
 float g_zoom = 1.0f;
-PresentWay g_present_way = PresentWay::kept_frame;
+const Presenter* g_presenter = nullptr;
 
 // The toolkit sees a window 1/zoom as large and draws it zoom times denser;
 // pointer positions that arrived since the last frame are scaled the same.
@@ -160,23 +159,6 @@ bool write_screenshot(const std::filesystem::path& path, int w, int h) {
   return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
 }
 
-// A digest of what a frame would draw. An idle frame that would draw the
-// same picture as the one on screen is not drawn again: under software GL
-// the drawing, not the frame's logic, is what costs. The digests of its
-// lists go to `lists`, for finding what changed.
-std::uint64_t draw_digest(const ImDrawData* dd, std::vector<std::uint64_t>& lists) {
-  ByteDigest d;
-  lists.clear();
-  if (!dd) return d.h;
-  d.mix(dd->DisplaySize);
-  d.mix(dd->FramebufferScale);
-  for (int n = 0; n < dd->CmdListsCount; ++n) {
-    lists.push_back(list_digest(*dd->CmdLists[n], texture_generation));
-    d.mix(lists.back());
-  }
-  return d.h;
-}
-
 // The display's refresh period where the window is; 60 Hz when unknown.
 Clock::duration display_period(SDL_Window* window) {
   SDL_DisplayMode mode{};
@@ -184,132 +166,6 @@ Clock::duration display_period(SDL_Window* window) {
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return refresh_period(0);
   return refresh_period(mode.refresh_rate);
 }
-
-// At most one frame in flight: a fence after each swap, waited for before
-// the next frame is drawn, so a slow renderer slows the frames down instead
-// of queueing them and stalling the UI thread later. glFinish where the
-// context has no fences.
-class FrameFence {
- public:
-  FrameFence()
-      : fence_(reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"))),
-        wait_(reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"))),
-        delete_(reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"))) {}
-  void place() {
-    if (fence_ && wait_ && delete_)
-      sync_ = fence_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    else
-      glFinish();
-  }
-  void wait() {
-    if (!sync_) return;
-    // A renderer stuck for a second is not waited for any longer.
-    wait_(sync_, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
-    forget();
-  }
-  void forget() {
-    if (sync_) delete_(sync_);
-    sync_ = nullptr;
-  }
-
- private:
-  PFNGLFENCESYNCPROC fence_;
-  PFNGLCLIENTWAITSYNCPROC wait_;
-  PFNGLDELETESYNCPROC delete_;
-  GLsync sync_ = nullptr;
-};
-
-// The last picture, kept in an offscreen buffer and copied to the window at
-// each swap, so that a frame redraws only where it differs from the last
-// one. Without framebuffer objects every frame is drawn whole, straight to
-// the window. (Software GL builds a program for the copy when it is first
-// made, a good part of a second: not before the first frame.)
-class KeptFrame {
- public:
-  KeptFrame()
-      : gen_fb_(reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"))),
-        del_fb_(reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffers"))),
-        bind_fb_(reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"))),
-        gen_rb_(reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(SDL_GL_GetProcAddress("glGenRenderbuffers"))),
-        del_rb_(reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteRenderbuffers"))),
-        bind_rb_(reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(SDL_GL_GetProcAddress("glBindRenderbuffer"))),
-        storage_(reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(SDL_GL_GetProcAddress("glRenderbufferStorage"))),
-        attach_(reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
-            SDL_GL_GetProcAddress("glFramebufferRenderbuffer"))),
-        status_(reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(SDL_GL_GetProcAddress("glCheckFramebufferStatus"))),
-        blit_(reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBlitFramebuffer"))) {
-    usable_ = gen_fb_ && del_fb_ && bind_fb_ && gen_rb_ && del_rb_ && bind_rb_ && storage_ && attach_ && status_ &&
-              blit_;
-  }
-  KeptFrame(const KeptFrame&) = delete;
-  KeptFrame& operator=(const KeptFrame&) = delete;
-  ~KeptFrame() { release(); }
-
-  // Binds the buffer to draw into, made anew at a new size. False when there
-  // is none: the frame goes to the window. `fresh`: the buffer holds no
-  // picture yet.
-  bool bind(int w, int h, bool& fresh) {
-    fresh = false;
-    if (!usable_ || w <= 0 || h <= 0) return false;
-    if (fb_ == 0 || w != w_ || h != h_) {
-      release();
-      gen_fb_(1, &fb_);
-      gen_rb_(1, &rb_);
-      bind_rb_(GL_RENDERBUFFER, rb_);
-      storage_(GL_RENDERBUFFER, GL_RGBA8, w, h);
-      bind_rb_(GL_RENDERBUFFER, 0);
-      bind_fb_(GL_FRAMEBUFFER, fb_);
-      attach_(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_);
-      if (status_(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        bind_fb_(GL_FRAMEBUFFER, 0);
-        release();
-        usable_ = false;
-        return false;
-      }
-      w_ = w;
-      h_ = h;
-      fresh = true;
-    }
-    bind_fb_(GL_FRAMEBUFFER, fb_);
-    return true;
-  }
-
-  // Copies the kept picture to the window; the window is bound again.
-  void show() {
-    bind_fb_(GL_READ_FRAMEBUFFER, fb_);
-    bind_fb_(GL_DRAW_FRAMEBUFFER, 0);
-    blit_(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    bind_fb_(GL_FRAMEBUFFER, 0);
-  }
-
-  bool made() const { return fb_ != 0; }
-
-  void release() {
-    if (fb_) del_fb_(1, &fb_);
-    if (rb_) del_rb_(1, &rb_);
-    fb_ = rb_ = 0;
-    w_ = h_ = 0;
-  }
-
- private:
-  PFNGLGENFRAMEBUFFERSPROC gen_fb_;
-  PFNGLDELETEFRAMEBUFFERSPROC del_fb_;
-  PFNGLBINDFRAMEBUFFERPROC bind_fb_;
-  PFNGLGENRENDERBUFFERSPROC gen_rb_;
-  PFNGLDELETERENDERBUFFERSPROC del_rb_;
-  PFNGLBINDRENDERBUFFERPROC bind_rb_;
-  PFNGLRENDERBUFFERSTORAGEPROC storage_;
-  PFNGLFRAMEBUFFERRENDERBUFFERPROC attach_;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC status_;
-  PFNGLBLITFRAMEBUFFERPROC blit_;
-  bool usable_ = false;
-  GLuint fb_ = 0, rb_ = 0;
-  int w_ = 0, h_ = 0;
-};
-
-// Redrawing more than this share of the window costs about what drawing it
-// whole does.
-constexpr float kMostDamage = 0.5f;
 
 // The longest single wait for events: a signal taken by another thread than
 // this one does not end the wait; the next pump sees it.
@@ -401,13 +257,23 @@ int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events) {
 }
 float ui_zoom() { return g_zoom; }
 
-PresentWay window_present_way() { return g_present_way; }
+PresentWay window_present_way() { return g_presenter ? g_presenter->way() : PresentWay::kept_frame; }
 
 void set_window_fullscreen(bool on) {
   if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-int run_window(const WindowOptions& options, WindowApp app) {
+namespace {
+
+// The window with its GL context, the toolkit's context on it.
+struct OpenWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+};
+
+// Makes the window, its GL context and the toolkit's context, and starts
+// the app; none (after "Error: ...") when the window cannot be made.
+std::optional<OpenWindow> open_window(const WindowOptions& options, const WindowApp& app) {
   // The application id: the X11 class and the Wayland app id (hint or
   // environment, whichever this SDL reads).
   SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
@@ -416,13 +282,16 @@ int run_window(const WindowOptions& options, WindowApp app) {
     setenv(name, options.app_id.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
+  // SDL asks an X11 compositor to stand aside for its windows; the
+  // desktop would then stop compositing, and a copied rectangle can tear.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Alongside the window and GL, which mostly wait on the display and the
   // driver's loading; joined on every way out.
   std::jthread preparing;
   if (app.prepare) preparing = std::jthread(app.prepare);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
-    return 1;
+    return std::nullopt;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -435,7 +304,7 @@ int run_window(const WindowOptions& options, WindowApp app) {
   if (!window) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     SDL_Quit();
-    return 1;
+    return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
   g_window = window;
@@ -443,9 +312,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (!gl) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
+    g_window = nullptr;
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 1;
+    return std::nullopt;
   }
   SDL_GL_MakeCurrent(window, gl);
   // Adaptive vsync, else plain. Whether the swap then waits is not trusted
@@ -478,169 +348,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
   forget_big_text();
   if (app.start) app.start(ctx);
   upload_font_atlas();
+  return OpenWindow{window, gl};
+}
 
-  int frames = 0;
-  std::size_t scaled_events = 0;
-  std::uint64_t shown_digest = 0;
-  bool must_present = true;
-  // The toolkit settles hover and release states one frame after input.
-  int eager_frames = 2;
-  bool soon = true;
-  const Instant opened = Clock::now();
-  g_last_input.store(opened.time_since_epoch().count(), std::memory_order_relaxed);
-  // The first frame comes at once.
-  FramePace pace{display_period(window), opened - display_period(window), opened};
-  FrameFence fence;
-  KeptFrame kept_frame;
-  FrameShapes shown_shapes;
-  PixelGrid shown_grid;
-  // Chosen once from what the driver offers. VTL_WHOLE_REDRAW draws every
-  // frame whole and VTL_KEPT_FRAME keeps the picture offscreen even where a
-  // part of the back buffer could be shown: the three ways can be compared.
-  const std::optional<SubBufferCopy> sub_copy = SubBufferCopy::of_current_context();
-  PresentWay way = choose_present_way(std::getenv("VTL_WHOLE_REDRAW") != nullptr,
-                                      std::getenv("VTL_KEPT_FRAME") != nullptr, sub_copy.has_value());
-  g_present_way = way;
-  // Drawing into the back buffer in part holds only if it keeps its pixels
-  // over a present and between frames, which no extension promises: frames
-  // are whole until a digest of the buffer read after the first present
-  // matches one read before the next frame is drawn; else the kept frame.
-  struct BackCheck {
-    bool pending = false;
-    std::uint64_t digest = 0;
-    int w = 0, h = 0;
-  } back_check;
-  bool back_kept = false;
-  std::vector<std::uint64_t> list_digests;
-  bool presented = false;
-  bool running = true;
-  g_close_requested = false;
-  while (running) {
-    // Events until the next frame is due: input and wake-ups bring it to the
-    // next refresh, never sooner.
-    for (;;) {
-      const int ms = ms_until(next_frame_at(pace, soon), Clock::now());
-      SDL_Event ev;
-      // A signal that another thread took is seen at the next pump. What is
-      // queued is taken without pumping again.
-      bool got = false;
-      if (ms > 0) {
-        got = SDL_WaitEventTimeout(&ev, std::min(ms, kLongestWaitMs)) != 0;
-      } else {
-        SDL_PumpEvents();
-        got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-      }
-      while (got) {
-        if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
-        if (ev.type == SDL_QUIT) running = false;
-        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
-            ev.window.windowID == SDL_GetWindowID(window))
-          running = false;
-        if (ev.type != g_wake_event.load()) {
-          eager_frames = 2;
-          g_last_input.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
-        }
-        if (ev.type == SDL_WINDOWEVENT) {
-          must_present = true;
-          pace.period = display_period(window);
-        }
-        soon = true;
-        got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-      }
-      if (!running || ms == 0) break;
-    }
-    if (!running) break;
-    pace.last_start = Clock::now();
-    if (app.between_frames && app.between_frames()) {
-      upload_font_atlas();
-      must_present = true;
-    }
-    if (update_big_text()) upload_big_text();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    const int asked = run_zoomed_frame(app, scaled_events);
-    if (eager_frames > 0) --eager_frames;
-    // Queued toolkit input (keys, then a tap) is taken at the next refresh.
-    soon = eager_frames > 0 || toolkit_input_pending();
-    ++frames;
-    const bool last = options.max_frames && frames >= *options.max_frames;
-    const std::uint64_t digest = draw_digest(ImGui::GetDrawData(), list_digests);
-    if (must_present || digest != shown_digest || (last && options.screenshot) || g_screenshot) {
-      int w = 0, h = 0;
-      SDL_GL_GetDrawableSize(window, &w, &h);
-      // The renderer finishes the frame before this one is queued behind it.
-      fence.wait();
-      if (back_check.pending) {
-        if (back_check.w == w && back_check.h == h) {
-          back_kept = framebuffer_digest(w, h) == back_check.digest;
-          if (!back_kept) way = g_present_way = PresentWay::kept_frame;
-        }
-        back_check.pending = false;
-      }
-      ImDrawData* dd = ImGui::GetDrawData();
-      FrameShapes shapes = frame_shapes(*dd, texture_generation, &shown_shapes, &list_digests);
-      const PixelGrid grid = pixel_grid(*dd);
-      std::optional<PixelArea> area;
-      // Another size, zoom or origin puts every shape on other pixels.
-      const bool partial_redraw =
-          way == PresentWay::kept_frame || (way == PresentWay::copy_sub_buffer && back_kept);
-      if (presented && !must_present && partial_redraw && grid == shown_grid) {
-        // Nothing visible changed: the kept picture is shown as it is.
-        const std::optional<DamageArea> changed = changed_area(shown_shapes, shapes);
-        area = changed ? area_pixels(*changed, grid, w, h) : PixelArea{};
-        if (static_cast<double>(area->pixels()) > kMostDamage * w * h) area.reset();
-      }
-      // The picture is kept from the first frame that changes only a part
-      // of the window on: the first frame comes sooner without it.
-      bool fresh = false;
-      bool kept = false;
-      if (way == PresentWay::kept_frame) {
-        kept = (area || kept_frame.made()) && kept_frame.bind(w, h, fresh);
-        if (!kept || fresh) area.reset();
-      }
-      glViewport(0, 0, w, h);
-      if (area) {
-        // Only the changed pixels are cleared and drawn, and every clip is
-        // narrowed to exactly those; the rest of the kept picture stands.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(area->x0, area->y0, std::max(0, area->x1 - area->x0), std::max(0, area->y1 - area->y0));
-        clip_draw_data(*dd, *area);
-      }
-      glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
-      ImGui_ImplOpenGL3_RenderDrawData(dd);
-      if (kept) kept_frame.show();
-      shown_shapes = std::move(shapes);
-      shown_grid = grid;
-      presented = true;
-      if (g_screenshot) {
-        ScreenshotFn done = std::move(g_screenshot);
-        g_screenshot = nullptr;
-        done(w, h, read_back(w, h));
-      }
-      if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h)) {
-        std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
-      }
-      if (way == PresentWay::copy_sub_buffer) {
-        // The back buffer stays as drawn: only the changed rectangle goes
-        // to the window, a whole frame as one rectangle.
-        const PixelArea shown = area ? *area : PixelArea{0, 0, w, h};
-        sub_copy->copy(shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
-        if (!back_kept) back_check = {true, framebuffer_digest(w, h), w, h};
-      } else {
-        SDL_GL_SwapWindow(window);
-      }
-      fence.place();
-      shown_digest = digest;
-      must_present = false;
-    }
-    frame_asked(pace, Clock::now(), asked);
-    if (last || g_close_requested) running = false;
-  }
-
-  fence.forget();
-  kept_frame.release();
+void close_window(const OpenWindow& open) {
   g_texture_generation.clear();
   g_sdl_ready = false;
   g_window = nullptr;
@@ -652,9 +363,120 @@ int run_window(const WindowOptions& options, WindowApp app) {
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
-  SDL_GL_DeleteContext(gl);
-  SDL_DestroyWindow(window);
+  SDL_GL_DeleteContext(open.gl);
+  SDL_DestroyWindow(open.window);
   SDL_Quit();
+}
+
+// Where the loop stands between frames.
+struct Loop {
+  FramePace pace;
+  int frames = 0;
+  std::size_t scaled_events = 0;
+  // The toolkit settles hover and release states one frame after input.
+  int eager_frames = 2;
+  bool soon = true;
+};
+
+Loop start_loop(SDL_Window* window) {
+  const Instant opened = Clock::now();
+  g_last_input.store(opened.time_since_epoch().count(), std::memory_order_relaxed);
+  g_close_requested = false;
+  // The first frame comes at once.
+  return Loop{FramePace{display_period(window), opened - display_period(window), opened}};
+}
+
+// Events until the next frame is due: input and wake-ups bring it to the
+// next refresh, never sooner. False when the window closes.
+bool take_events(const WindowApp& app, SDL_Window* window, Loop& loop, Presenter& presenter) {
+  bool running = true;
+  for (;;) {
+    const int ms = ms_until(next_frame_at(loop.pace, loop.soon), Clock::now());
+    SDL_Event ev;
+    // A signal that another thread took is seen at the next pump. What is
+    // queued is taken without pumping again.
+    bool got = false;
+    if (ms > 0) {
+      got = SDL_WaitEventTimeout(&ev, std::min(ms, kLongestWaitMs)) != 0;
+    } else {
+      SDL_PumpEvents();
+      got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+    while (got) {
+      if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
+      if (ev.type == SDL_QUIT) running = false;
+      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
+          ev.window.windowID == SDL_GetWindowID(window))
+        running = false;
+      if (ev.type != g_wake_event.load()) {
+        loop.eager_frames = 2;
+        g_last_input.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+      }
+      if (ev.type == SDL_WINDOWEVENT) {
+        presenter.redraw_whole();
+        loop.pace.period = display_period(window);
+      }
+      loop.soon = true;
+      got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+    if (!running || ms == 0) break;
+  }
+  return running;
+}
+
+// The toolkit's frame, after what it draws with is uploaded. How many ms it
+// allows before the next one.
+int run_frame(const WindowApp& app, Loop& loop, Presenter& presenter) {
+  loop.pace.last_start = Clock::now();
+  if (app.between_frames && app.between_frames()) {
+    upload_font_atlas();
+    presenter.redraw_whole();
+  }
+  if (update_big_text()) upload_big_text();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  const int asked = run_zoomed_frame(app, loop.scaled_events);
+  if (loop.eager_frames > 0) --loop.eager_frames;
+  // Queued toolkit input (keys, then a tap) is taken at the next refresh.
+  loop.soon = loop.eager_frames > 0 || toolkit_input_pending();
+  ++loop.frames;
+  return asked;
+}
+
+// The frame to the window, and the screenshots asked for from its picture.
+void present_frame(const WindowOptions& options, bool last, Loop& loop, Presenter& presenter) {
+  const bool wanted = (last && options.screenshot) || g_screenshot;
+  presenter.present(*ImGui::GetDrawData(), wanted, [&](int w, int h) {
+    if (g_screenshot) {
+      ScreenshotFn done = std::move(g_screenshot);
+      g_screenshot = nullptr;
+      done(w, h, read_back(w, h));
+    }
+    if (last && options.screenshot && !write_screenshot(*options.screenshot, w, h))
+      std::fprintf(stderr, "Error: cannot write %s\n", options.screenshot->c_str());
+  });
+  if (presenter.settling()) loop.soon = true;
+}
+
+}  // namespace
+
+int run_window(const WindowOptions& options, WindowApp app) {
+  const std::optional<OpenWindow> open = open_window(options, app);
+  if (!open) return 1;
+  {
+    Presenter presenter(open->window, texture_generation);
+    g_presenter = &presenter;
+    Loop loop = start_loop(open->window);
+    while (take_events(app, open->window, loop, presenter)) {
+      const int asked = run_frame(app, loop, presenter);
+      const bool last = options.max_frames && loop.frames >= *options.max_frames;
+      present_frame(options, last, loop, presenter);
+      frame_asked(loop.pace, Clock::now(), asked);
+      if (last || g_close_requested) break;
+    }
+    g_presenter = nullptr;
+  }
+  close_window(*open);
   return 0;
 }
 
