@@ -481,16 +481,38 @@ namespace {
 // Each way of clicking, at a point: what reaches the toolkit over its frames.
 using ClickWay = std::function<std::vector<RawEvent>(ImVec2 at)>;
 
-TEST_F(Hook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
-  const ImVec2 field(640, 200);  // a text field above the panel
-  auto frames = [this](std::vector<std::vector<RawEvent>> each) {
+class KeyboardHook : public Hook {
+ protected:
+  const KeyHit h_key{ImRect(480, 580, 534, 622), KeyAction::Type, KeyOutput{"h", std::nullopt}};
+  const KeyHit enter{ImRect(600, 580, 658, 622), KeyAction::Type, KeyOutput{std::nullopt, ImGuiKey_Enter}};
+  const KeyHit done{ImRect(960, 494, 1026, 538), KeyAction::Done, {}};
+
+  void open_keyboard() {
+    keyboard = KeyboardState{};
+    keyboard.open = true;
+    keyboard.panel = ImRect(240, 480, 1040, 700);
+    keyboard.hits = {h_key, enter, done};
+  }
+  // What reaches the toolkit over the frames, one event list each.
+  std::vector<RawEvent> frames(std::vector<std::vector<RawEvent>> each) {
     std::vector<RawEvent> seen;
     for (auto& events : each) {
       RawInput out = run(std::move(events));
       seen.insert(seen.end(), out.events.begin(), out.events.end());
     }
     return seen;
-  };
+  }
+  static std::string typed(const std::vector<RawEvent>& events) {
+    std::string out;
+    for (const RawEvent& e : events) {
+      if (e.kind == RawKind::Text) out += e.text;
+      if (e.kind == RawKind::Key && e.pressed && e.key == ImGuiKey_Enter) out += "<enter>";
+    }
+    return out;
+  }
+};
+
+TEST_F(KeyboardHook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
   using E = RawEvent;
   const struct {
     const char* what;
@@ -499,12 +521,12 @@ TEST_F(Hook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
       {"mouse button",
        [&](ImVec2 at) {
          return frames({{E::moved(at), E::button_event(at, MouseButton::Primary, true)},
-                           {E::button_event(at, MouseButton::Primary, false)}});
+                        {E::button_event(at, MouseButton::Primary, false)}});
        }},
       {"touch",
        [&](ImVec2 at) {
          return frames({{E::touch(1, TouchPhase::Start, at), E::moved(at), E::button_event(at, MouseButton::Primary, true)},
-                           {E::touch(1, TouchPhase::End, at), E::button_event(at, MouseButton::Primary, false), E::gone()}});
+                        {E::touch(1, TouchPhase::End, at), E::button_event(at, MouseButton::Primary, false), E::gone()}});
        }},
       {"controller A",
        [&](ImVec2 at) {
@@ -513,35 +535,65 @@ TEST_F(Hook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
          input.nav_code_queue = {btn::A};
          return frames({{}});
        }},
-      {"tap begun off the panel",
-       [&](ImVec2 at) {
-         return frames({{E::moved(field), E::button_event(field, MouseButton::Primary, true)},
-                           {E::moved(at)},
-                           {E::button_event(at, MouseButton::Primary, false)}});
-       }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.what);
-    keyboard = KeyboardState{};
-    keyboard.open = true;
-    keyboard.panel = ImRect(240, 480, 1040, 700);
-    const KeyHit h_key{ImRect(480, 580, 534, 622), KeyAction::Type, KeyOutput{"h", std::nullopt}};
-    const KeyHit enter{ImRect(600, 580, 658, 622), KeyAction::Type, KeyOutput{std::nullopt, ImGuiKey_Enter}};
-    const KeyHit done{ImRect(960, 494, 1026, 538), KeyAction::Done, {}};
-    keyboard.hits = {h_key, enter, done};
-    std::string typed;
+    open_keyboard();
+    std::string text;
     for (const KeyHit& k : {h_key, enter, done}) {
-      for (const RawEvent& e : way.click(k.rect.GetCenter())) {
+      const std::vector<RawEvent> seen = way.click(k.rect.GetCenter());
+      for (const RawEvent& e : seen)
         if (e.kind == RawKind::PointerButton && e.pressed) {
           EXPECT_FALSE(keyboard.panel->Contains(e.pos)) << "the toolkit never sees a press on the panel";
         }
-        if (e.kind == RawKind::Text) typed += e.text;
-        if (e.kind == RawKind::Key && e.pressed && e.key == ImGuiKey_Enter) typed += "<enter>";
-      }
+      text += typed(seen);
     }
-    EXPECT_EQ(typed, "h<enter>");
+    EXPECT_EQ(text, "h<enter>");
     EXPECT_FALSE(keyboard.open) << "done closed it";
     EXPECT_FALSE(keyboard.press_on_panel);
+  }
+}
+
+// A key takes only a press and a release that both landed on it: the tap on
+// a field that opens the keyboard ends over a key that was not there when it
+// began.
+TEST_F(KeyboardHook, APressThatDidNotLandOnTheKeyTypesNothing) {
+  using E = RawEvent;
+  const ImVec2 field(640, 200);  // a text field above the panel
+  const ImVec2 gap(560, 601);    // on the panel, between two keys
+  const ImVec2 h = h_key.rect.GetCenter(), enter_at = enter.rect.GetCenter();
+  const struct {
+    const char* what;
+    ImVec2 press, release;
+    bool toolkit_press;  // the press is the toolkit's (begun off the panel)
+  } cases[] = {
+      {"begun on a field, ended on a key", field, h, true},
+      {"begun between keys, ended on a key", gap, h, false},
+      {"begun on one key, ended on another", enter_at, h, false},
+      {"begun on a key, ended off the panel", h, field, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool touch : {false, true}) {
+      SCOPED_TRACE(touch ? "touch" : "mouse");
+      open_keyboard();
+      std::vector<E> down{E::moved(c.press), E::button_event(c.press, MouseButton::Primary, true)};
+      std::vector<E> move{E::moved(c.release)};
+      std::vector<E> up{E::button_event(c.release, MouseButton::Primary, false)};
+      if (touch) {
+        down.insert(down.begin(), E::touch(1, TouchPhase::Start, c.press));
+        move.insert(move.begin(), E::touch(1, TouchPhase::Move, c.release));
+        up.insert(up.begin(), E::touch(1, TouchPhase::End, c.release));
+        up.push_back(E::gone());
+      }
+      const std::vector<RawEvent> seen = frames({down, move, up});
+      EXPECT_EQ(typed(seen), "");
+      int buttons = 0;
+      for (const RawEvent& e : seen) buttons += e.kind == RawKind::PointerButton;
+      EXPECT_EQ(buttons, c.toolkit_press ? 2 : 0) << "a press on the panel and its release stay off the toolkit";
+      EXPECT_TRUE(keyboard.open);
+      EXPECT_FALSE(keyboard.press_on_panel);
+    }
   }
 }
 

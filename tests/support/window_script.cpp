@@ -16,6 +16,24 @@ void push_finger(Uint32 type, ImVec2 pos) {
   for (SDL_Event ev : finger_events(type, pos)) SDL_PushEvent(&ev);
 }
 
+void push_mouse_button(ImVec2 pos, bool down) {
+  SDL_Event ev{};
+  if (down) {
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = static_cast<int>(pos.x);
+    ev.motion.y = static_cast<int>(pos.y);
+    SDL_PushEvent(&ev);
+  }
+  ev = SDL_Event{};
+  ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  ev.button.button = SDL_BUTTON_LEFT;
+  ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.button.clicks = 1;
+  ev.button.x = static_cast<int>(pos.x);
+  ev.button.y = static_cast<int>(pos.y);
+  SDL_PushEvent(&ev);
+}
+
 void push_text(const char* text) {
   SDL_Event ev{};
   ev.type = SDL_TEXTINPUT;

@@ -19,6 +19,8 @@ namespace vtl::test {
 // What a touchscreen gives the window: the finger going down, moving or
 // lifting, and the pointer events that SDL makes of it.
 void push_finger(Uint32 type, ImVec2 pos);
+// The mouse's left button going down (after the pointer moved there) or up.
+void push_mouse_button(ImVec2 pos, bool down);
 void push_text(const char* text);
 // A key going down or up as the window system reports it: the key and the
 // modifiers held once it has changed (a modifier key's own release already

@@ -20,6 +20,7 @@
 #include "screen/screen.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/temp_env.hpp"
+#include "support/window_script.hpp"
 
 namespace vtl {
 namespace {
@@ -59,24 +60,6 @@ bool near(std::array<int, 3> got, std::array<int, 3> want) {
   return true;
 }
 
-void push_tap(ImVec2 pos, bool down) {
-  SDL_Event ev{};
-  if (down) {
-    ev.type = SDL_MOUSEMOTION;
-    ev.motion.x = static_cast<int>(pos.x);
-    ev.motion.y = static_cast<int>(pos.y);
-    SDL_PushEvent(&ev);
-  }
-  ev = SDL_Event{};
-  ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  ev.button.button = SDL_BUTTON_LEFT;
-  ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  ev.button.clicks = 1;
-  ev.button.x = static_cast<int>(pos.x);
-  ev.button.y = static_cast<int>(pos.y);
-  SDL_PushEvent(&ev);
-}
-
 // Steps run one after another from the frame hook; each waits for its
 // condition, then acts once.
 struct Steps {
@@ -94,7 +77,7 @@ struct Steps {
 
   void frame(DeckApp& app) {
     if (lift_at) {
-      push_tap(*lift_at, false);
+      test::push_mouse_button(*lift_at, false);
       lift_at.reset();
       return request_repaint_after(20);
     }
@@ -106,7 +89,7 @@ struct Steps {
   }
   void tap(const std::string& label) {
     const ImVec2 at = control_rect(label)->GetCenter();
-    push_tap(at, true);
+    test::push_mouse_button(at, true);
     lift_at = at;
   }
   // Ready once a picture of a later frame has arrived that shows what is

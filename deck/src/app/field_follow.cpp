@@ -73,6 +73,9 @@ void keep_field_above_panel(FieldFollow& ff, const KeyboardState& kb, const std:
   }
   const std::optional<ImRect> panel = settled_panel(kb);
   if (!field || !panel) return;
+  // Nothing moves under a held pointer: the press that focused the field is
+  // still down, and what slid under it would take its release as a tap.
+  if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
   float need = field_lift(field->rect, panel->Min.y);
   for (ImGuiWindow* w = field->window; w && need > 0.5f; w = w->ParentWindow) {
     // A scroll asked for earlier in this frame counts as done.

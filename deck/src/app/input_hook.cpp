@@ -83,15 +83,17 @@ struct Hook {
 
   void end_drag() { motion().page_drag.active = false; }
 
-  // Presses on the own keyboard's panel never reach the toolkit: a key acts
-  // at the release over it, and the text field keeps its focus. A press
-  // that began off the panel stays the toolkit's, and its release over a
-  // key still types. Looks at the events from `from` on, so that the
-  // controller's clicks, added later, are taken the same way.
+  // Presses on the own keyboard's panel never reach the toolkit, and the
+  // text field keeps its focus. A key types only when both the press and the
+  // release land on it as it was drawn: a press that began off the panel
+  // (the tap that opened the keyboard) stays the toolkit's and types
+  // nothing. Looks at the events from `from` on, so that the controller's
+  // clicks, added later, are taken the same way.
   void keyboard_taps(std::size_t from = 0) {
     KeyboardState& kb = r.keyboard;
     if (!kb.open || !kb.panel) {
       kb.press_on_panel = false;
+      kb.pressed_key.reset();
       return;
     }
     std::vector<RawEvent> out;
@@ -104,15 +106,18 @@ struct Hook {
       }
       if (is_primary_press(e) && kb.open && kb.panel->Contains(e.pos)) {
         kb.press_on_panel = true;
+        kb.pressed_key = key_index_at(kb, e.pos);
         out.push_back(RawEvent::moved(e.pos));
         continue;
       }
-      if (is_primary_release(e) && kb.open) {
+      if (is_primary_release(e) && kb.press_on_panel) {
         const ImVec2 at = e.pos;
-        out.push_back(kb.press_on_panel ? RawEvent::moved(at) : std::move(e));
+        const std::optional<std::size_t> pressed = kb.pressed_key;
         kb.press_on_panel = false;
-        if (const KeyHit* hit = key_at(kb, at)) {
-          const KeyHit copy = *hit;
+        kb.pressed_key.reset();
+        out.push_back(RawEvent::moved(at));
+        if (pressed && kb.open && key_index_at(kb, at) == pressed) {
+          const KeyHit copy = kb.hits[*pressed];
           const KeyOutput typed = tap_key(kb, copy);
           if (typed.text) out.push_back(RawEvent::text_event(*typed.text));
           if (typed.key) {
@@ -123,7 +128,10 @@ struct Hook {
         }
         continue;
       }
-      if (e.kind == RawKind::PointerGone) kb.press_on_panel = false;
+      if (e.kind == RawKind::PointerGone) {
+        kb.press_on_panel = false;
+        kb.pressed_key.reset();
+      }
       out.push_back(std::move(e));
     }
     raw.events = std::move(out);

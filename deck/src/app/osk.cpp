@@ -71,10 +71,10 @@ KeyOutput tap_key(KeyboardState& kb, const KeyHit& hit) {
   return {};
 }
 
-const KeyHit* key_at(const KeyboardState& kb, ImVec2 p) {
-  for (const KeyHit& h : kb.hits)
-    if (h.rect.Contains(p)) return &h;
-  return nullptr;
+std::optional<std::size_t> key_index_at(const KeyboardState& kb, ImVec2 p) {
+  for (std::size_t i = 0; i < kb.hits.size(); ++i)
+    if (kb.hits[i].rect.Contains(p)) return i;
+  return std::nullopt;
 }
 
 namespace {
@@ -184,7 +184,15 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   ImGui::Dummy(ImVec2(0, 2));
   styled_label(sized_text(tr(lang, "сначала нажмите на поле ввода", "tap a text field first"), 13, p.faint));
   ImGui::PopItemFlag();
-  kb.panel = ImRect(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
+  // In the frame the panel is first made the toolkit measures it unseen, at
+  // its default place and not yet where it is anchored: no key is under a
+  // finger there.
+  if (ImGui::GetCurrentWindow()->Hidden) {
+    kb.hits.clear();
+    kb.panel.reset();
+  } else {
+    kb.panel = ImRect(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
+  }
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,12 +41,14 @@ struct KeyboardState {
   bool shift = false;    // letters in upper case; a toggle, not cleared after a key
   bool symbols = false;  // the symbol layout instead of the letters
   bool text_focus_last = false;  // a text field had the focus in the last frame
-  // Filled while drawing. The raw-input hook takes the pointer presses on the
-  // panel before the toolkit sees them, so a tap on a key never takes the
-  // focus away from the text field being typed into.
+  // Filled while drawing, and only in a frame that shows the panel. The
+  // raw-input hook takes the pointer presses on the panel before the toolkit
+  // sees them, so a tap on a key never takes the focus away from the text
+  // field being typed into.
   std::vector<KeyHit> hits;
   std::optional<ImRect> panel;
   bool press_on_panel = false;
+  std::optional<std::size_t> pressed_key;  // in `hits`: the key the press landed on
 };
 
 // The ten keys of a row (0..2) of the letter or symbol layout. The letter
@@ -62,8 +65,8 @@ KeyOutput key_output(std::string_view key, bool shift, bool symbols);
 // A tap on a key of the last frame: changes the state (shift, mode, done)
 // and returns what the key types.
 KeyOutput tap_key(KeyboardState& kb, const KeyHit& hit);
-// The key under a point, if any.
-const KeyHit* key_at(const KeyboardState& kb, ImVec2 p);
+// The key under a point, as its place in `hits`, if any.
+std::optional<std::size_t> key_index_at(const KeyboardState& kb, ImVec2 p);
 
 // Asks Steam to show its keyboard, without waiting; true when it started.
 bool open_steam_keyboard();
