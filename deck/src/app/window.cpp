@@ -2,7 +2,7 @@
 
 #include "app/frame_damage.hpp"
 #include "app/frame_pace.hpp"
-#include "app/input_queue.hpp"
+#include "app/input/toolkit_queue.hpp"
 #include "app/present.hpp"
 #include "theme/big_text.hpp"
 
