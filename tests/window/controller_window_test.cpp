@@ -1,8 +1,8 @@
 // The real window driven by the deck's controller alone, its reports read
 // from a stand-in for the raw HID node: the left stick moves the pointer,
 // A clicks a text field and then the own keyboard's keys and "done"; a
-// finger tap that begins on the field and ends on a key types the same
-// way; and the gamepad page with the left stick held up (screenshots kept).
+// finger types on a key it went down and came up on, and a finger slid
+// from the field onto a key types nothing; and the gamepad page with the left stick held up (screenshots kept).
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "addons/addons.hpp"
 #include "app/deck_app.hpp"
+#include "app/input_queue.hpp"
 #include "app/osk.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
@@ -132,30 +133,36 @@ TEST(ControllerWindow, AClicksTheFieldTheKeysAndDone) {
   test::expect_screenshot(png);
 }
 
-TEST(ControllerWindow, AFingerTapBegunOffThePanelTypesAndPressesDone) {
+TEST(ControllerWindow, AFingerSlidOntoAKeyTypesNothingAndTapsOnKeysType) {
   test::TempHome home;
   test::FakePrograms programs(test::FakePrograms::PathMode::Only);
   test::FakeDeckController pad;
   test::Script s;
   open_keyboard_by_controller(s, pad);
-  // Down on the field, across onto the key, up there: a frame each. Each
-  // tap lands on another spot of the field, so that two are not taken for
-  // a double click (which would select the word typed).
-  float spot = -60;
-  auto slide_onto = [&s, &spot](const char* k, std::function<bool(DeckApp&)> then) {
-    spot += 60;
-    s.steps.push_back({"finger down on the field", [](DeckApp&) { return true; }, [dx = spot](DeckApp&) {
-                         test::push_finger(SDL_FINGERDOWN, control_rect(kField).value().GetCenter() + ImVec2(dx, 0));
-                       }});
-    s.steps.push_back({"finger onto the key", [k](DeckApp& app) { return key_centre(app, k).has_value(); },
-                       [k](DeckApp& app) { test::push_finger(SDL_FINGERMOTION, *key_centre(app, k)); }});
+  // Down on the field, across onto a key, up there: a frame each. The key
+  // was not where the press began, so it types nothing.
+  s.steps.push_back({"finger down on the field", [](DeckApp&) { return true; }, [](DeckApp&) {
+                       test::push_finger(SDL_FINGERDOWN, control_rect(kField).value().GetCenter());
+                     }});
+  s.steps.push_back({"finger onto the key", [](DeckApp& app) { return key_centre(app, "h").has_value(); },
+                     [](DeckApp& app) { test::push_finger(SDL_FINGERMOTION, *key_centre(app, "h")); }});
+  s.steps.push_back({"finger up on the key", [](DeckApp&) { return true; },
+                     [](DeckApp& app) { test::push_finger(SDL_FINGERUP, *key_centre(app, "h")); }});
+  s.steps.push_back({"slide taken", [](DeckApp&) { return !toolkit_input_pending(); }, [](DeckApp& app) {
+                       EXPECT_EQ(app.addons.import_path_input, "") << "the slid finger typed nothing";
+                       EXPECT_TRUE(app.keyboard.open);
+                     }});
+  // Down and up on the key itself: it types.
+  auto tap_on = [&s](const char* k, std::function<bool(DeckApp&)> then) {
+    s.steps.push_back({"finger down on the key", [k](DeckApp& app) { return key_centre(app, k).has_value(); },
+                       [k](DeckApp& app) { test::push_finger(SDL_FINGERDOWN, *key_centre(app, k)); }});
     s.steps.push_back({"finger up on the key", [](DeckApp&) { return true; },
                        [k](DeckApp& app) { test::push_finger(SDL_FINGERUP, *key_centre(app, k)); }});
     s.steps.push_back({k, std::move(then), [](DeckApp&) {}});
   };
-  slide_onto("h", typed("h"));
-  slide_onto("i", typed("hi"));
-  slide_onto("done", [](DeckApp& app) { return !app.keyboard.open; });
+  tap_on("h", typed("h"));
+  tap_on("i", typed("hi"));
+  tap_on("done", [](DeckApp& app) { return !app.keyboard.open; });
   run_on_addons_page(s, pad);
 }
 

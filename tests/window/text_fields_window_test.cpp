@@ -35,10 +35,10 @@ struct FieldCase {
   const char* name;   // the test's name
   const char* label;  // as the field is handed to the toolkit
   Page page;
-  // Shows the field, empty.
-  std::function<void(DeckConfig&)> configure;  // may be empty
-  std::function<void(DeckApp&)> show;          // may be empty
-  std::function<std::string(const DeckApp&)> text;
+  // Either may be empty; together they show the field, empty.
+  std::function<void(DeckConfig&)> configure;
+  std::function<void(DeckApp&)> show;
+  std::function<std::string(const DeckApp&)> text;  // what the field holds
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -224,6 +224,9 @@ TEST_P(TextFieldsWindow, OneTapThenTypingLeavesExactlyTheTypedText) {
     hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
     ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
     ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+    if (steam) {
+      EXPECT_FALSE(steam->wait_for_calls("steam").empty()) << "Steam was asked for its keyboard";
+    }
   }
 }
 
