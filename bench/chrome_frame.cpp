@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include "app/deck_app.hpp"
+#include "app/input/hook.hpp"
+#include "app/input/toolkit_queue.hpp"
 #include "app/stage.hpp"
 #include "headless_context.hpp"
 #include "theme/style.hpp"

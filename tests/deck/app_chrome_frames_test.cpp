@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "app/input/hook.hpp"
+#include "app/input/toolkit_queue.hpp"
 #include "app/nav_bar.hpp"
 #include "app/stage.hpp"
 #include "app/top_bar.hpp"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/input_hook.hpp"
+#include "app/input/hook.hpp"
 #include "support/manual_clock.hpp"
 
 namespace vtl {
@@ -232,7 +232,7 @@ TEST_F(Hook, CardSwipes) {
     ASSERT_EQ(input.card_swipes.size(), 1u) << r.dx;
     EXPECT_EQ(input.card_swipes[0].direction, r.want) << r.dx << " in " << r.secs;
     EXPECT_EQ(input.card_swipes[0].id, 7u);
-    EXPECT_TRUE(input.card_swipe_ended);
+    EXPECT_TRUE(input.press.card_ended);
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(Hook, CardSwipeRecordReplacesTheOldOneAndTopCardWins) {
   ASSERT_TRUE(input.card_drag);
   EXPECT_EQ(input.card_drag->id, 2u);
   run({RawEvent::touch(1, TouchPhase::Move, {150, 52})});
-  EXPECT_TRUE(input.card_swipe_claimed);
+  EXPECT_TRUE(input.press.card_claimed);
   run({RawEvent::touch(1, TouchPhase::End, {150, 52})});
   ASSERT_EQ(input.card_swipes.size(), 1u);
   EXPECT_EQ(input.card_swipes[0].direction, 1);
@@ -352,7 +352,7 @@ TEST_F(Hook, SwipeUpClosesAnOpenControlCentre) {
   finger({300, 400}, {700, 400}, 0.2);
   EXPECT_TRUE(cc.open);
   EXPECT_TRUE(host.cues.empty());
-  EXPECT_TRUE(input.touch.touch_taken);
+  EXPECT_TRUE(input.press.touch_taken);
 }
 
 TEST_F(Hook, CaptureTurnsMouseDragsIntoSwipes) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/control_centre.hpp"
-#include "app/input_hook.hpp"
+#include "app/input/pump.hpp"
+#include "app/input/raw_event.hpp"
+#include "app/input/hook_state.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
 #include "support/deck_app_fixture.hpp"

@@ -10,7 +10,7 @@
 #include <regex>
 #include <set>
 
-#include "app/input_hook.hpp"
+#include "app/input/hook.hpp"
 #include "binds/bind_capture.hpp"
 #include "binds/binds_page.hpp"
 #include "binds/editor_model.hpp"

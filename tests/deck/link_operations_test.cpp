@@ -2,6 +2,7 @@
 // probe only the fake's loopback port.
 #include <gtest/gtest.h>
 
+#include "binds/global_swipes.hpp"
 #include "gamepad/gamepad.hpp"
 #include "link/computer_link.hpp"
 #include "link/computers.hpp"

@@ -3,7 +3,8 @@
 // the input queue, and the cards' read look.
 #include <gtest/gtest.h>
 
-#include "app/input_hook.hpp"
+#include "app/input/hook.hpp"
+#include "app/input/toolkit_queue.hpp"
 #include "app/top_bar.hpp"
 #include "notifications/notifications_page.hpp"
 #include "support/deck_app_fixture.hpp"

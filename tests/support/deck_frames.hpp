@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/input_hook.hpp"
-#include "app/input_queue.hpp"
+#include "app/input/pump.hpp"
+#include "app/input/toolkit_queue.hpp"
 #include "app/window.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/fake_programs.hpp"

@@ -9,6 +9,11 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kLongPress = 620ms;
+// Fractions of the screen (touchscreen) or of the pad's −1..1 range.
+constexpr float kSwipeMinFrac = 0.055f;
+constexpr float kPinchMinStartFrac = 0.01f;   // a pair closer than this cannot pinch
+constexpr float kPinchMinChangeFrac = 0.05f;
+constexpr float kPinchMinRatio = 0.3f;        // change over the start distance
 
 float dist(Point2 a, Point2 b) { return std::hypot(a.first - b.first, a.second - b.second); }
 
@@ -28,6 +33,18 @@ bool held_long(std::optional<InputInstant> start, InputInstant now) { return sta
 std::uint8_t touch_cell(float v) {
   const float f = std::clamp((v + 1.0f) / 2.0f, 0.0f, 0.9999f);
   return static_cast<std::uint8_t>(std::min(7.0f, std::floor(8.0f * f)));
+}
+
+TouchVerdict judge_touch(const TouchMeasure& m) {
+  if (m.pair_distance) {
+    const auto [d0, d1] = *m.pair_distance;
+    const float change = std::fabs(d1 - d0);
+    if (d0 > kPinchMinStartFrac && change > kPinchMinChangeFrac && change / d0 > kPinchMinRatio)
+      return {d1 > d0 ? GestureKind::PinchOut : GestureKind::PinchIn, std::nullopt};
+  }
+  if (std::hypot(m.dx, m.dy) > kSwipeMinFrac) return {GestureKind::Swipe, swipe_direction(m.dx, m.dy)};
+  if (m.held && *m.held > kLongPress) return {GestureKind::LongPress, std::nullopt};
+  return {GestureKind::Tap, std::nullopt};
 }
 
 GestureDir swipe_direction(float dx, float dy) {
@@ -97,7 +114,7 @@ std::optional<GestureSpec> trackpad_sample(TrackpadTracker& t, PadSide side, boo
     t.fired = t.clicked = t.click_tap_sent = false;
     if (!start || fired) return std::nullopt;
     if (clicked && !click_tap_sent) return pad_gesture(GestureKind::Tap, side, t.start_cell);
-    if (t.far_distance > 0.055f || t.path > 0.14f) return pad_swipe(t, side);
+    if (t.far_distance > kSwipeMinFrac || t.path > 0.14f) return pad_swipe(t, side);
     if (!held_long(start, now)) return pad_gesture(GestureKind::Tap, side, t.start_cell);
     return pad_gesture(GestureKind::LongPress, side, t.start_cell);
   }
@@ -243,26 +260,13 @@ std::optional<GestureSpec> classify_touch_gesture(TouchscreenTracker& t, InputIn
     return Point2{m.first / static_cast<float>(pts.size()), m.second / static_cast<float>(pts.size())};
   };
   const Point2 ms = mean(t.starts), me = mean(t.ends);
-  bool decided = false;
-  if (t.starts.size() >= 2 && t.ends.size() >= 2) {
-    const float d0 = dist(t.starts[0], t.starts[1]);
-    const float d1 = dist(t.ends[0], t.ends[1]);
-    const float change = std::fabs(d1 - d0);
-    if (d0 > 0.01f && change > 0.05f && change / d0 > 0.3f) {
-      g.kind = d1 > d0 ? GestureKind::PinchOut : GestureKind::PinchIn;
-      decided = true;
-    }
-  }
-  if (!decided) {
-    if (dist(me, ms) > 0.055f) {
-      g.kind = GestureKind::Swipe;
-      g.dir = swipe_direction(me.first - ms.first, me.second - ms.second);
-    } else if (now > *start && now - *start > kLongPress) {
-      g.kind = GestureKind::LongPress;
-    } else {
-      g.kind = GestureKind::Tap;
-    }
-  }
+  TouchMeasure m{.dx = me.first - ms.first, .dy = me.second - ms.second};
+  if (t.starts.size() >= 2 && t.ends.size() >= 2)
+    m.pair_distance = std::pair{dist(t.starts[0], t.starts[1]), dist(t.ends[0], t.ends[1])};
+  if (now >= *start) m.held = now - *start;
+  const TouchVerdict v = judge_touch(m);
+  g.kind = v.kind;
+  g.dir = v.dir;
   t.starts.clear();
   t.ends.clear();
   t.slots.fill({});

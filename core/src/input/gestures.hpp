@@ -71,4 +71,20 @@ std::optional<GestureSpec> classify_touch_gesture(TouchscreenTracker& t, InputIn
 // Left/right when |dx| > |dy|, else down/up (equal counts as vertical).
 GestureDir swipe_direction(float dx, float dy);
 
+// The touchscreen's rule, the same for the input threads' reports and the
+// window's own touches, on what a gesture measured in fractions of the
+// screen: a pinch when a pair of fingers changed its distance enough, else a
+// swipe towards the main direction when the fingers' mean moved far enough,
+// else a long press when held past kLongPress, else a tap.
+struct TouchMeasure {
+  std::optional<std::pair<float, float>> pair_distance;  // at the start and at the end
+  float dx = 0, dy = 0;                                  // movement of the fingers' mean
+  std::optional<std::chrono::steady_clock::duration> held;  // none when the clock went back
+};
+struct TouchVerdict {
+  GestureKind kind = GestureKind::Tap;
+  std::optional<GestureDir> dir;  // swipes only
+};
+TouchVerdict judge_touch(const TouchMeasure& m);
+
 }  // namespace vtl

@@ -14,7 +14,7 @@
 
 #include "app/deck_app.hpp"
 #include "viz/viz_painter.hpp"
-#include "app/input_hook.hpp"
+#include "app/input/hook_state.hpp"
 #include "app/toast.hpp"
 #include "app/top_bar.hpp"
 #include "theme/palette.hpp"
@@ -411,7 +411,7 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     const ImGuiIO& gio = ImGui::GetIO();
     const bool moved = gio.MouseDragMaxDistanceSqr[0] > gio.MouseDragThreshold * gio.MouseDragThreshold;
     const bool background_tap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
-                                ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !moved && !app.hook.card_swipe_ended;
+                                ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !moved && !app.hook.press.card_ended;
     ImGui::End();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);

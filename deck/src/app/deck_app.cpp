@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/input/pump.hpp"
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
@@ -164,7 +165,6 @@ DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services) {
   app.sys.last_update_check = now - seconds(86400);
   app.input.last_deck_input_at = now - seconds(10);
   app.hook.pointer_active_at = now - seconds(10);
-  app.hook.swipe_started_at = now;
   app.cc.anim_at = now;
   app.nav.page_changed_at = now;
   app.last_frame_at = now;

@@ -18,7 +18,7 @@
 #include "api/daemon_client.hpp"
 #include "app/clock.hpp"
 #include "app/control_centre.hpp"
-#include "app/input_hook.hpp"
+#include "app/input/hook_state.hpp"
 #include "app/job_msg.hpp"
 #include "app/jobs.hpp"
 #include "app/osk.hpp"

@@ -1,7 +1,7 @@
 #include "app/window.hpp"
 
 #include "app/frame_pace.hpp"
-#include "app/input_queue.hpp"
+#include "app/input/toolkit_queue.hpp"
 #include "app/presenter.hpp"
 #include "theme/big_text.hpp"
 

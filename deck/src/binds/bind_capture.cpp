@@ -44,8 +44,7 @@ void start_bind_capture(DeckApp& app, Instant now) {
   BindState& b = app.binds;
   b.capture_mode = true;
   b.capture_started_at = now;
-  app.hook.touch = TouchTracker{};
-  app.hook.capture_press.reset();
+  forget_touch_gesture(app.hook);
   b.last_gesture_capture.reset();
 }
 

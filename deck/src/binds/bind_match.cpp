@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
-#include "app/input_hook.hpp"
+#include "app/input/hook_state.hpp"
+#include "binds/global_swipes.hpp"
 #include "binds/bind_capture.hpp"
 #include "binds/labels.hpp"
 #include "binds/run_action.hpp"

@@ -30,8 +30,7 @@ void take_pending_bind(DeckApp& app) {
   b.bind_editor = std::move(editor);
   b.capture_mode = false;
   b.capture_started_at.reset();
-  app.hook.touch = TouchTracker{};
-  app.hook.capture_press.reset();
+  forget_touch_gesture(app.hook);
 }
 
 void start_new_bind(DeckApp& app, Instant now) {

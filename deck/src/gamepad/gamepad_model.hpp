@@ -11,6 +11,7 @@
 
 #include "app/clock.hpp"
 #include "binds/binds_state.hpp"
+#include "config/deck_config.hpp"
 #include "gamepad/deck_drawing.hpp"
 #include "i18n/tr.hpp"
 #include "input/input_feed.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input_hook.hpp"
+#include "app/input/hook_state.hpp"
 #include "input/input_messages.hpp"
 
 namespace vtl {

@@ -86,7 +86,7 @@ void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std:
                                 ? tr(app.lang, "скрыть", "dismiss")
                                 : tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
   }
-  if (taps_allowed && was_tapped(r) && !app.hook.card_swipe_ended) out.take(id, close.Contains(pointer));
+  if (taps_allowed && was_tapped(r) && !app.hook.press.card_ended) out.take(id, close.Contains(pointer));
 }
 
 void push_slot_id(const char* name, std::uint64_t id) {

@@ -4,7 +4,7 @@
 
 #include "api/daemon_api.hpp"
 #include "app/deck_app.hpp"
-#include "app/input_hook.hpp"
+#include "app/input/hook_state.hpp"
 #include "app/tick.hpp"
 #include "app/window.hpp"
 #include "i18n/tr.hpp"

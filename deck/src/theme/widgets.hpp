@@ -76,6 +76,11 @@ float eased_flag(ImGuiID id, bool condition);
 void request_repaint();
 bool take_repaint_request();
 
+// The control that follows the held primary pointer (a slider, a scroll
+// bar's area), as the kit's controls marked it in the last frame. None for
+// a held button (it only waits for its click) or a window's empty space.
+std::optional<ImGuiID> dragged_control();
+
 // ---- text makers -------------------------------------------------------------
 
 StyledText sized_text(std::string text, float size, Colour colour);

@@ -10,6 +10,10 @@ namespace vtl {
 
 namespace {
 ItemSink* item_sink = nullptr;
+
+// Where a control that follows a drag notes, in its window's storage, that
+// the pointer holds it.
+ImGuiID drag_key(ImGuiID id) { return ImHashStr("drag", 0, id); }
 }  // namespace
 
 void set_item_sink(ItemSink* sink) { item_sink = sink; }
@@ -29,6 +33,20 @@ bool released_over(const ImRect& rect) {
   // areas and rows count as this one.
   const ImGuiWindow* over = GImGui->HoveredWindow;
   return !over || over->RootWindow == ImGui::GetCurrentWindow()->RootWindow;
+}
+
+std::optional<ImGuiID> dragged_control() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0] || !ctx->ActiveIdWindow) return std::nullopt;
+  ImGuiWindow* w = ctx->ActiveIdWindow;
+  const ImGuiID id = ctx->ActiveId;
+  // A press on empty space holds the window's move handle: nothing is dragged.
+  if (id == w->MoveId || id == w->RootWindow->MoveId) return std::nullopt;
+  // A scroll bar drags its own scroll area.
+  if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X))
+    return w->ID;
+  if (w->StateStorage.GetBool(drag_key(id), false)) return id;
+  return std::nullopt;
 }
 
 ImGuiID key_id(std::string_view key) {
@@ -71,7 +89,7 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
     // A press of the pointer is a drag from its first frame on; a release
     // without movement is also a tap.
     ImGuiStorage* st = ImGui::GetStateStorage();
-    ImGuiID key = ImHashStr("drag", 0, id);
+    const ImGuiID key = drag_key(id);
     bool was = st->GetBool(key, false);
     r.dragged = held && g.ActiveId == id && g.ActiveIdSource == ImGuiInputSource_Mouse;
     r.drag_started = r.dragged && !was;
@@ -82,7 +100,7 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
 }
 
 void let_go(ImGuiID id) {
-  ImGui::GetStateStorage()->SetBool(ImHashStr("drag", 0, id), false);
+  ImGui::GetStateStorage()->SetBool(drag_key(id), false);
   if (GImGui->ActiveId == id) ImGui::ClearActiveID();
 }
 

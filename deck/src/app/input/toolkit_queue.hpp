@@ -1,12 +1,18 @@
 #pragma once
-// The toolkit's input queue between frames. The toolkit takes fast input a
-// little per frame (a tap waits behind typed text), so what the input pump
-// fed stays queued until it is taken, and the window keeps drawing frames
-// while anything is queued.
+// The toolkit's input queue. The toolkit takes fast input a little per frame
+// (a tap waits behind typed text), so what the input pump fed stays queued
+// until it is taken, and the window keeps drawing frames while anything is
+// queued.
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/input/raw_event.hpp"
+
 namespace vtl {
+
+// Feeds the (rewritten) events into the toolkit's input queue, each pointer
+// event after its source.
+void feed_imgui_input(const RawInput& raw, ImGuiIO& io);
 
 // The pointer positions the window system's backend queued itself (ids from
 // `first_foreign` on) leave the queue; what the pump fed stays, also what an

@@ -1,0 +1,133 @@
+#pragma once
+// What the raw-input hook keeps between frames (DeckApp holds it as `hook`).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/input/raw_event.hpp"
+#include "app/pages.hpp"
+#include "app/transition.hpp"
+#include "binds/bind.hpp"
+
+namespace vtl {
+
+// Sticks from −1 to 1 with up positive; the d-pad as four buttons.
+struct PadAxes {
+  float lx = 0, ly = 0, rx = 0, ry = 0;
+  bool up = false, down = false, left = false, right = false;
+};
+
+// Linux input codes of the deck's buttons that the pointer mode acts on.
+namespace btn {
+inline constexpr std::uint16_t A = 304, B = 305, Y = 308, LB = 310, RB = 311, View = 314, Menu = 315, Steam = 316;
+}
+
+// A recognised touch gesture in the packed form of the binds (kinds 0 swipe,
+// 1 tap, 2 long press, 3 pinch in, 4 pinch out).
+struct TouchGesture {
+  std::uint8_t source = 2;  // 0 left trackpad, 1 right trackpad, 2 touchscreen
+  GestureKind kind = GestureKind::Tap;
+  SwipeDir dir = SwipeDir::None;
+  std::uint8_t fingers = 1;
+  friend bool operator==(const TouchGesture&, const TouchGesture&) = default;
+};
+
+// The fingers of one touch gesture, from the first down to the last up.
+struct TouchTracker {
+  std::map<std::uint64_t, ImVec2> current;  // fingers on the screen
+  std::map<std::uint64_t, ImVec2> last;     // last position of every finger of the gesture
+  std::optional<TimePoint> start;
+  std::optional<ImVec2> start_mean;  // fractions of the screen
+  std::uint8_t fingers = 0;
+  struct Pinch {
+    std::uint64_t a = 0, b = 0;
+    float distance = 0;  // fraction of the screen
+  };
+  std::optional<Pinch> pinch;
+};
+
+struct SwipeCard {
+  std::uint64_t id = 0;
+  ScreenRect rect;
+};
+struct CardDrag {
+  TimePoint started_at{};
+  std::uint64_t id = 0;
+  ImVec2 start{};
+  float width = 0;
+  ImVec2 movement{};
+  bool horizontal = false;
+};
+struct CardSwipe {
+  TimePoint at{};
+  std::uint64_t id = 0;
+  int direction = 0;  // −1, 0 (stays) or +1
+  float dx = 0;
+  float width = 1;
+};
+struct PointerPress {
+  ImVec2 press{};
+  TimePoint at{};
+};
+
+// Who owns the current press. A finger reaches the hook twice, as touches
+// and as the pointer SDL makes of them; the steps that may take it see here
+// what the steps before them decided.
+struct PressOwner {
+  // Written by the card swipes when a drag on a card turns horizontal;
+  // cleared at its release or when the pointer leaves the window. Read by
+  // the touch gestures and the deck-screen pass: the page keeps still.
+  bool card_claimed = false;
+  // Written by the card swipes: a claimed card drag ended in this frame
+  // (cleared at the start of every hook run). Read by the touch gestures and
+  // the deck-screen pass, and by the control centre and the notification
+  // cards, whose tap the fling's release is not.
+  bool card_ended = false;
+  // Written by the touch gestures: a widget other than the page's scroll
+  // area follows the fingers, or a gesture was used up (capture, control
+  // centre, card); cleared when the first finger of a new gesture lands.
+  // Read by the touch gestures (no page drag, no page turn) and by the page
+  // release of the deck-screen pass.
+  bool touch_taken = false;
+  // Written by the deck-screen pass: a widget or a card took the pointer
+  // press; cleared at every primary press. Read by the deck-screen pass.
+  bool pointer_taken = false;
+
+  bool card_busy() const { return card_claimed || card_ended; }
+};
+
+struct InputHookState {
+  // The controller as a pointer.
+  std::vector<std::uint16_t> nav_code_queue;
+  bool pointer_shown = false;
+  ImVec2 pointer_pos{};
+  TimePoint pointer_active_at{};
+  // Swipeable cards.
+  std::optional<CardDrag> card_drag;
+  std::vector<SwipeCard> swipe_cards;  // registered again by their owners every frame
+  std::vector<CardSwipe> card_swipes;
+  PressOwner press;
+  // Touch gestures and the pointer's page swipes on the deck's screen.
+  TouchTracker touch;
+  // The last gesture used (a page turn by touch or one handed to the binds):
+  // the pointer's page swipe waits a moment after it.
+  std::optional<std::pair<TouchGesture, TimePoint>> last_gesture;
+  std::optional<std::pair<ImVec2, TimePoint>> capture_press;
+  std::optional<PointerPress> deck_press;
+};
+
+// Queues a navigation button press (the binds' input handler calls this for
+// presses no enabled bind uses). Keeps the newest sixteen.
+void queue_pointer_button(InputHookState& s, std::uint16_t code);
+bool is_pointer_button(std::uint16_t code);
+
+// A capture starts or ends: the fingers and the pointer press seen so far
+// make no gesture.
+void forget_touch_gesture(InputHookState& s);
+
+// Ends a card drag at horizontal position x.
+void finish_card_swipe(InputHookState& s, float x, TimePoint now);
+
+}  // namespace vtl

@@ -1,0 +1,74 @@
+#pragma once
+// The hook's events and their units. SDL reports window pixels; the input
+// pump scales every position into points (the toolkit's unit, the zoom
+// larger than a pixel) before the hook runs, so from the hook on every
+// position, distance and speed is in points.
+#include <imgui.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vtl {
+
+enum class RawKind : std::uint8_t { PointerMoved, PointerButton, PointerGone, Wheel, Touch, Key, Text };
+enum class MouseButton : std::uint8_t { Primary, Secondary, Middle };
+enum class TouchPhase : std::uint8_t { Start, Move, End, Cancel };
+// What drives the pointer: a mouse (or the controller), or a finger whose
+// touch SDL also reports as the pointer. The toolkit is told, as its own SDL
+// backend tells it, so that a finger gets no hover before its press.
+enum class PointerSource : std::uint8_t { Mouse, Touch };
+
+struct RawEvent {
+  RawKind kind = RawKind::PointerMoved;
+  // Pointer and touch events: the position. The wheel: the distance to
+  // scroll (x positive to the left, y positive upwards).
+  ImVec2 pos{};
+  PointerSource source = PointerSource::Mouse;  // pointer, button, leaving and wheel events
+  MouseButton button = MouseButton::Primary;
+  bool pressed = false;  // buttons and keys
+  std::uint64_t touch_id = 0;
+  TouchPhase phase = TouchPhase::Start;
+  ImGuiKey key = ImGuiKey_None;
+  std::string text;
+
+  static RawEvent moved(ImVec2 p, PointerSource s = PointerSource::Mouse);
+  static RawEvent button_event(ImVec2 p, MouseButton b, bool down, PointerSource s = PointerSource::Mouse);
+  static RawEvent gone(PointerSource s = PointerSource::Mouse);
+  static RawEvent wheel(ImVec2 delta, PointerSource s = PointerSource::Mouse);
+  static RawEvent touch(std::uint64_t id, TouchPhase phase, ImVec2 p);
+  static RawEvent key_event(ImGuiKey k, bool down);
+  static RawEvent text_event(std::string t);
+};
+
+bool is_primary_press(const RawEvent& e);
+bool is_primary_release(const RawEvent& e);
+bool is_touch_end(const RawEvent& e);  // a finger lifted or its touch cancelled
+
+// The screen's usable area, in points.
+struct ScreenRect {
+  ImVec2 min{}, max{};
+  float width() const { return max.x - min.x; }
+  float height() const { return max.y - min.y; }
+  bool contains(ImVec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  ImVec2 centre() const { return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2); }
+};
+
+// A point as fractions 0..1 of the screen, clamped to it.
+ImVec2 screen_fraction(ImVec2 p, const ScreenRect& r);
+
+struct RawInput {
+  std::vector<RawEvent> events;
+  std::optional<ScreenRect> screen_rect;
+  float predicted_dt = 1.0f / 60.0f;  // seconds
+};
+
+// An event from window pixels to points: pointer and touch positions over
+// the zoom (the wheel's distance is in points already).
+RawEvent window_pixels_to_points(RawEvent e, float zoom);
+
+// The toolkit scrolls five lines of the current font per step of its wheel.
+float points_per_wheel_step();
+
+}  // namespace vtl

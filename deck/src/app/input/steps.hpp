@@ -1,0 +1,99 @@
+#pragma once
+// The steps of the raw-input hook, each in a file of its own; hook.cpp runs
+// them in order. A step gets only what it reads (const) and what it writes.
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/input/hook.hpp"
+
+namespace vtl {
+
+// The page turns that the touch gestures and the deck-screen pass share.
+struct PageTurns {
+  PageMotion& motion;
+  NavState& nav;
+  HookHost& host;
+  float width = 1;  // the pages' content width, points
+  MotionEnv clock;
+
+  std::optional<Page> adjacent(int step) const;
+  PageSwitchFn go() const;  // the host's page change
+  void end_drag();
+  // The page follows a finger or the pointer moved by (dx, dy) points.
+  void drag(float dx, float dy);
+  // Left goes forward, right goes back; velocity in points per second.
+  void turn(bool forward, float velocity);
+  // A new press: a running slide ends at once, quietly.
+  void finish_slide_now();
+  // The page swipe at the release of a pointer press moved dx points, held
+  // `secs` (none when unreadable). Held off for a moment after the last
+  // gesture, so that a finger's touch and its pointer turn the page once.
+  void release(float dx, std::optional<double> secs, bool taken,
+               const std::optional<std::pair<TouchGesture, TimePoint>>& last_gesture);
+};
+
+// Presses on the own keyboard's panel become the keys' text and key events;
+// looks at the events from `from` on. Host: the repaint after a key.
+void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t from, HookHost& host);
+
+// Drags that begin on a registered card and turn horizontal fling it. Reads
+// `swipe_cards`; writes `card_drag`, `card_swipes` and the card fields of
+// `press`.
+void card_swipes(InputHookState& s, const std::vector<RawEvent>& events, TimePoint now);
+
+// The controller as a pointer, a wheel and navigation buttons: appends the
+// pointer's and the wheel's events. Reads and empties `nav_code_queue`;
+// writes the `pointer_*` fields. Frozen (the queue only emptied) while the
+// virtual gamepad is live or a capture runs.
+struct PadFrame {
+  TimePoint now{};
+  PadAxes pad;
+  float dt = 1.0f / 60.0f;  // seconds
+  ScreenRect screen;
+  bool frozen = false;
+};
+// Page changes read `nav` as each button finds it.
+void pad_pointer(InputHookState& s, std::vector<RawEvent>& events, const PadFrame& pad, const NavState& nav,
+                 HookHost& host);
+
+// The fingers of the frame's touch events. `began`: a first finger landed
+// (a new gesture); `ended`: the gestures whose last finger lifted, with the
+// lifting finger's horizontal speed in points per second.
+struct EndedTouch {
+  std::optional<TouchGesture> gesture;
+  float velocity = 0;
+};
+struct TouchFrame {
+  bool began = false;
+  std::vector<EndedTouch> ended;
+  // While fingers are down: their mean's movement since the start, points.
+  std::optional<ImVec2> movement;
+};
+TouchFrame track_touches(TouchTracker& t, const std::vector<RawEvent>& events, const ScreenRect& screen, TimePoint now,
+                         bool capture_mode);
+
+// What the touch gestures do: the page follows the fingers and turns at a
+// one-finger swipe; other gestures go to the binds (and are captured while
+// a capture runs); a swipe up closes the open control centre. Writes `touch`,
+// `press.touch_taken` and `last_gesture`.
+void touch_gestures(InputHookState& s, const std::vector<RawEvent>& events, const HookEnv& env,
+                    const ScreenRect& screen, ControlCentreState& cc, PageTurns& pages);
+
+// While a capture runs, a mouse drag is captured as a one-finger swipe.
+// Writes `capture_press`.
+void capture_swipes(std::optional<std::pair<ImVec2, TimePoint>>& capture_press, const std::vector<RawEvent>& events,
+                    const HookEnv& env, const ScreenRect& screen, HookHost& host);
+
+// On the handheld's screen: a pull from the top band drags the control
+// centre, the pointer drags and turns the page, a long press adds a
+// secondary click. Writes `deck_press` and `press.pointer_taken`; reads the
+// rest of `press` and `last_gesture`; adds events.
+void deck_screen_pass(InputHookState& s, std::vector<RawEvent>& events, const HookEnv& env, const ScreenRect& screen,
+                      ControlCentreState& cc, PageTurns& pages);
+
+// The seconds from `from` to `now`; none when the clock went back.
+std::optional<double> elapsed_sec(TimePoint from, TimePoint now);
+
+}  // namespace vtl
