@@ -19,7 +19,7 @@ set -euo pipefail
 
 BUILD="${1:-build/release}"
 SPAN="${2:-10}"
-SETTLE=6
+SETTLE=10
 BIN="${VTL_FIGURES_BIN:-$BUILD/deck/vtl-deck}"
 BEFORE="${VTL_FIGURES_BEFORE:-}"
 PROBE="$BUILD/bench/libvtl_frame_probe.so"
@@ -50,11 +50,17 @@ BIN="$(realpath "$BIN")"
 [ -n "$BEFORE" ] && BEFORE="$(realpath "$BEFORE")"
 PROBE="$(realpath "$PROBE")"
 
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$WORK/display" >/dev/null 2>&1 &
-XPID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "ha-figures: Xvfb did not start" >&2; exit 1; }
-DISP=":$(head -n1 "$WORK/display")"
+# Started again when it has gone (another run's clean-up may end it).
+start_x() {
+  [ -n "$XPID" ] && kill -0 "$XPID" 2>/dev/null && return
+  : >"$WORK/display"
+  Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$WORK/display" >/dev/null 2>&1 &
+  XPID=$!
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+  [ -s "$WORK/display" ] || { echo "ha-figures: Xvfb did not start" >&2; exit 1; }
+  DISP=":$(head -n1 "$WORK/display")"
+}
+start_x
 
 # The wheel turns over the tiles.
 SCROLL_AT="700,560"
@@ -71,6 +77,7 @@ run_one() {
   "hosts": [{"id": "pc1", "name": "desk", "url": "http://127.0.0.1:9", "token": "t"}], "active_host": "pc1"}\n' \
     "$ha" "$token" >"$home/.config/vantilane/deck.json"
   local out="$WORK/$label-$size-$mode.txt" scroll=""
+  start_x
   [ "$mode" = scroll ] && scroll="$SCROLL_AT"
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
     DISPLAY="$DISP" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
@@ -86,6 +93,12 @@ run_one() {
   wait "$APID" 2>/dev/null || true
   APID=""
   [ -s "$out" ] || echo "ha-figures: $label at $size entities ($mode) gave no figures: $(tail -c 200 "$home/log.txt")" >&2
+}
+
+# Once more when the display went away during the run.
+run() {
+  run_one "$@"
+  kill -0 "$XPID" 2>/dev/null || { rm -f "$WORK/$2-$6-$5.txt"; run_one "$@"; }
 }
 
 read -r -a SIZES <<<"${VTL_FIGURES_SIZES:-50 500 2000 5000}"
@@ -110,8 +123,8 @@ for size in "${SIZES[@]}"; do
   BYTES="$(value bytes_per_entity "$WORK/fakes-$size.out")"
   [ -n "$TOKEN" ] || { echo "ha-figures: the home of $size entities did not start" >&2; exit 1; }
   for label in "${LABELS[@]}"; do
-    run_one "$(bin_of "$label")" "$label" "$HA" "$TOKEN" idle "$size"
-    run_one "$(bin_of "$label")" "$label" "$HA" "$TOKEN" scroll "$size"
+    run "$(bin_of "$label")" "$label" "$HA" "$TOKEN" idle "$size"
+    run "$(bin_of "$label")" "$label" "$HA" "$TOKEN" scroll "$size"
     idle="$WORK/$label-$size-idle.txt"
     scroll="$WORK/$label-$size-scroll.txt"
     rss="$(value rss_kb "$idle")"
