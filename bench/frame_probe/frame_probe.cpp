@@ -11,6 +11,11 @@
 //   VTL_PROBE_SPAN_S   seconds measured (10)
 //   VTL_PROBE_TAP      "x,y,s": a tap at window pixel (x, y), s seconds after
 //                      the first frame (a way into views that are not saved)
+//   VTL_PROBE_SCROLL   "x,y": from the settling time on, the mouse wheel turns
+//                      at window pixel (x, y), 40 notches down and back up, 30
+//                      a second, again and again
+// Besides the totals it writes the UI thread's CPU per built frame (mean,
+// 95th percentile, worst) and the resident memory at the end of the span.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -25,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,11 +43,14 @@ using Steady = std::chrono::steady_clock;
 struct Marks {
   static constexpr std::size_t kMax = 1 << 20;
   std::unique_ptr<double[]> at{new double[kMax]};
+  // The marking thread's CPU seconds at each mark.
+  std::unique_ptr<double[]> cpu{new double[kMax]};
   std::atomic<std::size_t> count{0};
-  void add(double t) {
+  void add(double t, double thread_cpu) {
     const std::size_t n = count.load(std::memory_order_relaxed);
     if (n == kMax) return;
     at[n] = t;
+    cpu[n] = thread_cpu;
     count.store(n + 1, std::memory_order_release);
   }
 };
@@ -52,10 +61,42 @@ Steady::time_point g_first;
 
 double since_first() { return std::chrono::duration<double>(Steady::now() - g_first).count(); }
 
-double cpu_seconds() {
+double clock_seconds(clockid_t id) {
   timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(id, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double cpu_seconds() { return clock_seconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The UI thread's CPU per built frame in (t0, t1]: from the start of a
+// frame to the start of the next, in ms.
+struct FrameCpu {
+  double mean = 0, p95 = 0, worst = 0;
+};
+
+FrameCpu frame_cpu(const Marks& m, double t0, double t1) {
+  const std::size_t n = m.count.load(std::memory_order_acquire);
+  std::vector<double> ms;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (m.at[i] > t0 && m.at[i + 1] <= t1) ms.push_back((m.cpu[i + 1] - m.cpu[i]) * 1000.0);
+  FrameCpu out;
+  if (ms.empty()) return out;
+  double sum = 0;
+  for (double x : ms) sum += x;
+  out.mean = sum / static_cast<double>(ms.size());
+  std::sort(ms.begin(), ms.end());
+  out.p95 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(ms.size())))];
+  out.worst = ms.back();
+  return out;
+}
+
+long resident_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 // CPU seconds of the process's threads so far, by kind: the thread that
@@ -160,6 +201,35 @@ void tap_later() {
   }).detach();
 }
 
+void push_wheel(int x, int y, int step) {
+  SDL_Event ev{};
+  ev.type = SDL_MOUSEMOTION;
+  ev.motion.x = x;
+  ev.motion.y = y;
+  SDL_PushEvent(&ev);
+  ev = SDL_Event{};
+  ev.type = SDL_MOUSEWHEEL;
+  ev.wheel.y = step;
+  ev.wheel.preciseY = static_cast<float>(step);
+  ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&ev);
+}
+
+void scroll_later() {
+  const char* spec = std::getenv("VTL_PROBE_SCROLL");
+  int x = 0, y = 0;
+  if (!spec || std::sscanf(spec, "%d,%d", &x, &y) != 2) return;
+  std::thread([x, y] {
+    std::this_thread::sleep_for(std::chrono::duration<double>(env_or("VTL_PROBE_SETTLE_S", 3) - 1.0));
+    for (;;)
+      for (int step : {-1, 1})
+        for (int i = 0; i < 40; ++i) {
+          push_wheel(x, y, step);
+          std::this_thread::sleep_for(std::chrono::microseconds(33333));
+        }
+  }).detach();
+}
+
 void report_later() {
   std::thread([] {
     const double settle = env_or("VTL_PROBE_SETTLE_S", 3), span = env_or("VTL_PROBE_SPAN_S", 10);
@@ -170,6 +240,7 @@ void report_later() {
     const double t1 = since_first(), cpu1 = cpu_seconds();
     const ThreadCpu threads1 = thread_cpu();
     const Span built = measure(g_built, t0, t1), shown = measure(g_shown, t0, t1);
+    const FrameCpu ui = frame_cpu(g_built, t0, t1);
     const char* path = std::getenv("VTL_PROBE_OUT");
     FILE* f = path ? std::fopen(path, "w") : nullptr;
     if (!f) f = stderr;
@@ -184,6 +255,10 @@ void report_later() {
     std::fprintf(f, "other_cpu_pct %.2f\n", 100.0 * (threads1.other - threads0.other) / secs);
     std::fprintf(f, "longest_gap_ms %.0f\n", built.longest_gap * 1000.0);
     std::fprintf(f, "longest_shown_gap_ms %.0f\n", shown.longest_gap * 1000.0);
+    std::fprintf(f, "ui_ms_mean %.2f\n", ui.mean);
+    std::fprintf(f, "ui_ms_p95 %.2f\n", ui.p95);
+    std::fprintf(f, "ui_ms_worst %.2f\n", ui.worst);
+    std::fprintf(f, "rss_kb %ld\n", resident_kb());
     if (f != stderr) std::fclose(f);
   }).detach();
 }
@@ -193,8 +268,9 @@ void note_frame(Marks& m) {
     g_first = Steady::now();
     report_later();
     tap_later();
+    scroll_later();
   }
-  m.add(since_first());
+  m.add(since_first(), clock_seconds(CLOCK_THREAD_CPUTIME_ID));
 }
 
 }  // namespace

@@ -390,7 +390,7 @@ TEST(OutsideTexts, ShowAsTheyAreWithAnIdentityEach) {
       {"a select entity's options",
        [&](DeckFrames& d) {
          test::seed_home_assistant(d);
-         for (HaEntity& e : d.f.app.ha.entities)
+         for (HaEntity& e : d.f.app.ha.entities.edit())
            if (e.entity_id == "select.mode") {
              e.state = "eco##1";
              e.attributes["options"] = {"eco##1", "eco##1", "off###x"};

@@ -143,6 +143,23 @@ std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+void ha_keep_read_attributes(HaEntity& entity) {
+  static const std::string_view kRead[] = {
+      "friendly_name", "unit_of_measurement", "device_class", "brightness", "color_mode", "color_temp_kelvin",
+      "min_color_temp_kelvin", "max_color_temp_kelvin", "supported_color_modes", "rgb_color", "hs_color",
+      "xy_color", "rgbw_color", "rgbww_color", "media_title", "media_artist", "app_name", "volume_level",
+      "current_position", "percentage", "temperature", "current_temperature", "min", "max", "options",
+      "latest_version"};
+  if (!entity.attributes.is_object()) return;
+  // Moved into a new object: its few nodes lie together, not between the
+  // dropped ones.
+  nlohmann::json kept = nlohmann::json::object();
+  for (std::string_view key : kRead)
+    if (auto it = entity.attributes.find(key); it != entity.attributes.end())
+      kept.emplace(std::string(key), std::move(*it));
+  entity.attributes = std::move(kept);
+}
+
 std::string ha_entity_domain(std::string_view entity_id) {
   return std::string(entity_id.substr(0, entity_id.find('.')));
 }

@@ -60,6 +60,11 @@ std::string ha_domain_label(std::string_view domain, UiLang lang);
 std::string ha_instance_label(const HaInstance& server);
 std::string ha_duration_text(UiLang lang, double seconds);
 
+// Drops every attribute the deck never reads (the cards, the scenarios'
+// capture, the listing rule), so that a stored states list holds only what
+// is drawn; the kept ones are unchanged.
+void ha_keep_read_attributes(HaEntity& entity);
+
 // A JSON number that is an unsigned integer.
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);
 

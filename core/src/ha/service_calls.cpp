@@ -123,10 +123,15 @@ bool ha_domain_is_controllable(std::string_view entity_id) {
 }
 
 bool ha_entity_visible(const HaEntity& entity, bool show_all) {
-  const std::string domain = ha_entity_domain(entity.entity_id);
+  const std::string_view domain = std::string_view(entity.entity_id).substr(0, entity.entity_id.find('.'));
   const std::string& state = entity.state;
-  if (ha_domain_is_controllable(entity.entity_id)) {
-    if (domain == "media_player") return ha_state_is_active(state) || ha_media_title(entity).has_value();
+  if (among(domain, kControllable)) {
+    if (domain == "media_player") {
+      if (ha_state_is_active(state)) return true;
+      if (!entity.attributes.is_object()) return false;
+      const auto title = entity.attributes.find("media_title");
+      return title != entity.attributes.end() && title->is_string();
+    }
     if (domain == "update") return show_all || state == "on";
     return true;
   }
@@ -139,9 +144,9 @@ bool ha_entity_visible(const HaEntity& entity, bool show_all) {
     return non_empty_string(entity.attributes, "unit_of_measurement") ||
            non_empty_string(entity.attributes, "device_class") || reads_as_float(state);
   if (domain == "binary_sensor") {
-    const bool update_class = entity.attributes.is_object() && entity.attributes.contains("device_class") &&
-                              entity.attributes["device_class"] == "update";
-    return show_all || !update_class;
+    if (show_all || !entity.attributes.is_object()) return true;
+    const auto cls = entity.attributes.find("device_class");
+    return cls == entity.attributes.end() || *cls != "update";
   }
   return false;
 }

@@ -13,4 +13,6 @@ void fix_heap_growth() {
   mallopt(M_TRIM_THRESHOLD, kMapFrom);
 }
 
+void give_back_free_heap() { malloc_trim(0); }
+
 }  // namespace vtl

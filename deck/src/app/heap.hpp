@@ -7,5 +7,9 @@ namespace vtl {
 
 // Called first in main, before anything allocates much.
 void fix_heap_growth();
+// Hands the free pages of every arena back to the system: for a job thread
+// that has just made and dropped much (a large states list), whose arena
+// would otherwise keep them resident until the next such job.
+void give_back_free_heap();
 
 }  // namespace vtl

@@ -3,6 +3,7 @@
 // one entry point that hands each result to the subsystem it belongs to.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <string>
@@ -14,6 +15,7 @@
 #include "api/daemon_error.hpp"
 #include "api/records.hpp"
 #include "discovery/discovery_response.hpp"
+#include "ha/entity_list.hpp"
 #include "input/input_messages.hpp"
 #include "sys/sys_state.hpp"
 #include "util/result.hpp"
@@ -75,6 +77,9 @@ struct JobMsg {
     std::optional<JobOrigin> origin;
     Result<vtl::HaStates> result;
     std::uint64_t source = 0;  // the Home Assistant source the job was started for
+    // The facts of the entities, worked out on the job thread; none from
+    // a job that did not (the page works them out then).
+    std::shared_ptr<const HaEntityIndex> index;
   };
   struct Media {
     JobOrigin origin;

@@ -108,12 +108,16 @@ class ThreadJobs : public JobLauncher {
   }
   bool ha_states(const HostConfig& host, const JobOrigin& origin, std::uint64_t source) override {
     return run(host, [origin, source](const DaemonClient& c) {
-      return JobMsg(JobMsg::HaStates{origin, fetch_ha_states_via_daemon(c), source});
+      auto states = fetch_ha_states_via_daemon(c);
+      auto index = prepare_ha_states(states);
+      return JobMsg(JobMsg::HaStates{origin, std::move(states), source, std::move(index)});
     });
   }
   bool ha_states_direct(const HaClient& client, std::uint64_t source) override {
     return spawn_job([tx = tx_, client, source] {
-      tx.send(JobMsg::HaStates{std::nullopt, fetch_ha_states_direct(client), source});
+      auto states = fetch_ha_states_direct(client);
+      auto index = prepare_ha_states(states);
+      tx.send(JobMsg::HaStates{std::nullopt, std::move(states), source, std::move(index)});
     });
   }
   bool ha_call(const HostConfig& host, const HaServiceCall& call) override {

@@ -1,11 +1,22 @@
 #include "ha/ha.hpp"
 
+#include <memory>
+
 #include "app/deck_app.hpp"
+#include "app/jobs.hpp"
 #include "app/toast.hpp"
 
 namespace vtl {
 
 namespace {
+
+// Without a thread to be had it is freed here after all.
+void release_off_ui_thread(std::vector<HaEntity> list) {
+  if (list.empty()) return;
+  auto doomed = std::make_shared<std::vector<HaEntity>>(std::move(list));
+  // Its pages go back to the system with the next fetch's (prepare_ha_states).
+  spawn_job([doomed]() mutable { doomed.reset(); });
+}
 
 // A save reply counts for the computer it came from, and only the newest
 // save of a list may replace it; a name still being typed (not saved yet)
@@ -42,7 +53,10 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   ha.text = s.error;
   ha.states_error.clear();
   if (!(s.entities.empty() && s.fetched_ms == 0)) {
-    ha.entities = std::move(s.entities);
+    // The previous list is freed off the UI thread: thousands of
+    // attribute trees take milliseconds.
+    release_off_ui_thread(ha.entities.take());
+    ha.entities.assign(std::move(s.entities), std::move(m.index));
     ha.areas = std::move(s.areas);
     ha.views = std::move(s.views);
     // A name being typed stays until its own save sends it.
@@ -63,7 +77,7 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   expire_pending_ha_brightness(ha.pending.brightness, ha.entities, now);
   expire_pending_ha_colours(ha.pending.colours, now);
   expire_pending_ha_levels(ha.pending.levels, ha.entities, now);
-  overlay_pending_colours(ha.entities, ha.pending.colours);
+  overlay_pending_colours(ha.entities.edit_keeping_facts(), ha.pending.colours);
 }
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now) {

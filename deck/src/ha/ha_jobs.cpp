@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "api/daemon_api.hpp"
+#include "app/heap.hpp"
+#include "ha/entity.hpp"
 
 namespace vtl {
 
@@ -10,6 +12,15 @@ Result<HaStates> fetch_ha_states_direct(const HaClient& client) { return client.
 
 Result<HaStates> fetch_ha_states_via_daemon(const DaemonClient& client) {
   return fetch_ha_states_from_daemon(client).to_result();
+}
+
+std::shared_ptr<const HaEntityIndex> prepare_ha_states(Result<HaStates>& states) {
+  if (!states) return nullptr;
+  for (HaEntity& e : states->entities) ha_keep_read_attributes(e);
+  auto index = std::make_shared<const HaEntityIndex>(ha_entity_index(states->entities));
+  // The reply's text, its parsed tree and the dropped attributes are gone.
+  give_back_free_heap();
+  return index;
 }
 
 Result<std::string> run_ha_call_direct(const HaClient& client, const HaServiceCall& call, CoverStepMemory& memory) {

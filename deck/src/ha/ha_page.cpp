@@ -123,7 +123,7 @@ void draw_status_card(DeckApp& app, const Palette& p, const HaStatusLine& s, Ins
   ha_card(p, [&](float inner) {
     draw_ha_status_row(app, p, s, inner, now);
     if (s.configured) styled_label(sized_text(ha_source_line(app, s), 10.5f, p.muted));
-    if (s.configured && ha_has_cover(app.ha.entities)) {
+    if (s.configured && app.ha.entities.index().any_cover) {
       gap(6);
       draw_cover_one_button_toggle(app, p, now);
     }

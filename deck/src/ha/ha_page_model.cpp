@@ -1,7 +1,6 @@
 #include "ha/ha_page_model.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "app/config_save.hpp"
 #include "app/deck_app.hpp"
@@ -97,10 +96,7 @@ HaStatusLine ha_status_line(const DeckApp& app) {
 std::size_t ha_view_count(const DeckApp& app) {
   std::size_t n = 1;
   if (const HaStatus* s = computer_ha_status(app); s && !s->favorites.empty()) ++n;
-  std::set<std::string_view> areas;
-  for (const HaEntity& e : app.ha.entities)
-    if (!e.area.empty()) areas.insert(e.area);
-  return n + areas.size() + app.ha.categories.size();
+  return n + app.ha.entities.index().areas + app.ha.categories.size();
 }
 
 std::string ha_source_line(const DeckApp& app, const HaStatusLine& status) {
@@ -112,11 +108,6 @@ std::string ha_source_line(const DeckApp& app, const HaStatusLine& status) {
     source = std::string(tr(lang, "компьютер", "the computer")) + " · " + ellipsize(status.address, 40);
   return source + " · " + std::to_string(status.entity_count) + " " + tr(lang, "сущностей", "entities") + " · " +
          std::to_string(ha_view_count(app)) + " " + tr(lang, "комнат", "rooms");
-}
-
-bool ha_has_cover(const std::vector<HaEntity>& entities) {
-  return std::any_of(entities.begin(), entities.end(),
-                     [](const HaEntity& e) { return ha_entity_domain(e.entity_id) == "cover"; });
 }
 
 std::optional<std::string> ha_status_error_line(const HaStatusLine& status) {

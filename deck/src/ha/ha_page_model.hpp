@@ -39,7 +39,6 @@ HaStatusLine ha_status_line(const DeckApp& app);
 std::size_t ha_view_count(const DeckApp& app);
 // "{source} · {n} entities · {m} rooms".
 std::string ha_source_line(const DeckApp& app, const HaStatusLine& status);
-bool ha_has_cover(const std::vector<HaEntity>& entities);
 // The card's error line: only while not connected.
 std::optional<std::string> ha_status_error_line(const HaStatusLine& status);
 

@@ -7,13 +7,15 @@
 
 #include "api/records.hpp"
 #include "app/clock.hpp"
+#include "ha/entity_list.hpp"
+#include "ha/ha_tiles_model.hpp"
 #include "ha/pending.hpp"
 #include "ha/phone_link.hpp"
 
 namespace vtl {
 
 struct HaState {
-  std::vector<HaEntity> entities;  // of the last reply, in reply order
+  HaEntityList entities;  // of the last reply, in reply order
   std::vector<std::string> areas;
   std::vector<HaView> views;
   std::vector<HaCategory> categories;
@@ -39,6 +41,8 @@ struct HaState {
   std::uint64_t presets_save_seq = 0;
 
   PendingHaChange pending;
+  // The views and tiles derived from the above and the page's fields.
+  HaViewCache view_cache;
 
   // The page's own fields; they live in memory only.
   std::uint64_t view_index = 0;

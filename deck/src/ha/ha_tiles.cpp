@@ -140,30 +140,26 @@ void draw_ha_views_and_tiles(DeckApp& app, const Palette& p, const HaStatusLine&
   HaState& ha = app.ha;
   const UiLang lang = app.lang;
   const HaTileSource source{ha.entities, ha.areas, ha.views, ha.categories, status.favorites, ha.show_unavailable};
-  const std::vector<HaPageView> views = ha_page_views(source, lang);
-  if (ha.view_index >= views.size()) ha.view_index = 0;
-  const std::string needle = ha_search_needle(ha.search);
-  const bool searching = !needle.empty();
+  const bool searching = !ha_view_model(ha.view_cache, source, ha.entities, ha.view_index, ha.search, lang).needle.empty();
 
   gap(8);
-  view_switcher(app, p, views, searching);
+  view_switcher(app, p, ha.view_cache.model.views, searching);
   page_toggles(app, p);
   gap(6);
   notice_row(app, p, now);
 
   // The switcher may have moved the selection; the tiles follow it.
-  if (ha.view_index >= views.size()) ha.view_index = 0;
-  const std::string needle_now = ha_search_needle(ha.search);
-  const HaPageView& view = views[ha.view_index];
-  const std::vector<const HaEntity*> selection = ha_view_selection(source, &view, needle_now);
-  const bool in_category = needle_now.empty() && view.kind == HaViewKind::Category;
+  const HaViewModel& model = ha_view_model(ha.view_cache, source, ha.entities, ha.view_index, ha.search, lang);
+  const HaPageView& view = model.views[model.view];
+  const std::vector<std::uint32_t>& selection = model.selection;
+  const bool in_category = model.in_category;
   const HaTilePage page = settle_ha_tile_page(ha, selection.size());
   // Only the page's tiles are copied; indices below are into these copies.
-  const std::vector<HaEntity> tiles = ha_tile_copies(selection, page.first, page.count, ha.pending, now);
+  const std::vector<HaEntity> tiles = ha_tile_copies(ha.entities, selection, page.first, page.count, ha.pending, now);
 
   HaTileRequests requests;
   if (selection.empty()) {
-    empty_view(p, lang, !needle_now.empty(), in_category);
+    empty_view(p, lang, !model.needle.empty(), in_category);
   } else {
     if (page.pages >= 2) {
       gap(4);

@@ -21,24 +21,18 @@ using namespace std::chrono_literals;
 
 // ---- views -------------------------------------------------------------------
 
-std::vector<HaPageView> ha_page_views(const HaTileSource& s, UiLang lang) {
+std::vector<HaPageView> ha_page_views(const HaTileSource& s, const HaEntityIndex& index, UiLang lang) {
   std::vector<HaPageView> out;
-  std::vector<char> listed(s.entities.size());
+  const auto listed = [&](std::size_t i) { return index.listed(i, s.show_unavailable); };
   std::uint64_t listed_count = 0;
-  for (std::size_t i = 0; i < s.entities.size(); ++i) {
-    listed[i] = ha_entity_visible(s.entities[i], s.show_unavailable);
-    listed_count += listed[i] ? 1 : 0;
-  }
-  // The first entity with an id decides whether that id is listed.
-  std::unordered_map<std::string_view, bool> first_listed;
-  if (!s.views.empty())
-    for (std::size_t i = 0; i < s.entities.size(); ++i) first_listed.try_emplace(s.entities[i].entity_id, listed[i]);
+  for (std::size_t i = 0; i < s.entities.size(); ++i) listed_count += listed(i) ? 1 : 0;
 
   out.push_back({tr(lang, "весь дом", "whole home"), HaViewKind::Home, 0, {}, listed_count});
   for (std::size_t v = 0; v < s.views.size(); ++v) {
     std::uint64_t n = 0;
+    // The first entity with an id decides whether that id is listed.
     for (const std::string& id : s.views[v].entities)
-      if (auto it = first_listed.find(id); it != first_listed.end() && it->second) ++n;
+      if (const std::uint32_t* at = index.find(id); at && listed(*at)) ++n;
     out.push_back({s.views[v].title, HaViewKind::Dashboard, v, {}, n});
   }
   if (!s.favorites.empty())
@@ -56,7 +50,7 @@ std::vector<HaPageView> ha_page_views(const HaTileSource& s, UiLang lang) {
   std::unordered_map<std::string_view, std::uint64_t> per_room;
   std::uint64_t no_room = 0;
   for (std::size_t i = 0; i < s.entities.size(); ++i) {
-    if (!listed[i]) continue;
+    if (!listed(i)) continue;
     if (s.entities[i].area.empty())
       ++no_room;
     else
@@ -73,105 +67,89 @@ std::vector<HaPageView> ha_page_views(const HaTileSource& s, UiLang lang) {
   return out;
 }
 
+std::vector<HaPageView> ha_page_views(const HaTileSource& source, UiLang lang) {
+  return ha_page_views(source, ha_entity_index(source.entities), lang);
+}
+
 std::string ha_search_needle(std::string_view search) { return unicode_lower(trim(search)); }
 
-bool ha_entity_matches(const HaEntity& entity, std::string_view needle) {
-  if (unicode_lower(ha_entity_name(entity)).find(needle) != std::string::npos) return true;
-  return unicode_lower(entity.entity_id).find(needle) != std::string::npos;
+bool ha_entity_matches(const HaEntityFacts& facts, std::string_view needle) {
+  return facts.name.find(needle) != std::string::npos || facts.id.find(needle) != std::string::npos;
 }
 
 namespace {
-
-const HaEntity* entity_by_id(const std::vector<HaEntity>& entities, std::string_view id) {
-  for (const HaEntity& e : entities)
-    if (e.entity_id == id) return &e;
-  return nullptr;
-}
 
 bool pending_any(const PendingHaChange& p) {
   return !p.states.empty() || !p.brightness.empty() || !p.colours.empty() || !p.levels.empty();
 }
 
-// The name as compare_ha_entities lowercases it; plain ASCII needs no
-// Unicode tables.
-std::string lower_name(const HaEntity& e) {
-  std::string name = ha_entity_name(e);
-  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return ascii_lower(name);
-  return unicode_lower(name);
-}
-
-// The stable order of compare_ha_entities, with each name lowercased once.
-void sort_tiles(std::vector<const HaEntity*>& tiles) {
-  struct Key {
-    std::uint8_t rank;
-    std::string name;
-    const HaEntity* entity;
-  };
-  std::vector<Key> keys;
-  keys.reserve(tiles.size());
-  for (const HaEntity* e : tiles)
-    keys.push_back({ha_domain_rank(ha_entity_domain(e->entity_id)), lower_name(*e), e});
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.name < b.name;
-  });
-  for (std::size_t i = 0; i < keys.size(); ++i) tiles[i] = keys[i].entity;
-}
-
 }  // namespace
 
-std::vector<const HaEntity*> ha_view_selection(const HaTileSource& s, const HaPageView* view,
-                                               std::string_view needle) {
-  std::vector<const HaEntity*> tiles;
-  const auto listed = [&](const HaEntity& e) { return ha_entity_visible(e, s.show_unavailable); };
+std::vector<std::uint32_t> ha_view_selection(const HaTileSource& s, const HaEntityIndex& index,
+                                             const HaPageView* view, std::string_view needle) {
+  std::vector<std::uint32_t> tiles;
+  const auto n = static_cast<std::uint32_t>(s.entities.size());
+  const auto listed = [&](std::uint32_t i) { return index.listed(i, s.show_unavailable); };
   bool sort = true;
   if (!needle.empty()) {
-    for (const HaEntity& e : s.entities)
-      if (ha_entity_matches(e, needle)) tiles.push_back(&e);
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (ha_entity_matches(index.facts[i], needle)) tiles.push_back(i);
   } else if (view) {
     switch (view->kind) {
       case HaViewKind::Home:
-        for (const HaEntity& e : s.entities)
-          if (listed(e)) tiles.push_back(&e);
+        for (std::uint32_t i = 0; i < n; ++i)
+          if (listed(i)) tiles.push_back(i);
         break;
       case HaViewKind::Dashboard:
         if (view->index < s.views.size())
           for (const std::string& id : s.views[view->index].entities)
-            if (const HaEntity* e = entity_by_id(s.entities, id); e && listed(*e)) tiles.push_back(e);
+            if (const std::uint32_t* at = index.find(id); at && listed(*at)) tiles.push_back(*at);
         break;
       case HaViewKind::Favorites: {
         const std::unordered_set<std::string_view> ids(s.favorites.begin(), s.favorites.end());
-        for (const HaEntity& e : s.entities)
-          if (ids.count(e.entity_id)) tiles.push_back(&e);
+        for (std::uint32_t i = 0; i < n; ++i)
+          if (ids.count(s.entities[i].entity_id)) tiles.push_back(i);
         break;
       }
       case HaViewKind::Category:
         sort = false;
         if (view->index < s.categories.size())
           for (const std::string& id : s.categories[view->index].entities)
-            if (const HaEntity* e = entity_by_id(s.entities, id)) tiles.push_back(e);
+            if (const std::uint32_t* at = index.find(id)) tiles.push_back(*at);
         break;
       case HaViewKind::Room:
-        for (const HaEntity& e : s.entities)
-          if (e.area == view->area && listed(e)) tiles.push_back(&e);
+        for (std::uint32_t i = 0; i < n; ++i)
+          if (s.entities[i].area == view->area && listed(i)) tiles.push_back(i);
         break;
       case HaViewKind::NoRoom:
-        for (const HaEntity& e : s.entities)
-          if (e.area.empty() && listed(e)) tiles.push_back(&e);
+        for (std::uint32_t i = 0; i < n; ++i)
+          if (s.entities[i].area.empty() && listed(i)) tiles.push_back(i);
         break;
     }
   }
-  if (sort) sort_tiles(tiles);
+  // The stable order of compare_ha_entities, from the folded names.
+  if (sort)
+    std::stable_sort(tiles.begin(), tiles.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const HaEntityFacts& fa = index.facts[a];
+      const HaEntityFacts& fb = index.facts[b];
+      if (fa.rank != fb.rank) return fa.rank < fb.rank;
+      return fa.name < fb.name;
+    });
   return tiles;
 }
 
-std::vector<HaEntity> ha_tile_copies(const std::vector<const HaEntity*>& selection, std::size_t first,
-                                     std::size_t count, const PendingHaChange& pending, HaInstant now) {
+std::vector<std::uint32_t> ha_view_selection(const HaTileSource& source, const HaPageView* view,
+                                             std::string_view needle) {
+  return ha_view_selection(source, ha_entity_index(source.entities), view, needle);
+}
+
+std::vector<HaEntity> ha_tile_copies(const std::vector<HaEntity>& entities, const std::vector<std::uint32_t>& selection,
+                                     std::size_t first, std::size_t count, const PendingHaChange& pending,
+                                     HaInstant now) {
   std::vector<HaEntity> out;
   const bool overlay = pending_any(pending);
   for (std::size_t i = first; i < first + count && i < selection.size(); ++i) {
-    out.push_back(*selection[i]);
+    out.push_back(entities[selection[i]]);
     if (overlay) overlay_pending(out.back(), pending, now);
   }
   return out;
@@ -180,7 +158,43 @@ std::vector<HaEntity> ha_tile_copies(const std::vector<const HaEntity*>& selecti
 std::vector<HaEntity> ha_view_tiles(const HaTileSource& s, const HaPageView* view, std::string_view needle,
                                     const PendingHaChange& pending, HaInstant now) {
   const auto selection = ha_view_selection(s, view, needle);
-  return ha_tile_copies(selection, 0, selection.size(), pending, now);
+  return ha_tile_copies(s.entities, selection, 0, selection.size(), pending, now);
+}
+
+// ---- the page's model, derived when an input changes ----------------------------
+
+const HaViewModel& ha_view_model(HaViewCache& cache, const HaTileSource& s, const HaEntityList& entities,
+                                 std::uint64_t& view_index, std::string_view search, UiLang lang) {
+  HaViewCache::Inputs& in = cache.inputs;
+  HaViewModel& m = cache.model;
+  const HaEntityIndex& index = entities.index();
+  const bool views_stale = !cache.valid || in.revision != entities.revision() || in.lang != lang ||
+                           in.show_unavailable != s.show_unavailable || in.areas != s.areas ||
+                           in.views != s.views || in.categories != s.categories || in.favorites != s.favorites;
+  if (views_stale) {
+    in.revision = entities.revision();
+    in.lang = lang;
+    in.show_unavailable = s.show_unavailable;
+    in.areas = s.areas;
+    in.views = s.views;
+    in.categories = s.categories;
+    in.favorites = s.favorites;
+    m.views = ha_page_views(s, index, lang);
+  }
+  if (view_index >= m.views.size()) view_index = 0;
+  const bool search_stale = !cache.valid || in.search != search;
+  if (search_stale) {
+    in.search = std::string(search);
+    m.needle = ha_search_needle(search);
+  }
+  if (views_stale || search_stale || in.view_index != view_index) {
+    in.view_index = view_index;
+    m.view = static_cast<std::size_t>(view_index);
+    m.in_category = m.needle.empty() && m.views[m.view].kind == HaViewKind::Category;
+    m.selection = ha_view_selection(s, index, &m.views[m.view], m.needle);
+  }
+  cache.valid = true;
+  return m;
 }
 
 // ---- paging, grouping, layout -------------------------------------------------

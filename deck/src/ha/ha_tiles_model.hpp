@@ -18,6 +18,7 @@
 #include "config/deck_config.hpp"
 #include "ha/cover_step.hpp"
 #include "ha/entity.hpp"
+#include "ha/entity_list.hpp"
 #include "ha/pending.hpp"
 #include "ha/service_calls.hpp"
 #include "i18n/tr.hpp"
@@ -50,26 +51,63 @@ struct HaTileSource {
   bool show_unavailable = false;
 };
 
-// Whole home, dashboard views, favourites, categories, rooms, no room.
+// Whole home, dashboard views, favourites, categories, rooms, no room; with
+// the facts of the source's entities, or working them out afresh.
+std::vector<HaPageView> ha_page_views(const HaTileSource& source, const HaEntityIndex& index, UiLang lang);
 std::vector<HaPageView> ha_page_views(const HaTileSource& source, UiLang lang);
 
 // The search text trimmed and fully lowercased; empty: not searching.
 std::string ha_search_needle(std::string_view search);
 // The lowercased name holds the needle, or failing that the lowercased id.
-bool ha_entity_matches(const HaEntity& entity, std::string_view needle);
+bool ha_entity_matches(const HaEntityFacts& facts, std::string_view needle);
 
-// What a frame shows: the search's matches or the view's selection, sorted
-// unless a category shows. A null view (an index out of range) gives none.
-std::vector<const HaEntity*> ha_view_selection(const HaTileSource& source, const HaPageView* view,
-                                               std::string_view needle);
+// What a frame shows, as positions in the source's entities: the search's
+// matches or the view's selection, sorted unless a category shows. A null
+// view (an index out of range) gives none.
+std::vector<std::uint32_t> ha_view_selection(const HaTileSource& source, const HaEntityIndex& index,
+                                             const HaPageView* view, std::string_view needle);
+std::vector<std::uint32_t> ha_view_selection(const HaTileSource& source, const HaPageView* view,
+                                             std::string_view needle);
 // Copies of `count` selected entities from `first`, with the pending
 // changes laid over them. The order stays valid: a pending change touches
 // neither the id nor the name.
-std::vector<HaEntity> ha_tile_copies(const std::vector<const HaEntity*>& selection, std::size_t first,
-                                     std::size_t count, const PendingHaChange& pending, HaInstant now);
+std::vector<HaEntity> ha_tile_copies(const std::vector<HaEntity>& entities, const std::vector<std::uint32_t>& selection,
+                                     std::size_t first, std::size_t count, const PendingHaChange& pending,
+                                     HaInstant now);
 // Both, for every selected entity.
 std::vector<HaEntity> ha_view_tiles(const HaTileSource& source, const HaPageView* view, std::string_view needle,
                                     const PendingHaChange& pending, HaInstant now);
+
+// What the page's frames draw from, derived again only when one of its
+// inputs changed: the view list, the selected entry and the tiles in order.
+// The pending changes are laid over the shown page's copies every frame.
+struct HaViewModel {
+  std::vector<HaPageView> views;
+  std::size_t view = 0;
+  std::string needle;  // empty: not searching
+  bool in_category = false;
+  std::vector<std::uint32_t> selection;  // positions in the entities, in tile order
+};
+struct HaViewCache {
+  struct Inputs {
+    std::uint64_t revision = 0;  // of the entity list
+    UiLang lang = UiLang::English;
+    bool show_unavailable = false;
+    std::vector<std::string> areas;
+    std::vector<HaView> views;
+    std::vector<HaCategory> categories;
+    std::vector<std::string> favorites;
+    std::string search;
+    std::uint64_t view_index = 0;
+  };
+  bool valid = false;
+  Inputs inputs;
+  HaViewModel model;
+};
+// The model for these inputs; `view_index` is set to 0 when it names no
+// entry. `source.entities` must be `entities`' list.
+const HaViewModel& ha_view_model(HaViewCache& cache, const HaTileSource& source, const HaEntityList& entities,
+                                 std::uint64_t& view_index, std::string_view search, UiLang lang);
 
 // ---- paging, grouping, layout -------------------------------------------------
 
