@@ -38,6 +38,26 @@ void history_search(DeckApp& app, const Palette& p) {
   vspace(4);
 }
 
+// The groups of the shown tab, made again only when what they are made of
+// changed.
+const std::vector<NotificationGroup>& shown_groups(NotificationState& n) {
+  const std::vector<Notification>& list = n.show_history ? n.log : n.live;
+  PageGroups& c = n.page_groups;
+  const std::string_view query = n.show_history ? std::string_view(n.history_query) : std::string_view();
+  const bool same = c.valid && c.history == n.show_history && c.query == query && c.list == list.data() &&
+                    std::equal(c.ids.begin(), c.ids.end(), list.begin(), list.end(),
+                               [](std::uint64_t id, const Notification& x) { return id == x.id; });
+  if (same) return c.groups;
+  c.groups = notification_page_groups(n.live, n.log, n.show_history, query);
+  c.valid = true;
+  c.history = n.show_history;
+  c.query = query;
+  c.list = list.data();
+  c.ids.clear();
+  for (const Notification& x : list) c.ids.push_back(x.id);
+  return c.groups;
+}
+
 }  // namespace
 
 void draw_notifications_page(DeckApp& app, const Palette& p, Instant now) {
@@ -155,8 +175,7 @@ void notifications_page(DeckApp& app, const Palette& p, Instant now) {
   draw_notifications_page(app, p, now);
   vspace(4);
   if (n.show_history) history_search(app, p);
-  const std::vector<NotificationGroup> groups =
-      notification_page_groups(n.live, n.log, n.show_history, n.history_query);
+  const std::vector<NotificationGroup>& groups = shown_groups(n);
   if (groups.empty()) return draw_notification_history_empty(app, p);
   const NotificationRequests req = draw_notification_centre(app, p, now, groups);
   if (req.open) open_notification_on_computer(app, *req.open, now);

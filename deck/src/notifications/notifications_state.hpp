@@ -9,6 +9,7 @@
 
 #include "api/records.hpp"
 #include "app/clock.hpp"
+#include "notifications/notification_rules.hpp"
 
 namespace vtl {
 
@@ -49,6 +50,17 @@ struct CardHeight {
   std::size_t body = 0;
 };
 
+// The cards the page showed last, kept while the list they point into, the
+// tab and the search stay the same: grouping reads every card's texts.
+struct PageGroups {
+  bool valid = false;
+  bool history = false;
+  std::string query;
+  const Notification* list = nullptr;
+  std::vector<std::uint64_t> ids;  // of the list, in order
+  std::vector<NotificationGroup> groups;
+};
+
 struct NotificationState {
   std::vector<Notification> live;  // sorted by id, newest last
   std::vector<Notification> log;
@@ -69,6 +81,7 @@ struct NotificationState {
   std::unordered_map<std::uint64_t, CardHeight> card_heights;
   float card_width = -1;
   std::uint64_t card_fonts = 0;
+  PageGroups page_groups;
   bool show_history = false;
   std::string history_query;
   Instant requested_at;
