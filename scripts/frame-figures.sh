@@ -4,8 +4,12 @@
 # For each scene, over SPAN seconds after a settling time: frames built and
 # presented per second, the most frames built in any one second, CPU of the
 # whole process in % of one core and of it the UI thread's and the software
-# rasterizer threads' (llvmpipe), the longest gap between built frames, and
-# how long the program takes to end after SIGTERM.
+# rasterizer threads' (llvmpipe), the longest gap between built frames, how
+# long the program takes to end after SIGTERM, and the UI thread's CPU per
+# built frame in ms.
+# The notif_history_* scenes show the notifications page's history tab with
+# 10, 200 and 1,000 notifications with pictures; idle, the 1,000 should build
+# no more frames than the 10, each at most 1.5 × the UI time.
 # The first row is the floor: a bare window on the same SDL2 + GL stack
 # (bench/bare_window) that clears, draws one small moving quad and swaps
 # whole frames 60 times a second, measured the same way in the same run.
@@ -87,8 +91,10 @@ config() {
 
 # The full-screen button of the visualizer page at 1280 x 800.
 VIZ_FULL_TAP="89,640"
+# The history tab chip of the notifications page at 1280 x 800.
+NOTIF_HISTORY_TAP="180,151"
 
-read -r -a SCENES <<<"${VTL_FIGURES_SCENES:-bare_window idle_home home_online ha_spinner clock_face viz_fullscreen screen_stream}"
+read -r -a SCENES <<<"${VTL_FIGURES_SCENES:-bare_window idle_home home_online ha_spinner clock_face viz_fullscreen screen_stream notif_history_10 notif_history_200 notif_history_1000}"
 scene_config() {
   case "$1" in
     idle_home) config "$UNREACHABLE" home ;;
@@ -97,9 +103,15 @@ scene_config() {
     clock_face) config "$UNREACHABLE" clock ;;
     viz_fullscreen) config "$COMPUTER" visualizer '"viz": {"fps": 60}' ;;
     screen_stream) config "$COMPUTER" screen ;;
+    notif_history_*) config "$(fake "notes${1#notif_history_}")" notifications ;;
   esac
 }
-scene_tap() { [ "$1" = viz_fullscreen ] && echo "$VIZ_FULL_TAP,1.5" || true; }
+scene_tap() {
+  case "$1" in
+    viz_fullscreen) echo "$VIZ_FULL_TAP,1.5" ;;
+    notif_history_*) echo "$NOTIF_HISTORY_TAP,1.5" ;;
+  esac
+}
 
 value() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
 
@@ -129,7 +141,7 @@ run_scene() {
     local status=0
     wait "$APID" 2>/dev/null || status=$?
     APID=""
-    printf '%-15s %-9s  the program gave no figures (exit status %s; log: %s)\n' "$scene" "$driver" "$status" \
+    printf '%-18s %-9s  the program gave no figures (exit status %s; log: %s)\n' "$scene" "$driver" "$status" \
       "$(tail -c 200 "$home/log.txt")"
     return
   fi
@@ -148,13 +160,17 @@ run_scene() {
   kill -KILL "$APID" 2>/dev/null || true
   wait "$APID" 2>/dev/null || true
   APID=""
-  printf '%-15s %-9s %8s %8s %6s %8s %8s %8s %8s %8s\n' "$scene" "$driver" "$(value built_fps "$out")" \
+  local per_frame
+  per_frame="$(awk -v c="$(value main_cpu_pct "$out")" -v f="$(value built_fps "$out")" \
+    'BEGIN { if (f > 0) printf "%.2f", c * 10 / f; else print "-" }')"
+  printf '%-18s %-9s %8s %8s %6s %8s %8s %8s %8s %8s %8s\n' "$scene" "$driver" "$(value built_fps "$out")" \
     "$(value shown_fps "$out")" "$(value peak_built_in_1s "$out")" "$(value cpu_pct "$out")" \
-    "$(value main_cpu_pct "$out")" "$(value raster_cpu_pct "$out")" "$(value longest_gap_ms "$out")" "$quit"
+    "$(value main_cpu_pct "$out")" "$(value raster_cpu_pct "$out")" "$(value longest_gap_ms "$out")" "$quit" \
+    "$per_frame"
 }
 
 printf "frame figures over %s s per scene (after %s s of settling), software GL, %s%s%s; load average %s\n" "$SPAN" "$SETTLE" "$BIN" "${VTL_WHOLE_REDRAW+, every frame drawn whole}" "${VTL_KEPT_FRAME+, the picture kept offscreen}" "$(cut -d" " -f1-3 /proc/loadavg)"
-printf '%-15s %-9s %8s %8s %6s %8s %8s %8s %8s %8s\n' scene driver "built/s" "drawn/s" "peak" "cpu %" "main %" "raster %" "gap ms" "quit ms"
+printf '%-18s %-9s %8s %8s %6s %8s %8s %8s %8s %8s %8s\n' scene driver "built/s" "drawn/s" "peak" "cpu %" "main %" "raster %" "gap ms" "quit ms" "ui ms/f"
 for driver in $DRIVERS; do
   for scene in "${SCENES[@]}"; do
     run_scene "$scene" "$driver"

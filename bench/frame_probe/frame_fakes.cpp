@@ -1,7 +1,8 @@
 // The loopback fakes that scripts/frame-figures.sh runs the program against:
 // a computer that answers everything (its spectrum moving like music, its
 // screen a desktop-sized picture), a Home Assistant whose states never come,
-// and a port where nothing listens. Prints their addresses, one per line,
+// a port where nothing listens, and computers with long notification
+// histories (notification_fakes.hpp). Prints their addresses, one per line,
 // then serves until its input closes. Each "count" line on its input prints
 // "traffic <connections> <requests>": what reached the computer since the
 // last count (connections told apart by their client port). An argument
@@ -18,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "notification_fakes.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/fake_home_assistant.hpp"
 #include "support/picture_samples.hpp"
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
 
   FakeHomeAssistant ha;
   ha.server().set_mode("GET", "/api/states", FakeMode::Hang);
+
+  // Printed ahead of the others and flushed with them.
+  const auto noted = notification_computers({10, 200, 1000});
+  for (const auto& c : noted) std::printf("notes%zu %s\n", c.count, c.daemon->base().c_str());
 
   int fd = -1;
   const int port = refused_port(fd);

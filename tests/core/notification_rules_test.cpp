@@ -96,18 +96,21 @@ TEST(NotificationRules, ScreenshotNoticesMergeOnlyWithEqualNeighbours) {
   Notification shot_b = shot_a, shot_c = shot_a;
   shot_b.id = 4;
   shot_c.id = 3;
-  auto three = group_screenshot_notices({shot_a, shot_b, shot_c});
+  const std::vector<Notification> shots = {shot_a, shot_b, shot_c},
+                                  split_shots = {shot_a, note(9, "Mail", "hello"), shot_b, shot_c},
+                                  ordinary = {note(1, "Mail", "x"), note(2, "Mail", "x")};
+  auto three = group_screenshot_notices(shots);
   ASSERT_EQ(three.size(), 1u);
-  EXPECT_EQ(three[0].note.id, 5u);
+  EXPECT_EQ(three[0].note, &shots[0]);
   EXPECT_EQ(three[0].count, 3u);
 
-  auto split = group_screenshot_notices({shot_a, note(9, "Mail", "hello"), shot_b, shot_c});
+  auto split = group_screenshot_notices(split_shots);
   ASSERT_EQ(split.size(), 3u);
   EXPECT_EQ(split[0].count, 1u);
   EXPECT_EQ(split[1].count, 1u);
   EXPECT_EQ(split[2].count, 2u);
   // Ordinary notices never merge, even when equal.
-  EXPECT_EQ(group_screenshot_notices({note(1, "Mail", "x"), note(2, "Mail", "x")}).size(), 2u);
+  EXPECT_EQ(group_screenshot_notices(ordinary).size(), 2u);
 }
 
 TEST(NotificationRules, HistoryFilterTrimsAndLowercases) {
@@ -120,7 +123,10 @@ TEST(NotificationRules, HistoryFilterTrimsAndLowercases) {
   for (const Row& r : {Row{"", {3, 1, 2}}, Row{"   ", {3, 1, 2}}, Row{"  UPDATE ", {1}}, Row{"ПИСЬМО", {3}},
                        Row{"noon", {2}}, Row{"zzz", {}}}) {
     std::vector<std::uint64_t> got;
-    for (const auto& n : filter_notification_history(h, r.query)) got.push_back(n.id);
+    for (const Notification* n : filter_notification_history(h, r.query)) {
+      EXPECT_TRUE(n >= h.data() && n < h.data() + h.size()) << "the history's own entries, not copies";
+      got.push_back(n->id);
+    }
     EXPECT_EQ(got, r.ids) << "'" << r.query << "'";
   }
 }

@@ -18,7 +18,7 @@ Notification note(std::uint64_t id, std::string app = "mail", std::string summar
 
 std::vector<std::uint64_t> group_ids(const std::vector<NotificationGroup>& groups) {
   std::vector<std::uint64_t> out;
-  for (const auto& g : groups) out.push_back(g.note.id);
+  for (const auto& g : groups) out.push_back(g.note->id);
   return out;
 }
 
@@ -67,11 +67,12 @@ TEST(NotificationPageGroups, LiveNewestFirstHistoryInStoredOrderThroughTheSearch
 
 TEST(NotificationPageGroups, NeighbouringScreenshotNoticesMergeNewestFirst) {
   auto shot = [](std::uint64_t id) { return note(id, "Spectacle", "Screenshot saved"); };
-  const auto merged = notification_page_groups({shot(1), shot(2), shot(3)}, {}, false, "");
+  const std::vector<Notification> shots = {shot(1), shot(2), shot(3)}, mixed = {shot(1), note(2), shot(3)};
+  const auto merged = notification_page_groups(shots, {}, false, "");
   ASSERT_EQ(merged.size(), 1u);
-  EXPECT_EQ(merged[0].note.id, 3u) << "the group shows its newest notice";
+  EXPECT_EQ(merged[0].note, &shots[2]) << "the group shows its newest notice";
   EXPECT_EQ(merged[0].count, 3u);
-  const auto split = notification_page_groups({shot(1), note(2), shot(3)}, {}, false, "");
+  const auto split = notification_page_groups(mixed, {}, false, "");
   EXPECT_EQ(split.size(), 3u);
 }
 

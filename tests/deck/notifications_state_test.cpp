@@ -226,7 +226,7 @@ TEST(NotificationArt, DecodesTwoPerFrameCachesFailuresAndReleasesOnPrune) {
   EXPECT_EQ(f.app.notes.art_decode_frame, 11) << "a cached entry uses no decode";
   const std::string huge = base64(test::png_header_only(60000, 60000));
   EXPECT_EQ(notification_art_texture(f.app, 6, huge, 12), 0u);
-  EXPECT_EQ(f.app.notes.art.at(6), 0u);
+  EXPECT_EQ(f.app.notes.art.at(6).texture, 0u);
 
   // The log drops 1 and 4: texture of 1 released; then clearing releases the rest.
   f.apply(JobMsg::NotificationLog{f.origin(), std::vector<Notification>{note(2), note(3)}});
@@ -237,17 +237,63 @@ TEST(NotificationArt, DecodesTwoPerFrameCachesFailuresAndReleasesOnPrune) {
   EXPECT_TRUE(f.app.notes.art.empty());
 }
 
-TEST(NotificationArt, TheEightyCapReleasesTheLowestPicture) {
+TEST(NotificationArt, PicturesStayWhileTheHistoryShowsThem) {
   AppFixture f;
   std::vector<Notification> many;
   for (std::uint64_t id = 1; id <= 80; ++id) many.push_back(note(id));
   f.apply(JobMsg::Notifications{f.origin(), many});
-  f.app.notes.art[1] = 55;
+  for (std::uint64_t id : {1, 2}) f.app.notes.art[id].texture = 50 + id;
   f.app.notes.read_ids.insert(1);
+  // Id 1 leaves the live list but not the history.
   f.apply(JobMsg::Notifications{f.origin(), std::vector<Notification>{note(81)}});
-  EXPECT_EQ(f.released, (std::vector<std::uint64_t>{55}));
-  EXPECT_FALSE(f.app.notes.read_ids.count(1));
   EXPECT_EQ(f.app.notes.live.front().id, 2u);
+  EXPECT_TRUE(f.released.empty());
+  EXPECT_TRUE(f.app.notes.art.count(1));
+  EXPECT_FALSE(f.app.notes.read_ids.count(1)) << "read marks follow the live list";
+  for (int i = 0; i < 3; ++i) f.apply(JobMsg::Notifications{f.origin(), std::vector<Notification>{}});
+  EXPECT_TRUE(f.released.empty()) << "a poll with nothing new keeps every picture";
+  EXPECT_EQ(f.app.notes.art.size(), 2u);
+
+  // Gone from both lists: released with the next poll.
+  dismiss_notification(f.app, 1, f.clock.now());
+  f.apply(JobMsg::Notifications{f.origin(), std::vector<Notification>{}});
+  EXPECT_EQ(f.released, (std::vector<std::uint64_t>{51}));
+  EXPECT_FALSE(f.app.notes.art.count(1));
+  EXPECT_TRUE(f.app.notes.art.count(2));
+}
+
+TEST(NotificationArt, BoundedInBytesTheLeastRecentlyDrawnGoFirst) {
+  AppFixture f;
+  const std::string png = base64(test::sample_png(512, 256));
+  const std::size_t one = 192 * 96 * 4;
+  std::vector<Notification> list;
+  for (std::uint64_t id = 1; id <= 4; ++id) list.push_back(note(id, png));
+  list.push_back(note(5, "@@"));
+  f.apply(JobMsg::Notifications{f.origin(), list});
+  NotificationState& n = f.app.notes;
+  n.art_byte_limit = 3 * one;
+  (void)notification_art_texture(f.app, 1, png, 1);
+  (void)notification_art_texture(f.app, 2, png, 1);
+  (void)notification_art_texture(f.app, 3, png, 2);
+  (void)notification_art_texture(f.app, 1, png, 2);  // drawn again
+  (void)notification_art_texture(f.app, 5, "@@", 2);
+  EXPECT_EQ(n.art_bytes, 3 * one);
+  EXPECT_TRUE(f.released.empty()) << "at the limit, not past it";
+  EXPECT_NE(notification_art_texture(f.app, 4, png, 3), 0u);
+  EXPECT_EQ(f.released.size(), 1u);
+  EXPECT_FALSE(n.art.count(2)) << "drawn longest ago";
+  for (std::uint64_t id : {1, 3, 4, 5}) EXPECT_TRUE(n.art.count(id)) << id;
+  EXPECT_EQ(n.art_bytes, 3 * one);
+
+  // What the frame draws stays, even when that is past the limit; the failed
+  // decoding holds nothing and is never retried.
+  n.art_byte_limit = one / 2;
+  EXPECT_NE(notification_art_texture(f.app, 2, png, 4), 0u);
+  EXPECT_EQ(n.art.size(), 2u);
+  EXPECT_TRUE(n.art.count(2));
+  EXPECT_TRUE(n.art.count(5));
+  EXPECT_EQ(n.art_bytes, one);
+  EXPECT_EQ(f.uploads.size(), 5u);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void DeckFrames::frame() {
   f.clock.advance(16ms);
   ImGui::SetCurrentContext(ui.context());
   ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-  run_zoomed_frame(runner_, scaled_);
+  next_ms = run_zoomed_frame(runner_, scaled_);
 }
 
 void DeckFrames::frames(int n) {

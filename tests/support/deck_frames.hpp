@@ -51,6 +51,8 @@ class DeckFrames {
   FakePrograms programs{FakePrograms::PathMode::Only};
   ImGuiHeadless ui{ImGuiHeadless::ThemedFonts{}};
   AppFixture f;
+  // What the latest frame asked for: the next frame within this many ms.
+  int next_ms = 0;
 
  private:
   std::unique_ptr<InputPump> pump_;

@@ -82,11 +82,12 @@ std::optional<std::string> screenshot_notice_key(const Notification& n) {
   return unicode_lower(n.app) + "|" + unicode_lower(n.summary);
 }
 
-std::vector<NotificationGroup> group_screenshot_notices(const std::vector<Notification>& list) {
+std::vector<NotificationGroup> group_screenshot_notices(std::span<const Notification* const> list) {
   std::vector<NotificationGroup> groups;
+  groups.reserve(list.size());
   std::optional<std::string> last_key;
-  for (const Notification& n : list) {
-    std::optional<std::string> key = screenshot_notice_key(n);
+  for (const Notification* n : list) {
+    std::optional<std::string> key = screenshot_notice_key(*n);
     if (key && !groups.empty() && last_key == key) {
       ++groups.back().count;
       continue;
@@ -97,15 +98,22 @@ std::vector<NotificationGroup> group_screenshot_notices(const std::vector<Notifi
   return groups;
 }
 
-std::vector<Notification> filter_notification_history(const std::vector<Notification>& history,
-                                                      std::string_view query) {
+std::vector<NotificationGroup> group_screenshot_notices(const std::vector<Notification>& list) {
+  std::vector<const Notification*> all;
+  all.reserve(list.size());
+  for (const Notification& n : list) all.push_back(&n);
+  return group_screenshot_notices(all);
+}
+
+std::vector<const Notification*> filter_notification_history(const std::vector<Notification>& history,
+                                                             std::string_view query) {
   const std::string q = unicode_lower(trim(query));
-  if (q.empty()) return history;
-  std::vector<Notification> out;
+  std::vector<const Notification*> out;
+  out.reserve(q.empty() ? history.size() : 0);
   for (const Notification& n : history)
-    if (unicode_lower(n.app).find(q) != std::string::npos || unicode_lower(n.summary).find(q) != std::string::npos ||
-        unicode_lower(n.body).find(q) != std::string::npos)
-      out.push_back(n);
+    if (q.empty() || unicode_lower(n.app).find(q) != std::string::npos ||
+        unicode_lower(n.summary).find(q) != std::string::npos || unicode_lower(n.body).find(q) != std::string::npos)
+      out.push_back(&n);
   return out;
 }
 

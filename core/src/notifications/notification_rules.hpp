@@ -4,6 +4,7 @@
 // popup timing.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,17 +31,20 @@ Result<RgbaImage> notification_picture(std::string_view base64);
 // "{app}|{summary}" lowercased when the notice looks like a screenshot tool's.
 std::optional<std::string> screenshot_notice_key(const Notification& n);
 
+// Groups point into the list they were made of: valid while it is unchanged.
 struct NotificationGroup {
-  Notification note;
+  const Notification* note = nullptr;
   std::uint64_t count = 1;
 };
 // Neighbouring screenshot notices with equal keys merged into the first.
+std::vector<NotificationGroup> group_screenshot_notices(std::span<const Notification* const> list);
 std::vector<NotificationGroup> group_screenshot_notices(const std::vector<Notification>& list);
 
 // History entries whose lowercased app, summary or body holds the trimmed,
-// lowercased query; all of them for an empty query. Stored order kept.
-std::vector<Notification> filter_notification_history(const std::vector<Notification>& history,
-                                                      std::string_view query);
+// lowercased query; all of them for an empty query. Stored order kept; the
+// entries are pointed at, not copied.
+std::vector<const Notification*> filter_notification_history(const std::vector<Notification>& history,
+                                                             std::string_view query);
 
 // The history never grows past this: the lowest ids go first.
 inline constexpr std::size_t kNotificationHistoryCap = 1000;

@@ -23,7 +23,10 @@ std::vector<NotificationGroup> notification_page_groups(const std::vector<Notifi
                                                         std::string_view query) {
   if (history_tab) return group_screenshot_notices(filter_notification_history(history, query));
   // The live list is sorted by id, newest last.
-  return group_screenshot_notices(std::vector<Notification>(live.rbegin(), live.rend()));
+  std::vector<const Notification*> newest_first;
+  newest_first.reserve(live.size());
+  for (auto it = live.rbegin(); it != live.rend(); ++it) newest_first.push_back(&*it);
+  return group_screenshot_notices(newest_first);
 }
 
 CardReadLook card_read_look(bool history_tab, bool read) {

@@ -30,6 +30,7 @@ NotificationToolbar notification_toolbar(std::size_t live, std::size_t history, 
 
 // The cards of the shown tab: the live list newest first, or the history in
 // stored order through the search; screenshot notices merged either way.
+// The groups point into `live` or `history`.
 std::vector<NotificationGroup> notification_page_groups(const std::vector<Notification>& live,
                                                         const std::vector<Notification>& history, bool history_tab,
                                                         std::string_view query);

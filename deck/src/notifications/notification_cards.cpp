@@ -104,26 +104,54 @@ std::string notification_source_text(std::string_view app, std::size_t max) {
   return one_line_ellipsized(app.empty() ? std::string_view("system") : app, max);
 }
 
-void notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
-                            NotificationRequests& out) {
+namespace {
+
+constexpr float kCardHeaderH = 20;
+
+// The summary and body of a page card wrapped to its text column.
+struct CardTexts {
+  Wrapped summary;
+  std::optional<Wrapped> body;
+  float height() const {
+    const float column_h = kCardHeaderH + 2 + summary.height() + (body ? 2 + body->height() : 0);
+    return 7 + std::max(34.0f, column_h) + 7;
+  }
+};
+
+CardTexts card_texts(const Notification& n, float width, Colour summary, Colour body) {
+  const float column = std::max(width - 20 - 46 - 26, 120.0f);
+  return {Wrapped(sized_text(ellipsize(n.summary, 120), 14, summary), column),
+          n.body.empty() ? std::nullopt
+                         : std::optional<Wrapped>(Wrapped(sized_text(ellipsize(n.body, 220), 12, body), column))};
+}
+
+}  // namespace
+
+float notification_card_height(const Notification& n, float width) {
+  return card_texts(n, width, Colour{}, Colour{}).height();
+}
+
+float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
+                             NotificationRequests& out) {
   const float k = look.opacity;
   auto fade = [k](Colour c) { return at_strength(c, k); };
   const Colour tint = fade(urgency_colour(p, n.urgency));
   const float width = ImGui::GetContentRegionAvail().x;
-  const float column = std::max(width - 20 - 46 - 26, 120.0f);
-  const Wrapped summary(sized_text(ellipsize(n.summary, 120), 14, fade(p.strong)), column);
-  const std::optional<Wrapped> body =
-      n.body.empty() ? std::nullopt : std::optional<Wrapped>(Wrapped(sized_text(ellipsize(n.body, 220), 12, fade(p.muted)), column));
-  constexpr float kHeaderH = 20;
-  const float column_h = kHeaderH + 2 + summary.height() + (body ? 2 + body->height() : 0);
-  const float height = 7 + std::max(34.0f, column_h) + 7;
+  const CardTexts texts = card_texts(n, width, fade(p.strong), fade(p.muted));
+  const Wrapped& summary = texts.summary;
+  const std::optional<Wrapped>& body = texts.body;
+  constexpr float kHeaderH = kCardHeaderH;
+  const float height = texts.height();
 
   push_slot_id("deck-notif-slot", n.id);
   const ImRect slot = kit::reserve(ImVec2(width, height));
   const ImVec2 after = ImGui::GetCursorScreenPos();
   const ImRect card(slot.Min + ImVec2(look.offset, 0), slot.Max + ImVec2(look.offset, 0));
   // A card scrolled out of view only keeps its place.
-  if (!ImGui::IsRectVisible(card.Min, card.Max)) return pop_slot_id();
+  if (!ImGui::IsRectVisible(card.Min, card.Max)) {
+    pop_slot_id();
+    return height;
+  }
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float radius = corner_rule_a(p.radius);
   kit::fill_rect(dl, card, fade(p.card), radius);
@@ -165,6 +193,7 @@ void notification_card_body(DeckApp& app, const Palette& p, const Notification& 
   }
   ImGui::SetCursorScreenPos(after);
   pop_slot_id();
+  return height;
 }
 
 namespace {

@@ -39,8 +39,11 @@ struct NotificationCardLook {
   bool interactive = true;
   bool swipeable = true;
 };
-void notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
-                            NotificationRequests& out);
+// Returns the height it took.
+float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
+                             NotificationRequests& out);
+// The height a card of `n` takes at `width`, without drawing it.
+float notification_card_height(const Notification& n, float width);
 
 // The control centre's caption and its rows: at most `max_rows` of the
 // newest unread. Returns the height one row took (0 without rows), so the

@@ -33,10 +33,35 @@ void count_unread_notifications(DeckApp& app) {
       std::count_if(n.live.begin(), n.live.end(), [&](const Notification& x) { return !n.read_ids.count(x.id); }));
 }
 
+namespace {
+
+void release_art(DeckApp& app, const NotificationArt& art) {
+  app.notes.art_bytes -= art.bytes;
+  if (art.texture && app.services.release_texture) app.services.release_texture(art.texture);
+}
+
+// Over the limit, the least recently drawn pictures go, never one drawn in
+// `frame`. Failed decodings hold nothing and stay, so they are not retried.
+void evict_notification_art(DeckApp& app, int frame) {
+  NotificationState& n = app.notes;
+  while (n.art_bytes > n.art_byte_limit) {
+    auto oldest = n.art.end();
+    for (auto it = n.art.begin(); it != n.art.end(); ++it)
+      if (it->second.bytes && it->second.drawn_frame != frame &&
+          (oldest == n.art.end() || it->second.drawn_frame < oldest->second.drawn_frame))
+        oldest = it;
+    if (oldest == n.art.end()) return;
+    release_art(app, oldest->second);
+    n.art.erase(oldest);
+  }
+}
+
+}  // namespace
+
 void prune_notification_art(DeckApp& app, const std::set<std::uint64_t>& keep) {
   std::erase_if(app.notes.art, [&](const auto& entry) {
     if (keep.count(entry.first)) return false;
-    if (entry.second && app.services.release_texture) app.services.release_texture(entry.second);
+    release_art(app, entry.second);
     return true;
   });
 }
@@ -46,7 +71,10 @@ void release_all_notification_art(DeckApp& app) { prune_notification_art(app, {}
 std::uint64_t notification_art_texture(DeckApp& app, std::uint64_t id, const std::string& image, int frame) {
   NotificationState& n = app.notes;
   if (image.empty()) return 0;
-  if (auto it = n.art.find(id); it != n.art.end()) return it->second;
+  if (auto it = n.art.find(id); it != n.art.end()) {
+    it->second.drawn_frame = frame;
+    return it->second.texture;
+  }
   if (frame != n.art_decode_frame) {
     n.art_decode_frame = frame;
     n.art_decodes_left = 2;
@@ -56,11 +84,16 @@ std::uint64_t notification_art_texture(DeckApp& app, std::uint64_t id, const std
     return 0;
   }
   --n.art_decodes_left;
-  std::uint64_t texture = 0;
-  if (auto picture = notification_picture(image); picture && app.services.upload_texture)
-    texture = app.services.upload_texture(*picture, 0);
-  n.art[id] = texture;
-  return texture;
+  NotificationArt art;
+  art.drawn_frame = frame;
+  if (auto picture = notification_picture(image); picture && app.services.upload_texture) {
+    art.texture = app.services.upload_texture(*picture, 0);
+    if (art.texture) art.bytes = picture->pixels.size();
+  }
+  n.art[id] = art;
+  n.art_bytes += art.bytes;
+  evict_notification_art(app, frame);
+  return art.texture;
 }
 
 SlotMotion notification_slot_motion(const DeckApp& app, std::uint64_t id, Instant now) {

@@ -18,10 +18,12 @@ std::set<std::uint64_t> ids_of(const std::vector<Notification>& list) {
   return ids;
 }
 
-// Pictures and read marks only for the notifications in `ids`.
-void prune_to(DeckApp& app, const std::set<std::uint64_t>& ids) {
-  prune_notification_art(app, ids);
-  std::erase_if(app.notes.read_ids, [&](std::uint64_t id) { return !ids.count(id); });
+// Pictures and card heights only of the notifications in `listed`, read
+// marks only of those in `read_kept`.
+void prune_to(DeckApp& app, const std::set<std::uint64_t>& listed, const std::set<std::uint64_t>& read_kept) {
+  prune_notification_art(app, listed);
+  std::erase_if(app.notes.card_heights, [&](const auto& entry) { return !listed.count(entry.first); });
+  std::erase_if(app.notes.read_ids, [&](std::uint64_t id) { return !read_kept.count(id); });
 }
 
 void store_new_notifications(DeckApp& app, std::vector<Notification> received, Instant now) {
@@ -44,7 +46,11 @@ void store_new_notifications(DeckApp& app, std::vector<Notification> received, I
                    [](const Notification& a, const Notification& b) { return a.id < b.id; });
   if (n.live.size() > kLiveNotifications) n.live.erase(n.live.begin(), n.live.end() - kLiveNotifications);
   cap_notification_history(n.log);
-  prune_to(app, ids_of(n.live));
+  // The history tab still shows what left the live list: its pictures stay.
+  const std::set<std::uint64_t> live = ids_of(n.live);
+  std::set<std::uint64_t> listed = ids_of(n.log);
+  listed.insert(live.begin(), live.end());
+  prune_to(app, listed, live);
   if (any_new && !page_shown) app.services.play_cue(app.config, SoundCue::Notify);
   count_unread_notifications(app);
 }
@@ -73,7 +79,7 @@ void apply_notifications_msg(DeckApp& app, JobMsg::NotificationLog& m, Instant /
   cap_notification_history(n.log);
   const std::set<std::uint64_t> in_log = ids_of(n.log);
   std::erase_if(n.live, [&](const Notification& x) { return !in_log.count(x.id); });
-  prune_to(app, in_log);
+  prune_to(app, in_log, in_log);
   count_unread_notifications(app);
 }
 

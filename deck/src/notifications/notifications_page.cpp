@@ -11,7 +11,9 @@
 #include "notifications/notification_views.hpp"
 #include "notifications/notifications.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
+#include "theme/widgets_internal.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
 #include "util/text.hpp"
@@ -34,6 +36,26 @@ void history_search(DeckApp& app, const Palette& p) {
                        &n.history_query);
   if (!n.log_error.empty()) styled_label(sized_text(ellipsize(n.log_error, 200), 12, p.warn), true);
   vspace(4);
+}
+
+// The groups of the shown tab, made again only when what they are made of
+// changed.
+const std::vector<NotificationGroup>& shown_groups(NotificationState& n) {
+  const std::vector<Notification>& list = n.show_history ? n.log : n.live;
+  PageGroups& c = n.page_groups;
+  const std::string_view query = n.show_history ? std::string_view(n.history_query) : std::string_view();
+  const bool same = c.valid && c.history == n.show_history && c.query == query && c.list == list.data() &&
+                    std::equal(c.ids.begin(), c.ids.end(), list.begin(), list.end(),
+                               [](std::uint64_t id, const Notification& x) { return id == x.id; });
+  if (same) return c.groups;
+  c.groups = notification_page_groups(n.live, n.log, n.show_history, query);
+  c.valid = true;
+  c.history = n.show_history;
+  c.query = query;
+  c.list = list.data();
+  c.ids.clear();
+  for (const Notification& x : list) c.ids.push_back(x.id);
+  return c.groups;
 }
 
 }  // namespace
@@ -88,14 +110,42 @@ void draw_notification_history_empty(const DeckApp& app, const Palette& p) {
   });
 }
 
+namespace {
+
+// The card's height as last measured, measured now when it never was at this
+// width and with these fonts.
+float known_card_height(NotificationState& n, const Notification& note, float width) {
+  auto [it, fresh] = n.card_heights.try_emplace(note.id);
+  CardHeight& h = it->second;
+  if (fresh || h.summary != note.summary.size() || h.body != note.body.size())
+    h = {notification_card_height(note, width), note.summary.size(), note.body.size()};
+  return h.height;
+}
+
+}  // namespace
+
 NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, Instant now,
                                               const std::vector<NotificationGroup>& groups) {
   NotificationRequests out;
-  const NotificationState& n = app.notes;
+  NotificationState& n = app.notes;
   const bool history = n.show_history;
   const int frame = ImGui::GetFrameCount();
+  const float width = ImGui::GetContentRegionAvail().x;
+  if (width != n.card_width || font_bakes() != n.card_fonts) {
+    n.card_heights.clear();
+    n.card_width = width;
+    n.card_fonts = font_bakes();
+  }
   for (const NotificationGroup& g : groups) {
-    const Notification& note = g.note;
+    const Notification& note = *g.note;
+    const float height = known_card_height(n, note, width);
+    // A card out of view only keeps its place: the same steps as a drawn one.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (!ImGui::IsRectVisible(at, ImVec2(at.x + width, at.y + height))) {
+      kit::reserve(ImVec2(width, height));
+      vspace(4);
+      continue;
+    }
     const SlotMotion motion = notification_slot_motion(app, note.id, now);
     const CardReadLook read = card_read_look(history, n.read_ids.count(note.id) != 0);
     NotificationCardLook look;
@@ -107,7 +157,7 @@ NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, In
     look.interactive = !notification_flying_out(app, note.id);
     // The control centre's rows take the swipes while it is open.
     look.swipeable = !app.cc.open;
-    notification_card_body(app, p, note, look, out);
+    n.card_heights[note.id].height = notification_card_body(app, p, note, look, out);
     vspace(4);
   }
   vspace(96);
@@ -125,8 +175,7 @@ void notifications_page(DeckApp& app, const Palette& p, Instant now) {
   draw_notifications_page(app, p, now);
   vspace(4);
   if (n.show_history) history_search(app, p);
-  const std::vector<NotificationGroup> groups =
-      notification_page_groups(n.live, n.log, n.show_history, n.history_query);
+  const std::vector<NotificationGroup>& groups = shown_groups(n);
   if (groups.empty()) return draw_notification_history_empty(app, p);
   const NotificationRequests req = draw_notification_centre(app, p, now, groups);
   if (req.open) open_notification_on_computer(app, *req.open, now);

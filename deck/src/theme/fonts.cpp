@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -288,7 +289,10 @@ ImFont* default_font(const FontSet& set) {
 }
 
 // Needs no context: the atlas may be one that no context has yet.
+std::atomic<std::uint64_t> g_bakes{0};
+
 void bake_atlas(ImFontAtlas* atlas, FontSet& set) {
+  g_bakes.fetch_add(1, std::memory_order_relaxed);
   atlas->Clear();
   // As tall as the glyphs need: a power of two would leave up to half of
   // the texture (and of the cache file) empty.
@@ -553,6 +557,8 @@ bool chain_has_glyph(FontFamily family, char32_t c) {
   std::optional<std::string_view> key;
   return set && look_up(*set, family, c, key);
 }
+
+std::uint64_t font_bakes() { return g_bakes.load(std::memory_order_relaxed); }
 
 GlyphDemandStats glyph_demand_stats() {
   if (!ImGui::GetCurrentContext()) return {};

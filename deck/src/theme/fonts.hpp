@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -95,6 +96,10 @@ bool use_prepared_fonts(ImGuiContext* ctx, const FontRaster& raster);
 // it rebuilt (the renderer must upload the font texture again). The cache
 // file given at installation holds only bakes without added characters.
 bool update_fonts(ImGuiContext* ctx, const FontRaster& raster);
+
+// Counts the bakes of any atlas: text measured under one count may measure
+// differently under the next.
+std::uint64_t font_bakes();
 
 // Characters a text brings that the start-up ranges lack are added to the
 // atlas when they are first drawn, at most this many (family, size and
