@@ -135,13 +135,14 @@ TEST_P(TextFieldsWindow, OneTapThenTypingLeavesExactlyTheTypedText) {
     }
     test::ItemLedger ledger;
     auto rect = [&] { return ledger.rect_of(field.label); };
-    // The field stands still in sight, clear of the navigation bar.
+    // The field stands still in sight, clear of the navigation bar, and
+    // inside the window: a page still sliding in can stand still off it.
     auto in_view = [&, last = std::optional<ImRect>()](DeckApp&) mutable {
       const auto r = rect();
       const bool still = r && last && r->Min.y == last->Min.y && r->Min.x == last->Min.x;
       last = r;
       if (r && r->Max.y > 660) test::push_wheel_down();
-      return still && r->Max.y <= 660;
+      return still && r->Max.y <= 660 && r->Min.x >= 0 && r->Max.x <= ImGui::GetIO().DisplaySize.x;
     };
     auto standing = [&, last = std::optional<ImRect>()](DeckApp& app) mutable {
       const auto r = rect();
