@@ -85,9 +85,14 @@ class HaEntityList {
     changed();
     if (index && index->facts.size() == items_.size()) index_ = std::move(index);
   }
-  // Gives the whole list away, leaving this one empty.
-  std::vector<HaEntity> take() {
-    std::vector<HaEntity> out = std::move(items_);
+  // Gives the whole list away with its facts, leaving this one empty, so
+  // that both can be freed elsewhere.
+  struct Taken {
+    std::vector<HaEntity> items;
+    std::shared_ptr<const HaEntityIndex> index;
+  };
+  Taken take() {
+    Taken out{std::move(items_), std::move(index_)};
     items_.clear();
     changed();
     return out;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/deck_app.hpp"
+#include "app/heap.hpp"
 #include "app/jobs.hpp"
 #include "app/toast.hpp"
 
@@ -11,11 +12,15 @@ namespace vtl {
 namespace {
 
 // Without a thread to be had it is freed here after all.
-void release_off_ui_thread(std::vector<HaEntity> list) {
-  if (list.empty()) return;
-  auto doomed = std::make_shared<std::vector<HaEntity>>(std::move(list));
-  // Its pages go back to the system with the next fetch's (prepare_ha_states).
-  spawn_job([doomed]() mutable { doomed.reset(); });
+void release_off_ui_thread(HaEntityList::Taken list) {
+  if (list.items.empty() && !list.index) return;
+  auto doomed = std::make_shared<HaEntityList::Taken>(std::move(list));
+  // Freed chunks wait in the heap's bins to be merged; merging them here,
+  // not in the UI thread's next large allocation, keeps that frame short.
+  spawn_job([doomed]() mutable {
+    doomed.reset();
+    give_back_free_heap();
+  });
 }
 
 // A save reply counts for the computer it came from, and only the newest
