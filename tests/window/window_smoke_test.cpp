@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/present.hpp"
+#include "app/present/present.hpp"
 #include "app/window.hpp"
 
 namespace fs = std::filesystem;

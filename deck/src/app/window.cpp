@@ -2,7 +2,7 @@
 
 #include "app/frame_pace.hpp"
 #include "app/input/toolkit_queue.hpp"
-#include "app/presenter.hpp"
+#include "app/present/presenter.hpp"
 #include "theme/big_text.hpp"
 
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "app/kept_frame.hpp"
+#include "app/present/kept_frame.hpp"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "app/back_buffer_check.hpp"
+#include "app/present/back_buffer_check.hpp"
 
 #include "app/frame_damage.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/presenter.hpp"
+#include "app/present/presenter.hpp"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

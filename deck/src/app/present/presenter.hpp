@@ -3,12 +3,12 @@
 // copy of the changed rectangle, the kept frame, or whole), the picture the
 // window shows, the fence that keeps one frame in flight and the check that
 // the back buffer keeps its pixels.
-#include "app/back_buffer_check.hpp"
+#include "app/present/back_buffer_check.hpp"
 #include "app/frame_damage.hpp"
-#include "app/frame_fence.hpp"
-#include "app/glx_window.hpp"
-#include "app/kept_frame.hpp"
-#include "app/present.hpp"
+#include "app/present/frame_fence.hpp"
+#include "app/present/glx_window.hpp"
+#include "app/present/kept_frame.hpp"
+#include "app/present/present.hpp"
 
 #include <cstdint>
 #include <functional>

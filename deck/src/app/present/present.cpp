@@ -1,4 +1,4 @@
-#include "app/present.hpp"
+#include "app/present/present.hpp"
 
 namespace vtl {
 

@@ -1,4 +1,4 @@
-#include "app/frame_fence.hpp"
+#include "app/present/frame_fence.hpp"
 
 #include <SDL.h>
 

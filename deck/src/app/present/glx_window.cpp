@@ -1,4 +1,4 @@
-#include "app/glx_window.hpp"
+#include "app/present/glx_window.hpp"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
