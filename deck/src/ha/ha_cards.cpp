@@ -68,8 +68,8 @@ void note_last(const HaCardContext& c, std::string_view what) {
   note_control(c.entity.entity_id + " " + std::string(what), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
 }
 
-void note_slider(const HaCardContext& c, std::string_view what) {
-  note_control(c.entity.entity_id + " " + std::string(what), last_slider_track());
+void note_slider(const HaCardContext& c, std::string_view what, const SliderOutcome& o) {
+  note_control(c.entity.entity_id + " " + std::string(what), o.track);
 }
 
 bool icon(const HaCardContext& c, const char* glyph, bool lit, const char* ru, const char* en) {
@@ -100,8 +100,9 @@ void light_power_row(const HaCardContext& c) {
   same_line();
   const auto pct = ha_brightness_pct(c.entity);
   float v = pct.value_or(0);
-  const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
-  note_slider(c, "brightness");
+  const SliderOutcome s =
+      float_slider(Role("brightness"), c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
+  note_slider(c, "brightness", s);
   const auto whole = static_cast<std::uint8_t>(std::clamp(std::lround(v), 1l, 100l));
   if (s.committed) {
     c.out.brightness.emplace_back(c.entity.entity_id, whole);
@@ -117,10 +118,11 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
   styled_label(glyph_text(kTemp, c.p.faint, 17));
   float v = static_cast<float>(r.value);
   same_line();
-  const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30,
-                                       float(r.min), float(r.max),
-                                       float(r.step));
-  note_slider(c, "colour temperature");
+  const SliderOutcome s =
+      float_slider(Role("colour temperature"), c.p, v,
+                   slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30, float(r.min),
+                   float(r.max), float(r.step));
+  note_slider(c, "colour temperature", s);
   const std::uint32_t k = ha_temp_from_slider(r, v);
   if (s.committed) queue(c, HaControl::ColourTemp, {.value = double(k)});
   row_label(std::to_string(k) + "K", 11, c.p.faint);
@@ -257,8 +259,9 @@ void cover_body(const HaCardContext& c) {
   if (const auto pos = ha_cover_position(c.entity)) {
     same_line();
     float v = float(*pos);
-    const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
-    note_slider(c, "position");
+    const SliderOutcome s = float_slider(Role("position"), c.p, v,
+                                         slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
+    note_slider(c, "position", s);
     if (s.committed) queue(c, HaControl::CoverPosition, {.value = std::round(v)});
     row_label(std::to_string(std::lround(v)) + "%", 11, c.p.faint);
   } else {
@@ -295,8 +298,9 @@ void media_body(const HaCardContext& c) {
   if (const auto volume = ha_volume_start(c.entity)) {
     same_line();
     float v = float(*volume);
-    const bool committed = float_slider(c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1).committed;
-    note_slider(c, "volume");
+    const SliderOutcome s = float_slider(Role("volume"), c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1);
+    note_slider(c, "volume", s);
+    const bool committed = s.committed;
     if (committed) queue(c, HaControl::MediaVolume, {.value = std::round(v)});
   }
 }
@@ -311,9 +315,10 @@ void fan_body(const HaCardContext& c) {
   if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   same_line();
   float v = float(ha_fan_start(c.entity, c.active));
-  const bool committed =
-      float_slider(c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1).committed;
-  note_slider(c, "speed");
+  const SliderOutcome s =
+      float_slider(Role("speed"), c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1);
+  note_slider(c, "speed", s);
+  const bool committed = s.committed;
   if (committed) queue(c, HaControl::FanSpeed, {.value = std::round(v)});
   row_label(std::to_string(std::lround(v)) + "%", 12, c.p.faint);
 }
@@ -390,9 +395,9 @@ void run_button(const HaCardContext& c) {
 void number_slider(const HaCardContext& c) {
   HaNumberRange r = ha_number_range(c.entity);
   const float max = r.max;
-  const SliderOutcome s = float_slider_row(c.p, ha_entity_name(c.entity), r.value, r.min, r.max, r.step,
+  const SliderOutcome s = float_slider_row(Role("value"), c.p, ha_entity_name(c.entity), r.value, r.min, r.max, r.step,
                                            [max](float v) { return ha_number_text(v, max); });
-  note_slider(c, "value");
+  note_slider(c, "value", s);
   if (s.committed) queue(c, HaControl::NumberValue, {.value = r.value});
 }
 
