@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Fetches Dear ImGui 1.90.1 (Debian 13's source package) into build/_deps,
 # checked against the known SHA-256 of its orig tarball. Reuses what is there.
+# The package comes from the Debian archive this machine's apt uses (or
+# VTL_DEBIAN_MIRROR), through apt's own proxy settings.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$ROOT/scripts/debian-archive.sh"
 DEPS="$ROOT/build/_deps"
 VERSION="1.90.1+ds-1"
 TARBALL="imgui_1.90.1+ds.orig.tar.xz"
@@ -23,16 +26,19 @@ sum_ok() { [ -f "$DEPS/$TARBALL" ] && echo "$SHA256  $DEPS/$TARBALL" | sha256sum
 
 if ! sum_ok; then
   rm -f "$DEPS/$TARBALL"
+  ARCHIVE="$(debian_archive)"
+  [ -n "$ARCHIVE" ] || die "this machine's apt sources name no Debian archive with $(wanted_releases) main" \
+    "set VTL_DEBIAN_MIRROR to the Debian archive's URI (http://<mirror>/debian)"
   APT="$(mktemp -d)"
   trap 'rm -rf "$APT"' EXIT
   mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" >"$APT/sources.list"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $ARCHIVE trixie main" >"$APT/sources.list"
   OPTS=(-o "Dir::Etc::SourceList=$APT/sources.list" -o Dir::Etc::SourceParts=/dev/null
         -o "Dir::State::Lists=$APT/lists" -o "Dir::Cache=$APT/cache" -o APT::Sandbox::User=root)
   echo "fetch-imgui: downloading the imgui $VERSION source package"
-  apt-get "${OPTS[@]}" -qq update >/dev/null 2>"$APT/err" \
-    || die "could not read the Debian 13 source list: $(tail -1 "$APT/err")" \
-           "check the network; if the signature is unknown, upgrade debian-archive-keyring"
+  apt-get "${OPTS[@]}" -qq --error-on=any update >/dev/null 2>"$APT/err" \
+    || die "could not read the Debian 13 source list of $ARCHIVE: $(grep -m 1 '^E: ' "$APT/err" || tail -1 "$APT/err")" \
+           "check the network (or set VTL_DEBIAN_MIRROR); if the signature is unknown, upgrade debian-archive-keyring"
   (cd "$APT" && apt-get "${OPTS[@]}" -qq source --download-only "imgui=$VERSION" >/dev/null 2>"$APT/err") \
     || die "apt-get source imgui=$VERSION failed: $(tail -1 "$APT/err")" "check the network and retry"
   mv "$APT/$TARBALL" "$DEPS/$TARBALL"

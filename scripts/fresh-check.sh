@@ -9,7 +9,12 @@
 # packages and a compiler cache for the Release build (ccache, added to the
 # root only after deps.sh) are kept between runs. The root and every mount
 # go when the script ends.
-# Needs root and the Debian archive (deb.debian.org).
+# Needs root and the Debian archive this machine's apt uses: the first
+# bookworm (or this system's own release) main entry of its sources, and
+# their bookworm-security entry when there is one (scripts/debian-archive.sh),
+# reached through apt's configured proxy when it has one.
+#   VTL_DEBIAN_MIRROR    the archive's URI instead (e.g. a local mirror's .../debian)
+#   VTL_DEBIAN_SECURITY  the security archive's URI instead
 #   VTL_FRESH_DIR    where the root is made (default /var/tmp)
 #   VTL_FRESH_CACHE  packages and compiler cache kept between runs (default /var/cache/vtl-fresh)
 #   VTL_FRESH_CPUS   cores the build in the root may use (default: all, at most 8)
@@ -27,25 +32,45 @@ die() {
 command -v git >/dev/null || die "git is missing: the check clones this repository" "apt-get install git"
 REPO="$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)" \
   || die "$(dirname "${BASH_SOURCE[0]}") is not in a git checkout" "run it from a clone of the repository"
+. "$REPO/scripts/debian-archive.sh"
 HEAD_COMMIT="$(git -C "$REPO" rev-parse HEAD)"
 CACHE="${VTL_FRESH_CACHE:-/var/cache/vtl-fresh}"
 CPUS="${VTL_FRESH_CPUS:-$(( $(nproc) > 8 ? 8 : $(nproc) ))}"
 WAIT="${VTL_FRESH_WAIT:-900}"
-MIRROR=http://deb.debian.org
 USER_NAME=newcomer
 USER_ID=1000
 
-# The archive, asked directly so that a missing network reads as such.
-archive_ok() {
-  local line
-  exec 3<>/dev/tcp/deb.debian.org/80 || return 1
-  printf 'HEAD /debian/dists/bookworm/InRelease HTTP/1.1\r\nHost: deb.debian.org\r\nConnection: close\r\n\r\n' >&3
-  IFS= read -r line <&3 || return 1
-  exec 3<&-
-  [[ "$line" == HTTP/1.?" 200"* ]]
+# The archive, asked by apt itself (with its proxy) before anything is
+# made, so that a missing network or a wrong mirror reads as such.
+ARCHIVE="$(debian_archive)"
+[ -n "$ARCHIVE" ] || die "this machine's apt sources name no Debian archive with $(wanted_releases) main" \
+  "add one to /etc/apt/sources.list.d/, or set VTL_DEBIAN_MIRROR to the archive's URI (http://<mirror>/debian)"
+SECURITY="$(debian_security_archive bookworm)"
+mapfile -t PROXY_OPTS < <(apt_proxy_options)
+archive_answers() {
+  local got rc=0
+  got="$(mktemp -d)"
+  timeout 90 /usr/lib/apt/apt-helper -o APT::Sandbox::User=root -o Acquire::Retries=0 -o Acquire::http::Timeout=20 \
+    -o Acquire::https::Timeout=20 download-file "$1/dists/$2/InRelease" "$got/InRelease" >"$got/log" 2>&1 || rc=$?
+  if [ "$rc" -eq 124 ]; then
+    echo "fresh-check: no answer from $1 within 90 s" >&2
+  elif [ "$rc" -ne 0 ]; then
+    echo "fresh-check: apt: $(grep -m 1 '^E: ' "$got/log" || tail -n 1 "$got/log")" >&2
+  fi
+  rm -rf "$got"
+  return "$rc"
 }
-timeout 30 bash -c "$(declare -f archive_ok); archive_ok" 2>/dev/null \
-  || die "the Debian archive ($MIRROR) cannot be reached" "check the network, DNS and any proxy"
+archive_answers "$ARCHIVE" bookworm \
+  || die "the Debian archive $ARCHIVE cannot be reached${PROXY_OPTS[*]:+ (through ${PROXY_OPTS[*]})}" \
+         "check the network, DNS, the proxy and the apt sources, or set VTL_DEBIAN_MIRROR to a reachable archive"
+if [ -n "$SECURITY" ]; then
+  archive_answers "$SECURITY" bookworm-security \
+    || die "the Debian security archive $SECURITY cannot be reached" \
+           "check the apt sources' bookworm-security entry, or set VTL_DEBIAN_SECURITY to a reachable one"
+else
+  echo "fresh-check: the apt sources name no bookworm-security archive; the root goes without it"
+fi
+echo "fresh-check: packages from $ARCHIVE${SECURITY:+ and $SECURITY}${PROXY_OPTS[*]:+ through ${PROXY_OPTS[*]}}"
 
 # Host tools: the root is made by mmdebstrap, the window is shown on Xvfb and
 # looked at with xwininfo and xwd.
@@ -118,7 +143,12 @@ in_ns() {
 # skips its syncs: the root is thrown away, and unpacking is most of the
 # install.
 phase "making a minimal Debian 12 root"
-in_ns mmdebstrap --quiet --variant=minbase --include=sudo \
+SOURCES=("deb $ARCHIVE bookworm main" "deb $ARCHIVE bookworm-updates main")
+[ -n "$SECURITY" ] && SOURCES+=("deb $SECURITY bookworm-security main")
+# apt's proxy goes into the root's apt as well, for deps.sh and its fetches.
+APT_OPTS=()
+for opt in "${PROXY_OPTS[@]}"; do APT_OPTS+=(--aptopt="${opt%%=*} \"${opt#*=}\";"); done
+in_ns mmdebstrap --quiet --variant=minbase --include=sudo "${APT_OPTS[@]}" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$CACHE/archives' \"\$1/var/cache/apt/archives\"" \
   --customize-hook="umount \"\$1/var/cache/apt/archives\"" \
@@ -126,9 +156,7 @@ in_ns mmdebstrap --quiet --variant=minbase --include=sudo \
   --customize-hook="chroot \"\$1\" useradd --create-home --uid $USER_ID --shell /bin/bash $USER_NAME" \
   --customize-hook="echo '$USER_NAME ALL=(ALL) NOPASSWD: ALL' >\"\$1/etc/sudoers.d/$USER_NAME\" && chmod 440 \"\$1/etc/sudoers.d/$USER_NAME\"" \
   --customize-hook="printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' \"\$(cat \"\$1/etc/hostname\")\" >\"\$1/etc/hosts\"" \
-  bookworm "$R" \
-  "deb $MIRROR/debian bookworm main" "deb $MIRROR/debian bookworm-updates main" \
-  "deb $MIRROR/debian-security bookworm-security main" \
+  bookworm "$R" "${SOURCES[@]}" \
   || die "mmdebstrap could not make the root" "see its messages above"
 phase_done "root"
 

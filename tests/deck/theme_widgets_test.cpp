@@ -284,6 +284,7 @@ TEST_F(WidgetFrames, WrappingBreaksAfterSpacesInsideLongWordsAndAtLineFeeds) {
         {"aaa bbb ccc", 7.5f, {"aaa bbb ", "ccc"}},
         {"abcdefghij", 4.5f, {"abcd", "efgh", "ij"}},
         {"a\nb c", 40.0f, {"a", "b c"}},
+        {"a\r\nb\rc", 40.0f, {"a", "b", "c"}},
         {"short", 40.0f, {"short"}},
     };
     for (const Case& c : cases) {
@@ -307,6 +308,27 @@ TEST_F(WidgetFrames, WrappingBreaksAfterSpacesInsideLongWordsAndAtLineFeeds) {
   });
   EXPECT_GE(n, 2u);
   EXPECT_FLOAT_EQ(b.y - a.y - ImGui::GetStyle().ItemSpacing.y, 13.0f * static_cast<float>(n));
+}
+
+// A peer's text with line breaks, laid out on one line (a toast, a status
+// line): each run of breaks takes one space, none beside a blank or at the
+// ends, so that its lines neither run together nor drift apart.
+TEST_F(WidgetFrames, OneLineTextDrawsALineBreakRunAsOneSpace) {
+  frame([&] {
+    const auto width = [](const char* text) {
+      StyledText t = sized_text(text, 13.5f, rgb(1, 1, 1));
+      t.letter_spacing = 1.0f;
+      return styled_text_size(t).x;
+    };
+    struct Case {
+      const char* text;
+      const char* same_as;
+    } cases[] = {
+        {"Error\n\nServer", "Error Server"}, {"a\r\nb", "a b"}, {"a \nb", "a b"},
+        {"a\n\tb", "a\tb"},                 {"\na\r\n", "a"},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(width(c.text), width(c.same_as)) << c.same_as;
+  });
 }
 
 TEST_F(WidgetFrames, LetterSpacingWidensCaptionsAndLargeTextBorrowsEmoji) {

@@ -74,10 +74,23 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data) {
   return out;
 }
 
+std::vector<DrawnGlyph> glyphs_drawn_in_window(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (!w || !w->Active || w->Hidden) return {};
+  ImDrawData one;
+  one.CmdLists.push_back(w->DrawList);
+  one.CmdListsCount = 1;
+  return drawn_glyphs(&one);
+}
+
 std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence) {
+  return find_drawn_glyphs(drawn_glyphs(data), text, occurrence);
+}
+
+std::vector<DrawnGlyph> find_drawn_glyphs(const std::vector<DrawnGlyph>& glyphs, std::string_view text,
+                                          int occurrence) {
   const std::u32string needle = to_u32(text);
   if (needle.empty()) return {};
-  const std::vector<DrawnGlyph> glyphs = drawn_glyphs(data);
   for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
     bool match = true;
     for (size_t k = 0; k < needle.size() && match; ++k) {

@@ -21,8 +21,16 @@ struct DrawnGlyph {
 // Every glyph quad of the draw data, in drawing order.
 std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data);
 
+// The glyph quads the frame in progress put so far in the shown window
+// `name` (for a hook that runs inside a frame, before it is rendered);
+// none while the window is not shown.
+std::vector<DrawnGlyph> glyphs_drawn_in_window(const char* name);
+
 // The glyphs of the n-th (0-based) drawn occurrence of `text`, or none.
 std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence = 0);
+// The same among these glyphs.
+std::vector<DrawnGlyph> find_drawn_glyphs(const std::vector<DrawnGlyph>& glyphs, std::string_view text,
+                                          int occurrence = 0);
 
 // The box of the n-th (0-based) drawn occurrence of `text` (white space
 // ignored, since blank glyphs are not drawn), or nothing.

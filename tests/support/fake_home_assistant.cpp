@@ -6,22 +6,64 @@
 
 namespace vtl::test {
 
+namespace {
+
+// The entity ids of a call's target, whether one or a list.
+std::vector<std::string> target_ids(const nlohmann::json& body) {
+  std::vector<std::string> ids;
+  if (!body.is_object() || !body.contains("entity_id")) return ids;
+  const nlohmann::json& target = body["entity_id"];
+  if (target.is_string()) ids.push_back(target.get<std::string>());
+  if (target.is_array())
+    for (const nlohmann::json& id : target)
+      if (id.is_string()) ids.push_back(id.get<std::string>());
+  return ids;
+}
+
+}  // namespace
+
 FakeHomeAssistant::FakeHomeAssistant() {
   server_.require_token(kToken);
   set_states(sample_states(3));
   server_.reply_json("GET", "/api/states/*", R"({"message":"Entity not found."})", 404);
-  server_.respond("POST", "/api/services/*/*", [](const RecordedRequest& r) {
+  server_.respond("POST", "/api/services/*/*", [known = known_](const RecordedRequest& r) {
     const std::string path = r.path.substr(std::string_view("/api/services/").size());
     const auto slash = path.find('/');
+    const std::string domain = path.substr(0, slash), service = path.substr(slash + 1);
     const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
-    if (auto refusal = ha_service_refusal(path.substr(0, slash), path.substr(slash + 1), body))
+    if (auto refusal = ha_service_refusal(domain, service, body))
       return CannedReply{400, nlohmann::json{{"message", *refusal}}.dump()};
+    // The schema passed; an entity that lacks the service's features makes
+    // the call raise, which the API leaves to its web server's error page.
+    // An entity the server does not know is skipped.
+    const std::lock_guard lock(known->mutex);
+    for (const std::string& id : target_ids(body)) {
+      const auto it = known->features.find(id);
+      if (it != known->features.end() && !ha_entity_supports(domain, service, it->second))
+        return CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}};
+    }
     return CannedReply{200, "[]"};
   });
   set_areas({});
 }
 
-void FakeHomeAssistant::set_states(std::string json) { server_.reply_json("GET", "/api/states", std::move(json)); }
+void FakeHomeAssistant::set_states(std::string json) {
+  const nlohmann::json list = nlohmann::json::parse(json, nullptr, false);
+  std::map<std::string, std::uint64_t> features;
+  if (list.is_array())
+    for (const nlohmann::json& e : list) {
+      if (!e.is_object() || !e.contains("entity_id") || !e["entity_id"].is_string()) continue;
+      const nlohmann::json attrs = e.value("attributes", nlohmann::json::object());
+      const auto f = attrs.is_object() ? attrs.find("supported_features") : attrs.end();
+      features[e["entity_id"].get<std::string>()] =
+          attrs.is_object() && f != attrs.end() && f->is_number_unsigned() ? f->get<std::uint64_t>() : 0;
+    }
+  {
+    const std::lock_guard lock(known_->mutex);
+    known_->features = std::move(features);
+  }
+  server_.reply_json("GET", "/api/states", std::move(json));
+}
 
 void FakeHomeAssistant::set_entity_state(const std::string& entity_id, const std::string& state) {
   server_.reply_json("GET", "/api/states/" + entity_id,

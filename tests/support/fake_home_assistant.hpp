@@ -3,7 +3,15 @@
 // /api/services/{domain}/{service} and /api/template (the areas rendered
 // from a fixture), behind a bearer token. It is the fake daemon's server
 // with Home Assistant's routes, so every misbehaviour of FakeMode applies.
-// Service calls pass Home Assistant's own check (ha_service_schema.hpp).
+// Service calls pass Home Assistant's own checks (ha_service_schema.hpp):
+// a body its schema refuses gets a 400 with the message; a service an
+// entity of the states list does not support (by its supported_features,
+// none when absent) gets the web server's plain 500 page, as a real server
+// answers it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +28,8 @@ struct FakeHaArea {
 class FakeHomeAssistant {
  public:
   static constexpr const char* kToken = "ha-long-lived-token";
+  // The body of the server's reply to a call that raised.
+  static constexpr const char* kServerTrouble = "500 Internal Server Error\n\nServer got itself in trouble";
 
   FakeHomeAssistant();
 
@@ -27,7 +37,8 @@ class FakeHomeAssistant {
   FakeDaemon& server() { return server_; }
   std::vector<RecordedRequest> requests() const { return server_.requests(); }
 
-  // The body of GET /api/states.
+  // The body of GET /api/states; its entities' features decide which
+  // services they take.
   void set_states(std::string json);
   // GET /api/states/{id} answers {"entity_id": id, "state": state}.
   void set_entity_state(const std::string& entity_id, const std::string& state);
@@ -39,6 +50,12 @@ class FakeHomeAssistant {
   static std::string sample_states(std::size_t count);
 
  private:
+  // The supported_features of each entity served, read on the server's thread.
+  struct Known {
+    std::mutex mutex;
+    std::map<std::string, std::uint64_t> features;
+  };
+  std::shared_ptr<Known> known_ = std::make_shared<Known>();
   FakeDaemon server_{false};
 };
 

@@ -19,7 +19,60 @@ const std::array<ExclusionGroup, 2> kLightGroups = {{
     {"brightness", {"brightness", "brightness_pct", "brightness_step", "brightness_step_pct"}},
 }};
 
+struct RequiredFeatures {
+  const char* domain;
+  const char* service;
+  std::array<std::uint64_t, 2> any_of;  // zero entries past the end
+};
+
+// The feature flags of each domain's entity class.
+constexpr std::uint64_t kOpen = 1, kClose = 2, kSetPosition = 4, kStop = 8;
+constexpr std::uint64_t kFanSetSpeed = 1;
+constexpr std::uint64_t kMediaPause = 1, kMediaVolumeSet = 4, kMediaPrevious = 16, kMediaNext = 32,
+                        kMediaVolumeStep = 1024, kMediaStop = 4096, kMediaPlay = 16384;
+constexpr std::uint64_t kVacuumPause = 4, kVacuumStop = 8, kVacuumReturnHome = 16, kVacuumStart = 8192;
+constexpr std::uint64_t kUpdateInstall = 1;
+
+const RequiredFeatures kRequired[] = {
+    {"cover", "open_cover", {kOpen}},
+    {"cover", "close_cover", {kClose}},
+    {"cover", "stop_cover", {kStop}},
+    {"cover", "set_cover_position", {kSetPosition}},
+    {"cover", "toggle", {kOpen | kClose}},
+    {"valve", "open_valve", {kOpen}},
+    {"valve", "close_valve", {kClose}},
+    {"valve", "stop_valve", {kStop}},
+    {"lock", "open", {kOpen}},
+    {"fan", "set_percentage", {kFanSetSpeed}},
+    {"fan", "increase_speed", {kFanSetSpeed}},
+    {"fan", "decrease_speed", {kFanSetSpeed}},
+    {"media_player", "media_play", {kMediaPlay}},
+    {"media_player", "media_pause", {kMediaPause}},
+    {"media_player", "media_play_pause", {kMediaPlay | kMediaPause}},
+    {"media_player", "media_stop", {kMediaStop}},
+    {"media_player", "media_next_track", {kMediaNext}},
+    {"media_player", "media_previous_track", {kMediaPrevious}},
+    {"media_player", "volume_set", {kMediaVolumeSet}},
+    {"media_player", "volume_up", {kMediaVolumeSet, kMediaVolumeStep}},
+    {"media_player", "volume_down", {kMediaVolumeSet, kMediaVolumeStep}},
+    {"vacuum", "start", {kVacuumStart}},
+    {"vacuum", "pause", {kVacuumPause}},
+    {"vacuum", "stop", {kVacuumStop}},
+    {"vacuum", "return_to_base", {kVacuumReturnHome}},
+    {"update", "install", {kUpdateInstall}},
+};
+
 }  // namespace
+
+bool ha_entity_supports(std::string_view domain, std::string_view service, std::uint64_t features) {
+  for (const RequiredFeatures& rule : kRequired) {
+    if (domain != rule.domain || service != rule.service) continue;
+    for (std::uint64_t set : rule.any_of)
+      if (set && (features & set) == set) return true;
+    return false;
+  }
+  return true;
+}
 
 std::optional<std::string> ha_service_refusal(std::string_view domain, std::string_view service,
                                               const nlohmann::json& body) {

@@ -1,8 +1,10 @@
 #pragma once
-// Home Assistant's own check of a service call's body, as its fakes apply
-// it: light.turn_on and light.toggle take at most one key of each group of
+// Home Assistant's own checks of a service call, as its fakes apply them:
+// light.turn_on and light.toggle take at most one key of each group of
 // exclusion (the colour descriptors, the brightness forms), and refuse the
-// whole call otherwise.
+// whole call otherwise; an entity named in the call must support the
+// service by its supported_features.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +17,11 @@ namespace vtl::test {
 // call passes. `body` is the posted object: the target and the fields.
 std::optional<std::string> ha_service_refusal(std::string_view domain, std::string_view service,
                                               const nlohmann::json& body);
+
+// Whether an entity with these supported_features takes the service: the
+// services the cards send that Home Assistant registers with required
+// features (any one of the feature sets, each in full). Services without
+// such a rule are always taken.
+bool ha_entity_supports(std::string_view domain, std::string_view service, std::uint64_t features);
 
 }  // namespace vtl::test

@@ -3,7 +3,9 @@
 // artefact), and end to end against the fake Home Assistant: a finger taps
 // a light's power button, the call goes out, the tile shows the new state
 // at once and falls back to the reported one when the server never
-// confirms it.
+// confirms it; a call the server refuses with its plain error page shows a
+// toast whose lines stay apart.
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,8 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "ha/ha_tiles_model.hpp"
+#include "pages/page_kit.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/fake_home_assistant.hpp"
 #include "support/ha_home_fixture.hpp"
 #include "support/png_check.hpp"
@@ -143,6 +147,71 @@ TEST(HaTilesEndToEnd, ATapShowsAtOnceAndFallsBackWithoutConfirmation) {
     }
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(out.find(FakeHomeAssistant::kToken), std::string::npos) << out;
+}
+
+// A fan that can be turned on and off but has no speeds: a real server
+// raises on set_percentage and answers with its web server's plain page.
+// Its lines ("500 Internal Server Error", a blank line, "Server got itself
+// in trouble") reach the toast; drawn on one line, the break is one space.
+TEST(HaTilesEndToEnd, ARefusedCallsToastKeepsTheServersLinesApart) {
+  test::TempHome home;
+  FakeHomeAssistant ha;
+  ha.set_states(nlohmann::json::array({{{"entity_id", "fan.ceiling"},
+                                        {"state", "on"},
+                                        {"attributes",
+                                         {{"friendly_name", "Ceiling fan"},
+                                          {"percentage", 50},
+                                          {"supported_features", 48}}}}})
+                    .dump());
+  std::vector<test::DrawnGlyph> toast;
+  ImVec2 knob;
+  const auto always = [](DeckApp&) { return true; };
+  test::Script s;
+  s.steps = {
+      {"fan card drawn", test::control_settled("fan.ceiling speed"),
+       [&](DeckApp&) {
+         knob = control_rect("fan.ceiling speed")->GetCenter();  // at 50 %
+         test::push_finger(SDL_FINGERDOWN, knob);
+       }},
+      // The finger slides right over two frames and lifts there.
+      {"held", always, [&](DeckApp&) { test::push_finger(SDL_FINGERMOTION, knob + ImVec2(30, 0)); }},
+      {"slid", always,
+       [&](DeckApp&) {
+         test::push_finger(SDL_FINGERMOTION, knob + ImVec2(60, 0));
+         s.lift_at = knob + ImVec2(60, 0);
+       }},
+      {"refusal toast drawn",
+       [&](DeckApp& a) {
+         if (!a.toast || a.toast->text.find("Server got itself in trouble") == std::string::npos) return false;
+         toast = test::glyphs_drawn_in_window("##toast");
+         return !test::find_drawn_glyphs(toast, "Server got itself in trouble").empty();
+       },
+       [](DeckApp&) {}},
+  };
+  DeckRunHooks hooks;
+  hooks.started = [&](DeckApp& app) { open_page(app, Page::Ha, Steady::now()); };
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, own_server(ha.base(), FakeHomeAssistant::kToken), hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+  ASSERT_TRUE(ha.server().last("POST", "/api/services/fan/set_percentage"));
+
+  // "Server Error" holds one space after its 'r'; the broken line's "Error"
+  // and "Server" meet after an 'r' too.
+  const auto first = test::find_drawn_glyphs(toast, "Internal Server Error");
+  const auto second = test::find_drawn_glyphs(toast, "Server got itself in trouble");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  const test::DrawnGlyph& server_r = first[13];
+  const test::DrawnGlyph& error_e = first[14];
+  const test::DrawnGlyph& error_r = first.back();
+  const test::DrawnGlyph& server_s = second.front();
+  ASSERT_EQ(server_r.cp, U'r');
+  ASSERT_EQ(error_e.cp, U'E');
+  if (server_s.min.y >= error_r.max.y) return;  // a line of its own
+  const float space = error_e.min.x - server_r.max.x;
+  const float joint = server_s.min.x - error_r.max.x;
+  EXPECT_GT(space, 1.0f);
+  EXPECT_NEAR(joint, space, 1.0f) << "the server's lines are joined by " << joint << " px, one space is " << space;
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::u32string glyph_set(std::string_view utf8) {
   while (s < end) {
     unsigned int c = 0;
     s += ImTextCharFromUtf8(&c, s, end);
-    if (c != '\n' && c != '\r') out.push_back(static_cast<char32_t>(c));
+    out.push_back(is_line_break(c) ? U' ' : static_cast<char32_t>(c));
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -32,7 +32,8 @@ struct BigTextKey {
   bool operator==(const BigTextKey&) const = default;
 };
 
-// The code points of a UTF-8 text, ascending, each once (no line breaks).
+// The code points of a UTF-8 text, ascending, each once; a line break
+// stands for the space it is drawn as.
 std::u32string glyph_set(std::string_view utf8);
 
 // True when text of `family` at `size` px is above the largest size the

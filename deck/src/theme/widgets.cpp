@@ -81,24 +81,38 @@ GlyphRun glyph_for(const SizedFont& sf, FontFamily family, char32_t cp) {
   return {sf.font, sf.font->FallbackGlyph, sf.size / sf.font->FontSize};
 }
 
+bool is_blank(unsigned int c) { return c == ' ' || c == '\t'; }
+
 // Walks the glyphs of one line, each from `lookup`; `draw` gets each glyph
-// and its pen x.
+// and its pen x. A run of line breaks inside the text is one space (none
+// beside a blank): a server's two lines must not run into one word.
 template <class Lookup, class Fn>
 float walk_line(std::string_view text, float spacing, Lookup&& lookup, Fn&& draw) {
   float x = 0.0f;
   bool first = true;
+  bool after_break = false;
+  bool after_blank = false;
+  const auto put = [&](unsigned int c) {
+    if (!first) x += spacing;
+    first = false;
+    after_blank = is_blank(c);
+    GlyphRun run = lookup(static_cast<char32_t>(c));
+    if (!run.glyph) return;
+    draw(run, x);
+    x += run.glyph->AdvanceX * run.scale;
+  };
   const char* s = text.data();
   const char* end = s + text.size();
   while (s < end) {
     unsigned int c = 0;
     s += ImTextCharFromUtf8(&c, s, end);
-    if (c == '\n' || c == '\r') continue;
-    if (!first) x += spacing;
-    first = false;
-    GlyphRun run = lookup(static_cast<char32_t>(c));
-    if (!run.glyph) continue;
-    draw(run, x);
-    x += run.glyph->AdvanceX * run.scale;
+    if (is_line_break(c)) {
+      after_break = true;
+      continue;
+    }
+    if (after_break && !first && !after_blank && !is_blank(c)) put(' ');
+    after_break = false;
+    put(c);
   }
   return x;
 }
@@ -155,8 +169,9 @@ std::vector<std::string_view> wrap_styled_text(const StyledText& t, float width)
     std::size_t at = i;
     unsigned int c = 0;
     i += static_cast<std::size_t>(ImTextCharFromUtf8(&c, text.data() + i, text.data() + text.size()));
-    if (c == '\n') {
+    if (is_line_break(c)) {
       lines.push_back(text.substr(start, at - start));
+      if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
       start = brk = i;
       w = w_at_brk = 0.0f;
       continue;
@@ -199,8 +214,8 @@ bool draw_styled_text_in(ImDrawList* dl, const StyledText& t, const ImFont* font
   while (s < end) {
     unsigned int c = 0;
     s += ImTextCharFromUtf8(&c, s, end);
-    if (c != '\n' && c != '\r' && !font->FindGlyphNoFallback(static_cast<ImWchar>(c)) &&
-        note_big_text_glyph(t.family, static_cast<char32_t>(c)))
+    if (is_line_break(c)) c = ' ';
+    if (!font->FindGlyphNoFallback(static_cast<ImWchar>(c)) && note_big_text_glyph(t.family, static_cast<char32_t>(c)))
       whole = false;
   }
   if (!whole) return false;

@@ -120,13 +120,17 @@ std::string time_ago_text(std::uint64_t ts_ms, std::uint64_t now_ms, UiLang lang
 // With the system's real-time clock.
 std::string time_ago_text(std::uint64_t ts_ms, UiLang lang);
 
+// A line feed or a carriage return. Laid out on one line, a run of them
+// inside a text is drawn as one space; wrapped, the text breaks there.
+inline bool is_line_break(unsigned int c) { return c == '\n' || c == '\r'; }
+
 // Size of a styled text laid out on one line.
 ImVec2 styled_text_size(const StyledText& t);
 // Draws a styled text on one line with its top-left corner at `pos`;
 // characters a baked size lacks come from another size of the family.
 void draw_styled_text(ImDrawList* dl, const StyledText& t, ImVec2 pos);
-// The lines of a styled text wrapped to `width`: at line feeds, after the
-// last space that fits, or inside a word longer than a line.
+// The lines of a styled text wrapped to `width`: at line breaks (CR LF is
+// one), after the last space that fits, or inside a word longer than a line.
 std::vector<std::string_view> wrap_styled_text(const StyledText& t, float width);
 // Draws with the anchor (0..1 on each axis of the text box) placed at `pos`.
 void draw_styled_text_at(ImDrawList* dl, const StyledText& t, ImVec2 pos, ImVec2 anchor);
