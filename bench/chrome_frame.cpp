@@ -6,7 +6,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/input/hook.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/toolkit_feed.hpp"
 #include "app/stage.hpp"
 #include "headless_context.hpp"
 #include "theme/style.hpp"
@@ -54,7 +54,7 @@ void BM_ChromeFrameControlCentreAndSlide(benchmark::State& state) {
     vtl::advance_cc_slide(app.cc, now);
     vtl::RawInput raw;
     vtl::preprocess_raw_input(app, raw, now);
-    vtl::feed_imgui_input(raw, ImGui::GetIO());
+    vtl::feed_toolkit_input(raw.events, ImGui::GetIO());
     ImGui::NewFrame();
     vtl::ChromeFrame frame = vtl::draw_chrome_body(app, now);
     vtl::draw_chrome_overlays(app, frame, now, false);

@@ -12,10 +12,10 @@ add_library(imgui STATIC
 target_include_directories(imgui SYSTEM PUBLIC ${VTL_IMGUI_DIR} ${VTL_IMGUI_DIR}/misc/cpp)
 target_compile_definitions(imgui PUBLIC IMGUI_USE_WCHAR32 IMGUI_DISABLE_OBSOLETE_FUNCTIONS IMGUI_DISABLE_OBSOLETE_KEYIO)
 
-# Platform (SDL2) and renderer (OpenGL3) backends, kept apart so that
-# headless tests can link the toolkit without a window system.
+# The renderer (OpenGL3) backend, kept apart so that headless tests can link
+# the toolkit without a window system. The platform side is the app's own
+# (deck/src/app/input/pump.cpp).
 add_library(imgui_backends STATIC
-  ${VTL_IMGUI_DIR}/backends/imgui_impl_sdl2.cpp
   ${VTL_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
 target_include_directories(imgui_backends SYSTEM PUBLIC ${VTL_IMGUI_DIR}/backends)
 target_link_libraries(imgui_backends PUBLIC imgui PkgConfig::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})

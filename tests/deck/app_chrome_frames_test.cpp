@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/input/hook.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/toolkit_feed.hpp"
 #include "app/nav_bar.hpp"
 #include "app/stage.hpp"
 #include "app/top_bar.hpp"
@@ -33,7 +33,7 @@ class ChromeFrames : public ::testing::Test {
   // One whole frame of the chrome, with the raw input first.
   void frame(RawInput raw = {}) {
     preprocess_raw_input(f.app, raw, f.clock.now());
-    feed_imgui_input(raw, ImGui::GetIO());
+    feed_toolkit_input(raw.events, ImGui::GetIO());
     ui.frame([&] {
       settle_card_swipes(f.app, f.clock.now());
       ChromeFrame c = draw_chrome_body(f.app, f.clock.now());
@@ -402,7 +402,7 @@ TEST_F(ChromeFrames, KeyboardTapsBecomeTextWithoutAClick) {
       raw.events = {RawEvent::button_event(c, MouseButton::Primary, down)};
       preprocess_raw_input(f.app, raw, f.clock.now());
       seen.insert(seen.end(), raw.events.begin(), raw.events.end());
-      feed_imgui_input(raw, ImGui::GetIO());
+      feed_toolkit_input(raw.events, ImGui::GetIO());
       ui.frame([&] {
         ChromeFrame cf = draw_chrome_body(f.app, f.clock.now());
         draw_chrome_overlays(f.app, cf, f.clock.now(), false);

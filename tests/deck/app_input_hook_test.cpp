@@ -124,8 +124,9 @@ TEST_F(Hook, RightStickScrolls) {
   RawInput out = run();
   ASSERT_EQ(out.events.size(), 1u);
   EXPECT_EQ(out.events[0].kind, RawKind::Wheel);
-  EXPECT_NEAR(out.events[0].pos.x, -11, 1e-3);
-  EXPECT_NEAR(out.events[0].pos.y, 11, 1e-3);
+  // 1100 points a second for 10 ms, in wheel steps.
+  EXPECT_NEAR(out.events[0].pos.x * points_per_wheel_step(), -11, 1e-3);
+  EXPECT_NEAR(out.events[0].pos.y * points_per_wheel_step(), 11, 1e-3);
   env.pad = PadAxes{0, 0, 0.2f, -0.2f};
   EXPECT_TRUE(run().events.empty());
   EXPECT_EQ(host.repaints, 1);

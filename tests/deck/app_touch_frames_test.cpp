@@ -14,7 +14,7 @@
 
 #include "addons/addons.hpp"
 #include "app/field_follow.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/pump.hpp"
 #include "app/osk.hpp"
 #include "app/pages.hpp"
 #include "app/top_bar.hpp"

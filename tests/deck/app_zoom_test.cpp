@@ -8,6 +8,8 @@
 #include "app/control_centre.hpp"
 #include "app/input/pump.hpp"
 #include "app/input/raw_event.hpp"
+#include "app/input/sdl_events.hpp"
+#include "app/input/hook.hpp"
 #include "app/input/hook_state.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
@@ -33,17 +35,17 @@ class Zoomed : public ::testing::Test {
     f.app.applied_zoom = kZoom;
     f.app.sys.levels_in_flight = true;
     set_ui_zoom(kZoom);
-    runner.before_frame = [this] { pump.before_frame(f.clock.now()); };
+    runner.input_hook = [this](RawInput& raw) { preprocess_raw_input(f.app, raw, f.clock.now()); };
     runner.frame = [this] { return update_frame(f.app, f.clock.now()); };
   }
   void TearDown() override { set_ui_zoom(1.0f); }
 
   void frame() {
     f.clock.advance(16ms);
-    run_zoomed_frame(runner, scaled_events);
+    run_toolkit_frame(runner, pump, 1.0f / 60.0f);
   }
   void send(const SDL_Event& ev) {
-    if (!pump.event(ev)) FAIL() << "the pump left event " << ev.type << " to the backend";
+    if (!pump.event(ev)) FAIL() << "event " << ev.type << " did not become input";
   }
   // Window pixels, as SDL reports the mouse.
   void mouse_button(ImVec2 px, bool down) {
@@ -74,25 +76,36 @@ class Zoomed : public ::testing::Test {
   static constexpr ImVec2 kWindow{1280, 800};
   test::ImGuiHeadless ui{test::ImGuiHeadless::ThemedFonts{}, kWindow};
   test::AppFixture f;
-  InputPump pump{f.app};
+  InputPump pump{ui.context(), kWindow};
   WindowApp runner;
-  std::size_t scaled_events = 0;
 };
 
+// SDL's events as they come in: places from window pixels to points, the
+// wheel in its own steps.
 TEST(ZoomInput, PlacesScaleTheWheelDoesNot) {
-  struct Case {
-    RawEvent event;
+  SDL_Event motion{}, button{}, finger{}, wheel{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 300;
+  motion.motion.y = 150;
+  button.type = SDL_MOUSEBUTTONDOWN;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.x = 300;
+  button.button.y = 150;
+  finger.type = SDL_FINGERMOTION;
+  finger.tfinger.x = 300.0f / 1280;
+  finger.tfinger.y = 150.0f / 800;
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.preciseX = 1;
+  wheel.wheel.preciseY = -2;
+  const struct {
+    const SDL_Event& event;
     ImVec2 want;
-  } cases[] = {
-      {RawEvent::moved({300, 150}), {200, 100}},
-      {RawEvent::button_event({300, 150}, MouseButton::Primary, true), {200, 100}},
-      {RawEvent::touch(1, TouchPhase::Move, {300, 150}), {200, 100}},
-      {RawEvent::wheel({0, 30}), {0, 30}},  // already in points
-  };
-  for (const Case& c : cases) {
-    const RawEvent got = window_pixels_to_points(c.event, kZoom);
-    EXPECT_FLOAT_EQ(got.pos.x, c.want.x) << static_cast<int>(c.event.kind);
-    EXPECT_FLOAT_EQ(got.pos.y, c.want.y) << static_cast<int>(c.event.kind);
+  } cases[] = {{motion, {200, 100}}, {button, {200, 100}}, {finger, {200, 100}}, {wheel, {-1, -2}}};
+  for (const auto& c : cases) {
+    RawEvent got;
+    ASSERT_TRUE(raw_event_from_sdl(c.event, WindowPoints{{1280, 800}, kZoom}, got)) << c.event.type;
+    EXPECT_FLOAT_EQ(got.pos.x, c.want.x) << c.event.type;
+    EXPECT_FLOAT_EQ(got.pos.y, c.want.y) << c.event.type;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/input/hook.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/toolkit_feed.hpp"
 #include "app/top_bar.hpp"
 #include "notifications/notifications_page.hpp"
 #include "support/deck_app_fixture.hpp"
@@ -51,7 +51,7 @@ class NotificationsPage : public test::PageFrames {
   // A frame with raw input through the input hook, as the window feeds it.
   void raw_frame(RawInput raw) {
     preprocess_raw_input(f.app, raw, f.clock.now());
-    feed_imgui_input(raw, ImGui::GetIO());
+    feed_toolkit_input(raw.events, ImGui::GetIO());
     ui.frame(drawer());
   }
   // A drag of dx from p, one move per frame, released at the end.

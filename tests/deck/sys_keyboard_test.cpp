@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/input/toolkit_feed.hpp"
 #include "app/osk.hpp"
 #include "app/window.hpp"
 #include "support/fake_programs.hpp"
@@ -47,9 +48,8 @@ TEST(SteamKeyboard, OwnKeysTypeIntoTheFocusedField) {
     ImGui::End();
   };
   ui.frames(2, body);
-  push_keyboard_text(ui.context(), "a");
-  push_keyboard_text(ui.context(), "");
-  push_keyboard_text(ui.context(), "bç");
+  feed_toolkit_input({RawEvent::text_event("a"), RawEvent::text_event(""), RawEvent::text_event("bç")},
+                     ImGui::GetIO());
   ui.frames(2, body);
   EXPECT_EQ(text, "abç");
 }

@@ -5,15 +5,16 @@
 #include <SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
-#include <imgui_impl_sdl2.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "app/input/pump.hpp"
 #include "gallery/widget_gallery.hpp"
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
@@ -64,19 +65,20 @@ int main(int argc, char** argv) {
   ImGuiContext* ctx = ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
   vtl::install_fonts(ctx);
-  ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
 
   vtl::gallery::GalleryState state;
   int failures = 0;
+  // The window's platform step, gone before the context.
+  auto input = std::make_unique<vtl::InputPump>(ctx, window);
   for (bool dark : {true, false}) {
     vtl::apply_theme(ctx, dark);
     vtl::Palette p = vtl::palette_for_mode(ctx);
     for (int frame = 0; frame < 12; ++frame) {
       SDL_Event ev;
-      while (SDL_PollEvent(&ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
+      while (SDL_PollEvent(&ev)) input->event(ev);
       ImGui_ImplOpenGL3_NewFrame();
-      ImGui_ImplSDL2_NewFrame();
+      input->begin_frame(1.0f / 60.0f, {});
       ImGui::NewFrame();
       vtl::gallery::draw_widget_gallery(p, state);
       ImGui::Render();
@@ -107,8 +109,8 @@ int main(int argc, char** argv) {
   }
   if (vtl::default_dark_palette().bg == vtl::default_light_palette().bg) ++failures;
 
+  input.reset();
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
   vtl::forget_theme_styles(ctx);
   ImGui::DestroyContext(ctx);
   SDL_GL_DeleteContext(gl);

@@ -1,5 +1,6 @@
 #include "support/deck_frames.hpp"
 
+#include "app/input/hook.hpp"
 #include "app/update.hpp"
 #include "support/ha_home_fixture.hpp"
 #include "theme/style.hpp"
@@ -46,16 +47,15 @@ DeckFrames::DeckFrames(DeckConfig config) : f(std::move(config)) {
   f.app.applied_zoom = 1.0f;
   f.app.sys.levels_in_flight = true;
   set_ui_zoom(1.0f);
-  pump_ = std::make_unique<InputPump>(f.app);
-  runner_.before_frame = [this] { pump_->before_frame(f.clock.now()); };
+  pump_ = std::make_unique<InputPump>(ui.context(), ImGui::GetIO().DisplaySize);
+  runner_.input_hook = [this](RawInput& raw) { preprocess_raw_input(f.app, raw, f.clock.now()); };
   runner_.frame = [this] { return update_frame(f.app, f.clock.now()); };
 }
 
 void DeckFrames::frame() {
   f.clock.advance(16ms);
   ImGui::SetCurrentContext(ui.context());
-  ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-  next_ms = run_zoomed_frame(runner_, scaled_);
+  next_ms = run_toolkit_frame(runner_, *pump_, 1.0f / 60.0f);
 }
 
 void DeckFrames::frames(int n) {
@@ -71,8 +71,10 @@ bool DeckFrames::frames_until(const std::function<bool()>& done, int limit) {
 }
 
 void DeckFrames::send(const std::vector<SDL_Event>& events) {
-  for (const SDL_Event& ev : events) pump_->event(ev);
+  for (const SDL_Event& ev : events) send(ev);
 }
+
+void DeckFrames::send(const SDL_Event& ev) { pump_->event(ev); }
 
 void DeckFrames::finger_tap(ImVec2 p) {
   send(finger_events(SDL_FINGERDOWN, p));

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/input/pump.hpp"
-#include "app/input/toolkit_queue.hpp"
 #include "app/window.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/fake_programs.hpp"
@@ -39,6 +38,7 @@ class DeckFrames {
   bool frames_until(const std::function<bool()>& done, int limit = 120);
   // Events for the next frame, as the window receives them.
   void send(const std::vector<SDL_Event>& events);
+  void send(const SDL_Event& ev);
   // A finger down and up at `p` before the next frame.
   void finger_tap(ImVec2 p);
   // A tap as a person makes it: down, a frame, up, then frames until the
@@ -57,7 +57,6 @@ class DeckFrames {
  private:
   std::unique_ptr<InputPump> pump_;
   WindowApp runner_;
-  std::size_t scaled_ = 0;
 };
 
 }  // namespace vtl::test

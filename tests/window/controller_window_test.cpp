@@ -14,7 +14,7 @@
 
 #include "addons/addons.hpp"
 #include "app/deck_app.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/pump.hpp"
 #include "app/osk.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/deck_app.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/pump.hpp"
 #include "app/window.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"

@@ -16,7 +16,7 @@
 
 #include "app/deck_app.hpp"
 #include "app/field_follow.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/pump.hpp"
 #include "app/osk.hpp"
 #include "app/pages.hpp"
 #include "app/window.hpp"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/input/pump.hpp"
+#include "app/input/hook.hpp"
 #include "app/tick.hpp"
 #include "app/update.hpp"
 #include "app/window.hpp"
@@ -227,7 +227,6 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 
 int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks) {
   std::unique_ptr<DeckApp> app;
-  std::unique_ptr<InputPump> pump;
   WindowApp runner;
   // The font atlas is baked or read back while the window and GL come up;
   // what it needs from the environment is read here, before.
@@ -243,7 +242,6 @@ int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks
   runner.font_atlas = [&] { return std::exchange(prepared.atlas, nullptr); };
   runner.start = [&](ImGuiContext* ctx) {
     app = new_deck_app(ctx, std::move(config));
-    pump = std::make_unique<InputPump>(*app);
     if (hooks.started) hooks.started(*app);
   };
   runner.frame = [&] {
@@ -255,13 +253,11 @@ int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
   };
-  runner.event = [&](const SDL_Event& ev) { return pump && pump->event(ev); };
-  runner.before_frame = [&] {
-    if (pump) pump->before_frame(Clock::now());
+  runner.input_hook = [&](RawInput& raw) {
+    if (app) preprocess_raw_input(*app, raw, Clock::now());
   };
   const int status = run_window(options, std::move(runner));
   if (app) flush_pending_save(*app, Clock::now());
-  pump.reset();
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();
   return status;

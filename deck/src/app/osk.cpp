@@ -57,11 +57,6 @@ KeyOutput key_output(std::string_view key, bool shift, bool symbols) {
 
 bool open_steam_keyboard() { return spawn_detached("steam", {"steam://open/keyboard"}).ok(); }
 
-void push_keyboard_text(ImGuiContext* ctx, std::string_view text) {
-  if (!ctx || text.empty()) return;
-  ctx->IO.AddInputCharactersUTF8(std::string(text).c_str());
-}
-
 KeyOutput tap_key(KeyboardState& kb, const KeyHit& hit) {
   switch (hit.action) {
     case KeyAction::Type: return hit.out;

@@ -71,10 +71,6 @@ std::optional<std::size_t> key_index_at(const KeyboardState& kb, ImVec2 p);
 // Asks Steam to show its keyboard, without waiting; true when it started.
 bool open_steam_keyboard();
 
-// Typed text for the field that has the focus in the frame being drawn, as
-// if it came from a physical keyboard (the own keyboard's keys use it).
-void push_keyboard_text(ImGuiContext* ctx, std::string_view text);
-
 // A text field gained the focus: Steam's keyboard first, the own one only
 // when that cannot be started. `open_steam` returns whether it started.
 template <class OpenSteam>

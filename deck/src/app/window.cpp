@@ -1,20 +1,17 @@
 #include "app/window.hpp"
 
 #include "app/frame_pace.hpp"
-#include "app/input/toolkit_queue.hpp"
+#include "app/input/pump.hpp"
 #include "app/present/presenter.hpp"
 #include "theme/big_text.hpp"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
-#include <imgui_impl_sdl2.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -47,25 +44,6 @@ bool g_close_requested = false;
 SDL_Window* g_window = nullptr;
 float g_zoom = 1.0f;
 const Presenter* g_presenter = nullptr;
-
-// The toolkit sees a window 1/zoom as large and draws it zoom times denser;
-// pointer positions that arrived since the last frame are scaled the same.
-float apply_zoom(std::size_t& scaled_events) {
-  ImGuiIO& io = ImGui::GetIO();
-  const float z = g_zoom;
-  io.DisplaySize = ImVec2(io.DisplaySize.x / z, io.DisplaySize.y / z);
-  io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * z, io.DisplayFramebufferScale.y * z);
-  ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
-  for (int i = static_cast<int>(scaled_events); i < queue.Size; ++i) {
-    ImGuiInputEvent& e = queue[i];
-    if (e.Type == ImGuiInputEventType_MousePos && e.MousePos.PosX > -FLT_MAX) {
-      e.MousePos.PosX /= z;
-      e.MousePos.PosY /= z;
-    }
-  }
-  scaled_events = static_cast<std::size_t>(queue.Size);
-  return z;
-}
 
 ScreenshotFn g_screenshot;
 GLuint g_font_texture = 0;
@@ -236,23 +214,12 @@ void request_window_screenshot(ScreenshotFn done) { g_screenshot = std::move(don
 
 void set_ui_zoom(float zoom) { g_zoom = zoom > 0 ? zoom : 1.0f; }
 
-int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events) {
-  ImGuiIO& io = ImGui::GetIO();
-  // Zoomed first, so that the app rewrites its input in points; what it
-  // queues is not scaled again.
-  const float frame_zoom = apply_zoom(scaled_events);
-  if (app.before_frame) app.before_frame();
+int run_toolkit_frame(const WindowApp& app, InputPump& input, float dt) {
+  input.begin_frame(dt, app.input_hook);
   ImGui::NewFrame();
-  // What the frame did not take stays queued, already scaled.
-  scaled_events = static_cast<std::size_t>(GImGui->InputEventsQueue.Size);
   g_repaint_ms = INT_MAX;
   const int asked = app.frame ? app.frame() : 0;
   ImGui::Render();
-  // Between frames the input path works in window pixels like SDL does;
-  // the next frame scales what it queued.
-  io.DisplaySize = ImVec2(io.DisplaySize.x * frame_zoom, io.DisplaySize.y * frame_zoom);
-  io.DisplayFramebufferScale =
-      ImVec2(io.DisplayFramebufferScale.x / frame_zoom, io.DisplayFramebufferScale.y / frame_zoom);
   return std::min(asked, g_repaint_ms);
 }
 float ui_zoom() { return g_zoom; }
@@ -331,7 +298,6 @@ std::optional<OpenWindow> open_window(const WindowOptions& options, const Window
   // Settings live in deck.json; the toolkit keeps no files of its own.
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 150");
   // The renderer's objects are made now, not in the first frame, and its
   // own font texture goes: the atlas is uploaded here (upload_font_atlas).
@@ -361,7 +327,6 @@ void close_window(const OpenWindow& open) {
   forget_big_text();
   free_texture(g_big_text_texture);
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
   SDL_GL_DeleteContext(open.gl);
   SDL_DestroyWindow(open.window);
@@ -372,7 +337,6 @@ void close_window(const OpenWindow& open) {
 struct Loop {
   FramePace pace;
   int frames = 0;
-  std::size_t scaled_events = 0;
   // The toolkit settles hover and release states one frame after input.
   int eager_frames = 2;
   bool soon = true;
@@ -388,7 +352,7 @@ Loop start_loop(SDL_Window* window) {
 
 // Events until the next frame is due: input and wake-ups bring it to the
 // next refresh, never sooner. False when the window closes.
-bool take_events(const WindowApp& app, SDL_Window* window, Loop& loop, Presenter& presenter) {
+bool take_events(InputPump& input, SDL_Window* window, Loop& loop, Presenter& presenter) {
   bool running = true;
   for (;;) {
     const int ms = ms_until(next_frame_at(loop.pace, loop.soon), Clock::now());
@@ -403,7 +367,7 @@ bool take_events(const WindowApp& app, SDL_Window* window, Loop& loop, Presenter
       got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     }
     while (got) {
-      if (!app.event || !app.event(ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
+      input.event(ev);
       if (ev.type == SDL_QUIT) running = false;
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE &&
           ev.window.windowID == SDL_GetWindowID(window))
@@ -426,18 +390,20 @@ bool take_events(const WindowApp& app, SDL_Window* window, Loop& loop, Presenter
 
 // The toolkit's frame, after what it draws with is uploaded. How many ms it
 // allows before the next one.
-int run_frame(const WindowApp& app, Loop& loop, Presenter& presenter) {
+int run_frame(const WindowApp& app, InputPump& input, Loop& loop, Presenter& presenter) {
+  const Instant previous = loop.pace.last_start;
   loop.pace.last_start = Clock::now();
+  const float dt = loop.frames > 0 ? std::chrono::duration<float>(loop.pace.last_start - previous).count() : 0.0f;
   if (app.between_frames && app.between_frames()) {
     upload_font_atlas();
     presenter.redraw_whole();
   }
   if (update_big_text()) upload_big_text();
   ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
-  const int asked = run_zoomed_frame(app, loop.scaled_events);
+  const int asked = run_toolkit_frame(app, input, dt);
   if (loop.eager_frames > 0) --loop.eager_frames;
-  // Queued toolkit input (keys, then a tap) is taken at the next refresh.
+  // Input the toolkit or the pump still holds (keys, then a tap) is taken
+  // at the next refresh.
   loop.soon = loop.eager_frames > 0 || toolkit_input_pending();
   ++loop.frames;
   return asked;
@@ -466,9 +432,10 @@ int run_window(const WindowOptions& options, WindowApp app) {
   {
     Presenter presenter(open->window, texture_generation);
     g_presenter = &presenter;
+    InputPump input(ImGui::GetCurrentContext(), open->window);
     Loop loop = start_loop(open->window);
-    while (take_events(app, open->window, loop, presenter)) {
-      const int asked = run_frame(app, loop, presenter);
+    while (take_events(input, open->window, loop, presenter)) {
+      const int asked = run_frame(app, input, loop, presenter);
       const bool last = options.max_frames && loop.frames >= *options.max_frames;
       present_frame(options, last, loop, presenter);
       frame_asked(loop.pace, Clock::now(), asked);

@@ -11,9 +11,11 @@
 
 struct ImGuiContext;
 struct ImFontAtlas;
-union SDL_Event;
 
 namespace vtl {
+
+class InputPump;
+struct RawInput;
 
 struct WindowOptions {
   std::string title = "vantilane";
@@ -44,13 +46,10 @@ struct WindowApp {
   // Between frames; true when the font atlas was rebuilt and must be
   // uploaded again.
   std::function<bool()> between_frames;
-  // Sees every window event first; true when it took the event (the
-  // toolkit's backend then does not get it).
-  std::function<bool(const SDL_Event&)> event;
-  // After the backend has begun the frame and the zoom is applied, before the
-  // toolkit begins it: the frame's raw input is rewritten and handed to the
-  // toolkit here, in points (the display size is in points by then).
-  std::function<void()> before_frame;
+  // Before the toolkit begins a frame: the frame's raw input, in points,
+  // which the app may rewrite before it is fed to the toolkit (the display
+  // size is in points by then).
+  std::function<void(RawInput&)> input_hook;
   // Run on a thread of its own while the window and GL come up, and done
   // before the toolkit's context is made: start-up work that needs neither
   // (the font atlas). No toolkit context exists while it runs.
@@ -60,13 +59,11 @@ struct WindowApp {
   std::function<ImFontAtlas*()> font_atlas;
 };
 
-// The toolkit's part of one frame, also without a window: the zoom turns the
-// window's size and the pointer positions queued since the last frame (from
-// `scaled_events` on) into points, the app rewrites its raw input (in points
-// then), the frame runs and is rendered, and the window's pixel measures
-// return for the input that arrives before the next frame. Returns how many
-// ms the frame allows before the next one.
-int run_zoomed_frame(const WindowApp& app, std::size_t& scaled_events);
+// The toolkit's part of one frame, also without a window: the input pump
+// gives the toolkit its measures in points and the frame's input through the
+// app's hook, `dt` seconds after the last frame; the frame runs and is
+// rendered. Returns how many ms the frame allows before the next one.
+int run_toolkit_frame(const WindowApp& app, InputPump& input, float dt);
 
 // Opens the window and runs frames until it is closed. Returns the process
 // exit status; a window that cannot be opened prints "Error: ..." and gives 1.

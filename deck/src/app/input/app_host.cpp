@@ -6,6 +6,7 @@
 #include "app/input/hook.hpp"
 #include "app/window.hpp"
 #include "binds/bind_match.hpp"
+#include "input/input_feed.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -45,6 +46,7 @@ ScreenRect viewport_rect() {
 }  // namespace
 
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
+  app.pad_axes = pad_axes_from_snapshot(app.input.feed.input_snapshot);
   const ThemeCfg& theme = app.config.style;
   HookEnv env;
   env.now = now;

@@ -62,7 +62,8 @@ struct HookRefs {
 void preprocess_raw_input(const HookRefs& refs, RawInput& raw, const HookEnv& env, HookHost& host);
 
 // The hook on the application state, as the input pump calls it before a
-// frame.
+// frame: the controller's sticks as the latest report has them, then the
+// steps.
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now);
 
 // The packed form as the binds' gesture record.

@@ -88,7 +88,9 @@ void pad_pointer(InputHookState& s, std::vector<RawEvent>& events, const PadFram
   }
   const ImVec2 scroll = scroll_speed(in.pad);
   if (scroll.x != 0 || scroll.y != 0) {
-    events.push_back(RawEvent::wheel(ImVec2(-scroll.x * dt, scroll.y * dt)));
+    // The stick's speed is in points; the wheel counts steps.
+    const float step = points_per_wheel_step();
+    events.push_back(RawEvent::wheel(ImVec2(-scroll.x * dt / step, scroll.y * dt / step)));
     activity = true;
   }
   std::vector<std::uint16_t> codes;

@@ -17,8 +17,11 @@ RawEvent RawEvent::wheel(ImVec2 delta, PointerSource s) {
 RawEvent RawEvent::touch(std::uint64_t id, TouchPhase phase, ImVec2 p) {
   return RawEvent{.kind = RawKind::Touch, .pos = p, .source = PointerSource::Touch, .touch_id = id, .phase = phase};
 }
-RawEvent RawEvent::key_event(ImGuiKey k, bool down) { return RawEvent{.kind = RawKind::Key, .pressed = down, .key = k}; }
+RawEvent RawEvent::key_event(ImGuiKey k, bool down, std::optional<KeyMods> mods) {
+  return RawEvent{.kind = RawKind::Key, .pressed = down, .key = k, .mods = mods};
+}
 RawEvent RawEvent::text_event(std::string t) { return RawEvent{.kind = RawKind::Text, .text = std::move(t)}; }
+RawEvent RawEvent::focus(bool gained) { return RawEvent{.kind = RawKind::Focus, .pressed = gained}; }
 
 bool is_primary_press(const RawEvent& e) {
   return e.kind == RawKind::PointerButton && e.button == MouseButton::Primary && e.pressed;
@@ -33,12 +36,6 @@ bool is_touch_end(const RawEvent& e) {
 ImVec2 screen_fraction(ImVec2 p, const ScreenRect& r) {
   return ImVec2(std::clamp((p.x - r.min.x) / std::max(r.width(), 1.0f), 0.0f, 1.0f),
                 std::clamp((p.y - r.min.y) / std::max(r.height(), 1.0f), 0.0f, 1.0f));
-}
-
-RawEvent window_pixels_to_points(RawEvent e, float zoom) {
-  const bool placed = e.kind == RawKind::PointerMoved || e.kind == RawKind::PointerButton || e.kind == RawKind::Touch;
-  if (placed && zoom > 0) e.pos = ImVec2(e.pos.x / zoom, e.pos.y / zoom);
-  return e;
 }
 
 float points_per_wheel_step() {

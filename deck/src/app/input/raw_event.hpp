@@ -1,8 +1,9 @@
 #pragma once
 // The hook's events and their units. SDL reports window pixels; the input
-// pump scales every position into points (the toolkit's unit, the zoom
-// larger than a pixel) before the hook runs, so from the hook on every
-// position, distance and speed is in points.
+// pump turns every position into points (the toolkit's unit, the zoom larger
+// than a pixel) as the event comes in, so from there on every position,
+// distance and speed is in points. The wheel counts in the toolkit's own
+// wheel steps all the way.
 #include <imgui.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace vtl {
 
-enum class RawKind : std::uint8_t { PointerMoved, PointerButton, PointerGone, Wheel, Touch, Key, Text };
+enum class RawKind : std::uint8_t { PointerMoved, PointerButton, PointerGone, Wheel, Touch, Key, Text, Focus };
 enum class MouseButton : std::uint8_t { Primary, Secondary, Middle };
 enum class TouchPhase : std::uint8_t { Start, Move, End, Cancel };
 // What drives the pointer: a mouse (or the controller), or a finger whose
@@ -20,17 +21,26 @@ enum class TouchPhase : std::uint8_t { Start, Move, End, Cancel };
 // backend tells it, so that a finger gets no hover before its press.
 enum class PointerSource : std::uint8_t { Mouse, Touch };
 
+// The modifiers held with a key, as the window reported them.
+struct KeyMods {
+  bool ctrl = false, shift = false, alt = false, super = false;
+  bool operator==(const KeyMods&) const = default;
+};
+
 struct RawEvent {
   RawKind kind = RawKind::PointerMoved;
   // Pointer and touch events: the position. The wheel: the distance to
-  // scroll (x positive to the left, y positive upwards).
+  // scroll in wheel steps (x positive to the left, y positive upwards).
   ImVec2 pos{};
   PointerSource source = PointerSource::Mouse;  // pointer, button, leaving and wheel events
   MouseButton button = MouseButton::Primary;
-  bool pressed = false;  // buttons and keys
+  bool pressed = false;  // buttons and keys; focus: the window has it
   std::uint64_t touch_id = 0;
   TouchPhase phase = TouchPhase::Start;
   ImGuiKey key = ImGuiKey_None;
+  // A key from the window's keyboard; none for keys the app types itself
+  // (the own keyboard's), which leave the modifiers as they are.
+  std::optional<KeyMods> mods;
   std::string text;
 
   static RawEvent moved(ImVec2 p, PointerSource s = PointerSource::Mouse);
@@ -38,8 +48,9 @@ struct RawEvent {
   static RawEvent gone(PointerSource s = PointerSource::Mouse);
   static RawEvent wheel(ImVec2 delta, PointerSource s = PointerSource::Mouse);
   static RawEvent touch(std::uint64_t id, TouchPhase phase, ImVec2 p);
-  static RawEvent key_event(ImGuiKey k, bool down);
+  static RawEvent key_event(ImGuiKey k, bool down, std::optional<KeyMods> mods = std::nullopt);
   static RawEvent text_event(std::string t);
+  static RawEvent focus(bool gained);
 };
 
 bool is_primary_press(const RawEvent& e);
@@ -63,10 +74,6 @@ struct RawInput {
   std::optional<ScreenRect> screen_rect;
   float predicted_dt = 1.0f / 60.0f;  // seconds
 };
-
-// An event from window pixels to points: pointer and touch positions over
-// the zoom (the wheel's distance is in points already).
-RawEvent window_pixels_to_points(RawEvent e, float zoom);
 
 // The toolkit scrolls five lines of the current font per step of its wheel.
 float points_per_wheel_step();
