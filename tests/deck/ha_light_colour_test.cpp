@@ -34,7 +34,7 @@ std::set<std::string> hex_texts(const ImDrawData* dd) {
 
 TEST(HaLightColour, TheEditedColourOutlivesNewLayoutsAndPageVisits) {
   DeckFrames d;
-  ImGui::GetIO().DisplaySize = ImVec2(1280, 1600);  // the light's card in view on the whole home
+  d.resize(ImVec2(1280, 1600));  // the light's card in view on the whole home
   d.f.app.lang = UiLang::English;
   test::seed_home_assistant(d);
   d.show(Page::Ha);

@@ -47,7 +47,8 @@ DeckFrames::DeckFrames(DeckConfig config) : f(std::move(config)) {
   f.app.applied_zoom = 1.0f;
   f.app.sys.levels_in_flight = true;
   set_ui_zoom(1.0f);
-  pump_ = std::make_unique<InputPump>(ui.context(), ImGui::GetIO().DisplaySize);
+  window_px_ = ImGui::GetIO().DisplaySize;
+  pump_ = std::make_unique<InputPump>(ui.context(), window_px_);
   runner_.input_hook = [this](RawInput& raw) { preprocess_raw_input(f.app, raw, f.clock.now()); };
   runner_.frame = [this] { return update_frame(f.app, f.clock.now()); };
 }
@@ -56,6 +57,12 @@ void DeckFrames::frame() {
   f.clock.advance(16ms);
   ImGui::SetCurrentContext(ui.context());
   next_ms = run_toolkit_frame(runner_, *pump_, 1.0f / 60.0f);
+}
+
+void DeckFrames::resize(ImVec2 window_px) {
+  pump_.reset();
+  pump_ = std::make_unique<InputPump>(ui.context(), window_px);
+  window_px_ = window_px;
 }
 
 void DeckFrames::frames(int n) {
@@ -77,14 +84,14 @@ void DeckFrames::send(const std::vector<SDL_Event>& events) {
 void DeckFrames::send(const SDL_Event& ev) { pump_->event(ev); }
 
 void DeckFrames::finger_tap(ImVec2 p) {
-  send(finger_events(SDL_FINGERDOWN, p));
-  send(finger_events(SDL_FINGERUP, p));
+  send(finger_events(SDL_FINGERDOWN, p, window_px_));
+  send(finger_events(SDL_FINGERUP, p, window_px_));
 }
 
 void DeckFrames::tap(ImVec2 p) {
-  send(finger_events(SDL_FINGERDOWN, p));
+  send(finger_events(SDL_FINGERDOWN, p, window_px_));
   frame();
-  send(finger_events(SDL_FINGERUP, p));
+  send(finger_events(SDL_FINGERUP, p, window_px_));
   frame();
   frames_until([] { return !toolkit_input_pending(); }, 20);
   frame();

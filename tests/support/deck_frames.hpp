@@ -44,6 +44,8 @@ class DeckFrames {
   // A tap as a person makes it: down, a frame, up, then frames until the
   // toolkit has taken all of it.
   void tap(ImVec2 p);
+  // The window at another size, in its pixels, from the next frame on.
+  void resize(ImVec2 window_px);
   // Opens a page and lets its layout settle.
   void show(Page page);
 
@@ -55,6 +57,7 @@ class DeckFrames {
   int next_ms = 0;
 
  private:
+  ImVec2 window_px_{1280, 800};
   std::unique_ptr<InputPump> pump_;
   WindowApp runner_;
 };
