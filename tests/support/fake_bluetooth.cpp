@@ -1,5 +1,7 @@
 #include "support/fake_bluetooth.hpp"
 
+#include <algorithm>
+
 namespace vtl::test {
 
 ScriptedBluetooth::ScriptedBluetooth(FakeDaemon& daemon, nlohmann::json status, int running_polls) {
@@ -26,6 +28,22 @@ ScriptedBluetooth::ScriptedBluetooth(FakeDaemon& daemon, nlohmann::json status, 
     }
     return CannedReply{200, s->status.dump()};
   });
+}
+
+void ScriptedBluetooth::found(nlohmann::json device, std::size_t at) {
+  std::lock_guard lock(s_->mu);
+  nlohmann::json& devices = s_->status["devices"];
+  devices.insert(devices.begin() + static_cast<std::ptrdiff_t>(std::min(at, devices.size())), std::move(device));
+}
+
+void ScriptedBluetooth::gone(const std::string& address) {
+  std::lock_guard lock(s_->mu);
+  nlohmann::json& devices = s_->status["devices"];
+  for (auto it = devices.begin(); it != devices.end(); ++it)
+    if (it->value("address", "") == address) {
+      devices.erase(it);
+      return;
+    }
 }
 
 std::vector<std::string> ScriptedBluetooth::actions() const {

@@ -1,5 +1,7 @@
 #include "support/live_app.hpp"
 
+#include "config/config_json.hpp"
+
 namespace vtl::test {
 
 DeckConfig live_config(const FakeDaemon& daemon, const std::string& host_name) {
@@ -12,6 +14,15 @@ DeckConfig live_config(const FakeDaemon& daemon, const std::string& host_name) {
   c.active_host = "pc1";
   c.mirror_deck = false;
   return c;
+}
+
+DeckConfig window_config(const FakeDaemon& daemon, const char* page) {
+  DeckConfig config = default_deck_config();
+  config.lang = "en";
+  config.last_page = page;
+  config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = daemon.base()});
+  config.active_host = "desk";
+  return config;
 }
 
 DeckApp live_deck_app(const DeckConfig& config) {

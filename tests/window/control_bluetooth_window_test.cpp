@@ -11,21 +11,13 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/live_app.hpp"
 #include "support/picture_samples.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
 
 namespace vtl {
 namespace {
-
-DeckConfig config_on(const test::FakeDaemon& daemon, const char* page) {
-  DeckConfig config = default_deck_config();
-  config.lang = "en";
-  config.last_page = page;
-  config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = daemon.base()});
-  config.active_host = "desk";
-  return config;
-}
 
 int count(const test::FakeDaemon& daemon, const char* method, const std::string& path) {
   int n = 0;
@@ -53,7 +45,7 @@ TEST(ControlWindow, ApplicationsWithIconsAndALaunch) {
   };
   DeckRunHooks hooks;
   hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
-  ASSERT_EQ(run_deck(WindowOptions{}, config_on(daemon, "control"), hooks), 0);
+  ASSERT_EQ(run_deck(WindowOptions{}, test::window_config(daemon, "control"), hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
   const auto launch = daemon.last("POST", "/api/v1/apps/launch");
   ASSERT_TRUE(launch);
@@ -83,7 +75,7 @@ TEST(BluetoothWindow, TwoDevicesAndADisconnect) {
   };
   DeckRunHooks hooks;
   hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
-  ASSERT_EQ(run_deck(WindowOptions{}, config_on(daemon, "bluetooth"), hooks), 0);
+  ASSERT_EQ(run_deck(WindowOptions{}, test::window_config(daemon, "bluetooth"), hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
   const auto sent = daemon.last("POST", "/api/v1/bluetooth/action");
   ASSERT_TRUE(sent);

@@ -15,6 +15,7 @@
 #include "config/config_json.hpp"
 #include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"
+#include "support/live_app.hpp"
 #include "support/fake_programs.hpp"
 #include "support/picture_samples.hpp"
 #include "support/png_check.hpp"
@@ -25,15 +26,6 @@ namespace vtl {
 namespace {
 
 namespace fs = std::filesystem;
-
-DeckConfig config_on(const test::FakeDaemon& daemon, const char* page) {
-  DeckConfig config = default_deck_config();
-  config.lang = "en";
-  config.last_page = page;
-  config.hosts.push_back(HostConfig{.id = "desk", .name = "desk", .url = daemon.base()});
-  config.active_host = "desk";
-  return config;
-}
 
 TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   test::TempHome home;
@@ -46,7 +38,7 @@ TEST(AudioWindow, TwoConfirmationsStartThePlayerAndStopEndsIt) {
   test::FakePrograms players(test::FakePrograms::PathMode::Only);
   players.add("pw-play", "/bin/head -c 65536 > \"$f.stdin\"; exec /bin/sleep 30", false);
 
-  DeckConfig config = config_on(daemon, "audio");
+  DeckConfig config = test::window_config(daemon, "audio");
   config.audio.confirmations = 2;
   const fs::path png = test::fresh_shot("audio-page.png");
   pid_t player_pid = 0;
@@ -102,7 +94,7 @@ TEST(MediaWindow, TransportButtonsSendTheirCommands) {
                      [](DeckApp&) {}});
   DeckRunHooks hooks;
   hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
-  ASSERT_EQ(run_deck(WindowOptions{}, config_on(daemon, "media"), hooks), 0);
+  ASSERT_EQ(run_deck(WindowOptions{}, test::window_config(daemon, "media"), hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
 
   std::vector<nlohmann::json> sent;

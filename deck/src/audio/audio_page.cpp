@@ -19,6 +19,7 @@
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
+#include "theme/widgets_internal.hpp"
 
 namespace vtl {
 
@@ -28,19 +29,27 @@ void text_at(std::string_view text, float size, Colour colour, bool wrap = false
   styled_label(sized_text(std::string(text), size, colour), wrap);
 }
 
-// A tappable box with a text: the chosen one in the accent tint with an
-// accent outline and strong text, the other in `idle_fill` (none when
-// transparent) with a line outline and muted text.
-bool option_box(const Palette& p, std::string_view text, bool chosen, float min_height, float size, Colour idle_fill) {
+// The kit's button under `role`, the accent-filled kind when `filled`, noted
+// under its text; true when tapped.
+bool page_button(Role role, std::string_view text, const Palette& p, bool filled) {
+  const Response r = filled ? filled_button(role, text, p.accent, p.radius) : themed_button(role, text, p);
+  note_control(text, r.rect);
+  return was_tapped(r);
+}
+
+// A tappable box with a text under `role`: the chosen one in the accent tint
+// with an accent outline and strong text, the other in `idle_fill` (none
+// when transparent) with a line outline and muted text. The box pressed
+// takes the release even when a changing list moved it; a release over
+// another box counts only when `press_free` (no control held the press as
+// the boxes began).
+bool option_box(Role role, const Palette& p, std::string_view text, bool chosen, float min_height, float size,
+                Colour idle_fill, bool press_free) {
   const StyledText label = sized_text(std::string(text), size, chosen ? p.strong : p.muted);
   const ImVec2 ts = styled_text_size(label);
   const ImVec2 box(ts.x + 28.0f, std::max(min_height, ts.y + 12.0f));
-  push_key_id(text);
-  Response resp;
-  resp.tapped = invisible_button("##box", box);
-  ImGui::PopID();
-  const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  resp.rect = r;
+  const Response resp = kit::allocate(box, kit::Sense::Click, role.id());
+  const ImRect r = resp.rect;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float radius = std::min(p.radius, 12.0f);
   const Colour fill = chosen ? p.accent_soft : idle_fill;
@@ -48,7 +57,7 @@ bool option_box(const Palette& p, std::string_view text, bool chosen, float min_
   dl->AddRect(r.Min + ImVec2(0.5f, 0.5f), r.Max - ImVec2(0.5f, 0.5f), im_colour(chosen ? p.accent : p.line), radius, 0, 1.0f);
   draw_styled_text(dl, label, ImVec2(r.Min.x + 14.0f, r.GetCenter().y - ts.y * 0.5f));
   note_control(text, r);
-  return was_tapped(resp);
+  return resp.tapped || (press_free && was_tapped(resp));
 }
 
 void stream_card(DeckApp& app, const Palette& p, const AudioStatus& st, bool streaming, Instant now) {
@@ -71,9 +80,11 @@ void stream_card(DeckApp& app, const Palette& p, const AudioStatus& st, bool str
       text_at(joined, 11.5f, p.faint, true);
     }
     ImGui::Dummy(ImVec2(0, 4));
+    // Two controls: a press on one whose state flipped under the finger
+    // does not act as the other.
     if (streaming) {
-      if (primary_button(tr(app.lang, "остановить", "stop"), p)) stop_pc_sound(app);
-    } else if (primary_button(tr(app.lang, "включить звук", "start audio"), p)) {
+      if (page_button(Role("stop"), tr(app.lang, "остановить", "stop"), p, true)) stop_pc_sound(app);
+    } else if (page_button(Role("start"), tr(app.lang, "включить звук", "start audio"), p, true)) {
       ask_pc_sound_start(app, now);
     }
     if (app.sound.audio_start_pending) {
@@ -88,6 +99,7 @@ void stream_card(DeckApp& app, const Palette& p, const AudioStatus& st, bool str
 void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now) {
   AudioDeckCfg& cfg = app.config.audio;
   styled_label(caption_text(tr(app.lang, "источник", "source"), p.faint));
+  const bool press_free = hand_is_free();
   const std::pair<const char*, std::string> options[] = {
       {tr(app.lang, "весь компьютер", "whole computer"), "system"},
       {tr(app.lang, "приложения", "applications"), "apps"},
@@ -96,13 +108,14 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   for (const auto& [label, value] : options) {
     if (!first) ImGui::SameLine(0, 8);
     first = false;
-    if (option_box(p, label, cfg.source == value, 36, 13.5f, p.well) && cfg.source != value) {
+    if (option_box(Role("source " + value), p, label, cfg.source == value, 36, 13.5f, p.well, press_free) &&
+        cfg.source != value) {
       cfg.source = value;
       sync_and_save_config(app, now);
     }
   }
   ImGui::SameLine(0, 12);
-  if (plain_button(tr(app.lang, "обновить", "refresh"), p)) refresh_audio_sources(app, now);
+  if (page_button(Role("refresh"), tr(app.lang, "обновить", "refresh"), p, false)) refresh_audio_sources(app, now);
 
   if (cfg.source == "apps") {
     ImGui::Dummy(ImVec2(0, 4));
@@ -113,15 +126,15 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
     } else {
       std::vector<std::string> working = cfg.apps;
       FlowRow row(8);
-      // Two streams of one program read alike: each box is its row's.
-      for (std::size_t i = 0; i < app.sound.audio_sources.size(); ++i) {
-        const AudioApp& src = app.sound.audio_sources[i];
+      // Two streams of one program read alike: each box is its stream's,
+      // by the computer's own number for the stream.
+      for (const AudioApp& src : app.sound.audio_sources) {
         const std::string text = src.name + "  " + src.binary;
         const bool chosen = std::find(cfg.apps.begin(), cfg.apps.end(), src.name) != cfg.apps.end();
         row.next(styled_text_size(sized_text(text, 12.5f, p.muted)).x + 28.0f);
-        ImGui::PushID(static_cast<int>(i));
-        if (option_box(p, text, chosen, 32, 12.5f, Colour{})) working = toggle_audio_app(std::move(working), src.name);
-        ImGui::PopID();
+        const ItemScope scope(std::uint64_t{src.index});
+        if (option_box(Role("choose"), p, text, chosen, 32, 12.5f, Colour{}, press_free))
+          working = toggle_audio_app(std::move(working), src.name);
       }
       if (working != cfg.apps) {
         cfg.apps = std::move(working);
@@ -163,7 +176,7 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   ImGui::SameLine(0, 12);
   const float row = ImGui::GetContentRegionAvail().x;
   float value = shown_audio_volume(streaming, app.media.pc_volume, app.media.pc_volume_at, now, cfg.volume);
-  const SliderOutcome o = float_slider(p, value, std::clamp(row * 0.34f, 64.0f, 200.0f), 30, 0, 100, 1);
+  const SliderOutcome o = float_slider(Role("volume"), p, value, std::clamp(row * 0.34f, 64.0f, 200.0f), 30, 0, 100, 1);
   note_control("audio-volume", o.track);
   ImGui::SameLine(0, 10);
   char pct[16];
@@ -186,7 +199,8 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
             11, p.muted, true);
 
   std::uint32_t confirmations = std::min<std::uint32_t>(cfg.confirmations, 10);
-  if (int_slider_row(p, tr(app.lang, "подтверждений", "confirmations"), confirmations, 0, 10).changed) {
+  if (int_slider_row(Role("confirmations"), p, tr(app.lang, "подтверждений", "confirmations"), confirmations, 0, 10)
+          .changed) {
     cfg.confirmations = static_cast<std::uint8_t>(std::min<std::uint32_t>(confirmations, 99));
     s.confirmations_text = std::to_string(confirmations);
     mark_save_due(app, now);
@@ -195,8 +209,7 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   ImGui::SameLine(0, 10);
   ImGui::SetNextItemWidth(64);
   // Outside an edit the field shows the stored number, wherever it was set.
-  if (ImGui::GetActiveID() != ImGui::GetID("##exact-confirmations"))
-    s.confirmations_text = std::to_string(cfg.confirmations);
+  if (!field_in_edit("##exact-confirmations")) s.confirmations_text = std::to_string(cfg.confirmations);
   if (input_text_with_hint("##exact-confirmations", "0", &s.confirmations_text)) {
     if (auto n = confirmations_from_text(s.confirmations_text)) {
       cfg.confirmations = *n;
@@ -235,15 +248,15 @@ void draw_audio_page(DeckApp& app, const Palette& p, Instant now) {
 VolumeRowResult draw_volume_row(const Palette& p, std::uint8_t volume, float available) {
   VolumeRowResult out;
   float value = std::min<float>(volume, 100);
-  const SliderOutcome o = float_slider(p, value, std::max(available - 196.0f, 120.0f), 30, 0, 100, 1);
+  const SliderOutcome o = float_slider(Role("volume"), p, value, std::max(available - 196.0f, 120.0f), 30, 0, 100, 1);
   note_control("media-volume", o.track);
   ImGui::SameLine(0, 10);
   text_at(std::to_string(std::lround(value)) + "%", 12.5f, p.ink);
   if (o.committed) out.value = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L));
   ImGui::SameLine(0, 10);
-  out.louder = icon_button(p, "\xee\x81\x90", false, 38);  // U+E050
+  out.louder = icon_button(Role("louder"), p, "\xee\x81\x90", false, 38);  // U+E050
   ImGui::SameLine(0, 6);
-  out.quieter = icon_button(p, "\xee\x81\x8d", false, 38);  // U+E04D
+  out.quieter = icon_button(Role("quieter"), p, "\xee\x81\x8d", false, 38);  // U+E04D
   return out;
 }
 
@@ -285,9 +298,9 @@ void draw_move_sound_dialog(DeckApp& app, Instant now) {
               std::to_string(std::max<unsigned>(app.config.audio.confirmations, 1)),
           look.count_px, look.count);
   ImGui::Dummy(ImVec2(0, look.space_before_answers));
-  const bool yes = primary_button(tr(app.lang, "да, перевести", "yes, move it"), p);
+  const bool yes = page_button(Role("yes"), tr(app.lang, "да, перевести", "yes, move it"), p, true);
   ImGui::SameLine(0, 10);
-  const bool no = plain_button(tr(app.lang, "нет, отмена", "no, cancel"), p);
+  const bool no = page_button(Role("no"), tr(app.lang, "нет, отмена", "no, cancel"), p, false);
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);

@@ -25,11 +25,25 @@ StyledText mono_text(std::string text, float size, Colour c) {
   return t;
 }
 
-// A kit button noted under `note` (its label when empty); true when tapped.
-bool page_button(const std::string& label, bool filled, const Palette& p, const std::string& note = {}) {
-  const Response r = filled ? filled_button(label, p.accent, p.radius) : themed_button(label, p);
+// A kit button under `role`, noted under `note` (its label when empty); true
+// when tapped. The button pressed takes the release even when a changing
+// list moved it; a release over another counts only when `press_free` (no
+// control held the press as the page began).
+bool page_button(Role role, const std::string& label, bool filled, const Palette& p, bool press_free,
+                 const std::string& note = {}) {
+  const Response r = filled ? filled_button(role, label, p.accent, p.radius) : themed_button(role, label, p);
   note_control(note.empty() ? label : note, r.rect);
-  return was_tapped(r);
+  return r.tapped || (press_free && was_tapped(r));
+}
+
+// A device button's role: what its tap does to the device.
+std::string device_role(const BluetoothTap& tap) {
+  switch (tap.kind) {
+    case BluetoothTap::Kind::Send: return tap.action;
+    case BluetoothTap::Kind::AskRemove: return "ask remove";
+    case BluetoothTap::Kind::CancelRemove: return "keep";
+  }
+  return {};
 }
 
 void chip(FlowRow& row, const std::string& text, Colour c) {
@@ -37,7 +51,7 @@ void chip(FlowRow& row, const std::string& text, Colour c) {
   tinted_chip(text, c);
 }
 
-void draw_bluetooth_header(const DeckApp& app, const Palette& p, float inner, BluetoothTaps& taps) {
+void draw_bluetooth_header(const DeckApp& app, const Palette& p, float inner, bool press_free, BluetoothTaps& taps) {
   const float right = ImGui::GetCursorScreenPos().x + inner;
   ImGui::BeginGroup();
   styled_label(caption_text(tr(app.lang, "адаптер", "adapter"), p.faint));
@@ -46,7 +60,7 @@ void draw_bluetooth_header(const DeckApp& app, const Palette& p, float inner, Bl
     spinner(p.accent, 14);
   }
   right_aligned("bt-refresh", right, [&] {
-    if (page_button(tr(app.lang, "обновить", "refresh"), false, p)) taps.refresh = true;
+    if (page_button(Role("refresh"), tr(app.lang, "обновить", "refresh"), false, p, press_free)) taps.refresh = true;
   });
   ImGui::EndGroup();
 }
@@ -63,13 +77,13 @@ void draw_bluetooth_adapter_state(const DeckApp& app, const BluetoothStatus& s, 
   if (s.discovering) chip(row, tr(app.lang, "идёт поиск", "scanning"), p.accent);
 }
 
-void draw_bluetooth_adapter_actions(const DeckApp& app, const BluetoothStatus& s, const Palette& p,
+void draw_bluetooth_adapter_actions(const DeckApp& app, const BluetoothStatus& s, const Palette& p, bool press_free,
                                     BluetoothTaps& taps) {
   const UiLang lang = app.lang;
   FlowRow row;
   auto button = [&](const char* label, bool filled, const char* action) {
     row.next(button_width(label, 15));
-    if (page_button(label, filled, p)) taps.send = BluetoothTaps::Send{action, ""};
+    if (page_button(Role(action), label, filled, p, press_free)) taps.send = BluetoothTaps::Send{action, ""};
   };
   if (s.discovering)
     button(tr(lang, "остановить поиск", "stop scanning"), false, "scan_off");
@@ -90,14 +104,14 @@ void draw_bluetooth_adapter_actions(const DeckApp& app, const BluetoothStatus& s
       }
 }
 
-void draw_adapter_card(const DeckApp& app, const Palette& p, bool online, BluetoothTaps& taps) {
+void draw_adapter_card(const DeckApp& app, const Palette& p, bool online, bool press_free, BluetoothTaps& taps) {
   const UiLang lang = app.lang;
   card_frame(plain_card(p), [&](float inner) {
-    draw_bluetooth_header(app, p, inner, taps);
+    draw_bluetooth_header(app, p, inner, press_free, taps);
     const auto& s = app.bt.status;
     if (s && s->available) {
       draw_bluetooth_adapter_state(app, *s, p);
-      draw_bluetooth_adapter_actions(app, *s, p, taps);
+      draw_bluetooth_adapter_actions(app, *s, p, press_free, taps);
       if (s->discovering)
         small_label(tr(lang, "держите устройство рядом и включите на нём режим сопряжения — оно появится в списке само.",
                        "hold the device nearby and put it in pairing mode — it will appear in the list by itself."),
@@ -141,7 +155,7 @@ void draw_bluetooth_device_badges(const DeviceCardView& v, const Palette& p, UiL
 
 // One device card's body: glyph, name and badges, and the buttons laid
 // from the right edge leftwards.
-void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang lang, float inner,
+void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang lang, float inner, bool press_free,
                             BluetoothTaps& taps) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float gap = ImGui::GetStyle().ItemSpacing.x;
@@ -158,7 +172,7 @@ void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang la
   for (const DeviceButton& b : v.buttons) {
     x -= button_width(b.label, 15);
     ImGui::SetCursorScreenPos(ImVec2(x, start.y));
-    if (page_button(b.label, b.filled, p, b.label + ":" + v.address)) {
+    if (page_button(Role(device_role(b.tap)), b.label, b.filled, p, press_free, b.label + ":" + v.address)) {
       switch (b.tap.kind) {
         case BluetoothTap::Kind::Send: taps.send = BluetoothTaps::Send{b.tap.action, v.address}; break;
         case BluetoothTap::Kind::AskRemove: taps.confirm_remove = std::optional<std::string>(v.address); break;
@@ -171,7 +185,7 @@ void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang la
   ImGui::Dummy(ImVec2(0, 0));
 }
 
-void draw_device_list(const DeckApp& app, const Palette& p, BluetoothTaps& taps) {
+void draw_device_list(const DeckApp& app, const Palette& p, bool press_free, BluetoothTaps& taps) {
   const UiLang lang = app.lang;
   const auto& s = app.bt.status;
   if (!s || s->devices.empty()) {
@@ -191,9 +205,8 @@ void draw_device_list(const DeckApp& app, const Palette& p, BluetoothTaps& taps)
     look.border = d.connected ? at_strength(p.good, 0.45f) : p.line;
     look.radius = corner_rule_a(p.radius);
     look.margin = ImVec4(14, 14, 14, 14);
-    ImGui::PushID(d.address.c_str());
-    card_frame(look, [&](float inner) { draw_bluetooth_devices(v, p, lang, inner, taps); });
-    ImGui::PopID();
+    const ItemScope scope(d.address);
+    card_frame(look, [&](float inner) { draw_bluetooth_devices(v, p, lang, inner, press_free, taps); });
     if (d.blocked)
       small_label(tr(lang, "устройство заблокировано в bluez — сначала разблокируйте его в системе.",
                      "the device is blocked in bluez — unblock it in the system first."),
@@ -211,8 +224,9 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now) {
   if (bluetooth_poll_due(app.bt, online, now)) refresh_bluetooth_state(app, now);
   request_repaint_after(static_cast<int>(bluetooth_repaint_after(app.bt).count()));
   BluetoothTaps taps;
-  draw_adapter_card(app, p, online, taps);
-  draw_device_list(app, p, taps);
+  const bool press_free = hand_is_free();
+  draw_adapter_card(app, p, online, press_free, taps);
+  draw_device_list(app, p, press_free, taps);
   apply_bluetooth_taps(app, taps, now);
 }
 

@@ -5,7 +5,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "audio/audio_page.hpp"
 #include "link/computer_link.hpp"
@@ -37,8 +40,25 @@ void text_at(std::string_view text, float size, Colour colour, bool wrap = false
   styled_label(sized_text(std::string(text), size, colour), wrap);
 }
 
-bool noted_icon(const Palette& p, const char* glyph, bool selected, float side, const char* name) {
-  const bool tapped = icon_button(p, glyph, selected, side);
+// How many entries before the i-th carry its name.
+std::uint64_t twin_order(const std::vector<std::string>& names, std::size_t i) {
+  const auto end = names.begin() + static_cast<std::ptrdiff_t>(i);
+  return static_cast<std::uint64_t>(std::count(names.begin(), end, names[i]));
+}
+
+// The id scope of the i-th name of a peer's list: the name, and for twins of
+// one name their order among themselves, which no other entry changes.
+class NameScope {
+ public:
+  NameScope(const std::vector<std::string>& names, std::size_t i) : name_(names[i]), twin_(twin_order(names, i)) {}
+
+ private:
+  ItemScope name_;
+  ItemScope twin_;
+};
+
+bool noted_icon(Role role, const Palette& p, const char* glyph, bool selected, float side, const char* name) {
+  const bool tapped = icon_button(role, p, glyph, selected, side);
   note_control(name, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   return tapped;
 }
@@ -59,7 +79,10 @@ void status_row(DeckApp& app, const Palette& p, const MediaState& m, bool online
   }
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   right_aligned("media-refresh", right, [&] {
-    if (plain_button(tr(app.lang, "обновить", "refresh"), p)) poll_media_soon(app, now);
+    const char* text = tr(app.lang, "обновить", "refresh");
+    const Response r = themed_button(Role("refresh"), text, p);
+    note_control(text, r.rect);
+    if (was_tapped(r)) poll_media_soon(app, now);
   });
 }
 
@@ -98,7 +121,8 @@ void now_playing_card(DeckApp& app, const Palette& p, const MediaState& m, Insta
     const double shown = app.media.position_hold ? *app.media.position_hold : m.position;
     float value = static_cast<float>(std::clamp(shown, 0.0, range.max));
     const float column = std::max(ImGui::GetContentRegionAvail().x, 120.0f);
-    const SliderOutcome o = float_slider(p, value, column, 30, 0, static_cast<float>(range.max), static_cast<float>(range.step));
+    const SliderOutcome o = float_slider(Role("position"), p, value, column, 30, 0, static_cast<float>(range.max),
+                                         static_cast<float>(range.step));
     note_control("media-progress", o.track);
     // The hold lasts while the slider is held: a drag it gave up to the page
     // leaves the position to the polls again.
@@ -112,14 +136,14 @@ void now_playing_card(DeckApp& app, const Palette& p, const MediaState& m, Insta
 
     const float buttons = 4 * 48.0f + 3 * 10.0f;
     ImGui::SetCursorScreenPos(ImVec2(row_left + std::max(0.0f, (column - buttons) * 0.5f), ImGui::GetCursorScreenPos().y));
-    if (noted_icon(p, kGlyphPrev, false, 48, "media-prev")) run_media_command(app, "prev", 0, now);
+    if (noted_icon(Role("previous"), p, kGlyphPrev, false, 48, "media-prev")) run_media_command(app, "prev", 0, now);
     ImGui::SameLine(0, 10);
-    if (noted_icon(p, kGlyphPlayPause, media_playing(m.status), 48, "media-play-pause"))
+    if (noted_icon(Role("play pause"), p, kGlyphPlayPause, media_playing(m.status), 48, "media-play-pause"))
       run_media_command(app, "play_pause", 0, now);
     ImGui::SameLine(0, 10);
-    if (noted_icon(p, kGlyphNext, false, 48, "media-next")) run_media_command(app, "next", 0, now);
+    if (noted_icon(Role("next"), p, kGlyphNext, false, 48, "media-next")) run_media_command(app, "next", 0, now);
     ImGui::SameLine(0, 10);
-    if (noted_icon(p, kGlyphStop, false, 48, "media-stop")) run_media_command(app, "stop", 0, now);
+    if (noted_icon(Role("stop"), p, kGlyphStop, false, 48, "media-stop")) run_media_command(app, "stop", 0, now);
     ImGui::EndGroup();
   });
 }
@@ -134,7 +158,7 @@ void system_sound_card(DeckApp& app, const Palette& p, const MediaState& m, Inst
     ImGui::EndGroup();
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     right_aligned("media-mute", right, [&] {
-      if (noted_icon(p, m.muted ? kGlyphMuted : kGlyphVolume, m.muted, 38, "media-mute"))
+      if (noted_icon(Role("mute"), p, m.muted ? kGlyphMuted : kGlyphVolume, m.muted, 38, "media-mute"))
         run_media_command(app, "mute", 0, now);
     });
     const VolumeRowResult v = draw_volume_row(p, m.volume, width);
@@ -153,8 +177,10 @@ void output_card(DeckApp& app, const Palette& p, const MediaState& m) {
     const std::string closed = ellipsize(m.sink, 40);
     std::optional<std::string> chosen;
     if (begin_text_combo("##media-sink", closed)) {
-      for (std::size_t i = 0; i < m.sinks.size(); ++i)
-        if (text_selectable(static_cast<int>(i), m.sinks[i], m.sinks[i] == m.sink)) chosen = m.sinks[i];
+      for (std::size_t i = 0; i < m.sinks.size(); ++i) {
+        const NameScope scope(m.sinks, i);
+        if (text_selectable(0, m.sinks[i], m.sinks[i] == m.sink)) chosen = m.sinks[i];
+      }
       ImGui::EndCombo();
     }
     if (chosen) choose_media_sink(app, *chosen);
@@ -169,7 +195,7 @@ void players_card(DeckApp& app, const Palette& p, const MediaState& m, Instant n
     for (std::size_t i = 0; i < m.players.size(); ++i) {
       const std::string& name = m.players[i];
       const bool current = name == m.player;
-      ImGui::PushID(static_cast<int>(i));
+      const NameScope scope(m.players, i);
       styled_label(glyph_text(kGlyphOutput, current ? p.accent : p.ink, 16));
       ImGui::SameLine(0, 8);
       // The name is the player's own text: drawn by the kit over a row
@@ -182,7 +208,6 @@ void players_card(DeckApp& app, const Palette& p, const MediaState& m, Instant n
       if (current) shown.colour = text_on_fill(ink, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)), p);
       draw_styled_text(ImGui::GetWindowDrawList(), shown, ImVec2(row.Min.x, row.GetCenter().y - text_h * 0.5f));
       note_control("player:" + name, row);
-      ImGui::PopID();
     }
     if (chosen) choose_media_player(app, *chosen, now);
   });

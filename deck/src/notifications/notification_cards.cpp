@@ -76,10 +76,13 @@ void register_slot(DeckApp& app, std::uint64_t id, const ImRect& rect) {
 }
 
 // The click area of a card or row: open, or dismiss when the tap lies on its
-// close button. A tap that ends a swipe is none.
-void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std::uint64_t id, const char* name,
-                     bool taps_allowed, NotificationRequests& out) {
-  const Response r = kit::interact(area, ImGui::GetID(name), kit::Sense::Click);
+// close button. A tap that ends a swipe is none. The card pressed takes the
+// release even when a new one above moved it; a release over another card
+// counts only when `press_free` (no control held the press as the list
+// began).
+void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std::uint64_t id, bool taps_allowed,
+                     bool press_free, NotificationRequests& out) {
+  const Response r = kit::interact(area, Role("open or dismiss").id(), kit::Sense::Click);
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   if (r.hovered) {
     if (!locked_swipe(app)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -87,17 +90,20 @@ void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std:
                                 ? tr(app.lang, "скрыть", "dismiss")
                                 : tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
   }
-  if (taps_allowed && was_tapped(r) && !app.hook.press.card_ended) out.take(id, close.Contains(pointer));
+  const bool tapped = r.tapped || (press_free && was_tapped(r));
+  if (taps_allowed && tapped && !app.hook.press.card_ended) out.take(id, close.Contains(pointer));
 }
 
-void push_slot_id(const char* name, std::uint64_t id) {
-  ImGui::PushID(name);
-  ImGui::PushID(std::to_string(id).c_str());
-}
-void pop_slot_id() {
-  ImGui::PopID();
-  ImGui::PopID();
-}
+// The id scope of one notification in one of its shapes (a page card, a
+// control centre row).
+class SlotScope {
+ public:
+  SlotScope(std::string_view shape, std::uint64_t id) : shape_(shape), item_(id) {}
+
+ private:
+  ItemScope shape_;
+  ItemScope item_;
+};
 
 }  // namespace
 
@@ -133,7 +139,7 @@ float notification_card_height(const Notification& n, float width) {
 }
 
 float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
-                             NotificationRequests& out) {
+                             bool press_free, NotificationRequests& out) {
   const float k = look.opacity;
   auto fade = [k](Colour c) { return at_strength(c, k); };
   const Colour tint = fade(urgency_colour(p, n.urgency));
@@ -144,15 +150,12 @@ float notification_card_body(DeckApp& app, const Palette& p, const Notification&
   constexpr float kHeaderH = kCardHeaderH;
   const float height = texts.height();
 
-  push_slot_id("deck-notif-slot", n.id);
+  const SlotScope scope("card", n.id);
   const ImRect slot = kit::reserve(ImVec2(width, height));
   const ImVec2 after = ImGui::GetCursorScreenPos();
   const ImRect card(slot.Min + ImVec2(look.offset, 0), slot.Max + ImVec2(look.offset, 0));
   // A card scrolled out of view only keeps its place.
-  if (!ImGui::IsRectVisible(card.Min, card.Max)) {
-    pop_slot_id();
-    return height;
-  }
+  if (!ImGui::IsRectVisible(card.Min, card.Max)) return height;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float radius = corner_rule_a(p.radius);
   kit::fill_rect(dl, card, fade(p.card), radius);
@@ -190,16 +193,16 @@ float notification_card_body(DeckApp& app, const Palette& p, const Notification&
     note_control(n.summary, card);
     if (look.swipeable) register_slot(app, n.id, card);
     // The control centre lies over the page: its taps are its own.
-    card_click_area(app, card, close, n.id, "deck-notif", !app.cc.open, out);
+    card_click_area(app, card, close, n.id, !app.cc.open, press_free, out);
   }
   ImGui::SetCursorScreenPos(after);
-  pop_slot_id();
   return height;
 }
 
 namespace {
 
-float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant now, NotificationRequests& out) {
+float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant now, bool press_free,
+                NotificationRequests& out) {
   const SlotMotion motion = notification_slot_motion(app, n.id, now);
   const float k = motion.opacity;
   auto fade = [k](Colour c) { return at_strength(c, k); };
@@ -215,7 +218,7 @@ float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant n
   constexpr float kHeaderH = 24;
   const float height = 11 + kHeaderH + 2 + summary.height() + (body ? 2 + body->height() : 0) + 11;
 
-  push_slot_id("deck-quick-slot", n.id);
+  const SlotScope scope("row", n.id);
   const ImRect slot = kit::reserve(ImVec2(width, height));
   const ImRect row(slot.Min + ImVec2(motion.offset, 0), slot.Max + ImVec2(motion.offset, 0));
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -241,8 +244,7 @@ float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant n
   if (body) body->draw(dl, ImVec2(x0, y0 + kHeaderH + 2 + summary.height() + 2));
 
   register_slot(app, n.id, row);
-  card_click_area(app, row, close, n.id, "deck-quick-notif", true, out);
-  pop_slot_id();
+  card_click_area(app, row, close, n.id, true, press_free, out);
   return height;
 }
 
@@ -265,8 +267,10 @@ float draw_control_centre_notifications(DeckApp& app, const Palette& p, Instant 
       break;
   }
   const auto rows = quick_rows(n.live, n.read_ids, static_cast<std::size_t>(std::max(max_rows, 1)));
+  const bool press_free = hand_is_free();
   float total = 0;
-  for (const Notification* row : rows) total += quick_row(app, p, *row, now, out) + ImGui::GetStyle().ItemSpacing.y;
+  for (const Notification* row : rows)
+    total += quick_row(app, p, *row, now, press_free, out) + ImGui::GetStyle().ItemSpacing.y;
   return rows.empty() ? 0 : total / static_cast<float>(rows.size());
 }
 
@@ -274,7 +278,12 @@ void home_notifications_header(DeckApp& app, const Palette& p, Instant now) {
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   styled_label(caption_text(tr(app.lang, "последние уведомления", "latest notifications"), p.faint));
   bool all = false;
-  right_aligned("all", right, [&] { all = plain_button(tr(app.lang, "все", "all"), p); });
+  right_aligned("all", right, [&] {
+    const char* text = tr(app.lang, "все", "all");
+    const Response r = themed_button(Role("all"), text, p);
+    note_control(text, r.rect);
+    all = was_tapped(r);
+  });
   if (all) open_page(app, Page::Notifications, now);
 }
 

@@ -29,6 +29,14 @@ void mirror_chip(const Palette& p, UiLang lang, MirrorState state) {
   }
 }
 
+// The kit's themed button under `role`, noted under its text; true when
+// tapped.
+bool toolbar_button(Role role, std::string_view text, const Palette& p) {
+  const Response r = themed_button(role, text, p);
+  note_control(text, r.rect);
+  return was_tapped(r);
+}
+
 void history_search(DeckApp& app, const Palette& p) {
   NotificationState& n = app.notes;
   ImGui::SetNextItemWidth(320);
@@ -70,16 +78,17 @@ void draw_notifications_page(DeckApp& app, const Palette& p, Instant now) {
   tab_chip_button(tab, p, 1, tr(app.lang, "история", "history"), bar.history_count);
   n.show_history = tab == 1;
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-  if (plain_button(tr(app.lang, "обновить", "refresh"), p)) refresh_notifications(app, now);
+  if (toolbar_button(Role("refresh"), tr(app.lang, "обновить", "refresh"), p)) refresh_notifications(app, now);
   ImGui::SameLine();
-  if (plain_button(tr(app.lang, "проверить", "test"), p)) send_test_notification(app);
+  if (toolbar_button(Role("test"), tr(app.lang, "проверить", "test"), p)) send_test_notification(app);
   if (bar.read_all) {
     ImGui::SameLine();
-    if (plain_button(tr(app.lang, "прочитать все", "read all"), p)) mark_all_notifications_read(app, now);
+    if (toolbar_button(Role("read all"), tr(app.lang, "прочитать все", "read all"), p))
+      mark_all_notifications_read(app, now);
   }
   if (bar.clear) {
     ImGui::SameLine();
-    if (plain_button(tr(app.lang, "очистить", "clear"), p)) clear_notifications(app);
+    if (toolbar_button(Role("clear"), tr(app.lang, "очистить", "clear"), p)) clear_notifications(app);
   }
   if (bar.mirror) {
     // Centred on the buttons' line.
@@ -136,6 +145,7 @@ NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, In
     n.card_width = width;
     n.card_fonts = font_bakes();
   }
+  const bool press_free = hand_is_free();
   for (const NotificationGroup& g : groups) {
     const Notification& note = *g.note;
     const float height = known_card_height(n, note, width);
@@ -157,7 +167,7 @@ NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, In
     look.interactive = !notification_flying_out(app, note.id);
     // The control centre's rows take the swipes while it is open.
     look.swipeable = !app.cc.open;
-    n.card_heights[note.id].height = notification_card_body(app, p, note, look, out);
+    n.card_heights[note.id].height = notification_card_body(app, p, note, look, press_free, out);
     vspace(4);
   }
   vspace(96);

@@ -31,23 +31,25 @@ void set_full_view(DeckApp& app, bool on) {
 // A picker's caption above its options.
 void picker_caption(const Palette& p, std::string_view text) { styled_label(caption_text(text, p.faint)); }
 
-// A caption above a row of selectable labels; the index tapped, if any.
+// A caption above a row of selectable labels, each under its option's own
+// key; the option tapped, if any.
 template <class T, std::size_t N>
 std::optional<T> option_row(const char* id, const Palette& p, std::string_view caption, const std::array<T, N>& options,
-                            const std::function<std::string(const T&)>& label, const std::function<bool(const T&)>& on) {
+                            const std::function<std::string(const T&)>& label, const std::function<bool(const T&)>& on,
+                            const std::function<std::uint64_t(const T&)>& key) {
   ImGui::BeginGroup();
   picker_caption(p, caption);
   std::optional<T> tapped;
-  ImGui::PushID(id);
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i) ImGui::SameLine();
-    const std::string text = label(options[i]);
-    ImGui::PushID(static_cast<int>(i));
-    if (option_selectable(text.c_str(), on(options[i]), 0, ImGui::CalcTextSize(text.c_str()))) tapped = options[i];
+  const ItemScope row(id);
+  bool first = true;
+  for (const T& option : options) {
+    if (!first) ImGui::SameLine();
+    first = false;
+    const std::string text = label(option);
+    const ItemScope scope(key(option));
+    if (option_selectable(text.c_str(), on(option), 0, ImGui::CalcTextSize(text.c_str()))) tapped = option;
     note_control(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-    ImGui::PopID();
   }
-  ImGui::PopID();
   ImGui::EndGroup();
   return tapped;
 }
@@ -76,7 +78,8 @@ void draw_monitor_mode_combo(DeckApp& app, const Palette& p) {
   StreamForm& f = app.stream_form;
   auto v = option_row<MonitorMode>(
       "##mode", p, tr(app.lang, "режим", "mode"), kMonitorModes,
-      [&](const MonitorMode& m) { return monitor_label(app.lang, m); }, [&](const MonitorMode& m) { return m == f.mode; });
+      [&](const MonitorMode& m) { return monitor_label(app.lang, m); }, [&](const MonitorMode& m) { return m == f.mode; },
+      [](const MonitorMode& m) { return static_cast<std::uint64_t>(m); });
   if (v) {
     f.mode = *v;
     stored(app);
@@ -89,7 +92,8 @@ void draw_monitor_size_combo(DeckApp& app, const Palette& p) {
   auto v = option_row<Size>(
       "##size", p, tr(app.lang, "размер", "size"), kMonitorSizes,
       [](const Size& s) { return monitor_size_label(s.first, s.second); },
-      [&](const Size& s) { return s.first == f.width && s.second == f.height; });
+      [&](const Size& s) { return s.first == f.width && s.second == f.height; },
+      [](const Size& s) { return (std::uint64_t{s.first} << 32) | s.second; });
   if (v) {
     f.width = v->first;
     f.height = v->second;
@@ -162,7 +166,9 @@ void draw_control_row(DeckApp& app, const Palette& p, const MonitorStatus& statu
   const UiLang lang = app.lang;
   const std::string label =
       status.running ? tr(lang, "остановить экран", "stop the screen") : tr(lang, "запустить экран", "start the screen");
-  const Response go = filled_button(label, p.accent, p.radius);
+  // Two controls: a press on one whose state flipped under the finger does
+  // not act as the other.
+  const Response go = filled_button(Role(status.running ? "stop" : "start"), label, p.accent, p.radius);
   note_control(label, go.rect);
   ImGui::SameLine();
   if (status.running) {
@@ -176,7 +182,7 @@ void draw_control_row(DeckApp& app, const Palette& p, const MonitorStatus& statu
                                                         : tr(lang, "на весь экран", "fullscreen");
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     right_aligned("##screen-full", right, [&] {
-      const Response r = themed_button(full, p);
+      const Response r = themed_button(Role("fullscreen"), full, p);
       note_control(full, r.rect);
       full_tap = was_tapped(r);
     });
@@ -277,12 +283,12 @@ void draw_screen_page(DeckApp& app, const Palette& p) {
   });
   StreamForm& f = app.stream_form;
   std::uint32_t fps = f.fps;
-  if (int_slider_row(p, "fps", fps, 5, 60).changed) {
+  if (int_slider_row(Role("fps"), p, "fps", fps, 5, 60).changed) {
     f.fps = fps;
     stored(app);
   }
   std::uint32_t quality = f.quality;
-  if (int_slider_row(p, tr(lang, "качество", "quality"), quality, 30, 95).changed) {
+  if (int_slider_row(Role("quality"), p, tr(lang, "качество", "quality"), quality, 30, 95).changed) {
     f.quality = static_cast<std::uint8_t>(std::min<std::uint32_t>(quality, 95));
     stored(app);
   }

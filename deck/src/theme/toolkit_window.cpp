@@ -35,4 +35,6 @@ ImVec2 text_cursor() {
   return ImVec2(w->DC.CursorPos.x, w->DC.CursorPos.y + w->DC.CurrLineTextBaseOffset);
 }
 
+bool field_in_edit(const char* label) { return ImGui::GetActiveID() == ImGui::GetID(label); }
+
 }  // namespace vtl

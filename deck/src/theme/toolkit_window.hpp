@@ -26,5 +26,7 @@ void begin_group_at(ImVec2 pos);
 // Where the toolkit draws the text of an item placed now: the cursor, moved
 // down to the line's text baseline.
 ImVec2 text_cursor();
+// The current window's field `label` holds the keyboard: it is being edited.
+bool field_in_edit(const char* label);
 
 }  // namespace vtl
