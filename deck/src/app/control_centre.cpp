@@ -305,10 +305,14 @@ void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
 
 void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
   if (cc_shows_read_all(app.notes.unread_count)) {
-    if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) mark_all_notifications_read(app, now);
+    const Response r = themed_button(tr(app.lang, "прочитать все", "read all"), p);
+    note_control("cc:read all", r.rect);
+    if (tap_counts(r)) mark_all_notifications_read(app, now);
     ImGui::SameLine();
   }
-  if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
+  const Response all = themed_button(tr(app.lang, "все уведомления", "all notifications"), p);
+  note_control("cc:all notifications", all.rect);
+  if (tap_counts(all)) req.notifications_page = true;
   ImGui::Dummy(ImVec2(0, 2));
 }
 
