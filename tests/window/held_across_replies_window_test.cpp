@@ -215,6 +215,10 @@ TEST(HeldAcrossReplies, ScaleSliderDraggedWhileThePadCardChangesAboveIt) {
   created.mode = test::FakeMode::Stall;
   created.delay = 4000ms;
   daemon.behave("POST", "/api/v1/pads", created);
+  // The computer lists the pad it makes; the deck forgets a pad it does not.
+  std::string status = test::FakeDaemon::sample("status");
+  for (std::size_t at; (at = status.find("\"pad-1\"")) != std::string::npos;) status.replace(at, 7, "\"1f\"");
+  daemon.reply_json("GET", "/api/v1/status", status);
 
   test::Script s;
   auto g = std::make_shared<Gesture>();
