@@ -2,7 +2,6 @@
 #include "app/control_centre.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -200,7 +199,7 @@ SliderRow slider_row(const Palette& p, const char* id, std::string_view label, f
   const float right = std::max(strip.Max.x - 66.0f, left);
   const ImRect track(left, strip.GetCenter().y - 5, right, strip.GetCenter().y + 5);
   float v = value;
-  const SliderOutcome o = touch_slider(ImGui::GetID(id), v, left, right, strip.Min.y, strip.Max.y, min, max, 1.0f);
+  const SliderOutcome o = touch_slider(Role(id), v, left, right, strip.Min.y, strip.Max.y, min, max, 1.0f);
   note_control(id, o.track);
   const float shown_fraction = o.dragging || o.changed ? std::clamp((v - min) / std::max(max - min, 1.0f), 0.0f, 1.0f)
                                                        : fraction;
@@ -219,10 +218,11 @@ void draw_control_centre_header(const Palette& p, UiLang lang, CcRequests& req) 
   const float cy = start.y + line_h / 2;
   float x = start.x + width;
   ImGui::SetCursorScreenPos(ImVec2(x - 26, cy - 13));
-  if (tap_counts(square_icon_button(glyph_utf8(0xE5CD), p, false, 26))) req.close = true;
+  if (tap_counts(square_icon_button(Role("close"), glyph_utf8(0xE5CD), p, false, 26))) req.close = true;
   x -= 26 + ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetCursorScreenPos(ImVec2(x - 26, cy - 13));
-  if (tap_counts(square_icon_button(glyph_utf8(0xE7F5), p, false, 26))) req.notifications_page = true;
+  if (tap_counts(square_icon_button(Role("notifications"), glyph_utf8(0xE7F5), p, false, 26)))
+    req.notifications_page = true;
   x -= 26 + ImGui::GetStyle().ItemSpacing.x;
   draw_styled_text_at(ImGui::GetWindowDrawList(),
                       sized_text(tr(lang, "стяните вниз сверху экрана", "drag down from the top"), 11, p.faint),
@@ -271,7 +271,7 @@ void draw_level_rows(DeckApp& app, const Palette& p, TimePoint now) {
 
 void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
   bool on = app.config.mirror_deck;
-  const Response r = toggle_switch(on, p);
+  const Response r = toggle_switch(Role("share screen"), on, p);
   ImGui::SameLine();
   const StyledText label = sized_text(tr(app.lang, "трансляция экрана на пк", "share this screen with the pc"), 13, p.muted);
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
@@ -291,12 +291,15 @@ void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
 
 void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
   const bool muted = app.sys.muted;
-  if (tap_counts(square_icon_button(glyph_utf8(muted ? 0xE04F : 0xE050), p, muted, 28))) start_mute_toggle(app);
+  if (tap_counts(square_icon_button(Role("mute"), glyph_utf8(muted ? 0xE04F : 0xE050), p, muted, 28)))
+    start_mute_toggle(app);
   ImGui::SameLine();
   std::optional<std::uint8_t> target;
-  if (tap_counts(themed_button(tr(app.lang, "тише", "quieter"), p))) target = quieter_volume(app.sys.volume);
+  if (tap_counts(themed_button(Role("quieter"), tr(app.lang, "тише", "quieter"), p)))
+    target = quieter_volume(app.sys.volume);
   ImGui::SameLine();
-  if (tap_counts(themed_button(tr(app.lang, "громче", "louder"), p))) target = louder_volume(app.sys.volume);
+  if (tap_counts(themed_button(Role("louder"), tr(app.lang, "громче", "louder"), p)))
+    target = louder_volume(app.sys.volume);
   if (target)
     report_level_failure(app, set_deck_volume(level_refs(app), *target), "Нет wpctl или pactl", "no wpctl or pactl",
                          now);
@@ -305,10 +308,15 @@ void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
 
 void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, TimePoint now) {
   if (cc_shows_read_all(app.notes.unread_count)) {
-    if (tap_counts(themed_button(tr(app.lang, "прочитать все", "read all"), p))) mark_all_notifications_read(app, now);
+    const Response r = themed_button(Role("read all"), tr(app.lang, "прочитать все", "read all"), p);
+    note_control("cc:read all", r.rect);
+    if (tap_counts(r)) mark_all_notifications_read(app, now);
     ImGui::SameLine();
   }
-  if (tap_counts(themed_button(tr(app.lang, "все уведомления", "all notifications"), p))) req.notifications_page = true;
+  const Response all =
+      themed_button(Role("all notifications"), tr(app.lang, "все уведомления", "all notifications"), p);
+  note_control("cc:all notifications", all.rect);
+  if (tap_counts(all)) req.notifications_page = true;
   ImGui::Dummy(ImVec2(0, 2));
 }
 
@@ -335,7 +343,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
   bring_window_to_front();
   const ImRect area(pos, pos + ImVec2(110, 12));
-  Response r = kit::interact(area, ImGui::GetID("handle"), kit::Sense::Click);
+  Response r = kit::interact(area, Role("handle").id(), kit::Sense::Click);
   const float bw = cc_handle_bar_width(app.cc.pull);
   const ImVec2 c = area.GetCenter();
   kit::fill_rect(ImGui::GetWindowDrawList(), ImRect(c.x - bw / 2, c.y - 1.5f, c.x + bw / 2, c.y + 1.5f),

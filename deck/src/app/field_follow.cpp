@@ -1,9 +1,9 @@
 #include "app/field_follow.hpp"
 
 #include <algorithm>
-#include <cfloat>
 
 #include "theme/context_memory.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -32,26 +32,16 @@ float field_lift(const ImRect& field, float panel_top, float gap) {
 }
 
 std::optional<FocusedField> focused_text_field() {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
-  if (!ctx) return std::nullopt;
-  ImGuiContext& g = *ctx;
-  // A field being typed into holds the active id and the navigation focus;
-  // the toolkit keeps the focused item's rectangle for navigation.
-  if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID || g.NavId != g.ActiveId || !g.NavWindow)
-    return std::nullopt;
-  ImGuiWindow* w = g.NavWindow;
-  const ImRect rel = w->NavRectRel[g.NavLayer];
-  if (rel.IsInverted()) return std::nullopt;
-  return FocusedField{ImGui::WindowRectRelToAbs(w, rel), w};
+  const std::optional<TypedField> f = typed_text_field();
+  if (!f) return std::nullopt;
+  return FocusedField{f->rect, f->window};
 }
 
 namespace {
 
 // The panel where it stands: in the frame it appears it has no size yet.
 std::optional<ImRect> settled_panel(const KeyboardState& kb) {
-  if (!kb.open || !kb.panel) return std::nullopt;
-  const ImGuiWindow* w = ImGui::FindWindowByName("##deck-keyboard");
-  if (w && w->Appearing) return std::nullopt;
+  if (!kb.open || !kb.panel || window_appearing("##deck-keyboard")) return std::nullopt;
   return kb.panel;
 }
 
@@ -66,8 +56,7 @@ void keep_field_above_panel(FieldFollow& ff, const KeyboardState& kb, const std:
                             std::uint64_t page_serial) {
   if (!kb.open) {
     for (const FieldFollow::Lift& l : ff.lifted)
-      if (ImGuiWindow* w = ImGui::FindWindowByID(l.window); w && l.page_serial == page_serial)
-        ImGui::SetScrollY(w, l.scroll_y);
+      if (l.page_serial == page_serial) scroll_window_to(l.window, l.scroll_y);
     ff.lifted.clear();
     return;
   }
@@ -77,15 +66,15 @@ void keep_field_above_panel(FieldFollow& ff, const KeyboardState& kb, const std:
   // still down, and what slid under it would take its release as a tap.
   if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
   float need = field_lift(field->rect, panel->Min.y);
-  for (ImGuiWindow* w = field->window; w && need > 0.5f; w = w->ParentWindow) {
+  for (const ScrollArea& area : scroll_areas_around(field->window)) {
+    if (need <= 0.5f) break;
     // A scroll asked for earlier in this frame counts as done.
-    const float from = w->ScrollTarget.y < FLT_MAX ? w->ScrollTarget.y : w->Scroll.y;
-    const float step = std::min(need, w->ScrollMax.y - from);
+    const float step = std::min(need, area.max_y - area.heading_y);
     if (step <= 0.5f) continue;
     const bool known = std::any_of(ff.lifted.begin(), ff.lifted.end(),
-                                   [&](const FieldFollow::Lift& l) { return l.window == w->ID; });
-    if (!known) ff.lifted.push_back({w->ID, w->Scroll.y, page_serial});
-    ImGui::SetScrollY(w, from + step);
+                                   [&](const FieldFollow::Lift& l) { return l.window == area.window; });
+    if (!known) ff.lifted.push_back({area.window, area.scroll_y, page_serial});
+    scroll_window_to(area.window, area.heading_y + step);
     need -= step;
     request_repaint();
   }

@@ -52,7 +52,7 @@ float field_lift(const ImRect& field, float panel_top, float gap = 12.0f);
 // window it lies in.
 struct FocusedField {
   ImRect rect;
-  ImGuiWindow* window = nullptr;
+  ImGuiID window = 0;
 };
 std::optional<FocusedField> focused_text_field();
 

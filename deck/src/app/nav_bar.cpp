@@ -49,7 +49,7 @@ std::optional<Page> draw_nav_bar(const std::vector<Page>& order, Page current, f
     const ImVec2 gs = styled_text_size(glyph);
     const ImVec2 size(std::max(nav_button_width(icon), gs.x), std::max(nav_button_height(icon), gs.y));
     const ImRect bb = kit::reserve(size);
-    Response r = kit::interact(bb, ImGui::GetID(std::string(page_id(page)).c_str()), kit::Sense::Click);
+    Response r = kit::interact(bb, Role(page_id(page)).id(), kit::Sense::Click);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (here) kit::fill_rect(dl, bb, at_strength(p.accent, 0.45f), corner_rule_a(p.radius));
     draw_styled_text_at(dl, glyph, bb.GetCenter(), ImVec2(0.5f, 0.5f));

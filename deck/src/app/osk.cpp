@@ -79,23 +79,25 @@ constexpr float kKeyWidth = 54, kWideKey = 58, kModeKey = 78, kSpaceBar = 300;
 
 // Keys are drawn by the kit but pressed through the raw-input hook, which
 // reads the rectangles registered here.
-void key_button(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, std::string_view label, float width,
-                KeyAction action, KeyOutput out = {}) {
-  Response r = glyph_button(label, p, width * m.key_scale);
+void key_button(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, Role role, std::string_view label,
+                float width, KeyAction action, KeyOutput out = {}) {
+  Response r = glyph_button(role, label, p, width * m.key_scale);
   kb.hits.push_back(KeyHit{r.rect, action, std::move(out)});
 }
 
 void next_key(const KeyboardMetrics& m) { ImGui::SameLine(0.0f, m.gap); }
 
 void key(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, std::string_view k) {
-  key_button(kb, p, m, key_label(k, kb.shift, kb.symbols), kKeyWidth, KeyAction::Type,
+  key_button(kb, p, m, Role(k), key_label(k, kb.shift, kb.symbols), kKeyWidth, KeyAction::Type,
              key_output(k, kb.shift, kb.symbols));
 }
 
+// A layout's keys are known by what they type: the mode row repeats some of
+// the symbols, so each layout is a scope of its own.
 void draw_key_row(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, int row) {
-  ImGui::PushID(row);
+  const ItemScope layout(kb.symbols ? "symbols" : "letters");
   if (row == 2) {
-    key_button(kb, p, m, kShiftGlyph, kWideKey, KeyAction::Shift);
+    key_button(kb, p, m, Role("shift"), kShiftGlyph, kWideKey, KeyAction::Shift);
     next_key(m);
   }
   const auto& keys = keyboard_row(row, kb.symbols);
@@ -105,15 +107,15 @@ void draw_key_row(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m,
   }
   if (row == 2) {
     next_key(m);
-    key_button(kb, p, m, kEnterGlyph, kWideKey, KeyAction::Type, KeyOutput{std::nullopt, ImGuiKey_Enter});
+    key_button(kb, p, m, Role("enter"), kEnterGlyph, kWideKey, KeyAction::Type,
+               KeyOutput{std::nullopt, ImGuiKey_Enter});
   }
-  ImGui::PopID();
 }
 
 void draw_keyboard_mode_row(KeyboardState& kb, const Palette& p, const KeyboardMetrics& m, UiLang lang) {
-  key_button(kb, p, m, kb.symbols ? "abc" : "123", kModeKey, KeyAction::Mode);
+  key_button(kb, p, m, Role("mode"), kb.symbols ? "abc" : "123", kModeKey, KeyAction::Mode);
   next_key(m);
-  key_button(kb, p, m, tr(lang, "пробел", "space"), kSpaceBar, KeyAction::Type,
+  key_button(kb, p, m, Role("space"), tr(lang, "пробел", "space"), kSpaceBar, KeyAction::Type,
              KeyOutput{std::string(" "), std::nullopt});
   for (std::string_view k : {"/", "-", ":"}) {
     next_key(m);
@@ -128,7 +130,7 @@ void draw_keyboard_panel(KeyboardState& kb, const Palette& p, UiLang lang) {
   const std::string done = tr(lang, "готово", "done");
   const float done_w = styled_text_size(sized_text(done, 15, p.ink)).x + 2 * ImGui::GetStyle().FramePadding.x;
   ImGui::SetCursorPos(ImVec2(start.x + std::max(width - done_w, 0.0f), start.y));
-  Response r = themed_button(done, p);
+  Response r = themed_button(Role("done"), done, p);
   kb.hits.push_back(KeyHit{r.rect, KeyAction::Done, {}});
 }
 

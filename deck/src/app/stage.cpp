@@ -51,13 +51,14 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
     draw_fullscreen_clock(app, p, r);
   StageResult result;
   const OverlayPlacement place{r.Min.y + 16, 40, p.bg2, p.strong, p.line, p.accent};
-  const Response notes = overlay_glyph_button(place, glyph_utf8(0xE7F5), app.notes.unread_count > 0,
-                                              tr(app.lang, "уведомления", "notifications"), r.Max.x - 60);
+  const Response notes = overlay_glyph_button(Role("notifications"), place, glyph_utf8(0xE7F5),
+                                              app.notes.unread_count > 0, tr(app.lang, "уведомления", "notifications"),
+                                              r.Max.x - 60);
   if (tap_counts(notes)) {
     result.button_tapped = true;
     result.action = StageAction::Notifications;
   }
-  const Response centre = overlay_glyph_button(place, glyph_utf8(0xE429), app.cc.open,
+  const Response centre = overlay_glyph_button(Role("control centre"), place, glyph_utf8(0xE429), app.cc.open,
                                                tr(app.lang, "центр управления", "control centre"), r.Max.x - 120);
   if (tap_counts(centre)) {
     result.button_tapped = true;

@@ -11,13 +11,16 @@
 #include "theme/palette.hpp"
 #include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
 
 bool tap_counts(const Response& r) {
-  return r.tapped || released_over(r.rect);
+  // A release over this control after another one held the press is that
+  // other control's tap, however the frame moved them.
+  return r.tapped || (release_is_free_for(r.id) && released_over(r.rect));
 }
 
 std::string glyph_utf8(char32_t cp) {
@@ -58,6 +61,7 @@ namespace {
 constexpr char32_t kBell = 0xE7F5, kSettings = 0xE8B8, kKeyboard = 0xE312, kLightMode = 0xE518, kDarkMode = 0xE51C;
 
 struct Item {
+  const char* role;  // what it is in the bar, whatever comes before it
   StyledText text;
   std::string hover;
   bool* tapped = nullptr;
@@ -70,21 +74,22 @@ float item_width(const Item& it) { return styled_text_size(it.text).x + 2.0f * I
 std::vector<Item> right_items(const TopBarView& v, const Palette& p, TopBarTaps& taps) {
   const float s = v.scale;
   std::vector<Item> items;
-  auto glyph = [&](char32_t cp, bool active, const char* hover, bool* flag) {
-    items.push_back(Item{glyph_text(glyph_utf8(cp), active ? p.accent : p.faint, 16 * s), hover, flag});
+  auto glyph = [&](const char* role, char32_t cp, bool active, const char* hover, bool* flag) {
+    items.push_back(Item{role, glyph_text(glyph_utf8(cp), active ? p.accent : p.faint, 16 * s), hover, flag});
   };
   const bool unread = v.unread > 0;
-  items.push_back(Item{glyph_text(glyph_utf8(kBell), unread ? p.accent : p.faint, 16 * s),
+  items.push_back(Item{"notifications", glyph_text(glyph_utf8(kBell), unread ? p.accent : p.faint, 16 * s),
                        tr(v.lang, "уведомления", "notifications"), &taps.notifications, unread});
-  glyph(kSettings, v.page == Page::Settings, tr(v.lang, "настройки", "settings"), &taps.settings);
-  glyph(kKeyboard, v.keyboard_open, tr(v.lang, "клавиатура", "keyboard"), &taps.keyboard);
-  glyph(v.dark ? kLightMode : kDarkMode, false, tr(v.lang, "тема", "theme"), &taps.theme);
-  items.push_back(Item{sized_text(lang_button_code(v.lang), 11 * s, p.faint), tr(v.lang, "язык", "language"),
-                       &taps.lang});
+  glyph("settings", kSettings, v.page == Page::Settings, tr(v.lang, "настройки", "settings"), &taps.settings);
+  glyph("keyboard", kKeyboard, v.keyboard_open, tr(v.lang, "клавиатура", "keyboard"), &taps.keyboard);
+  glyph("theme", v.dark ? kLightMode : kDarkMode, false, tr(v.lang, "тема", "theme"), &taps.theme);
+  items.push_back(Item{"language", sized_text(lang_button_code(v.lang), 11 * s, p.faint),
+                       tr(v.lang, "язык", "language"), &taps.lang});
   if (v.battery)
-    items.push_back(
-        Item{sized_text(std::to_string(*v.battery) + "%", 11.5f * s, *v.battery < 20 ? p.warn : p.faint), {}, nullptr});
-  if (v.clock) items.push_back(Item{sized_text(*v.clock, 12.5f * s, p.faint), {}, nullptr});
+    items.push_back(Item{"battery",
+                         sized_text(std::to_string(*v.battery) + "%", 11.5f * s, *v.battery < 20 ? p.warn : p.faint),
+                         {}, nullptr});
+  if (v.clock) items.push_back(Item{"clock", sized_text(*v.clock, 12.5f * s, p.faint), {}, nullptr});
   return items;
 }
 
@@ -99,7 +104,7 @@ bool bar_item(const ImRect& slot, const StyledText& t, std::string_view hover, I
 // The visualizer strip: its painter belongs to the visualizer; here it is the
 // place and the way to its page.
 bool viz_strip(const ImRect& r, const Palette& p, UiLang lang, const TopBarView& v) {
-  Response resp = kit::interact(r, ImGui::GetID("viz-strip"), kit::Sense::Click);
+  Response resp = kit::interact(r, Role("visualizer").id(), kit::Sense::Click);
   if (v.paint_strip) v.paint_strip(r, p);
   if (resp.hovered) ImGui::SetTooltip("%s", tr(lang, "настроить визуализатор", "set up the visualizer"));
   return tap_counts(resp);
@@ -121,8 +126,7 @@ float layout_top_bar(const TopBarView& v) {
 TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
   TopBarTaps taps;
   const float s = v.scale;
-  ImGuiWindow* win = ImGui::GetCurrentWindow();
-  const ImRect area(win->WorkRect.Min, win->WorkRect.Max);
+  const ImRect area = window_work_rect();
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float cy = area.GetCenter().y;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -141,7 +145,7 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
   const float sq = 16 * s;
   const ImVec2 ns = styled_text_size(name);
   const ImRect switcher(x, cy - std::max(sq, ns.y) / 2, x + sq + spacing + ns.x, cy + std::max(sq, ns.y) / 2);
-  Response sw = kit::interact(switcher, ImGui::GetID("switcher"), kit::Sense::Click);
+  Response sw = kit::interact(switcher, Role("computer").id(), kit::Sense::Click);
   {
     const float q = 0.375f * sq;
     const ImVec2 c(x + sq / 2, cy);
@@ -180,11 +184,10 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
       rx -= w + spacing;
     }
   }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Item& it = items[i];
+  for (const Item& it : items) {
     const float w = item_width(it);
     const ImRect slot(rx - w, area.Min.y, rx, area.Max.y);
-    if (bar_item(slot, it.text, it.hover, ImGui::GetCurrentWindow()->GetID(static_cast<int>(i)), it.tapped != nullptr)) *it.tapped = true;
+    if (bar_item(slot, it.text, it.hover, Role(it.role).id(), it.tapped != nullptr)) *it.tapped = true;
     if (it.badge) {
       const ImVec2 gs = styled_text_size(it.text);
       const ImVec2 g0(slot.GetCenter().x - gs.x / 2, slot.GetCenter().y - gs.y / 2);

@@ -14,6 +14,7 @@
 #include "pages/page_body.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -219,7 +220,7 @@ void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool in
   ImGui::SetNextWindowContentSize(ImVec2(0, 0));
   ImGui::BeginChild(key.c_str(), ImVec2(std::max(size.x, 64.0f), std::max(size.y, 64.0f)), false, flags);
   if (interactive) {
-    app.motion.page_scroll_id = ImGui::GetCurrentWindow()->ID;
+    app.motion.page_scroll_id = current_window_id();
     // A finger or a held pointer dragged over empty space scrolls the page.
     const ImGuiIO& io = ImGui::GetIO();
     if (hand_is_free() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
@@ -265,8 +266,7 @@ void draw_page_area_panel(DeckApp& app, TimePoint now) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(2);
-  ImGuiWindow* win = ImGui::GetCurrentWindow();
-  const ImRect area(win->WorkRect.Min, win->WorkRect.Max);
+  const ImRect area = window_work_rect();
   if (area.GetWidth() >= 1 && area.GetHeight() >= 1) {
     const float W = content_width(vp->Size.x, theme.arrows, theme.arrow_size);
     const PageAreaLayout l =
@@ -315,7 +315,7 @@ void draw_pager_arrows(DeckApp& app, TimePoint now) {
     ImGui::Begin(name, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    const Response r = nav_arrow_button(p, glyph_utf8(glyph), true);
+    const Response r = nav_arrow_button(Role(en), p, glyph_utf8(glyph), true);
     if (r.hovered) ImGui::SetTooltip("%s", tr(app.lang, ru, en));
     const bool tapped = tap_counts(r);
     ImGui::End();

@@ -10,6 +10,7 @@
 #include "app/pages.hpp"
 #include "app/top_bar.hpp"
 #include "binds/binds_draw.hpp"
+#include "binds/binds_model.hpp"
 #include "binds/binds_page.hpp"
 #include "binds/editor_model.hpp"
 #include "binds/labels.hpp"
@@ -31,9 +32,8 @@ std::optional<int> draw_action_choice_box(int current, UiLang lang) {
   note_box("box:action");
   if (begin_text_combo("##action-choice", action_choice_label(current, lang), ImGuiComboFlags_HeightLargest)) {
     for (int c = 0; c < kActionChoices; ++c) {
-      ImGui::PushID(c);
+      const ItemScope choice(static_cast<std::uint64_t>(c));
       if (option_selectable(action_choice_label(c, lang), c == current)) picked = c;
-      ImGui::PopID();
     }
     ImGui::EndCombo();
   }
@@ -42,13 +42,15 @@ std::optional<int> draw_action_choice_box(int current, UiLang lang) {
 
 void step_slider(const Palette& p, std::string_view name, std::int32_t& delta) {
   float v = static_cast<float>(delta);
-  if (float_slider_row(p, name, v, -50.0f, 50.0f, 1.0f, [](float x) { return slider_value_text(x, true); }).changed)
+  const auto text = [](float x) { return slider_value_text(x, true); };
+  if (float_slider_row(Role("step"), p, name, v, -50.0f, 50.0f, 1.0f, text).changed)
     delta = slider_delta_value(v);
 }
 
 void level_slider(const Palette& p, std::string_view name, std::uint8_t& percent) {
   float v = static_cast<float>(percent);
-  if (float_slider_row(p, name, v, 0.0f, 100.0f, 1.0f, [](float x) { return slider_value_text(x, false); }).changed)
+  const auto text = [](float x) { return slider_value_text(x, false); };
+  if (float_slider_row(Role("level"), p, name, v, 0.0f, 100.0f, 1.0f, text).changed)
     percent = slider_percent_value(v);
 }
 
@@ -65,7 +67,7 @@ void media_command_chips(Action::Media& media, const Palette& p) {
     kit::ButtonLook look = kit::choice_look(p, "", selected, 13.0f);
     look.text = glyph_text(glyph_utf8(kChips[i].glyph), p.ink, 16.0f);
     look.tooltip = kChips[i].command;
-    const Response r = kit::framed_button(look);
+    const Response r = kit::framed_button(Role(kChips[i].command), look);
     note_control(std::string("media:") + kChips[i].command, r.rect);
     if (was_tapped(r)) media.command = kChips[i].command;
   }
@@ -172,8 +174,12 @@ void draw_computer_choice(const char* id, std::optional<std::string>& host,
   note_box(id);
   if (begin_text_combo(id, computer_choice_text(host, lang))) {
     if (option_selectable(tr(lang, "активный", "active"), !host || host->empty())) host.reset();
-    for (std::size_t i = 0; i < computer_names.size(); ++i)
-      if (text_selectable(static_cast<int>(i), computer_names[i], host == computer_names[i])) host = computer_names[i];
+    // The action names its computer by name, so the name is the row's key.
+    const std::vector<std::string> keys = row_keys(computer_names);
+    for (std::size_t i = 0; i < computer_names.size(); ++i) {
+      const ItemScope row(keys[i]);
+      if (text_selectable(0, computer_names[i], host == computer_names[i])) host = computer_names[i];
+    }
     ImGui::EndCombo();
   }
 }
@@ -191,7 +197,7 @@ void draw_action_editor(DeckApp& app, BindEditor& editor, const std::vector<std:
   space(6);
   draw_kind_controls(app, editor, computer_names, p, now);
   space(8);
-  const Response sw = toggle_switch(editor.enabled, p);
+  const Response sw = toggle_switch(Role("enabled"), editor.enabled, p);
   note_control("switch:enabled", sw.rect);
   ImGui::SameLine();
   row_label(editor.enabled ? tr(lang, "включён", "enabled") : tr(lang, "выключен", "disabled"), 13.0f, p.muted, 28.0f);

@@ -76,20 +76,19 @@ std::optional<std::string> draw_app_rows(DeckApp& app, const std::vector<AppEntr
   const float width = ImGui::GetContentRegionAvail().x - 22.0f;
   for (const AppEntry& e : matches) {
     const bool chosen = app_row_chosen(target, e.id);
-    push_key_id(e.id);
+    const ItemScope row(e.id);
     CardLook look;
     look.fill = chosen ? p.bg2 : p.well;
     look.border = chosen ? p.accent : p.line;
     look.margin = ImVec4(10, 6, 10, 6);
     column(width, [&] {
       const ImRect rect = card_frame(look, [&](float inner) { draw_app_row(app, e, chosen, inner, p); });
-      const Response r = kit::interact(rect, ImGui::GetID("app-row"), kit::Sense::Click);
+      const Response r = kit::interact(rect, Role("pick").id(), kit::Sense::Click);
       note_control("app:" + e.id, rect);
       if (ImGui::IsRectVisible(rect.Min, rect.Max)) note_app_icon_shown(app, e.id);
       if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       if (was_tapped(r)) tapped = e.id;
     });
-    ImGui::PopID();
     space(2);
   }
   return tapped;
@@ -148,7 +147,8 @@ void draw_ha_source_header(DeckApp& app, const Palette& p, Instant now) {
     spinner(p.accent, 14);
   }
   right_aligned("ha-load", right, [&] {
-    if (themed(p, tr(app.lang, "загрузить из home assistant", "load from home assistant"))) refresh_ha_states(app, now);
+    if (themed(Role("load"), p, tr(app.lang, "загрузить из home assistant", "load from home assistant")))
+      refresh_ha_states(app, now);
   });
   ImGui::EndGroup();
 }
@@ -159,19 +159,20 @@ void draw_ha_domain_service_pickers(const DeckApp& app, Action::Ha& ha) {
   ImGui::SetNextItemWidth(170);
   note_box("box:ha-domain");
   if (begin_text_combo("##ha-domain", ha_domain_box_text(ha.domain, lang), ImGuiComboFlags_HeightLargest)) {
-    const std::vector<std::string> domains = ha_domain_list(app.ha.entities, ha.domain, lang);
-    for (std::size_t i = 0; i < domains.size(); ++i)
-      if (const std::string& d = domains[i]; text_selectable(static_cast<int>(i), ha_domain_label(d, lang) + "  " + d, d == ha.domain))
-        pick_ha_domain(ha, d);
+    for (const std::string& d : ha_domain_list(app.ha.entities, ha.domain, lang)) {
+      const ItemScope row(d);
+      if (text_selectable(0, ha_domain_label(d, lang) + "  " + d, d == ha.domain)) pick_ha_domain(ha, d);
+    }
     ImGui::EndCombo();
   }
   ImGui::SameLine();
   ImGui::SetNextItemWidth(170);
   const std::string service = ha.service.empty() ? std::string(tr(lang, "сервис", "service")) : ha.service;
   if (begin_text_combo("##ha-service", service)) {
-    const std::vector<std::string> services = bind_ha_services(ha.domain);
-    for (std::size_t i = 0; i < services.size(); ++i)
-      if (text_selectable(static_cast<int>(i), services[i], services[i] == ha.service)) ha.service = services[i];
+    for (const std::string& service : bind_ha_services(ha.domain)) {
+      const ItemScope row(service);
+      if (text_selectable(0, service, service == ha.service)) ha.service = service;
+    }
     ImGui::EndCombo();
   }
 }
@@ -186,9 +187,10 @@ void draw_ha_entity_results(const DeckApp& app, Action::Ha& ha, const Palette& p
   const std::vector<HaEntityRow> rows = ha_entity_rows(app.ha.entities, ha.domain, app.binds.action_ha_search);
   {
     const ScopedTextSize small(12.5f);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const HaEntityRow& row = rows[i];
-      if (text_selectable(static_cast<int>(i), row.text, ha.entity == row.entity_id)) pick_ha_entity(ha, row);
+    for (const HaEntityRow& row : rows) {
+      // A reload can put new entities before this one: the row is its entity's.
+      const ItemScope scope(row.entity_id);
+      if (text_selectable(0, row.text, ha.entity == row.entity_id)) pick_ha_entity(ha, row);
       note_control("entity:" + row.entity_id, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     }
   }

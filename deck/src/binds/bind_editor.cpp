@@ -66,9 +66,9 @@ void draw_bind_editor_header(bool stored, UiLang lang, const Palette& p, BindEdi
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + std::max(0.0f, (block_h - 44.0f) * 0.5f)));
   right_aligned("editor-header", right, [&] {
-    if (filled(p, tr(lang, "сохранить", "save"), "editor:save")) outcome = BindEditorOutcome::Save;
+    if (filled(Role("save"), p, tr(lang, "сохранить", "save"), "editor:save")) outcome = BindEditorOutcome::Save;
     ImGui::SameLine();
-    if (themed(p, tr(lang, "назад", "back"), "editor:back")) outcome = BindEditorOutcome::Close;
+    if (themed(Role("back"), p, tr(lang, "назад", "back"), "editor:back")) outcome = BindEditorOutcome::Close;
   });
 }
 
@@ -88,12 +88,13 @@ void draw_bind_editor_columns(DeckApp& app, BindEditor& editor, bool& capturing,
 
 void draw_bind_editor_footer(UiLang lang, const Palette& p, BindEditorOutcome& outcome, bool stored) {
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-  if (filled(p, tr(lang, "сохранить бинд", "save bind"))) outcome = BindEditorOutcome::Save;
+  if (filled(Role("save bind"), p, tr(lang, "сохранить бинд", "save bind"))) outcome = BindEditorOutcome::Save;
   ImGui::SameLine();
-  if (themed(p, tr(lang, "отмена", "cancel"), "editor:cancel")) outcome = BindEditorOutcome::Close;
+  if (themed(Role("cancel"), p, tr(lang, "отмена", "cancel"), "editor:cancel")) outcome = BindEditorOutcome::Close;
   if (stored)
     right_aligned("editor-footer", right, [&] {
-      if (danger_button(p, tr(lang, "удалить бинд", "delete bind"), "delete bind")) outcome = BindEditorOutcome::Delete;
+      if (danger_button(Role("delete bind"), p, tr(lang, "удалить бинд", "delete bind"), "delete bind"))
+        outcome = BindEditorOutcome::Delete;
     });
 }
 

@@ -26,32 +26,33 @@ void label(std::string_view text, float size, Colour colour, bool wrap) {
   styled_label(sized_text(std::string(text), size, colour), wrap);
 }
 
-bool chip(const Palette& p, std::string_view text, bool selected, std::string_view note, std::string_view hover) {
+bool chip(Role role, const Palette& p, std::string_view text, bool selected, std::string_view note,
+          std::string_view hover) {
   kit::ButtonLook look = kit::choice_look(p, text, selected, 13.0f);
   look.tooltip = hover;
-  const Response r = kit::framed_button(look);
+  const Response r = kit::framed_button(role, look);
   note_control(note.empty() ? text : note, r.rect);
   return was_tapped(r);
 }
 
-bool danger_button(const Palette& p, std::string_view text, std::string_view note) {
+bool danger_button(Role role, const Palette& p, std::string_view text, std::string_view note) {
   kit::ButtonLook look;
   look.text = sized_text(std::string(text), 13.0f, p.bad);
   look.fill = Colour{0, 0, 0, 0};
   look.outline = at_strength(p.bad, 0.45f);
-  const Response r = kit::framed_button(look);
+  const Response r = kit::framed_button(role, look);
   note_control(note, r.rect);
   return was_tapped(r);
 }
 
-bool themed(const Palette& p, std::string_view text, std::string_view note) {
-  const Response r = themed_button(text, p);
+bool themed(Role role, const Palette& p, std::string_view text, std::string_view note) {
+  const Response r = themed_button(role, text, p);
   note_control(note.empty() ? text : note, r.rect);
   return was_tapped(r);
 }
 
-bool filled(const Palette& p, std::string_view text, std::string_view note) {
-  const Response r = filled_button(text, p.accent, p.radius);
+bool filled(Role role, const Palette& p, std::string_view text, std::string_view note) {
+  const Response r = filled_button(role, text, p.accent, p.radius);
   note_control(note.empty() ? text : note, r.rect);
   return was_tapped(r);
 }

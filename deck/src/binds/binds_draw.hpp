@@ -18,14 +18,14 @@ void row_label(std::string_view text, float size, Colour colour, float row_heigh
 void label(std::string_view text, float size, Colour colour, bool wrap = false);
 // A selectable button of the kit's option look at 13 px, noted under `note`
 // (the text when empty) for scripted taps. True when tapped.
-bool chip(const Palette& p, std::string_view text, bool selected, std::string_view note = {},
+bool chip(Role role, const Palette& p, std::string_view text, bool selected, std::string_view note = {},
           std::string_view hover = {});
 // The plain outlined button in the bad colour (delete): 13 px text, no fill,
 // 1 px outline at 45 %. Noted under `note`.
-bool danger_button(const Palette& p, std::string_view text, std::string_view note);
+bool danger_button(Role role, const Palette& p, std::string_view text, std::string_view note);
 // Kit buttons noted under their text (or `note`).
-bool themed(const Palette& p, std::string_view text, std::string_view note = {});
-bool filled(const Palette& p, std::string_view text, std::string_view note = {});
+bool themed(Role role, const Palette& p, std::string_view text, std::string_view note = {});
+bool filled(Role role, const Palette& p, std::string_view text, std::string_view note = {});
 // Runs `body` as a top-down block whose right edge is `width` px from the
 // cursor, then continues on the same line.
 // Notes the drop-down box about to be drawn (its width set or default)

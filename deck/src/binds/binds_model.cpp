@@ -1,6 +1,7 @@
 #include "binds/binds_model.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "binds/bind_capture.hpp"
 #include "binds/editor_model.hpp"
@@ -21,6 +22,20 @@ std::vector<std::size_t> shown_bind_positions(const std::vector<Bind>& binds, st
   for (std::size_t i = 0; i < binds.size(); ++i)
     if (needle.empty() || matches_search(needle, {bind_search_text(binds[i], lang)})) out.push_back(i);
   return out;
+}
+
+std::vector<std::string> row_keys(std::vector<std::string> keys) {
+  std::map<std::string, std::size_t> seen;
+  for (std::string& k : keys)
+    if (const std::size_t before = seen[k]++; before > 0) k += '\n' + std::to_string(before);
+  return keys;
+}
+
+std::vector<std::string> bind_row_keys(const std::vector<Bind>& binds) {
+  std::vector<std::string> ids;
+  ids.reserve(binds.size());
+  for (const Bind& b : binds) ids.push_back(b.id);
+  return row_keys(std::move(ids));
 }
 
 std::string bind_title(const Bind& bind, UiLang lang) {

@@ -25,6 +25,13 @@ std::vector<std::size_t> shown_bind_positions(const std::vector<Bind>& binds, st
 std::string bind_title(const Bind& bind, UiLang lang);
 
 // What the rows asked for in one drawing, applied after the last row.
+// Keys for the rows of a list, each as given; one met again (a hand-edited
+// file) takes the count of its earlier rows after it, so that no two rows
+// share one.
+std::vector<std::string> row_keys(std::vector<std::string> keys);
+// Each bind's row key: its id, made unique as above.
+std::vector<std::string> bind_row_keys(const std::vector<Bind>& binds);
+
 struct BindRowRequests {
   std::optional<std::pair<std::size_t, bool>> toggle;  // position, new enabled value
   std::optional<std::size_t> edit;

@@ -79,16 +79,16 @@ void draw_heading(const DeckApp& app, const Palette& p) {
 void draw_binds_toolbar(DeckApp& app, const Palette& p, Instant now) {
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   ImGui::BeginGroup();
-  if (filled(p, tr(app.lang, "+ новый бинд", "+ new bind"))) start_new_bind(app, now);
+  if (filled(Role("new bind"), p, tr(app.lang, "+ новый бинд", "+ new bind"))) start_new_bind(app, now);
   ImGui::SameLine();
-  if (themed(p, tr(app.lang, "набор по умолчанию", "default set"))) add_default_binds(app, now);
+  if (themed(Role("default set"), p, tr(app.lang, "набор по умолчанию", "default set"))) add_default_binds(app, now);
   bool swipes = app.config.global_gestures;
   const float top = ImGui::GetItemRectMin().y;
   right_aligned("binds-swipes", right, [&] {
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     row_label(tr(app.lang, "свайпы страниц", "page swipes"), 13.5f, p.muted, 44.0f);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8.0f));
-    const Response r = toggle_switch(swipes, p);
+    const Response r = toggle_switch(Role("page swipes"), swipes, p);
     note_control("switch:page-swipes", r.rect);
   });
   ImGui::EndGroup();
@@ -121,7 +121,7 @@ void draw_bind_row(const Bind& bind, UiLang lang, const Palette& p, std::size_t 
   const float full = ImGui::GetContentRegionAvail().x;
   const float x0 = ImGui::GetCursorScreenPos().x;
   ImGuiStorage* st = ImGui::GetStateStorage();
-  const ImGuiID group_key = ImGui::GetID(("bind-row-right-" + pos).c_str());
+  const ImGuiID group_key = ImGui::GetID("row-right");
   const float right_w = st->GetFloat(group_key, 0.0f);
   const float left_w = std::max(80.0f, full - right_w - 12.0f);
 
@@ -147,15 +147,15 @@ void draw_bind_row(const Bind& bind, UiLang lang, const Palette& p, std::size_t 
   ImGui::SameLine();
   ImGui::SetCursorPosY(y + 8.0f);
   bool enabled = bind.enabled;
-  const Response sw = toggle_switch(enabled, p);
+  const Response sw = toggle_switch(Role("enabled"), enabled, p);
   note_control("switch:" + pos, sw.rect);
   if (sw.changed) requests.toggle = std::make_pair(position, enabled);
   ImGui::SameLine();
   ImGui::SetCursorPosY(y);
-  if (danger_button(p, tr(lang, "удалить", "delete"), "delete:" + pos)) requests.remove = position;
+  if (danger_button(Role("delete"), p, tr(lang, "удалить", "delete"), "delete:" + pos)) requests.remove = position;
   ImGui::SameLine();
   ImGui::SetCursorPosY(y);
-  if (themed(p, tr(lang, "изменить", "edit"), "edit:" + pos)) requests.edit = position;
+  if (themed(Role("edit"), p, tr(lang, "изменить", "edit"), "edit:" + pos)) requests.edit = position;
   ImGui::EndGroup();
   st->SetFloat(group_key, ImGui::GetItemRectSize().x);
 }
@@ -177,10 +177,12 @@ void draw_binds_page(DeckApp& app, const Palette& p, Instant now) {
   }
 
   const std::vector<Bind> binds = app.config.binds;
+  const std::vector<std::string> keys = bind_row_keys(binds);
   BindRowRequests requests;
   ImGuiStorage* st = ImGui::GetStateStorage();
   for (std::size_t i : shown_bind_positions(binds, app.binds.binds_search, app.lang)) {
-    ImGui::PushID(static_cast<int>(i));
+    // A row is its bind's, wherever the list puts it.
+    const ItemScope row(keys[i]);
     // A row out of view keeps the height it had when last drawn.
     const ImGuiID height_key = ImGui::GetID("row-height");
     const float height = st->GetFloat(height_key, 0.0f);
@@ -196,7 +198,6 @@ void draw_binds_page(DeckApp& app, const Palette& p, Instant now) {
       const ImRect card = card_frame(look, [&](float) { draw_bind_row(binds[i], app.lang, p, i, requests); });
       st->SetFloat(height_key, card.GetHeight());
     }
-    ImGui::PopID();
     space(6);
   }
   apply_bind_row_requests(app, requests, now);

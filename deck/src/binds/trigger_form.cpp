@@ -25,13 +25,14 @@ namespace {
 
 void draw_trigger_kind_row(BindEditor& editor, UiLang lang, const Palette& p) {
   const std::size_t kind = editor.trigger.v.index();  // gesture, button, combo
-  if (chip(p, tr(lang, "кнопка", "button"), kind == 1, "kind:button"))
+  if (chip(Role("kind:button"), p, tr(lang, "кнопка", "button"), kind == 1, "kind:button"))
     choose_trigger_kind(editor, TriggerKindChoice::Button);
   ImGui::SameLine();
-  if (chip(p, tr(lang, "жест", "gesture"), kind == 0, "kind:gesture"))
+  if (chip(Role("kind:gesture"), p, tr(lang, "жест", "gesture"), kind == 0, "kind:gesture"))
     choose_trigger_kind(editor, TriggerKindChoice::Gesture);
   ImGui::SameLine();
-  if (chip(p, tr(lang, "комбо", "combo"), kind == 2, "kind:combo")) choose_trigger_kind(editor, TriggerKindChoice::Combo);
+  if (chip(Role("kind:combo"), p, tr(lang, "комбо", "combo"), kind == 2, "kind:combo"))
+    choose_trigger_kind(editor, TriggerKindChoice::Combo);
 }
 
 void inline_caption(std::string_view text, float size, Colour colour) {
@@ -59,7 +60,8 @@ void draw_zone_grid(std::optional<PadZone>& zone, UiLang lang, const Palette& p)
   for (std::uint8_t row = 0; row < 8; ++row) {
     for (std::uint8_t col = 0; col < 8; ++col) {
       if (col > 0) ImGui::SameLine(0.0f, kGap);
-      ImGui::PushID(row * 8 + col);
+      // A cell is the pad's zone it stands for.
+      const ItemScope cell(zone_code(PadZone{col, row, 1}));
       const ImVec2 pos = ImGui::GetCursorScreenPos();
       invisible_button("cell", ImVec2(kCell, kCell));
       const bool hovered = ImGui::IsItemHovered();
@@ -75,14 +77,13 @@ void draw_zone_grid(std::optional<PadZone>& zone, UiLang lang, const Palette& p)
       dl->AddRect(rect.Min + ImVec2(0.5f, 0.5f), rect.Max - ImVec2(0.5f, 0.5f), im_colour(at_strength(p.line, 0.7f)));
       if (hovered) ImGui::SetTooltip("%s", zone_label(PadZone{col, row, 1}, lang).c_str());
       if (ImGui::IsItemClicked()) zone = zone_after_cell_tap(zone, col, row);
-      ImGui::PopID();
     }
   }
 }
 
 void draw_zone_section(GestureSpec& spec, UiLang lang, const Palette& p) {
   row_label(tr(lang, "часть панели", "pad part"), 12.0f, p.muted);
-  if (chip(p, tr(lang, "вся панель", "whole pad"), !spec.zone, "zone:whole")) spec.zone.reset();
+  if (chip(Role("zone:whole"), p, tr(lang, "вся панель", "whole pad"), !spec.zone, "zone:whole")) spec.zone.reset();
   ImGui::SameLine();
   row_label(spec.zone ? zone_label(*spec.zone, lang) : std::string(tr(lang, "вся панель", "whole pad")), 11.5f, p.faint);
   ImGui::NewLine();
@@ -109,7 +110,7 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
   for (std::uint8_t n = 1; n <= 4; ++n) {
     if (n > 1) ImGui::SameLine();
     const std::string text = std::to_string(n);
-    if (chip(p, text, copies.fingers == n, "fingers:" + text)) copies.fingers = n;
+    if (chip(Role("fingers:" + text), p, text, copies.fingers == n, "fingers:" + text)) copies.fingers = n;
   }
   if (copies.kind == GestureKind::Swipe) {
     struct DirChip {
@@ -125,17 +126,20 @@ void draw_gesture_fields(GestureSpec& spec, UiLang lang, const Palette& p) {
                                                       {GestureDir::Down, "↓", "вниз", "down", "dir:down"}}};
     for (std::size_t i = 0; i < kDirs.size(); ++i) {
       if (i > 0) ImGui::SameLine();
-      if (chip(p, kDirs[i].glyph, copies.dir == kDirs[i].dir, kDirs[i].note, tr(lang, kDirs[i].ru, kDirs[i].en)))
+      if (chip(Role(kDirs[i].note), p, kDirs[i].glyph, copies.dir == kDirs[i].dir, kDirs[i].note,
+               tr(lang, kDirs[i].ru, kDirs[i].en)))
         copies.dir = kDirs[i].dir;
     }
   }
   // Surface, written at once.
   row_label(tr(lang, "поверхность", "surface"), 12.0f, p.muted);
-  if (chip(p, tr(lang, "экран", "screen"), !spec.pad, "surface:screen")) spec.pad.reset();
+  if (chip(Role("surface:screen"), p, tr(lang, "экран", "screen"), !spec.pad, "surface:screen")) spec.pad.reset();
   ImGui::SameLine();
-  if (chip(p, tr(lang, "левая панель", "left pad"), spec.pad == PadSide::Left, "surface:left")) spec.pad = PadSide::Left;
+  if (chip(Role("surface:left"), p, tr(lang, "левая панель", "left pad"), spec.pad == PadSide::Left, "surface:left"))
+    spec.pad = PadSide::Left;
   ImGui::SameLine();
-  if (chip(p, tr(lang, "правая панель", "right pad"), spec.pad == PadSide::Right, "surface:right"))
+  if (chip(Role("surface:right"), p, tr(lang, "правая панель", "right pad"), spec.pad == PadSide::Right,
+           "surface:right"))
     spec.pad = PadSide::Right;
 
   switch (zone_section(spec)) {
@@ -163,7 +167,7 @@ void draw_combo_fields(BindEditor& editor, UiLang lang, const Palette& p) {
 void draw_capture_row(DeckApp& app, bool& capturing, const Palette& p, Instant now) {
   const UiLang lang = app.lang;
   if (!capturing) {
-    if (themed(p, tr(lang, "записать с деки", "capture from deck"))) {
+    if (themed(Role("capture"), p, tr(lang, "записать с деки", "capture from deck"))) {
       capturing = true;
       start_bind_capture(app, now);
       show_toast(app, tr(lang, "нажмите любую кнопку на деке или сделайте жест", "press any button on the deck or make a gesture"),
@@ -175,7 +179,7 @@ void draw_capture_row(DeckApp& app, bool& capturing, const Palette& p, Instant n
                               "listening to the deck… press a button or make a gesture");
   ImGui::BeginGroup();
   row_label(text, 13.0f, p.warn, 44.0f);
-  if (themed(p, tr(lang, "отмена", "cancel"), "capture:cancel")) capturing = false;
+  if (themed(Role("capture:cancel"), p, tr(lang, "отмена", "cancel"), "capture:cancel")) capturing = false;
   ImGui::EndGroup();
 }
 

@@ -142,7 +142,7 @@ void clock_save_export_row(DeckApp& app, const Palette& p, const ClockCfg& clock
   auto button = [&](const char* ru, const char* en) {
     const std::string label = tr(app.lang, ru, en);
     row.next(label_width(label, 15.0f) + 2 * ImGui::GetStyle().FramePadding.x);
-    const Response r = themed_button(label, p);
+    const Response r = themed_button(Role(en), label, p);
     note_control(label, r.rect);
     return was_tapped(r);
   };

@@ -45,7 +45,8 @@ std::vector<AddonClockChoice> addon_clock_choices(const std::vector<InstalledAdd
     if (!on) continue;
     auto clock = load_addon_clock(addon);
     if (!clock) continue;
-    out.push_back({addon.manifest.name.empty() ? addon.manifest.id : addon.manifest.name, std::move(*clock)});
+    out.push_back({addon.manifest.id, addon.manifest.name.empty() ? addon.manifest.id : addon.manifest.name,
+                   std::move(*clock)});
   }
   return out;
 }
@@ -56,7 +57,8 @@ ClockCfg take_addon_clock(const ClockCfg& addon_clock) {
   return c;
 }
 
-Response option_chip(const Palette& p, const StyledText& text, bool selected, ImVec2 min, std::string_view tooltip) {
+Response option_chip(Role role, const Palette& p, const StyledText& text, bool selected, ImVec2 min,
+                     std::string_view tooltip) {
   kit::ButtonLook look;
   look.text = text;
   look.fill = selected ? p.accent_soft : p.well;
@@ -65,7 +67,7 @@ Response option_chip(const Palette& p, const StyledText& text, bool selected, Im
   look.rounding = corner_rule_a(p.radius);
   look.min = min;
   look.tooltip = tooltip;
-  return kit::framed_button(look);
+  return kit::framed_button(role, look);
 }
 
 bool option_label(std::string_view text, bool selected, float size, Colour colour) {
@@ -84,16 +86,15 @@ bool option_label(std::string_view text, bool selected, float size, Colour colou
 }
 
 void text_option(std::string& bound, const std::string& value, std::string_view text, float size, Colour colour) {
-  ImGui::PushID(value.c_str());
+  const ItemScope option(value);
   if (option_label(text, bound == value, size, colour)) bound = value;
-  ImGui::PopID();
 }
 
 void clock_header_row(UiLang lang, const Palette& p, bool& clock_fullscreen) {
   styled_label(caption_text(tr(lang, "часы", "clock"), p.faint));
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   right_aligned("##clock-header-full", right, [&] {
-    const Response r = square_icon_button(glyph_utf8(0xE5D0), p, false, 30.0f);
+    const Response r = square_icon_button(Role("full screen"), glyph_utf8(0xE5D0), p, false, 30.0f);
     note_control("##clock-card-fullscreen", r.rect);
     if (r.hovered) ImGui::SetTooltip("%s", tr(lang, "на весь экран", "full screen"));
     if (was_tapped(r)) clock_fullscreen = true;
@@ -108,21 +109,22 @@ void clock_face_choice(UiLang lang, const Palette& p, ClockCfg& clock, const std
       {"minimal", {"минимум", "minimal"}},
   }};
   FlowRow row;
-  auto chip = [&](const std::string& text, bool selected) {
+  auto chip = [&](Role role, const std::string& text, bool selected) {
     const StyledText t = sized_text(text, 13.5f, p.muted);
     row.next(styled_text_size(t).x + 2 * ImGui::GetStyle().FramePadding.x);
-    const Response r = option_chip(p, t, selected, ImVec2(0, 36));
+    const Response r = option_chip(role, p, t, selected, ImVec2(0, 36));
     note_control(text, r.rect);
     return was_tapped(r);
   };
-  for (const auto& [value, name] : kFaces)
-    if (chip(tr(lang, name.ru, name.en), clock.style == value)) clock.style = value;
-  // Read every frame: an addon enabled or removed elsewhere shows at once.
-  const auto choices = addon_clock_choices(list_installed_addons(), enabled_addons);
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (chip(choices[i].label, false)) clock = take_addon_clock(choices[i].clock);
-    ImGui::PopID();
+  for (const auto& [value, name] : kFaces) {
+    const ItemScope face(value);
+    if (chip(Role("face"), tr(lang, name.ru, name.en), clock.style == value)) clock.style = value;
+  }
+  // Read every frame: an addon enabled or removed elsewhere shows at once,
+  // anywhere in the row, so each chip is its addon's.
+  for (const AddonClockChoice& choice : addon_clock_choices(list_installed_addons(), enabled_addons)) {
+    const ItemScope addon(choice.id);
+    if (chip(Role("addon face"), choice.label, false)) clock = take_addon_clock(choice.clock);
   }
 }
 
@@ -200,7 +202,7 @@ void clock_caption_row(UiLang lang, const Palette& p, ClockCfg& clock) {
   note_control("##clock-caption", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::SameLine(0.0f, 10.0f + ImGui::GetStyle().ItemSpacing.x);
   const std::string reset = tr(lang, "сбросить", "reset");
-  const Response r = themed_button(reset, p);
+  const Response r = themed_button(Role("reset"), reset, p);
   note_control(reset, r.rect);
   if (was_tapped(r)) clock = default_clock_cfg();
 }
@@ -222,10 +224,9 @@ void clock_icon_row(UiLang lang, const Palette& p, std::string& icon) {
     const std::string glyph = glyph_utf8(r.glyph);
     const bool selected = current == glyph;
     row.next(34.0f);
-    ImGui::PushID(static_cast<int>(r.glyph));
-    const Response b = option_chip(p, glyph_text(glyph, selected ? p.strong : p.muted, 18.0f), selected,
+    const ItemScope scope(r.en);
+    const Response b = option_chip(Role("icon"), p, glyph_text(glyph, selected ? p.strong : p.muted, 18.0f), selected,
                                    ImVec2(34, 30), tr(lang, r.ru, r.en));
-    ImGui::PopID();
     note_control(std::string("icon:") + r.en, b.rect);
     if (was_tapped(b)) icon = selected ? std::string() : glyph;
   }

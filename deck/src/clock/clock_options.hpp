@@ -16,6 +16,7 @@ namespace vtl {
 
 // An enabled addon's clock face as the face row offers it.
 struct AddonClockChoice {
+  std::string id;     // the addon's
   std::string label;  // the name, or the id when the name is empty
   ClockCfg clock;
 };
@@ -28,7 +29,8 @@ std::vector<AddonClockChoice> addon_clock_choices(const std::vector<InstalledAdd
 ClockCfg take_addon_clock(const ClockCfg& addon_clock);
 
 // The outlined option look of face chips and icon buttons.
-Response option_chip(const Palette& p, const StyledText& text, bool selected, ImVec2 min, std::string_view tooltip = {});
+Response option_chip(Role role, const Palette& p, const StyledText& text, bool selected, ImVec2 min,
+                     std::string_view tooltip = {});
 
 void clock_header_row(UiLang lang, const Palette& p, bool& clock_fullscreen);
 void clock_face_choice(UiLang lang, const Palette& p, ClockCfg& clock, const std::vector<std::string>& enabled_addons);

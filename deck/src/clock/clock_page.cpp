@@ -32,7 +32,7 @@ void clock_page(DeckApp& app, const Palette& p, Instant now) {
   const ClockCfg preview = app.config.clock;
   const UiLang lang = app.lang;
   const ImVec2 size = clock_preview_size(ImGui::GetContentRegionAvail().x, ImGui::GetIO().DisplaySize.y);
-  const Response area = kit::allocate(size, kit::Sense::Hover, "clock-preview");
+  const Response area = kit::allocate(size, kit::Sense::Hover, ImGuiID{0});
   const ImRect r = area.rect;
   note_control("##clock-preview", r);
   draw_clock_face(ImGui::GetWindowDrawList(), r, app, p, preview,
@@ -44,7 +44,7 @@ void clock_page(DeckApp& app, const Palette& p, Instant now) {
   full.outline = p.line;
   full.place = ImRect(ImVec2(r.Max.x - 42, r.Min.y + 8), ImVec2(r.Max.x - 8, r.Min.y + 42));
   full.tooltip = tr(lang, "на весь экран", "full screen");
-  const Response b = kit::framed_button(full);
+  const Response b = kit::framed_button(Role("preview full screen"), full);
   note_control("##clock-fullscreen", b.rect);
   if (was_tapped(b)) app.nav.fullscreen_clock = true;
 

@@ -26,13 +26,13 @@ std::string whole(float v) {
   return buf;
 }
 
-// One float slider over an integer field.
+// One float slider over an integer field; `role` names what it sets.
 template <class Int>
-void int_field_slider(const Palette& p, const char* text, Int& field, float min, float max, float step,
-                      bool percent = false) {
+void int_field_slider(const Palette& p, const char* role, const char* text, Int& field, float min, float max,
+                      float step, bool percent = false) {
   float v = static_cast<float>(field);
   auto shown = [percent](float x) { return whole(x) + (percent ? "%" : ""); };
-  if (float_slider_row(p, text, v, min, max, step, shown).changed) field = slider_to_int<Int>(v);
+  if (float_slider_row(Role(role), p, text, v, min, max, step, shown).changed) field = slider_to_int<Int>(v);
 }
 
 struct Anchor {
@@ -78,13 +78,13 @@ template std::uint16_t slider_to_int<std::uint16_t>(float);
 template std::int16_t slider_to_int<std::int16_t>(float);
 
 // Each group of sliders under a scope of its own: rows of two groups share
-// labels ("size", "opacity", "offset X"), and a row's identity is its label.
+// roles ("size", "opacity", "offset X").
 void viz_size_sliders(UiLang lang, const Palette& p, VizCfg& viz) {
   ImGui::PushID("viz-size");
-  int_field_slider(p, tr(lang, "полосы", "bars"), viz.bars, 4, 24, 1);
-  int_field_slider(p, tr(lang, "высота", "height"), viz.height, 6, 240, 1);
-  int_field_slider(p, tr(lang, "ширина", "width"), viz.width, 40, 1000, 1);
-  int_field_slider(p, tr(lang, "шаг", "gap"), viz.gap, 0, 8, 0.1f);
+  int_field_slider(p, "bars", tr(lang, "полосы", "bars"), viz.bars, 4, 24, 1);
+  int_field_slider(p, "height", tr(lang, "высота", "height"), viz.height, 6, 240, 1);
+  int_field_slider(p, "width", tr(lang, "ширина", "width"), viz.width, 40, 1000, 1);
+  int_field_slider(p, "gap", tr(lang, "шаг", "gap"), viz.gap, 0, 8, 0.1f);
   ImGui::PopID();
 }
 
@@ -121,27 +121,28 @@ void anchor_choice(UiLang lang, const Palette& p, std::string& anchor) {
 
 void viz_offset_sliders(UiLang lang, const Palette& p, VizCfg& viz) {
   ImGui::PushID("viz-offset");
-  int_field_slider(p, tr(lang, "сдвиг X", "offset X"), viz.offset_x, -50, 50, 1);
-  int_field_slider(p, tr(lang, "сдвиг Y", "offset Y"), viz.offset_y, -50, 50, 1);
-  int_field_slider(p, tr(lang, "прозрачность", "opacity"), viz.opacity, 20, 100, 1, true);
+  int_field_slider(p, "offset X", tr(lang, "сдвиг X", "offset X"), viz.offset_x, -50, 50, 1);
+  int_field_slider(p, "offset Y", tr(lang, "сдвиг Y", "offset Y"), viz.offset_y, -50, 50, 1);
+  int_field_slider(p, "opacity", tr(lang, "прозрачность", "opacity"), viz.opacity, 20, 100, 1, true);
   ImGui::PopID();
 }
 
 void media_size_sliders(UiLang lang, const Palette& p, ClockCfg& clock) {
   ImGui::PushID("media-size");
-  int_field_slider(p, tr(lang, "размер", "size"), clock.media_size, 40, 220, 1);
-  int_field_slider(p, tr(lang, "прозрачность", "opacity"), clock.media_opacity, 20, 100, 1, true);
+  int_field_slider(p, "size", tr(lang, "размер", "size"), clock.media_size, 40, 220, 1);
+  int_field_slider(p, "opacity", tr(lang, "прозрачность", "opacity"), clock.media_opacity, 20, 100, 1, true);
   ImGui::PopID();
 }
 
 void media_offset_sliders(UiLang lang, const Palette& p, ClockCfg& clock) {
   ImGui::PushID("media-offset");
-  int_field_slider(p, tr(lang, "сдвиг X", "offset X"), clock.media_offset_x, -50, 50, 1);
-  int_field_slider(p, tr(lang, "сдвиг Y", "offset Y"), clock.media_offset_y, -50, 50, 1);
+  int_field_slider(p, "offset X", tr(lang, "сдвиг X", "offset X"), clock.media_offset_x, -50, 50, 1);
+  int_field_slider(p, "offset Y", tr(lang, "сдвиг Y", "offset Y"), clock.media_offset_y, -50, 50, 1);
   ImGui::PopID();
 }
 
 void clock_colour_row(UiLang lang, const Palette& p, ClockCfg& clock) {
+  // The English name is the button's role.
   const std::array<std::pair<std::string*, std::array<const char*, 2>>, 3> items{{
       {&clock.accent, {"акцент", "accent"}},
       {&clock.bg_top, {"фон сверху", "background top"}},
@@ -160,9 +161,7 @@ void clock_colour_row(UiLang lang, const Palette& p, ClockCfg& clock) {
     ImGui::BeginGroup();
     styled_label(sized_text(text, 12.0f, p.faint));
     ImGui::SameLine();
-    ImGui::PushID(field);
-    hex_colour_button(*field, p.accent);
-    ImGui::PopID();
+    hex_colour_button(Role(names[1]), *field, p.accent);
     ImGui::EndGroup();
   }
 }
@@ -200,13 +199,14 @@ void clock_settings_page(DeckApp& app, const Palette& p, ClockCfg& clock, Instan
   space(4);
   clock_animation_row(lang, p, clock.anim);
   ImGui::PushID("clock-face-sliders");
-  const SliderOutcome speed = float_slider_row(p, tr(lang, "скорость", "speed"), clock.speed, 0.2f, 3.0f, 0.01f, [](float v) {
+  const SliderOutcome speed =
+      float_slider_row(Role("speed"), p, tr(lang, "скорость", "speed"), clock.speed, 0.2f, 3.0f, 0.01f, [](float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f×", static_cast<double>(v));
     return std::string(buf);
   });
   note_control("clock speed", speed.track);
-  float_slider_row(p, tr(lang, "размер", "size"), clock.font_scale, 0.6f, 1.8f, 0.01f,
+  float_slider_row(Role("size"), p, tr(lang, "размер", "size"), clock.font_scale, 0.6f, 1.8f, 0.01f,
                    [](float v) { return whole(v * 100.0f) + "%"; });
   ImGui::PopID();
   space(4);

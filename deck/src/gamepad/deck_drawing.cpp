@@ -304,13 +304,11 @@ void draw_deck_backdrop(const Palette& p, const DeckLayout& l, const DeckColours
 void control_hit(std::uint8_t control, const ImRect& r, std::uint8_t& selection) {
   if (!is_deck_control(control)) return;
   const char* label = kDeckControlTable[control].label;
-  const ImGuiID id = ImGui::GetID("deck-control") ^ ImHashStr(label);
-  note_item(id, r, label);
-  if (!ImGui::ItemAdd(r, id)) return;
-  bool hovered = false, held = false;
-  if (ImGui::ButtonBehavior(r, id, &hovered, &held)) selection = control;
+  const ItemScope scope("deck-control");
+  const Response hit = kit::interact(r, Role(label).id(), kit::Sense::Click);
+  if (hit.tapped) selection = control;
   // Russian only by design.
-  if (hovered) ImGui::SetTooltip("%s · нажмите, чтобы назначить бинд", label);
+  if (hit.hovered) ImGui::SetTooltip("%s · нажмите, чтобы назначить бинд", label);
 }
 
 }  // namespace vtl

@@ -12,6 +12,7 @@
 #include "app/deck_app.hpp"
 #include "binds/bind_capture.hpp"
 #include "binds/bind_match.hpp"
+#include "binds/binds_model.hpp"
 #include "binds/binds_page.hpp"
 #include "binds/labels.hpp"
 #include "gamepad/deck_drawing.hpp"
@@ -57,11 +58,11 @@ struct GamepadPage {
     label(pad_copy.name, 18.0f, p.strong);
     label(pad_status_line(pad_copy.kind, connected, app.link.pad_live, lang()), 11.5f, p.muted);
     bool live = app.link.pad_live;
-    if (toggle_switch(live, p).changed) set_gamepad_live(app, live, now);
+    if (toggle_switch(Role("live"), live, p).changed) set_gamepad_live(app, live, now);
     inline_label(app.link.pad_live ? "live" : "off", 12.5f, app.link.pad_live ? p.good : p.faint);
     beside();
     const char* remove = tr(lang(), "удалить пад", "delete pad");
-    const Response r = filled_button(remove, p.bad, p.radius);
+    const Response r = filled_button(Role("delete pad"), remove, p.bad, p.radius);
     note_control(remove, r.rect);
     if (was_tapped(r)) remove_virtual_pad(app, now);
   }
@@ -75,7 +76,7 @@ struct GamepadPage {
       look.text.strong = false;
       look.min = {0, 42};
       row.next(label_width(text, 13.5f) + 2.0f * kit::style_extras().button_padding.x);
-      const Response r = kit::framed_button(look);
+      const Response r = kit::framed_button(Role(text), look);
       note_control(text, r.rect);
       if (was_tapped(r)) pad().pad_kind_choice = kind;
     }
@@ -122,7 +123,7 @@ struct GamepadPage {
     kit::ButtonLook cross;
     cross.text = caption_text("×", p.muted);
     cross.place = kit::reserve(ImVec2(styled_text_size(cross.text).x + 16.0f, 44.0f));
-    const Response x = kit::framed_button(cross);
+    const Response x = kit::framed_button(Role("clear"), cross);
     note_control("×", x.rect);
     if (was_tapped(x)) pad().selected_control = kNoControl;
     beside();
@@ -153,15 +154,14 @@ struct GamepadPage {
     inline_label(tr(lang(), "свободна", "unbound"), 12.5f, unbound ? p.good : p.faint);
   }
 
-  void bind_row(const Bind& b, std::size_t index) {
-    ImGui::PushID(static_cast<int>(index));
+  void bind_row(const Bind& b, const std::string& key) {
+    const ItemScope row(key);
     ImGui::BeginGroup();
     label(b.name, 14.5f, b.enabled ? p.strong : p.muted);
     label(action_label(b.action, lang()), 12.5f, p.muted);
     ImGui::EndGroup();
     beside();
     if (plain_button(tr(lang(), "изменить", "edit"), p)) open_bind_editor(app, b);
-    ImGui::PopID();
   }
 
   void selection_frame(std::uint8_t c) {
@@ -177,7 +177,8 @@ struct GamepadPage {
         return;
       }
       space(4);
-      for (std::size_t i = 0; i < binds.size(); ++i) bind_row(binds[i], i);
+      const std::vector<std::string> keys = bind_row_keys(binds);
+      for (std::size_t i = 0; i < binds.size(); ++i) bind_row(binds[i], keys[i]);
     });
   }
 
@@ -188,7 +189,8 @@ struct GamepadPage {
     styled_label(sized_text(tr(lang(), "масштаб", "scale"), 13.0f, p.muted));
     beside();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    if (float_slider(p, v.scale, 150.0f, 30.0f, 0.6f, 1.4f, 0.01f).changed) sync_and_save_config(app, now);
+    if (float_slider(Role("scale"), p, v.scale, 150.0f, 30.0f, 0.6f, 1.4f, 0.01f).changed)
+      sync_and_save_config(app, now);
     note_control("scale slider", ImRect(at, at + ImVec2(150.0f, 30.0f)));
     // A flip waits for the next pause like a slider, so that a quit soon
     // after it still writes it.

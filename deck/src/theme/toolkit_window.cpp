@@ -1,5 +1,7 @@
 #include "theme/toolkit_window.hpp"
 
+#include <cfloat>
+
 namespace vtl {
 
 void bring_window_to_front() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
@@ -36,5 +38,46 @@ ImVec2 text_cursor() {
 }
 
 bool field_in_edit(const char* label) { return ImGui::GetActiveID() == ImGui::GetID(label); }
+
+ImGuiID current_window_id() { return ImGui::GetCurrentWindowRead()->ID; }
+
+std::optional<TypedField> typed_text_field() {
+  const ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx) return std::nullopt;
+  const ImGuiContext& g = *ctx;
+  if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID || g.NavId != g.ActiveId || !g.NavWindow)
+    return std::nullopt;
+  ImGuiWindow* w = g.NavWindow;
+  const ImRect rel = w->NavRectRel[g.NavLayer];
+  if (rel.IsInverted()) return std::nullopt;
+  return TypedField{ImGui::WindowRectRelToAbs(w, rel), w->ID};
+}
+
+std::vector<ScrollArea> scroll_areas_around(ImGuiID window) {
+  std::vector<ScrollArea> out;
+  for (const ImGuiWindow* w = ImGui::FindWindowByID(window); w; w = w->ParentWindow)
+    out.push_back({w->ID, w->Scroll.y, w->ScrollTarget.y < FLT_MAX ? w->ScrollTarget.y : w->Scroll.y, w->ScrollMax.y});
+  return out;
+}
+
+bool scroll_window_to(ImGuiID window, float y) {
+  ImGuiWindow* w = ImGui::FindWindowByID(window);
+  if (w) ImGui::SetScrollY(w, y);
+  return w != nullptr;
+}
+
+bool window_appearing(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w && w->Appearing;
+}
+
+bool release_is_free_for(ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID held = g.ActiveIdPreviousFrame;
+  if (held == 0 || held == id) return true;
+  // A press on a window's empty space holds its move id: no control's.
+  const ImGuiWindow* w = g.ActiveIdPreviousFrameWindow;
+  return w && (held == w->MoveId || held == w->RootWindow->MoveId);
+}
 
 }  // namespace vtl

@@ -7,6 +7,8 @@
 #include <imgui_internal.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace vtl {
 
@@ -28,5 +30,38 @@ void begin_group_at(ImVec2 pos);
 ImVec2 text_cursor();
 // The current window's field `label` holds the keyboard: it is being edited.
 bool field_in_edit(const char* label);
+
+// The current window's own identity (what a page's scroll area is known by).
+ImGuiID current_window_id();
+
+// The text field being typed into: it holds the active item and the
+// navigation focus. Its rectangle as the toolkit keeps it for navigation,
+// and the window it lies in.
+struct TypedField {
+  ImRect rect;
+  ImGuiID window = 0;
+};
+std::optional<TypedField> typed_text_field();
+
+// A window that scrolls and those around it, the innermost first: each one's
+// scroll, the scroll it goes to (one asked for earlier in this frame, or
+// where it stands) and its largest scroll.
+struct ScrollArea {
+  ImGuiID window = 0;
+  float scroll_y = 0;
+  float heading_y = 0;
+  float max_y = 0;
+};
+std::vector<ScrollArea> scroll_areas_around(ImGuiID window);
+// Scrolls the window known by `window` to `y`; false when it is gone.
+bool scroll_window_to(ImGuiID window, float y);
+// The window named `name` appears in this frame (it has no size yet).
+bool window_appearing(const char* name);
+
+// A primary release in this frame over a control other than the one that
+// held the press is not that control's: the control that was pressed takes
+// it wherever the finger lifted. False when another control (a kit control
+// or one of the toolkit's) held the press until this frame.
+bool release_is_free_for(ImGuiID id);
 
 }  // namespace vtl

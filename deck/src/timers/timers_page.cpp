@@ -51,13 +51,13 @@ void centred_digits(const std::string& text, Colour colour) {
 
 // The kit's option look at `size` px, at least `min`; a disabled one is
 // dimmed and takes no taps. Noted under its label for scripted taps.
-bool option_button(const Palette& p, const std::string& label, bool selected, ImVec2 min, float size = 15.0f,
-                   bool enabled = true, bool strong = true) {
+bool option_button(Role role, const Palette& p, const std::string& label, bool selected, ImVec2 min,
+                   float size = 15.0f, bool enabled = true, bool strong = true) {
   kit::ButtonLook look = kit::choice_look(p, label, selected, size);
   look.text.strong = strong;
   look.min = min;
   look.enabled = enabled;
-  const Response r = kit::framed_button(look);
+  const Response r = kit::framed_button(role, look);
   note_control(label, r.rect);
   return enabled && was_tapped(r);
 }
@@ -84,23 +84,23 @@ void countdown_card(const Palette& p, CountdownState& state, UiLang lang, std::u
 
   const float w = (ImGui::GetContentRegionAvail().x - 16.0f) / 3.0f;
   const bool idle = !state.running;  // the minute steps wait while it runs
-  if (option_button(p, countdown_primary_label(countdown_primary(state), lang), true, wide(w)))
+  if (option_button(Role("start"), p, countdown_primary_label(countdown_primary(state), lang), true, wide(w)))
     press_countdown_primary(state);
   ImGui::SameLine(0.0f, 8.0f);
-  if (option_button(p, minute_step_label(-1, lang), false, wide(w), 15.0f, idle)) {
+  if (option_button(Role("minute less"), p, minute_step_label(-1, lang), false, wide(w), 15.0f, idle)) {
     secs = minus_one_minute(secs);
     countdown_set_length(state, secs, false);
     changed = true;
   }
   ImGui::SameLine(0.0f, 8.0f);
-  if (option_button(p, minute_step_label(+1, lang), false, wide(w), 15.0f, idle)) {
+  if (option_button(Role("minute more"), p, minute_step_label(+1, lang), false, wide(w), 15.0f, idle)) {
     secs = plus_one_minute(secs);
     countdown_set_length(state, secs, false);
     changed = true;
   }
   space(8);
   centre_next(wide(w).x);
-  if (option_button(p, tr(lang, "сброс", "reset"), false, wide(w))) countdown_reset(state, secs);
+  if (option_button(Role("reset"), p, tr(lang, "сброс", "reset"), false, wide(w))) countdown_reset(state, secs);
 }
 
 void presets_card(const Palette& p, CountdownState& state, UiLang lang, std::uint32_t& secs, bool& changed) {
@@ -111,7 +111,8 @@ void presets_card(const Palette& p, CountdownState& state, UiLang lang, std::uin
   for (std::uint32_t minutes : kCountdownPresetMinutes) {
     const std::string label = preset_label(minutes, lang);
     row.next(std::max(label_width(label, 13.0f) + 2.0f * pad, 58.0f));
-    if (option_button(p, label, preset_selected(minutes, secs), ImVec2(58, 34), 13.0f, true, false)) {
+    const Role role("preset " + std::to_string(minutes));
+    if (option_button(role, p, label, preset_selected(minutes, secs), ImVec2(58, 34), 13.0f, true, false)) {
       secs = minutes * 60;
       countdown_set_length(state, secs, true);
       changed = true;
@@ -119,7 +120,8 @@ void presets_card(const Palette& p, CountdownState& state, UiLang lang, std::uin
   }
   space(6);
   float minutes = static_cast<float>(secs) / 60.0f;
-  if (float_slider_row(p, tr(lang, "своя длина, мин", "your own length, min"), minutes, 1, 180, 1, minutes_text(lang))
+  if (float_slider_row(Role("length"), p, tr(lang, "своя длина, мин", "your own length, min"), minutes, 1, 180, 1,
+                       minutes_text(lang))
           .changed) {
     // The countdown itself follows on the next frame, when it is idle.
     secs = countdown_secs_from_minutes(minutes);
@@ -156,26 +158,27 @@ void pomodoro_card(const Palette& p, PomodoroState& st, const TimerCfg& cfg, UiL
   round_counter_row(round_counter(st, cfg), colour, p, lang);
   space(10);
   const float w = (ImGui::GetContentRegionAvail().x - 10.0f) / 2.0f;
-  if (option_button(p, pomodoro_primary_label(pomodoro_primary(st), lang), true, wide(w)))
+  if (option_button(Role("start"), p, pomodoro_primary_label(pomodoro_primary(st), lang), true, wide(w)))
     press_pomodoro_primary(st, cfg);
   ImGui::SameLine(0.0f, 10.0f);
-  if (option_button(p, tr(lang, "пропустить", "skip"), false, wide(w))) pomodoro_skip(st, cfg);
+  if (option_button(Role("skip"), p, tr(lang, "пропустить", "skip"), false, wide(w))) pomodoro_skip(st, cfg);
   space(6);
   centre_next(240.0f);
-  if (option_button(p, tr(lang, "сбросить помодоро", "reset the pomodoro"), false, wide(240.0f)))
+  if (option_button(Role("reset"), p, tr(lang, "сбросить помодоро", "reset the pomodoro"), false, wide(240.0f)))
     pomodoro_reset(st, cfg);
 }
 
 struct LengthSlider {
+  const char* role;
   const char* ru;
   const char* en;
   std::uint32_t TimerCfg::*field;
   float min, max;
 };
 constexpr LengthSlider kLengthSliders[] = {
-    {"работа, мин", "work, min", &TimerCfg::work_secs, 5, 60},
-    {"перерыв, мин", "break, min", &TimerCfg::short_secs, 1, 30},
-    {"длинный перерыв, мин", "long break, min", &TimerCfg::long_secs, 5, 60},
+    {"work", "работа, мин", "work, min", &TimerCfg::work_secs, 5, 60},
+    {"break", "перерыв, мин", "break, min", &TimerCfg::short_secs, 1, 30},
+    {"long break", "длинный перерыв, мин", "long break, min", &TimerCfg::long_secs, 5, 60},
 };
 
 // The live settings; true when one of them changed.
@@ -184,12 +187,13 @@ bool pomodoro_settings_card(const Palette& p, TimerCfg& live, UiLang lang) {
   styled_label(caption_text(tr(lang, "настройки помодоро", "pomodoro settings"), p.faint));
   for (const LengthSlider& s : kLengthSliders) {
     float minutes = static_cast<float>(live.*s.field) / 60.0f;
-    if (float_slider_row(p, tr(lang, s.ru, s.en), minutes, s.min, s.max, 1, minutes_text(lang)).changed) {
+    if (float_slider_row(Role(s.role), p, tr(lang, s.ru, s.en), minutes, s.min, s.max, 1, minutes_text(lang)).changed) {
       live.*s.field = pomodoro_secs_from_minutes(minutes);
       changed = true;
     }
   }
-  if (int_slider_row(p, tr(lang, "раундов до длинного перерыва", "rounds before the long break"), live.rounds, 1, 12)
+  if (int_slider_row(Role("rounds"), p, tr(lang, "раундов до длинного перерыва", "rounds before the long break"),
+                     live.rounds, 1, 12)
           .changed)
     changed = true;
   space(6);
@@ -249,11 +253,11 @@ void stopwatch_page(float margin, float width, const Palette& p, StopwatchState&
 
 void stopwatch_buttons(StopwatchState& s, UiLang lang, const Palette& p, float button_width) {
   const StopwatchFirstButton first = stopwatch_first_button(s, lang);
-  if (option_button(p, first.label, first.selected, wide(button_width))) stopwatch_toggle(s);
+  if (option_button(Role("start"), p, first.label, first.selected, wide(button_width))) stopwatch_toggle(s);
   ImGui::SameLine(0.0f, 8.0f);
-  if (option_button(p, tr(lang, "круг", "lap"), false, wide(button_width))) stopwatch_lap(s);
+  if (option_button(Role("lap"), p, tr(lang, "круг", "lap"), false, wide(button_width))) stopwatch_lap(s);
   ImGui::SameLine(0.0f, 8.0f);
-  if (option_button(p, tr(lang, "сброс", "reset"), false, wide(button_width))) stopwatch_reset(s);
+  if (option_button(Role("reset"), p, tr(lang, "сброс", "reset"), false, wide(button_width))) stopwatch_reset(s);
 }
 
 void stopwatch_laps_header(UiLang lang, const Palette& p, const StopwatchState& s) {
@@ -287,8 +291,8 @@ void stopwatch_laps_list(const StopwatchState& s, const Palette& p) {
 
 void stopwatch_lap_row(std::size_t index, const Palette& p, double split, double difference) {
   const LapRowTexts t = lap_row_texts({index, split, difference});
-  const ImRect bb = kit::reserve(ImVec2(ImGui::GetContentRegionAvail().x, kLapRowHeight));
-  ImGui::ItemAdd(bb, 0);
+  const ImVec2 size(ImGui::GetContentRegionAvail().x, kLapRowHeight);
+  const ImRect bb = kit::allocate(size, kit::Sense::Hover, ImGuiID{0}).rect;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = bb.Min.y + (kLapRowHeight - 1.0f) * 0.5f;
   const StyledText number = sized_text(t.number, 12.0f, p.faint);
@@ -315,7 +319,9 @@ void timers_page(DeckApp& app, const Palette& p, Instant now) {
   const TimerMode mode = app.timers.timer_mode;
   for (TimerMode m : {TimerMode::Countdown, TimerMode::Stopwatch, TimerMode::Pomodoro}) {
     if (m != TimerMode::Countdown) ImGui::SameLine();
-    if (option_button(p, timer_mode_label(m, lang), m == mode, ImVec2(0, 42), 14.5f)) app.timers.timer_mode = m;
+    const ItemScope chip(static_cast<std::uint64_t>(m));
+    if (option_button(Role("mode"), p, timer_mode_label(m, lang), m == mode, ImVec2(0, 42), 14.5f))
+      app.timers.timer_mode = m;
   }
   space(10);
 

@@ -55,7 +55,7 @@ void paint_visualizer(ImDrawList* dl, const DeckApp& app, Colour baseline, Colou
 
 Response viz_preview_box(const DeckApp& app, Colour line, Colour accent) {
   const PreviewSize s = preview_size(app.config.viz, ImGui::GetContentRegionAvail().x);
-  Response area = kit::allocate(ImVec2(s.area_w, s.area_h), kit::Sense::Hover, "viz-preview");
+  Response area = kit::allocate(ImVec2(s.area_w, s.area_h), kit::Sense::Hover, ImGuiID{0});
   kit::outline_inside(ImGui::GetWindowDrawList(), area.rect, line, 1.0f, 0);
   const ImVec2 c = area.rect.GetCenter();
   paint_visualizer(app, line, accent, ImRect(c.x - s.w / 2, c.y - s.h / 2, c.x + s.w / 2, c.y + s.h / 2));

@@ -27,7 +27,7 @@ void viz_section_header(bool& enabled, UiLang lang, const Palette& p, DeckApp& a
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   styled_label(caption_text(tr(lang, "визуализатор", "visualizer"), p.faint));
   right_aligned("viz-enabled", right, [&] {
-    const Response r = toggle_switch(enabled, p);
+    const Response r = toggle_switch(Role("enabled"), enabled, p);
     note_control("viz-enabled", r.rect);
     if (r.changed) mark_save_due(app, now);
   });
@@ -75,7 +75,7 @@ void viz_shape_row(std::string& style, std::string& color, VizCfg& look, UiLang 
   for (const Shape& s : {Shape{"bars", "полоски", "bars"}, Shape{"dots", "точки", "dots"},
                          Shape{"wave", "волна", "wave"}}) {
     const bool selected = style == s.id;
-    if (viz_chip(row, p, tr(lang, s.ru, s.en), selected, 12.5f) && !selected) {
+    if (viz_chip(Role(std::string("shape:") + s.id), row, p, tr(lang, s.ru, s.en), selected, 12.5f) && !selected) {
       style = s.id;
       changed = true;
     }
@@ -84,7 +84,7 @@ void viz_shape_row(std::string& style, std::string& color, VizCfg& look, UiLang 
   row.next(40 + label_width(tr(lang, "цвет", "colour"), 12.5f));
   ImGui::BeginGroup();
   const std::string before = color;
-  hex_colour_button(color, p.accent);
+  hex_colour_button(Role("colour"), color, p.accent);
   note_control("viz-colour", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   if (color != before) changed = true;
   inline_label(tr(lang, "цвет", "colour"), 12.5f, p.muted);
@@ -106,11 +106,14 @@ void viz_shape_row(std::string& style, std::string& color, VizCfg& look, UiLang 
   }
 }
 
-// One whole-number slider row over a field of any unsigned width.
+// One whole-number slider row over a field of any unsigned width; `role`
+// names the field.
 template <typename T>
-void int_row(const Palette& p, const char* label, T& field, std::uint32_t lo, std::uint32_t hi, bool& changed) {
+void int_row(const Palette& p, const char* role, const char* label, T& field, std::uint32_t lo, std::uint32_t hi,
+             bool& changed) {
   std::uint32_t v = field;
-  const SliderOutcome o = int_slider_row(p, label, v, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi));
+  const SliderOutcome o =
+      int_slider_row(Role(role), p, label, v, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi));
   note_control(std::string(label) + " slider", o.track);
   const bool moved = o.changed;
   if (moved) {
@@ -141,12 +144,12 @@ void viz_settings_section(DeckApp& app, const Palette& p, Instant now) {
   space(4);
   viz_shape_row(viz.style, viz.color, viz, lang, p, changed);
   space(2);
-  int_row(p, tr(lang, "полосок", "bars"), viz.bars, 4, 24, changed);
-  int_row(p, tr(lang, "ширина", "width"), viz.width, 40, 1000, changed);
-  int_row(p, tr(lang, "высота", "height"), viz.height, 6, 240, changed);
-  int_row(p, tr(lang, "промежуток", "gap"), viz.gap, 0, 8, changed);
-  int_row(p, tr(lang, "непрозрачность", "opacity"), viz.opacity, 20, 100, changed);
-  int_row(p, tr(lang, "чувствительность", "sensitivity"), viz.gain, 50, 200, changed);
+  int_row(p, "bars", tr(lang, "полосок", "bars"), viz.bars, 4, 24, changed);
+  int_row(p, "width", tr(lang, "ширина", "width"), viz.width, 40, 1000, changed);
+  int_row(p, "height", tr(lang, "высота", "height"), viz.height, 6, 240, changed);
+  int_row(p, "gap", tr(lang, "промежуток", "gap"), viz.gap, 0, 8, changed);
+  int_row(p, "opacity", tr(lang, "непрозрачность", "opacity"), viz.opacity, 20, 100, changed);
+  int_row(p, "sensitivity", tr(lang, "чувствительность", "sensitivity"), viz.gain, 50, 200, changed);
   styled_label(
       sized_text(tr(lang,
                     "звук с пк рисуется по настоящим сэмплам его микшера, а если звук идёт на деку — по сэмплам "
@@ -169,7 +172,7 @@ void anchor_map(std::string& anchor, const Palette& p, bool& changed) {
   for (int i = 0; i < 9; ++i) {
     const AnchorCell c = anchor_cell(i);
     const ImRect cell(map.Min + ImVec2(c.x, c.y), map.Min + ImVec2(c.x + 30, c.y + 30));
-    const Response r = kit::interact(cell, ImGui::GetID(kAnchorIds[i]), kit::Sense::Click);
+    const Response r = kit::interact(cell, Role(std::string("anchor:") + kAnchorIds[i]).id(), kit::Sense::Click);
     note_control(std::string("anchor-") + kAnchorIds[i], cell);
     const bool selected = anchor == kAnchorIds[i];
     kit::fill_rect(dl, cell, selected ? p.accent_soft : p.well, 0);
@@ -190,16 +193,16 @@ void strip_side_choice(std::string& nav_side, UiLang lang, const Palette& p, boo
   for (const char* id : {"left", "right"}) {
     const bool selected = nav_side == id;
     const char* label = id == std::string_view("left") ? tr(lang, "слева", "left") : tr(lang, "справа", "right");
-    if (viz_chip(row, p, label, selected, 12.5f) && !selected) {
+    if (viz_chip(Role(std::string("side:") + id), row, p, label, selected, 12.5f) && !selected) {
       nav_side = id;
       changed = true;
     }
   }
 }
 
-void offset_row(const Palette& p, const char* label, std::int16_t& field, bool& changed) {
+void offset_row(const Palette& p, const char* role, const char* label, std::int16_t& field, bool& changed) {
   float v = field;
-  if (float_slider_row(p, label, v, -400, 400, 1, signed_offset_text).changed) {
+  if (float_slider_row(Role(role), p, label, v, -400, 400, 1, signed_offset_text).changed) {
     field = offset_from_slider(v);
     changed = true;
   }
@@ -216,10 +219,10 @@ void strip_placement_controls(std::string& anchor, std::int16_t& offset_x, std::
   ImGui::BeginGroup();
   strip_side_choice(nav_side, lang, p, changed);
   space(2);
-  offset_row(p, tr(lang, "сдвиг по x", "offset x"), offset_x, changed);
-  offset_row(p, tr(lang, "сдвиг по y", "offset y"), offset_y, changed);
+  offset_row(p, "offset x", tr(lang, "сдвиг по x", "offset x"), offset_x, changed);
+  offset_row(p, "offset y", tr(lang, "сдвиг по y", "offset y"), offset_y, changed);
   std::uint32_t f = fps;
-  if (int_slider_row(p, tr(lang, "кадров в секунду", "frames per second"), f, 10, 60).changed) {
+  if (int_slider_row(Role("fps"), p, tr(lang, "кадров в секунду", "frames per second"), f, 10, 60).changed) {
     fps = static_cast<std::uint8_t>(std::clamp(f, 10u, 60u));
     changed = true;
   }

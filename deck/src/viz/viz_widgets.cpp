@@ -7,8 +7,8 @@
 
 namespace vtl {
 
-bool viz_chip(FlowRow& row, const Palette& p, std::string_view text, bool selected, float size, float min_h,
-              std::string_view note_as) {
+bool viz_chip(Role role, FlowRow& row, const Palette& p, std::string_view text, bool selected, float size,
+              float min_h, std::string_view note_as) {
   kit::ButtonLook look;
   look.text = sized_text(std::string(text), size, selected ? p.strong : p.muted);
   look.fill = selected ? p.accent_soft : p.well;
@@ -17,7 +17,7 @@ bool viz_chip(FlowRow& row, const Palette& p, std::string_view text, bool select
   look.min = ImVec2(0, min_h);
   const ImVec2 pad = kit::style_extras().button_padding;
   row.next(styled_text_size(look.text).x + 2 * pad.x);
-  const Response r = kit::framed_button(look);
+  const Response r = kit::framed_button(role, look);
   note_control(note_as.empty() ? text : note_as, r.rect);
   return was_tapped(r);
 }

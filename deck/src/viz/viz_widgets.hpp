@@ -9,8 +9,8 @@ namespace vtl {
 
 // An option chip: strong text on accent-soft with an accent outline when
 // selected, muted on well with a line outline otherwise. True when tapped.
-bool viz_chip(FlowRow& row, const Palette& p, std::string_view text, bool selected, float size, float min_h = 30.0f,
-              std::string_view note_as = {});
+bool viz_chip(Role role, FlowRow& row, const Palette& p, std::string_view text, bool selected, float size,
+              float min_h = 30.0f, std::string_view note_as = {});
 
 // A label in a flow row.
 void viz_row_label(FlowRow& row, std::string_view text, float size, Colour colour);

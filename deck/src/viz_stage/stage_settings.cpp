@@ -30,15 +30,14 @@ std::string whole_text(float v, bool percent) {
   return buf;
 }
 
-// One slider row over a whole-number field of type T, limited to T's range.
+// One slider row over a whole-number field of type T, limited to T's range;
+// `role` names the field.
 template <typename T>
-void stage_slider(const Palette& p, const char* label, T& field, float lo, float hi, float step, bool percent,
-                  bool& changed) {
+void stage_slider(const Palette& p, const char* role, const char* label, T& field, float lo, float hi, float step,
+                  bool percent, bool& changed) {
   float v = static_cast<float>(field);
-  ImGui::PushID(label);
   const SliderOutcome o =
-      float_slider_row(p, label, v, lo, hi, step, [percent](float x) { return whole_text(x, percent); });
-  ImGui::PopID();
+      float_slider_row(Role(role), p, label, v, lo, hi, step, [percent](float x) { return whole_text(x, percent); });
   if (!o.changed) return;
   if constexpr (std::is_signed_v<T>)
     field = offset_from_slider(v);
@@ -50,11 +49,13 @@ void stage_slider(const Palette& p, const char* label, T& field, float lo, float
 // Chips storing their id, also when already selected.
 void id_chips(FlowRow& row, const Palette& p, std::string& field, std::span<const char* const> ids,
               std::span<const char* const> labels, float size, bool& changed, const char* note_prefix) {
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    if (viz_chip(row, p, labels[i], field == ids[i], size, 30.0f, std::string(note_prefix) + ids[i])) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string name = std::string(note_prefix) + ids[i];
+    if (viz_chip(Role(name), row, p, labels[i], field == ids[i], size, 30.0f, name)) {
       field = ids[i];
       changed = true;
     }
+  }
 }
 
 void anchor_chips(FlowRow& row, UiLang lang, const Palette& p, std::string& field, bool& changed,
@@ -68,7 +69,7 @@ void stage_card_header(DeckApp& app, UiLang lang, const Palette& p) {
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   styled_label(caption_text(tr(lang, "визуализатор", "visualizer"), p.faint));
   right_aligned("stage-full-screen", right, [&] {
-    const Response r = square_icon_button(glyph_utf8(0xE5D0), p, false, 30);
+    const Response r = square_icon_button(Role("full screen"), glyph_utf8(0xE5D0), p, false, 30);
     note_control("stage-full-screen", r.rect);
     if (r.hovered) ImGui::SetTooltip("%s", tr(lang, "на весь экран", "full screen"));
     if (was_tapped(r)) app.nav.fullscreen_visualizer = true;
@@ -86,17 +87,17 @@ void stage_enable_toggles(UiLang lang, const Palette& p, bool& enabled, bool& na
 
 void stage_size_sliders(UiLang lang, const Palette& p, std::uint8_t& bars, std::uint8_t& height, std::uint16_t& width,
                         std::uint8_t& gap, bool& changed) {
-  stage_slider(p, tr(lang, "полосы", "bars"), bars, 4, 24, 1, false, changed);
-  stage_slider(p, tr(lang, "высота", "height"), height, 6, 240, 1, false, changed);
-  stage_slider(p, tr(lang, "ширина", "width"), width, 40, 1000, 1, false, changed);
-  stage_slider(p, tr(lang, "шаг", "gap"), gap, 0, 8, 0.1f, false, changed);
+  stage_slider(p, "bars", tr(lang, "полосы", "bars"), bars, 4, 24, 1, false, changed);
+  stage_slider(p, "height", tr(lang, "высота", "height"), height, 6, 240, 1, false, changed);
+  stage_slider(p, "width", tr(lang, "ширина", "width"), width, 40, 1000, 1, false, changed);
+  stage_slider(p, "gap", tr(lang, "шаг", "gap"), gap, 0, 8, 0.1f, false, changed);
 }
 
 void stage_level_sliders(UiLang lang, const Palette& p, std::uint8_t& opacity, std::uint8_t& gain, std::uint8_t& fps,
                          bool& changed) {
-  stage_slider(p, tr(lang, "прозрачность", "opacity"), opacity, 20, 100, 1, true, changed);
-  stage_slider(p, tr(lang, "чувствительность", "gain"), gain, 50, 200, 1, true, changed);
-  stage_slider(p, "fps", fps, 10, 60, 1, false, changed);
+  stage_slider(p, "opacity", tr(lang, "прозрачность", "opacity"), opacity, 20, 100, 1, true, changed);
+  stage_slider(p, "gain", tr(lang, "чувствительность", "gain"), gain, 50, 200, 1, true, changed);
+  stage_slider(p, "fps", "fps", fps, 10, 60, 1, false, changed);
 }
 
 void stage_style_row(UiLang lang, const Palette& p, std::string& style, bool& mirror, bool& peak, bool& changed) {
@@ -116,7 +117,7 @@ void stage_colour_side_row(UiLang lang, const Palette& p, std::string& color, st
   row.next(40);
   // A picked colour counts as a change, so closing the app cannot lose it.
   const std::string before = color;
-  hex_colour_button(color, p.accent);
+  hex_colour_button(Role("colour"), color, p.accent);
   note_control("stage-colour", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   changed |= color != before;
   viz_row_space(row, 10);
@@ -133,17 +134,17 @@ void stage_clock_anchor_row(UiLang lang, const Palette& p, std::string& anchor, 
   viz_row_label(row, tr(lang, "якорь на циферблате", "clock anchor"), 12, p.faint);
   anchor_chips(row, lang, p, anchor, changed, "anchor-");
   space(8);
-  stage_slider(p, tr(lang, "сдвиг X", "offset X"), ox, -50, 50, 1, false, changed);
-  stage_slider(p, tr(lang, "сдвиг Y", "offset Y"), oy, -50, 50, 1, false, changed);
+  stage_slider(p, "offset X", tr(lang, "сдвиг X", "offset X"), ox, -50, 50, 1, false, changed);
+  stage_slider(p, "offset Y", tr(lang, "сдвиг Y", "offset Y"), oy, -50, 50, 1, false, changed);
   ImGui::PopID();
 }
 
 void stage_canvas_sliders(UiLang lang, const Palette& p, std::uint8_t& scale, std::int16_t& ox, std::int16_t& oy,
                           bool& changed) {
   ImGui::PushID("canvas");
-  stage_slider(p, tr(lang, "размер полотна", "canvas size"), scale, 10, 100, 1, true, changed);
-  stage_slider(p, tr(lang, "сдвиг X", "offset X"), ox, -50, 50, 1, true, changed);
-  stage_slider(p, tr(lang, "сдвиг Y", "offset Y"), oy, -50, 50, 1, true, changed);
+  stage_slider(p, "canvas size", tr(lang, "размер полотна", "canvas size"), scale, 10, 100, 1, true, changed);
+  stage_slider(p, "offset X", tr(lang, "сдвиг X", "offset X"), ox, -50, 50, 1, true, changed);
+  stage_slider(p, "offset Y", tr(lang, "сдвиг Y", "offset Y"), oy, -50, 50, 1, true, changed);
   ImGui::PopID();
 }
 

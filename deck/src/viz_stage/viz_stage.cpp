@@ -49,7 +49,7 @@ void visualizer_page(DeckApp& app, const Palette& p, Instant now) {
   // The full-screen button over the area's bottom-left corner.
   const ImVec2 back = ImGui::GetCursorScreenPos();
   const ImRect button(area.Min.x + 8, area.Max.y - 42, area.Min.x + 42, area.Max.y - 8);
-  const Response r = kit::interact(button, ImGui::GetID("viz-full-screen"), kit::Sense::Click);
+  const Response r = kit::interact(button, Role("full screen").id(), kit::Sense::Click);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   kit::fill_rect(dl, button, p.bg2, 0);
   kit::outline_inside(dl, button, p.line, 1.0f, 0);
