@@ -1,5 +1,7 @@
 #include "theme/toolkit_window.hpp"
 
+#include "theme/context_memory.hpp"
+
 namespace vtl {
 
 void bring_window_to_front() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
@@ -33,6 +35,34 @@ void begin_group_at(ImVec2 pos) {
 ImVec2 text_cursor() {
   const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
   return ImVec2(w->DC.CursorPos.x, w->DC.CursorPos.y + w->DC.CurrLineTextBaseOffset);
+}
+
+namespace {
+
+struct HandAtStart {
+  Hand hand;
+  bool hooked = false;
+};
+
+}  // namespace
+
+Hand hand_at_frame_start() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx) return Hand{};
+  HandAtStart& m = context_memory<HandAtStart>(ctx, "vtl-hand-at-start");
+  if (!m.hooked) {
+    // Until the first frame that begins with the hook, the record as it is.
+    m.hooked = true;
+    m.hand = held_by_hand();
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Owner = ImHashStr("vtl-hand-at-start-take");
+    hook.Callback = [](ImGuiContext* c, ImGuiContextHook*) {
+      context_memory<HandAtStart>(c, "vtl-hand-at-start").hand = held_by_hand();
+    };
+    ImGui::AddContextHook(ctx, &hook);
+  }
+  return m.hand;
 }
 
 }  // namespace vtl

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "theme/hand.hpp"
+
 namespace vtl {
 
 // The current window is drawn over every other one.
@@ -26,5 +28,10 @@ void begin_group_at(ImVec2 pos);
 // Where the toolkit draws the text of an item placed now: the cursor, moved
 // down to the line's text baseline.
 ImVec2 text_cursor();
+
+// What the hand held as this frame began, before any control of the frame
+// had its say: the press a control took in an earlier frame is still known
+// in the frame of its release, whichever control is drawn first.
+Hand hand_at_frame_start();
 
 }  // namespace vtl
