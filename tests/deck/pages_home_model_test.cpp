@@ -225,6 +225,24 @@ TEST(HomeAddonTiles, GlyphAccentBadgeAndStagger) {
   EXPECT_EQ(std::get<Action>(cards[0].target), Action(Action::Page{"clock"}));
 }
 
+// Each tile is its addon folder's and its place there: two folders of one
+// addon id keep apart, a disabled addon between them moves no key.
+TEST(HomeAddonTiles, KeyedByFolderAndPlace) {
+  AddonManifest lights;
+  lights.id = "lights";
+  lights.deck.tiles = {{"a", "", "", "", Action::None{}}, {"b", "", "", "", Action::None{}}};
+  AddonManifest off = lights;
+  off.id = "off";
+  const std::vector<InstalledAddon> listing = {{"/addons/lights", lights}, {"/addons/off", off},
+                                               {"/addons/lights-copy", lights}};
+  AddonsCfg cfg;
+  cfg.enabled = {"lights"};
+  std::vector<std::string> keys;
+  for (const HomeCard& c : addon_tile_cards(listing, cfg, default_dark_palette())) keys.push_back(c.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"addon/lights/0", "addon/lights/1", "addon/lights-copy/0",
+                                            "addon/lights-copy/1"}));
+}
+
 TEST(HomeNoteLines, NewestThreeFirst) {
   const Palette p = default_dark_palette();
   std::vector<Notification> live = {note(1, "a", "one"), note(2, "b", "two", 1), note(3, "", "three", 2),

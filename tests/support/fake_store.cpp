@@ -11,8 +11,9 @@ FakeStore::FakeStore() : server_(std::make_unique<httplib::Server>()) {
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     StoreReply reply{404, "not here", {}};
     {
-      std::lock_guard lock(mu_);
+      std::unique_lock lock(mu_);
       seen_.push_back({req.path, req.get_header_value("Accept"), req.get_header_value("User-Agent")});
+      released_.wait(lock, [&] { return stopping_ || !held_.contains(req.path); });
       if (auto it = replies_.find(req.path); it != replies_.end()) reply = it->second;
     }
     res.status = reply.status;
@@ -27,6 +28,11 @@ FakeStore::FakeStore() : server_(std::make_unique<httplib::Server>()) {
 }
 
 FakeStore::~FakeStore() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  released_.notify_all();
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -43,6 +49,19 @@ void FakeStore::set(const std::string& path, StoreReply reply) {
 std::vector<StoreRequest> FakeStore::requests() const {
   std::lock_guard lock(mu_);
   return seen_;
+}
+
+void FakeStore::hold(const std::string& path) {
+  std::lock_guard lock(mu_);
+  held_.insert(path);
+}
+
+void FakeStore::release(const std::string& path) {
+  {
+    std::lock_guard lock(mu_);
+    held_.erase(path);
+  }
+  released_.notify_all();
 }
 
 }  // namespace vtl::test

@@ -1,9 +1,12 @@
 #pragma once
 // A loopback web server standing in for an addon store: a scripted reply per
-// path (404 for the rest) and a record of every request.
+// path (404 for the rest), a record of every request, and paths held back
+// (a slow store) until the test lets them answer.
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,6 +42,10 @@ class FakeStore {
   std::string url(const std::string& path = "") const;
   void set(const std::string& path, StoreReply reply);
   std::vector<StoreRequest> requests() const;
+  // Requests for `path` are recorded at once but answered, with the reply
+  // set by then, only after release(path).
+  void hold(const std::string& path);
+  void release(const std::string& path);
 
  private:
   ScopedEnv no_proxy_{"no_proxy", "127.0.0.1,localhost"};
@@ -47,6 +54,9 @@ class FakeStore {
   int port_ = 0;
   mutable std::mutex mu_;
   std::map<std::string, StoreReply> replies_;
+  std::set<std::string> held_;
+  bool stopping_ = false;
+  std::condition_variable released_;
   std::vector<StoreRequest> seen_;
   std::thread thread_;
 };

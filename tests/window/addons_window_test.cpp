@@ -21,6 +21,7 @@
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
 #include "support/window_shot.hpp"
+#include "theme/hand.hpp"
 #include "util/digest.hpp"
 #include "util/paths.hpp"
 
@@ -179,6 +180,162 @@ TEST(AddonsEndToEnd, StoreInstallSettingAndAction) {
     if (r.path == "/api/v1/remote") commands.push_back(nlohmann::json::parse(r.body).at("command"));
   EXPECT_EQ(commands, std::vector<std::string>{"addon:weather:ping"});
   ASSERT_TRUE(daemon.last("POST", "/api/v1/addons/install"));  // the computer was asked after the local install
+}
+
+// ---- a store that changes while a finger is down ----------------------------
+
+// The weather manifest under another id and name.
+std::string manifest_of(const std::string& id, const std::string& name) {
+  std::string m = kWeather;
+  const std::string from = R"("id":"weather","name":"Weather")";
+  return m.replace(m.find(from), from.size(), R"("id":")" + id + R"(","name":")" + name + R"(")");
+}
+
+// A fake store under "/s" whose packages are the weather manifest as
+// "aardvark" (listed first by name) and "weather"; its catalogue offers the
+// ones asked for, in order.
+struct ChangingStore {
+  test::FakeStore store;
+  const std::string catalogue = "/s/repo.json";
+
+  ChangingStore() {
+    for (const char* id : {"aardvark", "weather"}) store.set(package_path(id), {200, package(id), {}});
+  }
+  static std::string package_path(const std::string& id) { return "/s/p/" + id + ".vtladdon"; }
+  static std::string package(const std::string& id) {
+    const std::string name = id == "weather" ? "Weather" : "Aardvark";
+    return *zip_package_bytes({{"addon.json", manifest_of(id, name)}});
+  }
+  void offer(const std::vector<std::string>& ids) {
+    std::string list;
+    for (const std::string& id : ids)
+      list += std::string(list.empty() ? "" : ",") + R"({"id":")" + id + R"(","url":"p/)" + id +
+              R"(.vtladdon","sha256":")" + hex_digest(sha256(package(id))) + R"("})";
+    store.set(catalogue, {200, R"({"name":"Test store","addons":[)" + list + "]}", {}});
+  }
+  std::size_t asked(const std::string& path) const {
+    return static_cast<std::size_t>(std::ranges::count_if(store.requests(), [&](const auto& r) { return r.path == path; }));
+  }
+  DeckConfig config(const test::FakeDaemon& daemon) const {
+    DeckConfig c = addons_config(daemon.base());
+    c.addons.repos = {store.url("/s")};
+    return c;
+  }
+};
+
+double setting_number(const DeckApp& app, const char* addon) {
+  return get_addon_setting(app.config.addons.values, addon, "n").get<double>();
+}
+
+// The store lists a new package before the pressed one while the finger is
+// down (the list a refresh brings replaces the shown one): the lift
+// installs the package pressed, once, and not the one that took its place.
+TEST(AddonsWindow, StoreRefreshWhileAnInstallIsPressed) {
+  test::TempHome home;
+  test::FakeDaemon daemon;
+  ChangingStore shop;
+  shop.offer({"weather"});
+  auto press = std::make_shared<ImVec2>();
+  test::Script s;
+  s.steps = {
+      {"one package",
+       [settled = test::control_settled("install weather")](DeckApp& a) mutable {
+         return settled(a) && a.addons.store_entries.size() == 1 && !a.addons.store_busy;
+       },
+       [&](DeckApp&) {
+         shop.offer({"aardvark", "weather"});
+         shop.store.hold(shop.catalogue);
+         s.tap("refresh");
+       }},
+      {"refresh out",
+       [&, settled = test::control_settled("install weather")](DeckApp& a) mutable {
+         return settled(a) && a.addons.store_busy && shop.asked(shop.catalogue) == 2;
+       },
+       [&](DeckApp&) {
+         *press = control_rect("install weather")->GetCenter();
+         test::push_finger(SDL_FINGERDOWN, *press);
+       }},
+      {"held", [](DeckApp&) { return held_by_hand().owner == HandOwner::Button; },
+       [&](DeckApp&) { shop.store.release(shop.catalogue); }},
+      {"listed before it",
+       [settled = test::control_settled("install aardvark")](DeckApp& a) mutable {
+         return a.addons.store_entries.size() == 2 && settled(a);
+       },
+       [&](DeckApp& a) {
+         EXPECT_NE(control_rect("install weather")->GetCenter().x, press->x) << "the new package took its place";
+         EXPECT_FALSE(a.addons.installing_addon);
+         test::push_finger(SDL_FINGERUP, *press);
+       }},
+      {"let go", [](DeckApp&) { return held_by_hand().owner == HandOwner::None; },
+       [](DeckApp& a) { EXPECT_EQ(a.addons.installing_addon, std::optional<std::string>("weather")); }},
+      {"install done", [](DeckApp& a) { return !a.addons.installing_addon; }, [](DeckApp&) {}},
+  };
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  ASSERT_EQ(run_deck(WindowOptions{}, shop.config(daemon), hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+  EXPECT_EQ(shop.asked(ChangingStore::package_path("weather")), 1u);
+  EXPECT_EQ(shop.asked(ChangingStore::package_path("aardvark")), 0u);
+  EXPECT_TRUE(find_installed_addon("weather"));
+  EXPECT_FALSE(find_installed_addon("aardvark"));
+}
+
+// A drag on an installed addon's number setting is held while another
+// addon's install lands and its card comes in above (the listing is sorted
+// by name): the drag stays on its own setting until the lift, and the other
+// addon's same setting keeps its default.
+TEST(AddonsWindow, SettingDragHeldWhileAnInstallLandsAbove) {
+  test::TempHome home;
+  test::write_file(addons_dir() / "weather" / "addon.json", kWeather);
+  test::FakeDaemon daemon;
+  ChangingStore shop;
+  shop.offer({"aardvark"});
+  shop.store.hold(ChangingStore::package_path("aardvark"));
+  auto press = std::make_shared<ImVec2>();
+  auto before_install = std::make_shared<double>(0);
+  auto at_lift = std::make_shared<double>(0);
+  const auto move_to = [press](float dx) { test::push_finger(SDL_FINGERMOTION, ImVec2(press->x + dx, press->y)); };
+  test::Script s;
+  s.steps = {
+      {"package shown", test::control_settled("install aardvark"), [&](DeckApp&) { s.tap("install aardvark"); }},
+      {"download out", [&](DeckApp&) { return shop.asked(ChangingStore::package_path("aardvark")) == 1; },
+       [](DeckApp&) {}},
+      {"number in view", test::scrolled_into_view("setting n", 600),
+       [&](DeckApp&) {
+         *press = control_rect("setting n")->GetCenter();
+         test::push_finger(SDL_FINGERDOWN, *press);
+       }},
+      {"held", [](DeckApp&) { return held_by_hand().owner != HandOwner::None; }, [&](DeckApp&) { move_to(40); }},
+      {"dragged", [](DeckApp& a) { return setting_number(a, "weather") > 3; },
+       [&](DeckApp& a) {
+         *before_install = setting_number(a, "weather");
+         shop.store.release(ChangingStore::package_path("aardvark"));
+       }},
+      {"card above",
+       [settled = test::control_settled("switch aardvark")](DeckApp& a) mutable {
+         return !a.addons.installing_addon && settled(a) &&
+                control_rect("switch aardvark")->Min.y < control_rect("switch weather")->Min.y;
+       },
+       [&](DeckApp&) { move_to(80); }},
+      {"dragged on", [frames = 0](DeckApp&) mutable { return ++frames > 2; },
+       [&](DeckApp& a) {
+         *at_lift = setting_number(a, "weather");
+         test::push_finger(SDL_FINGERUP, ImVec2(press->x + 80, press->y));
+       }},
+      {"let go", [](DeckApp&) { return held_by_hand().owner == HandOwner::None; },
+       [&](DeckApp& a) {
+         EXPECT_GT(*at_lift, *before_install) << "the drag went on after the card came in";
+         EXPECT_EQ(setting_number(a, "weather"), *at_lift);
+         EXPECT_EQ(setting_number(a, "aardvark"), 3);
+       }},
+  };
+  DeckRunHooks hooks;
+  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  DeckConfig config = shop.config(daemon);
+  config.addons.enabled = {"weather"};
+  set_addon_setting(config.addons.values, "weather", "n", 3);
+  ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
+  ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
 }
 
 }  // namespace

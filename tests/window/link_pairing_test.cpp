@@ -15,6 +15,7 @@
 #include "app/osk.hpp"
 #include "app/window.hpp"
 #include "config/config_json.hpp"
+#include "theme/hand.hpp"
 #include "link/computer_link.hpp"
 #include "pages/page_kit.hpp"
 #include "support/fake_daemon.hpp"
@@ -34,16 +35,16 @@ const KeyHit* done_key(const KeyboardState& kb) {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string discovery_reply(int http_port) {
-  return R"({"magic":"VANTILANE1?","name":"studio","daemon_id":"d-1234","version":"0.7.7","port":)" +
-         std::to_string(http_port) + R"(,"setup_done":true})";
+std::string discovery_reply(int http_port, const std::string& name = "studio", const std::string& id = "d-1234") {
+  return R"({"magic":"VANTILANE1?","name":")" + name + R"(","daemon_id":")" + id +
+         R"(","version":"0.7.7","port":)" + std::to_string(http_port) + R"(,"setup_done":true})";
 }
 
-std::function<ProbeOptions()> loopback_probe(int port) {
-  return [port] {
+std::function<ProbeOptions()> loopback_probe(int port, std::chrono::milliseconds window = 300ms) {
+  return [port, window] {
     ProbeOptions o;
     o.targets = {{"127.0.0.1", static_cast<std::uint16_t>(port)}};
-    o.window = 300ms;
+    o.window = window;
     o.receive_timeout = 50ms;
     return o;
   };
@@ -115,6 +116,69 @@ TEST(LinkEndToEnd, DiscoverPairAndSeeTheComputerOnline) {
   EXPECT_EQ(saved->hosts[0].url, daemon.base());
   EXPECT_EQ(saved->active_host, "d-1234");
   EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << "the password is never saved";
+}
+
+// The pairing form is open and a scan is out. A finger holds a control of
+// the form; the computers the scan finds come in above the form, moving the
+// control away from under the still finger. The lift acts once, on the
+// control pressed, and on nothing that moved under the finger.
+TEST(LinkWindow, ScanAnswerWhileAFormControlIsHeld) {
+  struct Case {
+    const char* control;
+    std::function<bool(const DeckApp&)> acted;
+  };
+  const Case cases[] = {
+      {"cancel", [](const DeckApp& a) { return !a.link.pair_form_open && !a.link.pair_show_password; }},
+      {"##pair_show", [](const DeckApp& a) { return a.link.pair_form_open && a.link.pair_show_password; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    test::TempHome home;
+    test::FakeDaemon daemon;
+    daemon.discovery_replies({discovery_reply(daemon.port(), "attic", "d-1"), discovery_reply(daemon.port(), "basement", "d-2")});
+    auto press = std::make_shared<ImVec2>();
+    test::Script s;
+    s.steps = {
+        {"add computer", test::control_settled("+ add computer"), [&](DeckApp&) { s.tap("+ add computer"); }},
+        {"scan", [settled = test::control_settled("scan the network")](DeckApp& a) mutable {
+           return a.link.pair_form_open && settled(a);
+         },
+         [&](DeckApp&) { s.tap("scan the network"); }},
+        {"form shown, scan out",
+         [settled = test::control_settled(c.control)](DeckApp& a) mutable { return settled(a) && a.link.scan_in_flight; },
+         [&](DeckApp&) {
+           *press = control_rect(c.control)->GetCenter();
+           test::push_finger(SDL_FINGERDOWN, *press);
+         }},
+        {"held", [](DeckApp&) { return held_by_hand().owner == HandOwner::Button; }, [](DeckApp&) {}},
+        {"found computers above",
+         [settled = test::control_settled("choose")](DeckApp& a) mutable {
+           return a.link.found_computers.size() == 2 && settled(a);
+         },
+         [&](DeckApp& a) {
+           EXPECT_GT(control_rect(c.control)->Min.y, press->y) << "the list moved the control down";
+           EXPECT_FALSE(c.acted(a)) << "nothing acts before the lift";
+           test::push_finger(SDL_FINGERUP, *press);
+         }},
+        {"let go", [](DeckApp&) { return held_by_hand().owner == HandOwner::None; }, [](DeckApp&) {}},
+        {"settled after the lift", [frames = 0](DeckApp&) mutable { return ++frames > 2; },
+         [&](DeckApp& a) {
+           EXPECT_TRUE(c.acted(a));
+           // Nothing else took the lift: no computer chosen, no pairing tried.
+           EXPECT_TRUE(a.link.pair_address.empty()) << a.link.pair_address;
+           EXPECT_TRUE(a.link.pair_message.empty()) << a.link.pair_message;
+           EXPECT_FALSE(a.link.pair_in_flight);
+           EXPECT_EQ(a.nav.page, Page::Computers);
+         }},
+    };
+    DeckRunHooks hooks;
+    hooks.started = [&](DeckApp& app) { app.services.discovery_probe = loopback_probe(daemon.discovery_port(), 2500ms); };
+    hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+    ASSERT_EQ(run_deck(WindowOptions{}, english_config(), hooks), 0);
+    ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+    EXPECT_FALSE(daemon.last("POST", "/api/v1/pair"));
+    EXPECT_FALSE(daemon.last("GET", "/api/v1/ping"));
+  }
 }
 
 // Runs the app for a few frames from `config` and keeps the last frame as

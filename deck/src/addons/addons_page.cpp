@@ -4,7 +4,6 @@
 #include "addons/addons_page.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
 #include <algorithm>
@@ -53,13 +52,13 @@ void import_section(DeckApp& app, const Palette& p, AddonsPageTaps& taps) {
   text_field("##addon-import", tr(app.lang, "путь к папке, addon.json, .css или .vtladdon", "a folder, addon.json, .css or .vtladdon"),
              app.addons.import_path_input, 420.0f);
   ImGui::SameLine();
-  taps.import = primary_button(tr(app.lang, "импортировать", "import"), p);
+  taps.import = primary_button(Role("import"), tr(app.lang, "импортировать", "import"), p);
   ImGui::Dummy(ImVec2(0, 4));
-  taps.example = plain_button(tr(app.lang, "пример", "example"), p);
+  taps.example = plain_button(Role("example"), tr(app.lang, "пример", "example"), p);
   ImGui::SameLine();
-  taps.save_theme = plain_button(tr(app.lang, "сохранить вид", "save theme"), p);
+  taps.save_theme = plain_button(Role("save theme"), tr(app.lang, "сохранить вид", "save theme"), p);
   ImGui::SameLine();
-  taps.save_clock = plain_button(tr(app.lang, "сохранить часы", "save clock"), p);
+  taps.save_clock = plain_button(Role("save clock"), tr(app.lang, "сохранить часы", "save clock"), p);
   folder_line(app, p, 10.5f);
 }
 
@@ -85,8 +84,13 @@ void package_card(const DeckApp& app, const Palette& p, const CatalogEntry& e, b
         spinner(p.accent, 18.0f);
       else if (installed)
         label(tr(app.lang, "установлен", "installed"), 11.5f, p.good);
-      else if (plain_button(tr(app.lang, "установить", "install"), p))
-        install = e;
+      else {
+        const char* text = tr(app.lang, "установить", "install");
+        const Response r = themed_button(Role("install"), text, p);
+        note_control(text, r.rect);
+        note_control("install " + e.id, r.rect);
+        if (was_tapped(r)) install = e;
+      }
     });
   }); });
 }
@@ -100,25 +104,27 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
     ImGui::SameLine();
     spinner(p.accent, 16.0f);
   }
-  right_aligned("##store-refresh", right, [&] { taps.refresh = plain_button(tr(app.lang, "обновить", "refresh"), p); });
+  right_aligned("##store-refresh", right,
+                [&] { taps.refresh = plain_button(Role("refresh"), tr(app.lang, "обновить", "refresh"), p); });
 
   text_field("##store-link", tr(app.lang, "ссылка на магазин или на файл .vtladdon", "a store URL or a .vtladdon file"),
              app.addons.store_link_input, 430.0f);
   ImGui::SameLine();
-  taps.link = primary_button(link_names_package(s.store_link_input) ? tr(app.lang, "установить файл", "install file")
+  taps.link = primary_button(Role("link"),
+                             link_names_package(s.store_link_input) ? tr(app.lang, "установить файл", "install file")
                                                                     : tr(app.lang, "добавить магазин", "add store"),
                              p);
   ImGui::Dummy(ImVec2(0, 4));
 
+  SeenKeys seen_repos;
   for (const std::string& repo : app.config.addons.repos) {
-    push_key_id(repo);
+    ListItemScope scope(seen_repos, repo);
     styled_label(glyph_text(kStoreGlyph, p.faint, 15.0f));
     inline_label(repo, 11.0f, p.muted);
     ImGui::SameLine();
-    const Response r = nav_arrow_button(p, kCloseGlyph, true);
+    const Response r = nav_arrow_button(Role("remove"), p, kCloseGlyph, true);
     note_control("remove " + repo, r.rect);
     if (was_tapped(r)) taps.remove_store = repo;
-    ImGui::PopID();
   }
   if (!s.store_errors.empty()) styled_label(sized_text(ellipsize(s.store_errors, 220), 11.5f, p.warn), true);
   if (s.store_entries.empty()) {
@@ -138,6 +144,9 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
   const auto columns = static_cast<std::size_t>(package_grid_columns(avail));
   const float width = package_card_width(avail, static_cast<int>(columns));
   std::optional<CatalogEntry> install;
+  // A package is its id at its address; two stores may list one of them,
+  // a store may list it twice.
+  SeenKeys seen;
   for (std::size_t row = 0; row * columns < s.store_entries.size(); ++row) {
     // Each card of a row starts at the row's top; the row is as tall as its
     // tallest card.
@@ -147,9 +156,8 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
       const std::size_t i = row * columns + c;
       const CatalogEntry& e = s.store_entries[i];
       ImGui::SetCursorScreenPos(ImVec2(origin.x + static_cast<float>(c) * (width + 8.0f), top));
-      ImGui::PushID(static_cast<int>(i));
+      ListItemScope scope(seen, e.id + '\n' + e.url);
       package_card(app, p, e, ids.contains(e.id), width, install);
-      ImGui::PopID();
       bottom = std::max(bottom, ImGui::GetItemRectMax().y);
     }
     ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
@@ -164,7 +172,6 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
                  AddonsPageTaps& taps) {
   const nlohmann::json shown = shown_setting(field, get_addon_setting(app.config.addons.values, id, field.key));
   label(field.label.empty() ? field.key : field.label, 12.5f, p.muted);
-  push_key_id(field.key);
   auto changed = [&](nlohmann::json value) { taps.settings.push_back({id, field.key, std::move(value)}); };
   if (field.kind == "number") {
     double v = shown_number(shown);
@@ -180,24 +187,27 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     const std::string current = shown_text(shown);
     FlowRow row;
     const SizedFont font = font_for(FontFamily::Proportional, 12.0f);
-    for (std::size_t i = 0; i < field.options.size(); ++i) {
-      const std::string& option = field.options[i];
+    SeenKeys seen_options;
+    for (const std::string& option : field.options) {
       row.next(label_width(option, 12.0f) + 8.0f);
       if (font.font) ImGui::PushFont(font.font);
-      const bool tapped = text_selectable(static_cast<int>(i), option, option == current, true);
+      // The option's own text is its key; a repeated option is a place of
+      // its own.
+      ListItemScope scope(seen_options, option);
+      const bool tapped = text_selectable(0, option, option == current, true);
       if (font.font) ImGui::PopFont();
       note_control("option " + option, last_item());
       if (tapped) changed(option);
     }
   } else if (field.kind == "bool") {
     bool on = shown_bool(shown);
-    const Response r = toggle_switch(on, p);
+    const Response r = toggle_switch(Role("value"), on, p);
     note_control("setting " + field.key, r.rect);
     if (r.changed) changed(on);
   } else if (field.kind == "color") {
     std::string text = shown_colour_text(shown);
     const std::string before = text;
-    hex_colour_button(text, p.accent);
+    hex_colour_button(Role("value"), text, p.accent);
     note_control("setting " + field.key, last_item());
     if (text != before) changed(text);
   } else {
@@ -207,7 +217,6 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     note_control("setting " + field.key, last_item());
     if (edited) changed(text);
   }
-  ImGui::PopID();
   if (!field.hint.empty()) label(field.hint, 11.0f, p.faint);
 }
 
@@ -216,11 +225,11 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
   const AddonManifest& m = addon.manifest;
   AddonCardTaps t;
   t.index = index;
-  const bool was_on = std::find(app.config.addons.enabled.begin(), app.config.addons.enabled.end(), m.id) !=
-                      app.config.addons.enabled.end();
+  const bool was_on = addon_enabled(app.config.addons, m.id);
   const bool has_theme = load_addon_theme_css(addon).has_value();
   const bool has_clock = load_addon_clock(addon).has_value();
-  ImGui::PushID(static_cast<int>(index));
+  // Folders are unique where manifest ids may repeat.
+  ItemScope scope(addon.folder.filename().string());
   card_frame(plain_card(p), [&](float inner) {
     const float right = ImGui::GetCursorScreenPos().x + inner;
     ImGui::BeginGroup();
@@ -232,18 +241,18 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
       bool on = was_on;
       label(on ? tr(app.lang, "включён", "on") : tr(app.lang, "выключен", "off"), 12.0f, on ? p.good : p.faint);
       ImGui::SameLine();
-      const Response sw = toggle_switch(on, p);
+      const Response sw = toggle_switch(Role("on"), on, p);
       note_control("switch " + m.id, sw.rect);
       if (sw.changed) {
         t.switched = true;
         t.on = on;
       }
       ImGui::SameLine();
-      const Response rm = themed_button(tr(app.lang, "удалить", "remove"), p, 12.5f, p.bad);
+      const Response rm = themed_button(Role("remove"), tr(app.lang, "удалить", "remove"), p, 12.5f, p.bad);
       note_control("remove " + m.id, rm.rect);
       t.remove = was_tapped(rm);
       ImGui::SameLine();
-      const Response ex = themed_button(tr(app.lang, "экспорт", "export"), p);
+      const Response ex = themed_button(Role("export"), tr(app.lang, "экспорт", "export"), p);
       note_control("export " + m.id, ex.rect);
       t.export_package = was_tapped(ex);
     });
@@ -251,18 +260,21 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
     if (!m.homepage.empty()) label(m.homepage, 10.5f, p.accent);
 
     FlowRow row;
-    auto button = [&](std::string_view text, const std::string& note) {
+    auto button = [&](Role role, std::string_view text, const std::string& note) {
       row.next(button_width(text, 15.0f));
-      const Response r = themed_button(text, p);
+      const Response r = themed_button(role, text, p);
       note_control(note, r.rect);
       return was_tapped(r);
     };
-    if (has_theme) t.apply_theme = button(tr(app.lang, "применить тему", "apply theme"), "apply theme " + m.id);
-    if (has_clock) t.apply_clock = button(tr(app.lang, "применить часы", "apply clock"), "apply clock " + m.id);
+    if (has_theme)
+      t.apply_theme = button(Role("apply theme"), tr(app.lang, "применить тему", "apply theme"), "apply theme " + m.id);
+    if (has_clock)
+      t.apply_clock = button(Role("apply clock"), tr(app.lang, "применить часы", "apply clock"), "apply clock " + m.id);
+    SeenKeys seen_actions;
     for (std::size_t a = 0; a < m.daemon.actions.size(); ++a) {
-      ImGui::PushID(static_cast<int>(a));
-      if (button(action_label(m.daemon.actions[a]), "action " + m.id + " " + m.daemon.actions[a].id)) t.action = a;
-      ImGui::PopID();
+      const AddonAction& action = m.daemon.actions[a];
+      ListItemScope action_scope(seen_actions, "action " + action.id);
+      if (button(Role("run"), action_label(action), "action " + m.id + " " + action.id)) t.action = a;
     }
     for (const std::string& chip : addon_chips(m)) {
       row.next(label_width(chip, 12.0f) + 16.0f);
@@ -270,15 +282,14 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
     }
     if (!m.settings.empty()) {
       card_caption(p, tr(app.lang, "настройки аддона", "addon settings"));
-      // An addon may declare one key twice: each row is its place's.
-      for (std::size_t i = 0; i < m.settings.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        setting_row(app, p, m.id, m.settings[i], taps);
-        ImGui::PopID();
+      // An addon may declare one key twice: each row is its own.
+      SeenKeys seen_settings;
+      for (const AddonField& field : m.settings) {
+        ListItemScope setting(seen_settings, "setting " + field.key);
+        setting_row(app, p, m.id, field, taps);
       }
     }
   });
-  ImGui::PopID();
   ImGui::Dummy(ImVec2(0, 8));
   if (t.switched || t.export_package || t.remove || t.apply_theme || t.apply_clock || t.action) taps.cards.push_back(t);
 }

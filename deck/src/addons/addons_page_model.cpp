@@ -154,6 +154,10 @@ std::set<std::string> installed_ids(const std::vector<InstalledAddon>& addons) {
 
 // ---- an addon card ----
 
+bool addon_enabled(const AddonsCfg& addons, std::string_view id) {
+  return std::find(addons.enabled.begin(), addons.enabled.end(), id) != addons.enabled.end();
+}
+
 std::vector<std::string> addon_chips(const AddonManifest& m) {
   std::vector<std::string> chips;
   if (!is_blank(m.deck.theme)) chips.emplace_back("theme");

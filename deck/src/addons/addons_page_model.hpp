@@ -16,6 +16,7 @@
 #include "addons/addons.hpp"
 #include "addons/store_catalog.hpp"
 #include "app/clock.hpp"
+#include "config/deck_config.hpp"
 #include "i18n/tr.hpp"
 #include "util/result.hpp"
 
@@ -54,6 +55,9 @@ std::string join_nonblank(const std::vector<std::string_view>& parts);
 std::set<std::string> installed_ids(const std::vector<InstalledAddon>& addons);
 
 // ---- an addon card ----
+
+// The addon's id is among the enabled ones (exact match).
+bool addon_enabled(const AddonsCfg& addons, std::string_view id);
 
 // "theme", "clock", "{n} tiles", "{n} sounds", as the manifest declares them.
 std::vector<std::string> addon_chips(const AddonManifest& manifest);

@@ -2,8 +2,6 @@
 #include "pages/computer_cards.hpp"
 #include "screen/screen_model.hpp"
 
-#include <imgui_internal.h>
-
 #include <algorithm>
 
 #include "gamepad/gamepad.hpp"
@@ -104,12 +102,12 @@ void draw_computer_card_title(const ComputerCardView& v, const Palette& p) {
 void draw_computer_card_buttons(DeckApp& app, const ComputerCardView& v, const Palette& p, Instant now) {
   const UiLang lang = app.lang;
   const bool pad_tap = primary_button(
-      v.pad_live ? tr(lang, "выключить геймпад", "gamepad off") : tr(lang, "включить геймпад", "gamepad on"), p);
+      Role("gamepad"), v.pad_live ? tr(lang, "выключить геймпад", "gamepad off") : tr(lang, "включить геймпад", "gamepad on"), p);
   ImGui::SameLine();
   const bool screen_tap = plain_button(
-      v.monitor_running ? tr(lang, "остановить экран", "screen off") : tr(lang, "запустить экран", "screen on"), p);
+      Role("screen"), v.monitor_running ? tr(lang, "остановить экран", "screen off") : tr(lang, "запустить экран", "screen on"), p);
   ImGui::SameLine();
-  const bool computers_tap = plain_button(tr(lang, "компьютеры", "computers"), p);
+  const bool computers_tap = plain_button(Role("computers"), tr(lang, "компьютеры", "computers"), p);
 
   if (pad_tap) set_gamepad_live(app, !app.link.pad_live, now);
   if (screen_tap) {
@@ -180,7 +178,7 @@ void draw_input_group_command(DeckApp& app, const Palette& p, Instant now) {
   static constexpr const char* kCommand = "sudo usermod -aG input $USER";
   styled_label(sized_text(kCommand, 12.5f, p.strong));
   ImGui::SameLine();
-  if (plain_button(tr(app.lang, "копировать", "copy"), p)) {
+  if (plain_button(Role("copy command"), tr(app.lang, "копировать", "copy"), p)) {
     ImGui::SetClipboardText(kCommand);
     show_toast(app, tr(app.lang, "команда скопирована", "command copied"), ToastKind::Info, now);
   }
@@ -201,17 +199,18 @@ PowerFrame draw_computer_power_section(const DeckApp& app, const Palette& p, Ins
       const PowerActionInfo& info = power_action_info(*pending);
       styled_label(strong_text(std::string(tr(lang, "точно", "really")) + " " + tr(lang, info.ru, info.en) + "?", 17,
                                p.strong));
-      if (primary_button(tr(lang, "да, выполнить", "yes, do it"), p)) frame.run_now = *pending;
+      if (primary_button(Role("confirm"), tr(lang, "да, выполнить", "yes, do it"), p)) frame.run_now = *pending;
       ImGui::SameLine();
-      if (plain_button(tr(lang, "отмена", "cancel"), p)) frame.cancel = true;
+      if (plain_button(Role("cancel"), tr(lang, "отмена", "cancel"), p)) frame.cancel = true;
       return;
     }
     const float cell = std::max(inner / 5.0f, 104.0f);
-    for (std::size_t i = 0; i < kPowerActions.size(); ++i) {
-      const PowerAction action = kPowerActions[i];
+    bool first = true;
+    for (const PowerAction action : kPowerActions) {
       const PowerActionInfo& info = power_action_info(action);
-      if (i > 0) ImGui::SameLine(0, 0);
-      ImGui::PushID(static_cast<int>(i));
+      if (!first) ImGui::SameLine(0, 0);
+      first = false;
+      ItemScope scope(info.wire);
       ImGui::BeginGroup();
       const float x0 = ImGui::GetCursorPosX();
       std::string glyph;
@@ -223,11 +222,10 @@ PowerFrame draw_computer_power_section(const DeckApp& app, const Palette& p, Ins
       const char* label = tr(lang, info.ru, info.en);
       const float bw = styled_text_size(sized_text(label, 15, p.ink)).x + 2 * ImGui::GetStyle().FramePadding.x;
       ImGui::SetCursorPosX(x0 + std::max(0.0f, (cell - bw) * 0.5f));
-      if (plain_button(label, p)) (info.asks_first ? frame.ask : frame.run_now) = action;
+      if (plain_button(Role("run"), label, p)) (info.asks_first ? frame.ask : frame.run_now) = action;
       ImGui::SetCursorPosX(x0);
       ImGui::Dummy(ImVec2(cell, 0));
       ImGui::EndGroup();
-      ImGui::PopID();
     }
   });
   return frame;

@@ -1,7 +1,6 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include "pages/computers.hpp"
 
-#include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
 #include <optional>
@@ -38,9 +37,9 @@ StyledText strong_text(std::string text, float size, Colour c) {
 
 void draw_computers_header(DeckApp& app, const Palette& p, Taps& taps) {
   const UiLang lang = app.lang;
-  taps.toggle_form = primary_button(tr(lang, "+ добавить компьютер", "+ add computer"), p);
+  taps.toggle_form = primary_button(Role("add computer"), tr(lang, "+ добавить компьютер", "+ add computer"), p);
   ImGui::SameLine();
-  taps.scan = plain_button(tr(lang, "искать в сети", "scan the network"), p);
+  taps.scan = plain_button(Role("scan"), tr(lang, "искать в сети", "scan the network"), p);
   if (app.link.scan_in_flight) {
     ImGui::SameLine();
     spinner(p.accent, 18);
@@ -83,15 +82,15 @@ void draw_paired_computer_details(const DeckApp& app, const Palette& p, const Ho
 }
 
 void draw_paired_computers(DeckApp& app, const Palette& p, Instant now, Taps& taps) {
-  for (std::size_t i = 0; i < app.config.hosts.size(); ++i) {
-    const HostConfig& h = app.config.hosts[i];
+  SeenKeys seen;
+  for (const HostConfig& h : app.config.hosts) {
     const bool active = app.config.active_host == h.id;
     CardLook look = plain_card(p);
     if (active) {
       look.border = at_strength(p.accent, 0.7f);
       look.border_width = 1.5f;
     }
-    ImGui::PushID(static_cast<int>(i));
+    ListItemScope scope(seen, h.id);
     card_frame(look, [&](float inner) {
       const float right = ImGui::GetCursorScreenPos().x + inner;
       ImGui::BeginGroup();
@@ -100,15 +99,14 @@ void draw_paired_computers(DeckApp& app, const Palette& p, Instant now, Taps& ta
       ImGui::EndGroup();
       right_aligned("actions", right, [&] {
         if (active) {
-          if (plain_button(tr(app.lang, "забыть", "forget"), p)) taps.forget = h.id;
+          if (plain_button(Role("forget"), tr(app.lang, "забыть", "forget"), p)) taps.forget = h.id;
           ImGui::SameLine();
           tinted_chip(tr(app.lang, "выбран", "selected"), p.accent);
-        } else if (primary_button(tr(app.lang, "переключиться", "switch"), p)) {
+        } else if (primary_button(Role("switch"), tr(app.lang, "переключиться", "switch"), p)) {
           taps.switch_to = h.id;
         }
       });
     });
-    ImGui::PopID();
     vspace(8);
   }
 }
@@ -127,7 +125,8 @@ void draw_found_computers(DeckApp& app, const Palette& p) {
     const DiscoveryResponse& f = l.found_computers[i];
     // The address the password will go to, shown before it is chosen.
     const std::string link = daemon_link_address(f.address, f.port);
-    ImGui::PushID(static_cast<int>(i));
+    // A scan keeps the first reply of each daemon id.
+    ItemScope scope(f.daemon_id);
     card_frame(look, [&](float inner) {
       const float right = ImGui::GetCursorScreenPos().x + inner;
       ImGui::BeginGroup();
@@ -137,12 +136,11 @@ void draw_found_computers(DeckApp& app, const Palette& p) {
       right_aligned("found", right, [&] {
         if (find_computer(app.config, f.daemon_id))
           tinted_chip(tr(app.lang, "уже добавлен", "already added"), p.faint);
-        else if (plain_button(tr(app.lang, "выбрать", "choose"), p))
+        else if (plain_button(Role("choose"), tr(app.lang, "выбрать", "choose"), p))
           chosen = i;
         if (!f.setup_done) tinted_chip(tr(app.lang, "нужна настройка", "setup needed"), p.warn);
       });
     });
-    ImGui::PopID();
     vspace(6);
   }
   if (chosen) {
@@ -176,7 +174,8 @@ void draw_pairing_password_field(DeckApp& app, const Palette& p) {
   input_text_with_hint("##pair_password", "••••••••", &app.link.pair_password, flags);
   note_control("##pair_password", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   ImGui::SameLine();
-  toggle_switch(app.link.pair_show_password, p);
+  const Response show = toggle_switch(Role("show password"), app.link.pair_show_password, p);
+  note_control("##pair_show", show.rect);
   ImGui::SameLine();
   styled_label(sized_text(tr(app.lang, "показать", "show"), 13, p.muted));
 }
@@ -187,10 +186,10 @@ void draw_pairing_connect(DeckApp& app, const Palette& p, Taps& taps) {
     ImGui::SameLine();
     styled_label(sized_text(tr(app.lang, "подключаюсь…", "pairing…"), 13, p.muted));
   } else {
-    taps.connect = primary_button(tr(app.lang, "подключить", "connect"), p);
+    taps.connect = primary_button(Role("connect"), tr(app.lang, "подключить", "connect"), p);
   }
   ImGui::SameLine();
-  taps.cancel = plain_button(tr(app.lang, "отмена", "cancel"), p);
+  taps.cancel = plain_button(Role("cancel"), tr(app.lang, "отмена", "cancel"), p);
 }
 
 void draw_pairing_form(DeckApp& app, const Palette& p, Taps& taps) {
@@ -215,7 +214,7 @@ void draw_deck_identity_line(const DeckApp& app, const Palette& p, Taps& taps) {
   styled_label(sized_text(std::string("id ") + app.config.client_id + " · " + tr(app.lang, "язык", "language") + " " +
                               language_name(app.lang),
                           11.5f, p.faint));
-  taps.settings = plain_button(tr(app.lang, "настройки", "settings"), p);
+  taps.settings = plain_button(Role("settings"), tr(app.lang, "настройки", "settings"), p);
 }
 
 }  // namespace

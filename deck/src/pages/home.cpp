@@ -1,10 +1,7 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include "pages/home.hpp"
 
-#include <imgui_internal.h>
-
 #include <algorithm>
-#include <cmath>
 
 #include "binds/run_action.hpp"
 #include "link/computer_link.hpp"
@@ -61,7 +58,7 @@ void connect_tile(DeckApp& app, const Palette& p, Instant now) {
                   "run vtl-daemon on the PC and pair with its password");
   append_utf8(t.glyph, 0xE145);
   t.badge_colour = p.accent;
-  const Response r = home_tile(p, t, ImVec2(ImGui::GetContentRegionAvail().x, 220));
+  const Response r = home_tile(Role("connect a computer"), p, t, ImVec2(ImGui::GetContentRegionAvail().x, 220));
   note_control(t.title, r.rect);
   if (!was_tapped(r)) return;
   open_page(app, Page::Computers, now);
@@ -83,11 +80,8 @@ void draw_home_card_row(float gap, std::span<const HomeCard> cards, DeckApp& app
     HomeTile tile{card.title, card.subtitle, card.glyph, card.badge, card.badge_colour, 1.0f, card.dimmed};
     tile.appear = home_appear_progress(animations, t, card.stagger);
     if (tile.appear < 1.0f) request_repaint();
-    // Staggers are distinct per card and stable from frame to frame, so the
-    // tile keeps its hover state.
-    ImGui::PushID(static_cast<int>(std::lround(card.stagger * 10.0f)));
-    const Response r = home_tile(p, tile, ImVec2(card_width, card_height));
-    ImGui::PopID();
+    ItemScope scope(card.key);
+    const Response r = home_tile(Role("tile"), p, tile, ImVec2(card_width, card_height));
     note_control(card.title, r.rect);
     if (was_tapped(r)) tapped = &card;
   }
@@ -133,8 +127,7 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
 
   std::vector<HomeCard> cards = home_page_cards(app, p);
   const auto listing = list_installed_addons_cached(now);
-  for (HomeCard& tile : addon_tile_cards(enabled_addon_tiles(*listing, app.config.addons), p))
-    cards.push_back(std::move(tile));
+  for (HomeCard& tile : addon_tile_cards(*listing, app.config.addons, p)) cards.push_back(std::move(tile));
 
   std::size_t at = 0;
   for (std::size_t n : home_row_sizes(cards.size(), columns)) {
@@ -148,10 +141,9 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now) {
   home_notifications_header(app, p, now);
   vspace(2);
   const std::vector<HomeNoteLine> lines = home_note_lines(app.notes.live, p);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    draw_home_info_card(lines[i].dot, lines[i].app, lines[i].summary, lines[i].ts, p, app.lang);
-    ImGui::PopID();
+  for (const HomeNoteLine& line : lines) {
+    ItemScope scope(line.id);
+    draw_home_info_card(line.dot, line.app, line.summary, line.ts, p, app.lang);
   }
 }
 

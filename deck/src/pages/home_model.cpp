@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "addons/addons_page_model.hpp"
 #include "input/device_rules.hpp"
 #include "link/active_computer.hpp"
 #include "link/computer_link.hpp"
@@ -75,6 +76,7 @@ std::vector<HomeCard> home_page_cards(const DeckApp& app, const Palette& p) {
   auto add = [&](std::string_view id, Page page, HomeCard card) {
     if (!home_card_shown(app.config.style.home_tiles, id)) return;
     card.target = page;
+    card.key = id;
     out.push_back(std::move(card));
   };
 
@@ -158,6 +160,21 @@ std::vector<HomeCard> addon_tile_cards(const std::vector<EnabledAddonTile>& tile
   return out;
 }
 
+std::vector<HomeCard> addon_tile_cards(const std::vector<InstalledAddon>& listing, const AddonsCfg& addons,
+                                       const Palette& p) {
+  std::vector<HomeCard> out = addon_tile_cards(enabled_addon_tiles(listing, addons), p);
+  // The tiles come addon by addon in listing order, each addon's in manifest
+  // order: the keys follow the same walk.
+  auto card = out.begin();
+  for (const InstalledAddon& a : listing) {
+    if (!addon_enabled(addons, a.manifest.id)) continue;
+    const std::string folder = a.folder.filename().string();
+    for (std::size_t n = 0; n < a.manifest.deck.tiles.size() && card != out.end(); ++n, ++card)
+      card->key = "addon/" + folder + "/" + std::to_string(n);
+  }
+  return out;
+}
+
 std::uint32_t home_columns(std::uint32_t tile_columns, bool handheld, float width) {
   std::uint32_t c = handheld ? 3 : std::clamp<std::uint32_t>(tile_columns, 1, 4);
   if (width < 620.0f) c = std::min<std::uint32_t>(c, 2);
@@ -198,7 +215,8 @@ std::vector<HomeNoteLine> home_note_lines(const std::vector<Notification>& live,
   const std::size_t n = std::min<std::size_t>(live.size(), 3);
   for (std::size_t i = 0; i < n; ++i) {
     const Notification& note = live[live.size() - 1 - i];
-    out.push_back({urgency_colour(p, note.urgency), notification_source_text(note.app, 40), note.summary, note.ts});
+    out.push_back(
+        {note.id, urgency_colour(p, note.urgency), notification_source_text(note.app, 40), note.summary, note.ts});
   }
   return out;
 }

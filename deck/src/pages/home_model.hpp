@@ -30,6 +30,9 @@ struct HomeCard {
   bool dimmed = false;
   float stagger = 0;  // place in the appear animation
   std::variant<Page, Action> target;  // a page card opens, an addon tile runs
+  // Its identity: a built-in card's id, an addon tile's addon folder and its
+  // place among that addon's tiles.
+  std::string key;
 };
 
 // The built-in card ids in their fixed order.
@@ -44,6 +47,11 @@ std::vector<HomeCard> home_page_cards(const DeckApp& app, const Palette& p);
 
 // The addon tiles as cards, staggered 6, 7, … across all addons.
 std::vector<HomeCard> addon_tile_cards(const std::vector<EnabledAddonTile>& tiles, const Palette& p);
+// The same for the enabled listed addons, each card keyed by its addon's
+// folder (unique where addon ids may repeat) and its place among that
+// addon's tiles.
+std::vector<HomeCard> addon_tile_cards(const std::vector<InstalledAddon>& listing, const AddonsCfg& addons,
+                                       const Palette& p);
 
 // The running timer's "{label} · {time}", countdown before pomodoro before
 // stopwatch; none when no timer runs.
@@ -73,6 +81,7 @@ std::optional<std::vector<std::string>> home_input_warning(UiLang lang, const st
 
 // One line of the newest notifications.
 struct HomeNoteLine {
+  std::uint64_t id = 0;  // the notification's
   Colour dot;
   std::string app;  // "system" when empty, one line, at most 40 characters
   std::string summary;

@@ -2,7 +2,6 @@
 #include "pages/look.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "pages/theme_editor.hpp"
 #include "theme/packs.hpp"
 #include "theme/toolkit_items.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 #include "theme/widgets_internal.hpp"
@@ -42,7 +42,7 @@ void theme_switches(std::span<const LookSwitch> items, ThemeCfg& theme, const Pa
 void theme_slider(const LookSlider& s, ThemeCfg& theme, const Palette& p, bool& changed, UiLang lang) {
   float value = theme.*s.field;
   auto text = [&s](float v) { return slider_value_text(s.text, v); };
-  if (float_slider_row(p, tr_pair(lang, s.label), value, s.min, s.max, s.step, text).changed) {
+  if (float_slider_row(Role(s.label.en), p, tr_pair(lang, s.label), value, s.min, s.max, s.step, text).changed) {
     apply_look_slider(theme, s, value);
     changed = true;
   }
@@ -59,6 +59,8 @@ void look_theme_presets(const std::vector<ThemePreset>& presets, const Palette& 
   const std::optional<Colour> current_bg = theme_background(theme.css);
   FlowRow row(8.0f);
   std::optional<std::string> tapped;
+  // Addons may bring themes of one id.
+  SeenKeys seen;
   for (const ThemePreset& preset : presets) {
     const bool selected = preset_selected(preset, current_bg);
     kit::ButtonLook look;
@@ -68,9 +70,8 @@ void look_theme_presets(const std::vector<ThemePreset>& presets, const Palette& 
     look.rounding = corner_rule_a(p.radius);
     look.min = {0.0f, 38.0f};
     row.next(button_width(preset.title, 13.5f));
-    ImGui::PushID(preset.id.c_str());
-    if (kit::framed_button(look).tapped) tapped = preset.id;
-    ImGui::PopID();
+    ListItemScope scope(seen, preset.id);
+    if (kit::framed_button(Role("preset"), look).tapped) tapped = preset.id;
   }
   if (tapped) {
     select_theme_pack(theme, *tapped, css_edit_text);
@@ -82,7 +83,7 @@ void look_dark_light(DeckApp& app, const Palette& p, bool& changed) {
   bool dark = app.dark;
   ImGui::BeginGroup();
   const char* mode = app.dark ? tr(app.lang, "тёмная", "dark") : tr(app.lang, "светлая", "light");
-  const Response sw = toggle_switch(dark, p);
+  const Response sw = toggle_switch(Role("dark mode"), dark, p);
   note_control(mode, sw.rect);
   if (sw.changed) {
     app.dark = dark;
@@ -97,17 +98,17 @@ void look_dark_light(DeckApp& app, const Palette& p, bool& changed) {
 void ui_zoom_slider(DeckApp& app, const Palette& p, std::chrono::steady_clock::time_point now) {
   const float max = ui_scale_max(is_handheld());
   auto text = [](float v) { return slider_value_text(SliderText::Percent, v); };
-  if (float_slider_row(p, tr(app.lang, "масштаб ui", "ui scale"), app.config.ui_scale, 0.75f, max,
+  if (float_slider_row(Role("ui scale"), p, tr(app.lang, "масштаб ui", "ui scale"), app.config.ui_scale, 0.75f, max,
                        slider_step_for_range(0.75f, max), text)
           .changed)
     mark_save_due(app, now);
 }
 
 void look_page_order_row(std::vector<Page>& order, Page page, const Palette& p, UiLang lang) {
-  ImGui::PushID(static_cast<int>(page));
+  ItemScope scope(page_id(page));
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   bool on = page_in_order(order, page);
-  if (toggle_switch(on, p).changed) set_page_shown(order, page, on);
+  if (toggle_switch(Role("shown"), on, p).changed) set_page_shown(order, page, on);
   const ImRect sw(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const float cy = sw.GetCenter().y;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -117,27 +118,29 @@ void look_page_order_row(std::vector<Page>& order, Page page, const Palette& p, 
                       ImVec2(sw.Max.x + 32.0f, cy), ImVec2(0.0f, 0.5f));
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(right - 26.0f * 2 - 6.0f, cy - 13.0f));
-  const bool up = square_icon_button("\uE5D8", p, false, 26.0f).tapped;
+  const bool up = square_icon_button(Role("up"), "\uE5D8", p, false, 26.0f).tapped;
   hover_text(tr(lang, "выше", "move up"));
   ImGui::SameLine(0.0f, 6.0f);
-  const bool down = square_icon_button("\uE5DB", p, false, 26.0f).tapped;
+  const bool down = square_icon_button(Role("down"), "\uE5DB", p, false, 26.0f).tapped;
   hover_text(tr(lang, "ниже", "move down"));
   if (up) move_page(order, page, -1);
   if (down) move_page(order, page, +1);
-  ImGui::PopID();
 }
 
 void page_order_editor(ThemeCfg& theme, const Palette& p, bool& changed, UiLang lang) {
   std::vector<Page> order = build_nav_order(theme.pages);
   const std::vector<Page> kept = order;
+  ItemScope scope("page order");
   for (Page page : default_nav_order()) look_page_order_row(order, page, p, lang);
   if (store_page_order(theme, order, kept)) changed = true;
 }
 
 void look_item_switches(std::vector<std::string>& tiles, const Palette& p, bool& changed, UiLang lang) {
   FlowRow row;
+  ItemScope scope("home tiles");
   for (const HomeTileItem& item : home_tile_items()) {
     bool on = home_tile_on(tiles, item.id);
+    ItemScope tile(item.id);
     if (switch_item(row, p, on, tr_pair(lang, item.label), 10.0f)) {
       set_home_tile(tiles, item.id, on);
       changed = true;
@@ -157,12 +160,12 @@ void css_section(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& changed)
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   const float both = button_width(apply, 15.5f) + gap + button_width(reset, 15.0f);
   ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - both), ImGui::GetCursorScreenPos().y));
-  if (filled_button(apply, p.accent, p.radius).tapped) {
+  if (filled_button(Role("apply css"), apply, p.accent, p.radius).tapped) {
     theme.css = app.look.css_edit_text;
     changed = true;
   }
   ImGui::SameLine();
-  if (themed_button(reset, p).tapped) {
+  if (themed_button(Role("reset css"), reset, p).tapped) {
     theme.css = grid_theme_css();
     app.look.css_edit_text = theme.css;
     changed = true;
@@ -190,7 +193,7 @@ void look_save_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
   ImGui::SetNextItemWidth(220.0f);
   input_text_with_hint("##pack-name", tr(app.lang, "имя пака", "pack name"), &app.look.pack_name_text);
   ImGui::SameLine();
-  if (!themed_button(tr(app.lang, "сохранить текущий css", "save current css"), p).tapped) return;
+  if (!themed_button(Role("save pack"), tr(app.lang, "сохранить текущий css", "save current css"), p).tapped) return;
   auto saved = save_pack(app.look.pack_name_text, theme.css, "my-theme");
   if (!saved) {
     show_toast_text(app, std::string(tr(app.lang, "пак", "pack")) + ": " + saved.error(), ToastKind::Error, now);
@@ -211,7 +214,7 @@ void look_import_pack(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& cha
                        &app.look.import_path_text);
   ImGui::SameLine();
   const char* import = tr(app.lang, "импортировать", "import");
-  const Response tapped = themed_button(import, p);
+  const Response tapped = themed_button(Role("import pack"), import, p);
   note_control(import, tapped.rect);
   if (!tapped.tapped) return;
   ImportOutcome out = import_pack(app.look.import_path_text, app.look.pack_name_text, home_dir());
@@ -240,12 +243,13 @@ void look_pack_list(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
   }
   FlowRow row;
   std::optional<std::string> select, remove;
+  SeenKeys seen;
   for (const std::string& id : ids) {
     const std::string_view name = custom_pack_name(id);
     row.next(button_width(name, 15.0f) + 4.0f + 24.0f);
-    push_key_id(id);
+    ListItemScope scope(seen, id);
     ImGui::BeginGroup();
-    if (themed_button(name, p).tapped) select = id;
+    if (themed_button(Role("select"), name, p).tapped) select = id;
     ImGui::SameLine(0.0f, 4.0f);
     const float h = ImGui::GetItemRectSize().y;
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (h - 24.0f) * 0.5f));
@@ -254,7 +258,6 @@ void look_pack_list(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
                         (ImGui::GetItemRectMin() + ImGui::GetItemRectMax()) * 0.5f, ImVec2(0.5f, 0.5f));
     hover_text(tr(app.lang, "удалить пак", "delete pack"));
     ImGui::EndGroup();
-    ImGui::PopID();
   }
   if (select) {
     select_theme_pack(theme, *select, app.look.css_edit_text);
@@ -289,7 +292,7 @@ void look_sounds_switch(DeckApp& app, SoundCfg& sound, bool& changed, const Pale
   const char* label = tr(app.lang, "звуки интерфейса", "interface sounds");
   row.next(52.0f + 8.0f + label_width(label, 13.0f) + 18.0f);
   ImGui::BeginGroup();
-  if (toggle_switch(sound.enabled, p).changed) {
+  if (toggle_switch(Role("sounds"), sound.enabled, p).changed) {
     changed = true;
     if (sound.enabled) play_with(app, sound, SoundCue::Click);
   }
@@ -303,7 +306,7 @@ void look_sounds_switch(DeckApp& app, SoundCfg& sound, bool& changed, const Pale
   styled_label(sized_text(pack, 13.0f, p.muted));
   for (const PackChoice& c : kPacks) {
     row.next(button_width(c.title, 14.5f));
-    if (choice_button(p, c.title, sound.pack == c.id) && sound.pack != c.id) {
+    if (choice_button(Role(std::string("pack ") + c.id), p, c.title, sound.pack == c.id) && sound.pack != c.id) {
       sound.pack = c.id;
       changed = true;
       play_with(app, sound, SoundCue::Click);
@@ -317,14 +320,15 @@ void look_sound_event_rows(DeckApp& app, const SoundCfg& sound, const Palette& p
     auto [ru, en] = sound_cue_label(cue);
     const char* label = tr(app.lang, ru, en);
     row.next(button_width(label, 15.0f));
-    if (themed_button(label, p).tapped) play_with(app, sound, cue);
+    if (themed_button(Role(std::string("play ") + std::string(sound_cue_name(cue))), label, p).tapped)
+      play_with(app, sound, cue);
   }
 }
 
 void look_sound_file_rows(DeckApp& app, SoundCfg& sound, bool& changed, const Palette& p) {
   for (SoundCue cue : kSoundCues) {
     auto [ru, en] = sound_cue_label(cue);
-    ImGui::PushID(static_cast<int>(cue));
+    ItemScope scope(sound_cue_name(cue));
     ImRect box = kit::reserve(ImVec2(116.0f, 24.0f));
     draw_styled_text_at(ImGui::GetWindowDrawList(), sized_text(tr(app.lang, ru, en), 12.5f, p.muted),
                         ImVec2(box.Min.x, box.GetCenter().y), ImVec2(0.0f, 0.5f));
@@ -339,8 +343,7 @@ void look_sound_file_rows(DeckApp& app, SoundCfg& sound, bool& changed, const Pa
     look.fill = p.card;
     look.outline = p.line_strong;
     look.min = {40.0f, 28.0f};
-    if (kit::framed_button(look).tapped) play_with(app, sound, cue);
-    ImGui::PopID();
+    if (kit::framed_button(Role("play file"), look).tapped) play_with(app, sound, cue);
   }
 }
 
@@ -349,7 +352,8 @@ void sounds_section(DeckApp& app, const Palette& p, LookFrame& frame) {
   look_sounds_switch(app, frame.sound, frame.sound_changed, p);
   float volume = frame.sound.volume;
   auto text = [](float v) { return slider_value_text(SliderText::WholePercent, v); };
-  if (float_slider_row(p, tr(app.lang, "громкость", "volume"), volume, 0.0f, 100.0f, 1.0f, text).changed) {
+  if (float_slider_row(Role("volume"), p, tr(app.lang, "громкость", "volume"), volume, 0.0f, 100.0f, 1.0f, text)
+          .changed) {
     store_sound_volume(frame.sound, volume);
     frame.sound_changed = true;
   }
@@ -364,8 +368,7 @@ void sounds_section(DeckApp& app, const Palette& p, LookFrame& frame) {
 
 void section_card(const Palette& p, const std::function<void()>& body) {
   constexpr float kMargin = 18.0f;
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  ImDrawList* dl = w->DrawList;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
 
@@ -374,15 +377,12 @@ void section_card(const Palette& p, const std::function<void()>& body) {
   ImDrawListSplitter splitter;
   splitter.Split(dl, 2);
   splitter.SetCurrentChannel(dl, 1);
-  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-  w->WorkRect.Max.x = start.x + width - kMargin;
-  w->ContentRegionRect.Max.x = start.x + width - kMargin;
-  begin_group_at(start + ImVec2(kMargin, kMargin));
-  body();
-  ImGui::EndGroup();
+  with_right_edge(start.x + width - kMargin, [&] {
+    begin_group_at(start + ImVec2(kMargin, kMargin));
+    body();
+    ImGui::EndGroup();
+  });
   const float bottom = ImGui::GetItemRectMax().y + kMargin;
-  w->WorkRect.Max.x = saved_work;
-  w->ContentRegionRect.Max.x = saved_content;
 
   splitter.SetCurrentChannel(dl, 0);
   const ImRect card(start, ImVec2(start.x + width, bottom));
@@ -410,7 +410,10 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   ThemeCfg& theme = frame.theme;
   bool& changed = frame.changed;
 
+  // Each section is a scope of its own: the page also draws other folders'
+  // settings (the stage's), whose controls may carry the same roles.
   section_card(p, [&] {
+    ItemScope scope("presets");
     card_caption(p, tr(lang, "пресеты", "presets"));
     look_theme_presets(app.look.listings.listings.presets, p, theme, app.look.css_edit_text, changed);
     space(4.0f);
@@ -419,6 +422,7 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   });
 
   section_card(p, [&] {
+    ItemScope scope("palette");
     card_caption(p, tr(lang, "палитра", "palette"));
     space(2.0f);
     small_label(tr(lang, "тёмная", "dark"), p.faint);
@@ -429,12 +433,13 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   });
 
   section_card(p, [&] {
+    ItemScope scope("grid and density");
     card_caption(p, tr(lang, "сетка и плотность", "grid and density"));
     space(2.0f);
     theme_switches(density_switches(), theme, p, changed, lang, 12.0f);
     for (const LookSlider& s : grid_sliders()) theme_slider(s, theme, p, changed, lang);
     std::uint32_t columns = theme.tile_columns;
-    if (int_slider_row(p, tr(lang, "колонки", "columns"), columns, 1, 4).changed) {
+    if (int_slider_row(Role("columns"), p, tr(lang, "колонки", "columns"), columns, 1, 4).changed) {
       theme.tile_columns = columns;
       changed = true;
     }
@@ -444,6 +449,7 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
   });
 
   section_card(p, [&] {
+    ItemScope scope("interface");
     card_caption(p, tr(lang, "интерфейс", "interface"));
     theme_switches(nav_switches(), theme, p, changed, lang, 12.0f);
     for (const LookSlider& s : nav_sliders()) theme_slider(s, theme, p, changed, lang);
@@ -457,9 +463,13 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
     look_item_switches(theme.home_tiles, p, changed, lang);
   });
 
-  section_card(p, [&] { css_section(app, p, theme, changed); });
+  section_card(p, [&] {
+    ItemScope scope("css");
+    css_section(app, p, theme, changed);
+  });
 
   section_card(p, [&] {
+    ItemScope scope("packs");
     card_caption(p, tr(lang, "свои паки оформления", "custom theme packs"));
     styled_label(sized_text(std::string(tr(lang, "папка:", "folder:")) + " " + themes_dir().string(), 11.0f, p.faint),
                  true);
@@ -469,7 +479,10 @@ void draw_look_page(DeckApp& app, const Palette& p, std::chrono::steady_clock::t
     look_pack_list(app, p, theme, changed);
   });
 
-  section_card(p, [&] { sounds_section(app, p, frame); });
+  section_card(p, [&] {
+    ItemScope scope("sounds");
+    sounds_section(app, p, frame);
+  });
 
   viz_stage_settings_page(app, p, now);
 

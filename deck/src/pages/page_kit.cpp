@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "theme/hand.hpp"
 #include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
+#include "theme/toolkit_window.hpp"
 
 namespace vtl {
 
@@ -60,6 +62,9 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
 
 bool was_tapped(const Response& r) {
   if (r.tapped) return true;
+  const Hand h = hand_at_frame_start();
+  const bool held_elsewhere = h.owner != HandOwner::None && h.owner != HandOwner::Page && h.control != r.id;
+  if (held_elsewhere) return false;
   const ImGuiIO& io = ImGui::GetIO();
   return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect);
 }
@@ -131,17 +136,54 @@ bool begin_text_combo(const char* id, std::string_view preview, ImGuiComboFlags 
   return open;
 }
 
-bool plain_button(std::string_view text, const Palette& p) {
-  const Response r = themed_button(text, p);
+bool plain_button(Role role, std::string_view text, const Palette& p) {
+  const Response r = themed_button(role, text, p);
   note_control(text, r.rect);
   return was_tapped(r);
 }
 
-bool primary_button(std::string_view text, const Palette& p) {
-  const Response r = filled_button(text, p.accent, p.radius);
+bool primary_button(Role role, std::string_view text, const Palette& p) {
+  const Response r = filled_button(role, text, p.accent, p.radius);
   note_control(text, r.rect);
   return was_tapped(r);
 }
+
+namespace {
+
+// The role of a button known only by its text: the text, and for a text
+// already drawn under the same scope in this frame, its repeat number (a
+// caller that lists such buttons gives each its item's scope and a role).
+Role text_role(std::string_view text) {
+  struct Drawn {
+    int frame = -1;
+    std::map<ImGuiID, int> times;
+  };
+  static Drawn drawn;
+  if (drawn.frame != ImGui::GetFrameCount()) {
+    drawn.frame = ImGui::GetFrameCount();
+    drawn.times.clear();
+  }
+  const int before = drawn.times[Role(text).id()]++;
+  return before == 0 ? Role(text) : Role(std::string(text) + "\n" + std::to_string(before));
+}
+
+}  // namespace
+
+bool plain_button(std::string_view text, const Palette& p) { return plain_button(text_role(text), text, p); }
+
+bool primary_button(std::string_view text, const Palette& p) { return primary_button(text_role(text), text, p); }
+
+namespace {
+
+std::uint64_t count_seen(SeenKeys& seen, std::string_view key) {
+  auto it = seen.find(key);
+  if (it == seen.end()) it = seen.emplace(std::string(key), 0).first;
+  return it->second++;
+}
+
+}  // namespace
+
+ListItemScope::ListItemScope(SeenKeys& seen, std::string_view key) : key_(key), nth_(count_seen(seen, key)) {}
 
 namespace {
 struct NotedControls {
@@ -221,7 +263,7 @@ void inline_label(const StyledText& text) {
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing, float size) {
   row.next(52.0f + 8.0f + label_width(label, size) + trailing);
   ImGui::BeginGroup();
-  const Response r = toggle_switch(value, p);
+  const Response r = toggle_switch(text_role(label), value, p);
   note_control(label, r.rect);
   const bool flipped = r.changed;
   inline_label(label, size, p.muted);

@@ -2,10 +2,12 @@
 // Small layout pieces the computer pages share: framed cards, a spinner,
 // content pinned to the right edge, and the page's tap rule.
 #include <imgui.h>
-#include <imgui_internal.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "i18n/tr.hpp"
@@ -31,17 +33,41 @@ CardLook plain_card(const Palette& p);
 // the inner width. Returns the card's rectangle.
 ImRect card_frame(const CardLook& look, const std::function<void(float inner_width)>& body);
 
-// A tap: the toolkit's click, or the pointer over the control in a frame in
-// which a primary click is released (a touch whose press began elsewhere).
+// A tap: the control's own tap, or the pointer over the control in a frame
+// in which a primary click is released after a press that began on no
+// control (a touch whose press the toolkit saw elsewhere). A press another
+// control took stays that control's, even when a changing list moved this
+// one under the still finger.
 bool was_tapped(const Response& r);
 
 // The toolkit's selectable whose text stays readable on the selection fill;
 // a selected one keeps that fill while hovered or held.
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {});
 
-// The kit's themed and accent-filled buttons with that tap rule.
+// The kit's themed and accent-filled buttons with that tap rule, noted
+// under their text. Without a role the text is the button's role (with its
+// repeat number when the text is drawn twice under one scope in a frame):
+// give one where the text changes with the state, and list items their
+// item's scope.
+bool plain_button(Role role, std::string_view text, const Palette& p);
+bool primary_button(Role role, std::string_view text, const Palette& p);
 bool plain_button(std::string_view text, const Palette& p);
 bool primary_button(std::string_view text, const Palette& p);
+
+// How many items of each key one list has drawn so far.
+using SeenKeys = std::map<std::string, std::uint64_t, std::less<>>;
+
+// The id scope of one item of a list whose items may share a key (a
+// manifest that declares a setting twice, a store that lists a package
+// twice): the item's key, then how many items of that key came before it.
+class ListItemScope {
+ public:
+  ListItemScope(SeenKeys& seen, std::string_view key);
+
+ private:
+  ItemScope key_;
+  ItemScope nth_;
+};
 
 // Where the labelled controls of these pages were drawn in the latest
 // frame, so that a scripted run can tap them as a finger would.
@@ -90,7 +116,8 @@ void card_caption(const Palette& p, std::string_view text);
 void inline_label(std::string_view text, float size, Colour colour);
 void inline_label(const StyledText& text);
 // A switch with its label (muted, `size` px) in a flow row; `trailing` px
-// follow the label. True when flipped. The switch is noted under its label.
+// follow the label. True when flipped. The label is the switch's role (as a
+// button's text is) and its note.
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
                  float size = 12.5f);
 

@@ -2,7 +2,6 @@
 #include "pages/settings.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
 #include <algorithm>
@@ -46,23 +45,25 @@ void row_label(std::string_view text, float size, Colour colour) {
   draw_styled_text_at(ImGui::GetWindowDrawList(), t, ImVec2(box.Min.x, box.GetCenter().y), ImVec2(0.0f, 0.5f));
 }
 
+// The option button noted under its text, which is also its role.
 bool noted_choice(const Palette& p, std::string_view text, bool selected) {
-  const bool tapped = choice_button(p, text, selected);
+  const bool tapped = choice_button(Role(text), p, text, selected);
   note_control(text, last_item());
   return tapped;
 }
 
-// The slider row noted under its label at its knob, where a finger takes it.
-bool noted_slider(const Palette& p, const char* label, float& value, SliderRange r,
+// The slider row under `role`, noted under its label at its knob, where a
+// finger takes it.
+bool noted_slider(Role role, const Palette& p, const char* label, float& value, SliderRange r,
                   const std::function<std::string(float)>& text, float width = 0.0f) {
-  const bool changed = float_slider_row(p, label, value, r.min, r.max, r.step, text, width).changed;
+  const bool changed = float_slider_row(role, p, label, value, r.min, r.max, r.step, text, width).changed;
   note_control(label, last_item());
   return changed;
 }
 
-bool noted_int_slider(const Palette& p, const char* label, std::uint32_t& value, std::int32_t min, std::int32_t max,
-                      float width) {
-  const bool changed = int_slider_row(p, label, value, min, max, width).changed;
+bool noted_int_slider(Role role, const Palette& p, const char* label, std::uint32_t& value, std::int32_t min,
+                      std::int32_t max, float width) {
+  const bool changed = int_slider_row(role, p, label, value, min, max, width).changed;
   note_control(label, last_item());
   return changed;
 }
@@ -90,7 +91,7 @@ void draw_deck_name_setting(DeckApp& app, const Palette& p, Instant now) {
   input_text("##deck_name", &app.settings.deck_name_input);
   note_control("##deck_name", last_item());
   ImGui::SameLine();
-  if (plain_button(tr(app.lang, "сохранить", "save"), p)) save_deck_name(app, now);
+  if (plain_button(Role("save name"), tr(app.lang, "сохранить", "save"), p)) save_deck_name(app, now);
 }
 
 void device_card(DeckApp& app, const Palette& p, Instant now) {
@@ -119,7 +120,7 @@ void draw_language_and_theme_choice(DeckApp& app, const Palette& p, Instant now)
   ImGui::Dummy(ImVec2(std::max(14.0f - ImGui::GetStyle().ItemSpacing.x, 0.0f), kRowHeight));
   ImGui::SameLine(0.0f, 0.0f);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (kRowHeight - 28.0f) * 0.5f);
-  const Response sw = toggle_switch(dark, p);
+  const Response sw = toggle_switch(Role("dark mode"), dark, p);
   note_control(mode, sw.rect);
   ImGui::SameLine(0.0f, 8.0f);  // back to the row's top: the label centres on the row too
   row_label(mode, 13.0f, p.muted);
@@ -131,14 +132,16 @@ void draw_language_and_theme_choice(DeckApp& app, const Palette& p, Instant now)
 void draw_ui_scale_setting(DeckApp& app, const Palette& p, Instant now) {
   const SliderRange range = ui_scale_range(is_handheld());
   const float width = ui_scale_row_width(ImGui::GetContentRegionAvail().x);
-  if (noted_slider(p, tr(app.lang, "масштаб ui", "ui scale"), app.config.ui_scale, range, percent_text, width))
+  if (noted_slider(Role("ui scale"), p, tr(app.lang, "масштаб ui", "ui scale"), app.config.ui_scale, range,
+                   percent_text, width))
     mark_save_due(app, now);
   ImGui::SameLine();
-  if (plain_button("1×", p)) reset_ui_scale(app, now);
+  if (plain_button(Role("reset ui scale"), "1×", p)) reset_ui_scale(app, now);
 }
 
 void deck_view_scale_slider(DeckApp& app, const Palette& p, const char* label, Instant now) {
-  if (noted_slider(p, label, app.deck_view.scale, kDeckViewScaleRange, percent_text)) mark_save_due(app, now);
+  if (noted_slider(Role("drawing scale"), p, label, app.deck_view.scale, kDeckViewScaleRange, percent_text))
+    mark_save_due(app, now);
 }
 
 // 14 px between the switches of a row, whatever the item spacing.
@@ -171,8 +174,8 @@ void language_and_theme_card(DeckApp& app, const Palette& p, Instant now) {
   vspace(6.0f);
   // Unlike the other sliders the arrow size reaches the file in every frame
   // that changes it, the theme with it.
-  if (noted_slider(p, tr(app.lang, "размер стрелок", "arrow size"), app.config.style.arrow_size, kArrowSizeRange,
-                   arrow_size_text)) {
+  if (noted_slider(Role("arrow size"), p, tr(app.lang, "размер стрелок", "arrow size"), app.config.style.arrow_size,
+                   kArrowSizeRange, arrow_size_text)) {
     restyle(app);
     apply_write_rule(app, WriteRule::EveryChange, now);
   }
@@ -188,9 +191,9 @@ void draw_language_pack_tools(DeckApp& app, const Palette& p, const std::filesys
   const char* reload = tr(app.lang, "обновить", "reload");
   const char* tmpl = tr(app.lang, "шаблон", "template");
   row.next(button_width(reload, 15.0f));
-  if (plain_button(reload, p)) reload_packs_keeping_active(app, now);
+  if (plain_button(Role("reload packs"), reload, p)) reload_packs_keeping_active(app, now);
   row.next(button_width(tmpl, 15.0f));
-  if (plain_button(tmpl, p)) write_pack_template(app, now);
+  if (plain_button(Role("write template"), tmpl, p)) write_pack_template(app, now);
   const std::string path = folder.string();
   row.next(label_width(path, 10.5f));
   row_label(path, 10.5f, p.faint);
@@ -199,13 +202,13 @@ void draw_language_pack_tools(DeckApp& app, const Palette& p, const std::filesys
 void draw_language_pack_lines(const PackCardView& view, DeckApp& app, const Palette& p, Instant now) {
   FlowRow row;
   std::optional<std::string> chosen;
+  SeenKeys seen;
   for (const LangPackSummary& pack : view.packs) {
     const std::string text = pack_line_text(pack);
     row.next(button_width(text, 14.5f));
-    push_key_id(pack.code);
+    ListItemScope scope(seen, pack.code);
     if (noted_choice(p, text, pack_line_selected(pack, view.active))) chosen = pack.code;
     hover_text(pack_hover_text(pack, app.lang));
-    ImGui::PopID();
   }
   if (chosen) choose_pack(app, *chosen, now);
 }
@@ -218,7 +221,8 @@ void draw_language_packs_card(DeckApp& app, const Palette& p, Instant now) {
   draw_language_pack_tools(app, p, view.folder, now);
   if (!view.packs.empty()) {
     draw_language_pack_lines(view, app, p, now);
-    if (view.active && plain_button(tr(app.lang, "выключить пакет", "turn the pack off"), p)) turn_pack_off(app, now);
+    if (view.active && plain_button(Role("pack off"), tr(app.lang, "выключить пакет", "turn the pack off"), p))
+      turn_pack_off(app, now);
   } else {
     text_line(tr(app.lang, "положите .toml в эту папку и нажмите «обновить» — шаблон уже содержит все строки",
                  "put a .toml into this folder and press \"reload\" — the template already has every line"),
@@ -244,9 +248,9 @@ void draw_pad_look_settings(UiLang lang, DeckViewCfg& view, const Palette& p) {
 }
 
 void draw_reset_view_and_binds(DeckApp& app, const Palette& p, Instant now) {
-  if (plain_button(tr(app.lang, "сбросить вид", "reset view"), p)) reset_deck_view(app, now);
+  if (plain_button(Role("reset view"), tr(app.lang, "сбросить вид", "reset view"), p)) reset_deck_view(app, now);
   ImGui::SameLine();
-  if (plain_button(tr(app.lang, "бинды", "binds"), p)) open_page(app, Page::Binds, now);
+  if (plain_button(Role("binds"), tr(app.lang, "бинды", "binds"), p)) open_page(app, Page::Binds, now);
 }
 
 void gamepad_card(DeckApp& app, const Palette& p, Instant now) {
@@ -302,7 +306,7 @@ void pc_audio_card(DeckApp& app, const Palette& p, Instant now) {
   card_caption(p, tr(app.lang, "звук с пк", "pc audio"));
   float volume = app.config.audio.volume;
   auto text = [](float v) { return slider_value_text(SliderText::WholePercent, v); };
-  if (noted_slider(p, tr(app.lang, "громкость", "volume"), volume, {0.0f, 100.0f, 1.0f}, text))
+  if (noted_slider(Role("volume"), p, tr(app.lang, "громкость", "volume"), volume, {0.0f, 100.0f, 1.0f}, text))
     set_pc_volume(app, volume, now);
   draw_confirmations_setting(app, p, now);
   text_line(tr(app.lang, "сколько раз спросить «вы точно хотите перевести звук»",
@@ -322,13 +326,13 @@ void draw_share_quality_settings(DeckApp& app, const Palette& p, Instant now) {
   FlowRow row(12.0f);
   row.next(width);
   std::uint32_t fps = app.config.mirror_fps;
-  if (noted_int_slider(p, tr(app.lang, "кадров в секунду", "frames per second"), fps, 1,
+  if (noted_int_slider(Role("frames per second"), p, tr(app.lang, "кадров в секунду", "frames per second"), fps, 1,
                        static_cast<std::int32_t>(kShareFpsMax), width))
     set_share_fps(app, fps, now);
   row.next(width);
   std::uint32_t quality = app.config.mirror_quality;
-  if (noted_int_slider(p, tr(app.lang, "качество", "quality"), quality, 30, static_cast<std::int32_t>(kShareQualityMax),
-                       width))
+  if (noted_int_slider(Role("quality"), p, tr(app.lang, "качество", "quality"), quality, 30,
+                       static_cast<std::int32_t>(kShareQualityMax), width))
     set_share_quality(app, quality, now);
 }
 
@@ -362,7 +366,7 @@ void draw_about_and_quit(const Palette& p, UiLang lang) {
   styled_label(sized_text(program_version_text(), 11.0f, p.faint));
   ImGui::EndGroup();
   right_aligned("quit", right, [&] {
-    if (plain_button(tr(lang, "выйти", "quit"), p)) request_close();
+    if (plain_button(Role("quit"), tr(lang, "выйти", "quit"), p)) request_close();
   });
 }
 
@@ -372,17 +376,28 @@ void draw_settings_page(DeckApp& app, const Palette& p, Instant now) {
   page_header(p.strong, p.muted, tr(app.lang, "настройки", "settings"),
               tr(app.lang, "вид, язык и поведение приложения на деке.",
                  "look, language and behaviour of the app on the deck."));
-  section_card(p, [&] { device_card(app, p, now); });
-  section_card(p, [&] { language_and_theme_card(app, p, now); });
-  section_card(p, [&] { draw_language_packs_card(app, p, now); });
-  section_card(p, [&] { gamepad_card(app, p, now); });
-  section_card(p, [&] { input_card(app, p); });
-  section_card(p, [&] { notifications_card(app, p, now); });
-  section_card(p, [&] { pc_audio_card(app, p, now); });
-  section_card(p, [&] { share_card(app, p, now); });
-  draw_updates_card(app, p);
-  section_card(p, [&] { draw_components_section(app, p); });
-  section_card(p, [&] { draw_about_and_quit(p, app.lang); });
+  // Each card is a scope of its own: the cards of other folders drawn here
+  // (the sound confirmations) may use the same roles.
+  const auto card = [&p](const char* key, const std::function<void()>& body) {
+    section_card(p, [&] {
+      ItemScope scope(key);
+      body();
+    });
+  };
+  card("device", [&] { device_card(app, p, now); });
+  card("language and theme", [&] { language_and_theme_card(app, p, now); });
+  card("language packs", [&] { draw_language_packs_card(app, p, now); });
+  card("gamepad and view", [&] { gamepad_card(app, p, now); });
+  card("input", [&] { input_card(app, p); });
+  card("notifications", [&] { notifications_card(app, p, now); });
+  card("pc audio", [&] { pc_audio_card(app, p, now); });
+  card("share", [&] { share_card(app, p, now); });
+  {
+    ItemScope scope("updates");
+    draw_updates_card(app, p);
+  }
+  card("components", [&] { draw_components_section(app, p); });
+  card("about", [&] { draw_about_and_quit(p, app.lang); });
 }
 
 }  // namespace vtl

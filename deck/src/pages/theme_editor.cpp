@@ -2,7 +2,6 @@
 #include "pages/theme_editor.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,22 +40,20 @@ constexpr float kSwatchHeight = 40.0f;
 
 // One swatch; true when the picker changed `colour`.
 bool colour_cell(const Palette& p, Colour& colour, const char* label) {
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImRect cell(origin, origin + ImVec2(kCellWidth, kCellHeight));
+  const ImRect cell = kit::reserve(ImVec2(kCellWidth, kCellHeight));
   const float swatch_w = std::min(kCellWidth, 96.0f);
-  const ImRect swatch(origin, origin + ImVec2(swatch_w, kSwatchHeight));
-  Response r = kit::interact(swatch, ImGui::GetID("swatch"), kit::Sense::Click);
-  ImGui::ItemSize(cell);
+  const ImRect swatch(cell.Min, cell.Min + ImVec2(swatch_w, kSwatchHeight));
+  Response r = kit::interact(swatch, Role("swatch").id(), kit::Sense::Click);
 
-  const ImGuiID popup = ImGui::GetID("picker");
+  const char* popup = "picker";
   ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID closing = ImGui::GetID("closing");
   // A press on the swatch while the picker is open closes it (the toolkit
   // closes popups on a press outside); the tap that follows must not reopen.
   if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-    memory->SetBool(closing, ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None));
+    memory->SetBool(closing, ImGui::IsPopupOpen(popup));
   if (r.tapped) {
-    if (!memory->GetBool(closing)) ImGui::OpenPopupEx(popup);
+    if (!memory->GetBool(closing)) ImGui::OpenPopup(popup);
     memory->SetBool(closing, false);
   }
 
@@ -73,8 +70,8 @@ bool colour_cell(const Palette& p, Colour& colour, const char* label) {
   bool picked = false;
   ImGui::SetNextWindowPos(ImVec2(swatch.Min.x, swatch.Max.y + 2.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(240.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                     ImGuiWindowFlags_NoSavedSettings)) {
+  // The toolkit's popup: auto-sized, without a title bar or saved settings.
+  if (ImGui::BeginPopup(popup)) {
     float rgb3[3] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f};
     ImGui::SetNextItemWidth(220.0f);
     if (colour_picker3("##pick", rgb3,
@@ -111,7 +108,7 @@ void set_editor_colour(std::string& css, std::string_view prefix, std::string_vi
 
 bool show_colour_editor(const Palette& p, ThemeCfg& theme, std::string_view prefix, UiLang lang) {
   bool changed = false;
-  ImGui::PushID(prefix.empty() ? "dark" : "light");
+  ItemScope mode(prefix.empty() ? "dark" : "light");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   bool first = true;
@@ -121,16 +118,14 @@ bool show_colour_editor(const Palette& p, ThemeCfg& theme, std::string_view pref
       if (ImGui::GetCursorScreenPos().x + kCellWidth > right) ImGui::NewLine();
     }
     first = false;
-    ImGui::PushID(v.name.data(), v.name.data() + v.name.size());
+    ItemScope scope(v.name);
     Colour colour = editor_colour(theme.css, prefix, v.name, p.ink);
     if (colour_cell(p, colour, tr(lang, v.label.ru.data(), v.label.en.data()))) {
       set_editor_colour(theme.css, prefix, v.name, colour);
       changed = true;
     }
-    ImGui::PopID();
   }
   ImGui::PopStyleVar();
-  ImGui::PopID();
   return changed;
 }
 

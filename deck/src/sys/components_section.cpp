@@ -1,7 +1,6 @@
 #include "sys/components_section.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
 #include <algorithm>
@@ -72,17 +71,17 @@ void components_summary(DeckApp& app, const Palette& p, const std::vector<Compon
   ImGui::SameLine();
   right_aligned("##components-buttons", right, [&] {
     const char* toggle = s.components_expanded ? tr(app.lang, "свернуть", "hide") : tr(app.lang, "подробнее", "details");
-    if (plain_button(toggle, p)) s.components_expanded = !s.components_expanded;
+    if (plain_button(Role("details"), toggle, p)) s.components_expanded = !s.components_expanded;
     ImGui::SameLine();
     // The updates card has a "check" of its own.
-    const Response r = themed_button(tr(app.lang, "проверить", "check"), p);
+    const Response r = themed_button(Role("check components"), tr(app.lang, "проверить", "check"), p);
     note_control("##components-check", r.rect);
     if (was_tapped(r)) recheck_components(app);
   });
 }
 
 void components_feature_list(const ComponentCheck& c, const Palette& p, UiLang lang) {
-  ImGui::PushID(c.id.c_str());
+  ItemScope scope(c.id);
   const ComponentText text = component_text(lang, c.id);
   status_dot(c.present ? p.good : p.warn);
   ImGui::SameLine();
@@ -91,7 +90,6 @@ void components_feature_list(const ComponentCheck& c, const Palette& p, UiLang l
   if (c.present) label(c.program, 10.5f, p.faint);
   label(text.description, 12.0f, p.muted, true);
   ImGui::EndGroup();
-  ImGui::PopID();
 }
 
 void components_install_row(DeckApp& app, const Palette& p) {
@@ -104,7 +102,8 @@ void components_install_row(DeckApp& app, const Palette& p) {
   if (s.components_installing) {
     spinner(p.accent, 14.0f);
     inline_label(tr(app.lang, "ставлю…", "installing…"), 12.5f, p.muted);
-  } else if (plain_button(tr(app.lang, "установить недостающее", "install the missing ones"), p)) {
+  } else if (plain_button(Role("install missing"),
+                          tr(app.lang, "установить недостающее", "install the missing ones"), p)) {
     start_components_install(app, app.last_frame_at);
   }
 }

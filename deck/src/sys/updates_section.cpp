@@ -1,7 +1,6 @@
 #include "sys/updates_section.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <misc/cpp/imgui_stdlib.h>
 
 #include <cfloat>
@@ -44,7 +43,7 @@ void draw_updates_header(DeckApp& app, const Palette& p) {
   ImGui::SameLine();
   right_aligned("##updates-check", right, [&] {
     // The components rows have a "check" of their own.
-    const Response r = themed_button(tr(app.lang, "проверить", "check"), p);
+    const Response r = themed_button(Role("check updates"), tr(app.lang, "проверить", "check"), p);
     note_control("##updates-check", r.rect);
     if (was_tapped(r)) start_update_check(app);
   });
@@ -100,10 +99,10 @@ void draw_download_progress(DeckApp& app, const Palette& p) {
 }
 
 void draw_release_actions(DeckApp& app, const FoundRelease& r, const Palette& p) {
-  if (primary_button(tr(app.lang, "скачать обновление", "download update"), p))
+  if (primary_button(Role("download"), tr(app.lang, "скачать обновление", "download update"), p))
     start_update_download(app, app.last_frame_at);
   ImGui::SameLine();
-  if (plain_button(tr(app.lang, "страница релиза", "release page"), p)) {
+  if (plain_button(Role("release page"), tr(app.lang, "страница релиза", "release page"), p)) {
     // Only a web address is handed to the system's opener.
     const bool web = r.page_url.starts_with("https://") || r.page_url.starts_with("http://");
     const UpdateSource source = [&] {
@@ -115,9 +114,10 @@ void draw_release_actions(DeckApp& app, const FoundRelease& r, const Palette& p)
 }
 
 void draw_install_actions(DeckApp& app, const Palette& p) {
-  if (primary_button(tr(app.lang, "установить", "install"), p)) start_update_install(app, app.last_frame_at);
+  if (primary_button(Role("install"), tr(app.lang, "установить", "install"), p))
+    start_update_install(app, app.last_frame_at);
   ImGui::SameLine();
-  if (plain_button(tr(app.lang, "открыть папку", "open folder"), p))
+  if (plain_button(Role("open folder"), tr(app.lang, "открыть папку", "open folder"), p))
     (void)open_with_system((data_dir() / "updates").string());
 }
 
@@ -130,7 +130,8 @@ void draw_install_area(DeckApp& app, const Palette& p) {
              "the update is installed — only a restart is left"),
           13.5f, p.good, true);
     space(4);
-    if (primary_button(tr(app.lang, "перезапустить", "restart"), p)) restart_after_update(app, app.last_frame_at);
+    if (primary_button(Role("restart"), tr(app.lang, "перезапустить", "restart"), p))
+      restart_after_update(app, app.last_frame_at);
     return;
   }
   label(tr(app.lang, "обновление скачано и готово к установке", "the update is downloaded and ready to install"),

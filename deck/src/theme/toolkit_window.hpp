@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "theme/hand.hpp"
+
 namespace vtl {
 
 // The current window is drawn over every other one.
@@ -63,5 +65,10 @@ bool window_appearing(const char* name);
 // it wherever the finger lifted. False when another control (a kit control
 // or one of the toolkit's) held the press until this frame.
 bool release_is_free_for(ImGuiID id);
+
+// What the hand held as this frame began, before any control of the frame
+// had its say: the press a control took in an earlier frame is still known
+// in the frame of its release, whichever control is drawn first.
+Hand hand_at_frame_start();
 
 }  // namespace vtl
