@@ -1,27 +1,62 @@
 #include "support/fake_home_assistant.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "support/ha_service_schema.hpp"
 
 namespace vtl::test {
 
+namespace {
+
+// Whether a select_option call names one of the entity's options (an
+// entity it does not hold passes: the server ignores those).
+bool option_offered(const std::string& states, const nlohmann::json& body) {
+  const nlohmann::json list = nlohmann::json::parse(states, nullptr, false);
+  if (!body.is_object() || !list.is_array()) return true;
+  const auto id = body.find("entity_id");
+  const auto option = body.find("option");
+  for (const nlohmann::json& e : list) {
+    if (!e.is_object() || id == body.end() || e.value("entity_id", "") != *id) continue;
+    const nlohmann::json options = e.value("attributes", nlohmann::json::object()).value("options", nlohmann::json());
+    if (option == body.end() || !options.is_array()) return false;
+    return std::find(options.begin(), options.end(), *option) != options.end();
+  }
+  return true;
+}
+
+}  // namespace
+
 FakeHomeAssistant::FakeHomeAssistant() {
   server_.require_token(kToken);
   set_states(sample_states(3));
   server_.reply_json("GET", "/api/states/*", R"({"message":"Entity not found."})", 404);
-  server_.respond("POST", "/api/services/*/*", [](const RecordedRequest& r) {
+  server_.respond("POST", "/api/services/*/*", [home = home_](const RecordedRequest& r) {
     const std::string path = r.path.substr(std::string_view("/api/services/").size());
     const auto slash = path.find('/');
+    const std::string domain = path.substr(0, slash);
+    const std::string service = path.substr(slash + 1);
     const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
-    if (auto refusal = ha_service_refusal(path.substr(0, slash), path.substr(slash + 1), body))
+    if (auto refusal = ha_service_refusal(domain, service, body))
       return CannedReply{400, nlohmann::json{{"message", *refusal}}.dump()};
+    if ((domain == "select" || domain == "input_select") && service == "select_option") {
+      const std::lock_guard lock(home->mutex);
+      if (!option_offered(home->states, body))
+        return CannedReply{500, "500 Internal Server Error\n\nServer got itself in trouble", "text/plain; charset=utf-8", {}};
+    }
     return CannedReply{200, "[]"};
   });
   set_areas({});
 }
 
-void FakeHomeAssistant::set_states(std::string json) { server_.reply_json("GET", "/api/states", std::move(json)); }
+void FakeHomeAssistant::set_states(std::string json) {
+  {
+    const std::lock_guard lock(home_->mutex);
+    home_->states = json;
+  }
+  server_.reply_json("GET", "/api/states", std::move(json));
+}
 
 void FakeHomeAssistant::set_entity_state(const std::string& entity_id, const std::string& state) {
   server_.reply_json("GET", "/api/states/" + entity_id,

@@ -3,7 +3,11 @@
 // /api/services/{domain}/{service} and /api/template (the areas rendered
 // from a fixture), behind a bearer token. It is the fake daemon's server
 // with Home Assistant's routes, so every misbehaviour of FakeMode applies.
-// Service calls pass Home Assistant's own check (ha_service_schema.hpp).
+// Service calls pass Home Assistant's own check (ha_service_schema.hpp),
+// and a select takes only one of its options: another one fails inside the
+// server, which answers 500 with its plain text page.
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,12 @@ class FakeHomeAssistant {
   static std::string sample_states(std::size_t count);
 
  private:
+  struct Home {
+    std::mutex mutex;
+    std::string states;  // as served
+  };
+  // Declared first: the server's thread reads it until the server stops.
+  std::shared_ptr<Home> home_ = std::make_shared<Home>();
   FakeDaemon server_{false};
 };
 

@@ -2,7 +2,8 @@
 // Home Assistant's own check of a service call's body, as its fakes apply
 // it: light.turn_on and light.toggle take at most one key of each group of
 // exclusion (the colour descriptors, the brightness forms), and refuse the
-// whole call otherwise.
+// whole call otherwise; media_player.volume_set takes a volume_level from 0
+// to 1.
 #include <optional>
 #include <string>
 #include <string_view>
