@@ -4,6 +4,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -128,8 +129,12 @@ bool text_selectable(int key, std::string_view text, bool selected, bool fit) {
   if (selected)
     t.colour = text_on_fill(*t.colour, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)),
                             palette_for_mode(ImGui::GetCurrentContext()));
+  // The row declares the text's width to the layout, so that a list that
+  // sizes itself to what it holds (a pop-up, a box's list) is as wide as
+  // its longest text; it still answers across the whole line unless `fit`.
   ImGui::PushID(key);
-  const bool tapped = option_selectable("##text", selected, 0, ImVec2(fit ? ts.x : 0.0f, ts.y));
+  const ImGuiSelectableFlags span = fit ? 0 : ImGuiSelectableFlags_SpanAvailWidth;
+  const bool tapped = option_selectable("##text", selected, span, ImVec2(std::max(ts.x, 1.0f), ts.y));
   ImGui::PopID();
   const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImDrawList* dl = ImGui::GetWindowDrawList();

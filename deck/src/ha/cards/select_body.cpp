@@ -7,7 +7,7 @@
 #include "ha/cards/card_values.hpp"
 #include "ha/entity.hpp"
 #include "pages/page_kit.hpp"
-#include "pages/text_widgets.hpp"
+#include "theme/toolkit_items.hpp"
 
 namespace vtl::ha_card {
 
@@ -29,10 +29,13 @@ void select_body(const HaCardContext& c) {
   if (!ImGui::BeginPopup("options")) return;
   const auto options = ha_select_options(c.entity);
   if (options.empty()) label_at(tr(c.lang, "нет вариантов", "no options"), 11.5f, c.p.muted);
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    const std::string& o = options[i];
-    const bool chosen = text_selectable(static_cast<int>(i), o, o == c.entity.state);
+  // Buttons as wide as their words, as the card's category menu has them:
+  // the list measures what it holds and a finger meets what it reads.
+  for (const std::string& o : options) {
+    push_key_id(o);
+    const bool chosen = choice_button(c.p, o, o == c.entity.state);
     note_last(c, "option " + o);
+    ImGui::PopID();
     if (chosen) {
       queue(c, HaControl::SelectOption, {.option = o});
       ImGui::CloseCurrentPopup();
