@@ -115,9 +115,9 @@ TEST(HaPageModel, SourceLineCountsEntitiesAndViews) {
 TEST(HaPageModel, CoverSwitchAndErrorLine) {
   EXPECT_FALSE(ha_entity_index({ha_entity("light.a", "on"), ha_entity("sensor.cover", "1")}).any_cover);
   EXPECT_TRUE(ha_entity_index({ha_entity("light.a", "on"), ha_entity("cover.blind", "open")}).any_cover);
-  EXPECT_EQ(ha_status_error_line({true, true, "", "broken", 0, {}}), "broken") << "also while connected";
-  EXPECT_EQ(ha_status_error_line({true, false, "", "", 0, {}}), std::nullopt);
-  EXPECT_EQ(ha_status_error_line({true, false, "", std::string(100, 'e'), 0, {}}), std::string(89, 'e') + "…");
+  EXPECT_EQ(ha_status_error_line({true, true, "", "broken", 0}), "broken") << "also while connected";
+  EXPECT_EQ(ha_status_error_line({true, false, "", "", 0}), std::nullopt);
+  EXPECT_EQ(ha_status_error_line({true, false, "", std::string(100, 'e'), 0}), std::string(89, 'e') + "…");
 }
 
 TEST(HaPageModel, ChoosingASourceSavesResetsAndSaysSo) {

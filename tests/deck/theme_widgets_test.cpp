@@ -706,5 +706,88 @@ TEST_F(TouchSliderTest, IntSliderRowWritesWholeNumbersBack) {
   EXPECT_EQ(n, 14u);  // 4 + 0.52 × 20 = 14.4
 }
 
+
+// ---- identity and the hand ---------------------------------------------------
+
+// A list of rows, each a button and a slider under the row's key; rows can
+// come and go between frames, as a server's list does between polls.
+class KeyedRows : public WidgetFrames {
+ protected:
+  struct Row {
+    std::string key;
+    float value = 0.2f;
+  };
+  std::function<void()> body() {
+    return in_window([this] {
+      for (Row& r : rows) {
+        ItemScope scope(r.key);
+        const Response power = themed_button(Role("power"), r.key, pal);
+        if (power.tapped) tapped.push_back(r.key);
+        if (r.key == "b") b_button = power.rect;
+        const SliderOutcome o = float_slider(Role("volume"), pal, r.value, 400, 30, 0, 1, 0.01f);
+        if (o.committed) committed.emplace_back(r.key, r.value);
+        if (r.key == "b") b_track = o.track;
+      }
+    });
+  }
+  std::vector<Row> rows{{"b"}};
+  std::vector<std::string> tapped;
+  std::vector<std::pair<std::string, float>> committed;
+  ImRect b_track, b_button;
+};
+
+TEST_F(KeyedRows, ADragHeldWhileARowAppearsBeforeItStaysOnItsSliderAndCommitsOnce) {
+  auto f = body();
+  ui.frames(2, f);
+  const ImVec2 knob(b_track.Min.x + 0.2f * b_track.GetWidth(), b_track.GetCenter().y);
+  ui.mouse_move(knob, true);
+  ui.frame(f);
+  ui.mouse_button(0, true, true);
+  ui.frame(f);
+  ui.mouse_move(knob + ImVec2(40, 0), true);
+  ui.frame(f);
+  EXPECT_TRUE(dragged_control().has_value());
+  // A row comes in above: b's slider moves down the page, the finger stays.
+  rows.insert(rows.begin(), Row{"a"});
+  ui.frames(2, f);
+  const ImVec2 at = knob + ImVec2(80, 0);
+  ui.mouse_move(at, true);
+  ui.frame(f);
+  EXPECT_EQ(held_by_hand().owner, HandOwner::Control);
+  ui.mouse_button(0, false, true);
+  ui.frame(f);
+  ASSERT_EQ(committed.size(), 1u);
+  EXPECT_EQ(committed[0].first, "b");
+  EXPECT_NEAR(committed[0].second, 0.2f + 80.0f / b_track.GetWidth(), 0.011f);
+  EXPECT_NEAR(rows[0].value, 0.2f, 1e-6f);
+  EXPECT_EQ(held_by_hand().owner, HandOwner::None);
+  EXPECT_TRUE(tapped.empty());
+}
+
+TEST_F(KeyedRows, ATapWhoseControlMovedFromUnderAStillFingerActsOnceOnIt) {
+  auto f = body();
+  ui.frames(2, f);
+  const ImVec2 on_b = b_button.GetCenter();
+  ui.mouse_move(on_b, true);
+  ui.frame(f);
+  ui.mouse_button(0, true, true);
+  ui.frame(f);
+  EXPECT_EQ(held_by_hand().owner, HandOwner::Button);
+  rows.insert(rows.begin(), Row{"a"});
+  ui.frame(f);
+  ui.mouse_button(0, false, true);
+  ui.frame(f);
+  EXPECT_EQ(tapped, std::vector<std::string>{"b"});
+  // A finger that slid away made no tap.
+  tapped.clear();
+  ui.mouse_button(0, true, true);
+  ui.frame(f);
+  ui.mouse_move(on_b + ImVec2(0, 200), true);
+  ui.frame(f);
+  ui.mouse_button(0, false, true);
+  ui.frame(f);
+  EXPECT_TRUE(tapped.empty());
+}
+
 }  // namespace
 }  // namespace vtl

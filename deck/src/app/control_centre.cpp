@@ -17,6 +17,7 @@
 #include "app/input/hook_state.hpp"
 #include "app/toast.hpp"
 #include "app/top_bar.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets_internal.hpp"
@@ -200,7 +201,7 @@ SliderRow slider_row(const Palette& p, const char* id, std::string_view label, f
   const ImRect track(left, strip.GetCenter().y - 5, right, strip.GetCenter().y + 5);
   float v = value;
   const SliderOutcome o = touch_slider(ImGui::GetID(id), v, left, right, strip.Min.y, strip.Max.y, min, max, 1.0f);
-  note_control(id, last_slider_track());
+  note_control(id, o.track);
   const float shown_fraction = o.dragging || o.changed ? std::clamp((v - min) / std::max(max - min, 1.0f), 0.0f, 1.0f)
                                                        : fraction;
   paint_slider_track(p, track, o.active || o.dragging, shown_fraction);
@@ -332,7 +333,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
   ImGui::Begin("##deck-cc-handle", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  bring_window_to_front();
   const ImRect area(pos, pos + ImVec2(110, 12));
   Response r = kit::interact(area, ImGui::GetID("handle"), kit::Sense::Click);
   const float bw = cc_handle_bar_width(app.cc.pull);
@@ -381,7 +382,7 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     // Above the pages, the arrows and the navigation bar, whichever had the focus.
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    bring_window_to_front();
     ImGui::End();
     ImGui::PopStyleColor();
 
@@ -398,7 +399,7 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     ImGui::Begin("##deck-control-centre", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    bring_window_to_front();
     CcRequests req;
     draw_control_centre_header(p, app.lang, req);
     draw_viz_strip(app, p);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/top_bar.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 #include "util/process.hpp"
@@ -171,7 +172,7 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   ImGui::Begin("##deck-keyboard", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  bring_window_to_front();
   kb.hits.clear();
   ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   draw_keyboard_panel(kb, p, lang);
@@ -187,7 +188,7 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   // In the frame the panel is first made the toolkit measures it unseen, at
   // its default place and not yet where it is anchored: no key is under a
   // finger there.
-  if (ImGui::GetCurrentWindow()->Hidden) {
+  if (window_hidden()) {
     kb.hits.clear();
     kb.panel.reset();
   } else {

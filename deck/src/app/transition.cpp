@@ -221,12 +221,10 @@ void page_scroll_host(DeckApp& app, const std::string& key, ImVec2 size, bool in
   if (interactive) {
     app.motion.page_scroll_id = ImGui::GetCurrentWindow()->ID;
     // A finger or a held pointer dragged over empty space scrolls the page.
-    ImGuiContext& g = *GImGui;
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const bool free_drag = g.ActiveId == 0 || g.ActiveId == w->RootWindow->MoveId || g.ActiveId == w->MoveId;
-    if (free_drag && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-        ImGui::IsMouseDragging(ImGuiMouseButton_Left) && std::fabs(g.IO.MouseDelta.y) > 0)
-      ImGui::SetScrollY(ImGui::GetScrollY() - g.IO.MouseDelta.y);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (hand_is_free() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+        ImGui::IsMouseDragging(ImGuiMouseButton_Left) && std::fabs(io.MouseDelta.y) > 0)
+      ImGui::SetScrollY(ImGui::GetScrollY() - io.MouseDelta.y);
   }
   draw_page_body(app, palette_for_mode(app.dark), now);
   if (interactive) {

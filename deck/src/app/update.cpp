@@ -16,6 +16,7 @@
 #include "screen/screen.hpp"
 #include "timers/timers.hpp"
 #include "viz/viz.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -99,7 +100,7 @@ void draw_toast(const DeckApp& app) {
   ImGui::Begin("##toast", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  bring_window_to_front();
   styled_label(sized_text(app.toast->text, look.text_px, look.text));
   ImGui::End();
   ImGui::PopStyleColor();

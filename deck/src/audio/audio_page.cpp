@@ -15,6 +15,7 @@
 #include "audio/viz_sections.hpp"
 #include "media/media.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
@@ -163,7 +164,7 @@ void volume_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   const float row = ImGui::GetContentRegionAvail().x;
   float value = shown_audio_volume(streaming, app.media.pc_volume, app.media.pc_volume_at, now, cfg.volume);
   const SliderOutcome o = float_slider(p, value, std::clamp(row * 0.34f, 64.0f, 200.0f), 30, 0, 100, 1);
-  note_control("audio-volume", last_slider_track());
+  note_control("audio-volume", o.track);
   ImGui::SameLine(0, 10);
   char pct[16];
   std::snprintf(pct, sizeof pct, "%.0f%%", value);
@@ -235,7 +236,7 @@ VolumeRowResult draw_volume_row(const Palette& p, std::uint8_t volume, float ava
   VolumeRowResult out;
   float value = std::min<float>(volume, 100);
   const SliderOutcome o = float_slider(p, value, std::max(available - 196.0f, 120.0f), 30, 0, 100, 1);
-  note_control("media-volume", last_slider_track());
+  note_control("media-volume", o.track);
   ImGui::SameLine(0, 10);
   text_at(std::to_string(std::lround(value)) + "%", 12.5f, p.ink);
   if (o.committed) out.value = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 100L));
@@ -270,7 +271,7 @@ void draw_move_sound_dialog(DeckApp& app, Instant now) {
   ImGui::Begin("##move-sound", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoMove);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  bring_window_to_front();
   styled_label(caption_text(tr(app.lang, "подтверждение", "confirmation"), look.caption));
   text_at(tr(app.lang, "Вы точно хотите перевести звук с компьютера на деку?",
              "Are you sure you want to move the computer's sound to the deck?"),

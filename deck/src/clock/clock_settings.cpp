@@ -200,12 +200,12 @@ void clock_settings_page(DeckApp& app, const Palette& p, ClockCfg& clock, Instan
   space(4);
   clock_animation_row(lang, p, clock.anim);
   ImGui::PushID("clock-face-sliders");
-  float_slider_row(p, tr(lang, "скорость", "speed"), clock.speed, 0.2f, 3.0f, 0.01f, [](float v) {
+  const SliderOutcome speed = float_slider_row(p, tr(lang, "скорость", "speed"), clock.speed, 0.2f, 3.0f, 0.01f, [](float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f×", static_cast<double>(v));
     return std::string(buf);
   });
-  note_control("clock speed", last_slider_track());
+  note_control("clock speed", speed.track);
   float_slider_row(p, tr(lang, "размер", "size"), clock.font_scale, 0.6f, 1.8f, 0.01f,
                    [](float v) { return whole(v * 100.0f) + "%"; });
   ImGui::PopID();

@@ -99,7 +99,7 @@ void now_playing_card(DeckApp& app, const Palette& p, const MediaState& m, Insta
     float value = static_cast<float>(std::clamp(shown, 0.0, range.max));
     const float column = std::max(ImGui::GetContentRegionAvail().x, 120.0f);
     const SliderOutcome o = float_slider(p, value, column, 30, 0, static_cast<float>(range.max), static_cast<float>(range.step));
-    note_control("media-progress", last_slider_track());
+    note_control("media-progress", o.track);
     // The hold lasts while the slider is held: a drag it gave up to the page
     // leaves the position to the polls again.
     if (o.dragging) app.media.position_hold = value;

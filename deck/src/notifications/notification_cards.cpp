@@ -13,6 +13,7 @@
 #include "notifications/notification_views.hpp"
 #include "notifications/notifications.hpp"
 #include "pages/page_kit.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
@@ -69,7 +70,7 @@ bool locked_swipe(const DeckApp& app) { return app.hook.card_drag && app.hook.ca
 // card scrolled away under the bars cannot be grabbed there.
 void register_slot(DeckApp& app, std::uint64_t id, const ImRect& rect) {
   ImRect shown = rect;
-  shown.ClipWithFull(ImGui::GetCurrentWindow()->ClipRect);
+  shown.ClipWithFull(window_clip_rect());
   if (shown.GetWidth() <= 0 || shown.GetHeight() <= 0) return;
   app.hook.swipe_cards.push_back(SwipeCard{id, ScreenRect{shown.Min, shown.Max}});
 }

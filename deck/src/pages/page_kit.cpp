@@ -24,31 +24,6 @@ CardLook plain_card(const Palette& p) {
   return c;
 }
 
-namespace {
-
-// `body` with the space the toolkit reports as left ending at `right`.
-void with_right_edge(float right, const std::function<void()>& body) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
-  body();
-  w->WorkRect.Max.x = saved_work;
-  w->ContentRegionRect.Max.x = saved_content;
-}
-
-}  // namespace
-
-void begin_group_at(ImVec2 pos) {
-  ImGui::SetCursorScreenPos(pos);
-  ImGui::BeginGroup();
-  // A SameLine before the move would otherwise put the group's second item
-  // back on the previous line's y; the group restores the outer line state.
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  w->DC.IsSameLine = false;
-  w->DC.CursorPosPrevLine = pos;
-  w->DC.CurrLineTextBaseOffset = 0.0f;
-}
-
 ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -124,8 +99,7 @@ StyledText toolkit_styled(std::string_view text) {
 bool text_selectable(int key, std::string_view text, bool selected, bool fit) {
   StyledText t = toolkit_styled(text);
   const ImVec2 ts = styled_text_size(t);
-  const ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const ImVec2 at(w->DC.CursorPos.x, w->DC.CursorPos.y + w->DC.CurrLineTextBaseOffset);
+  const ImVec2 at = text_cursor();
   if (selected)
     t.colour = text_on_fill(*t.colour, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)),
                             palette_for_mode(ImGui::GetCurrentContext()));
@@ -147,7 +121,7 @@ bool text_selectable(int key, std::string_view text, bool selected, bool fit) {
 bool begin_text_combo(const char* id, std::string_view preview, ImGuiComboFlags flags) {
   // The box as the toolkit lays it out, with the text where it puts its own.
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 at = ImGui::GetCurrentWindow()->DC.CursorPos;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ImGui::CalcItemWidth();
   const float height = ImGui::GetFrameHeight();
   const StyledText t = toolkit_styled(preview);
@@ -265,16 +239,12 @@ bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view l
 }
 
 void in_column(float margin, float width, const std::function<void()>& body) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::round(margin * 32.0f) / 32.0f);
-  const float right = ImGui::GetCursorScreenPos().x + width;
-  const float saved_work = w->WorkRect.Max.x, saved_content = w->ContentRegionRect.Max.x;
-  w->WorkRect.Max.x = w->ContentRegionRect.Max.x = right;
-  ImGui::BeginGroup();
-  body();
-  ImGui::EndGroup();
-  w->WorkRect.Max.x = saved_work;
-  w->ContentRegionRect.Max.x = saved_content;
+  with_right_edge(ImGui::GetCursorScreenPos().x + width, [&] {
+    ImGui::BeginGroup();
+    body();
+    ImGui::EndGroup();
+  });
 }
 
 void spinner(Colour colour, float size) {

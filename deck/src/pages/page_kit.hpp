@@ -10,6 +10,7 @@
 
 #include "i18n/tr.hpp"
 #include "theme/palette.hpp"
+#include "theme/toolkit_window.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -25,10 +26,6 @@ struct CardLook {
 // The page's plain card: card fill, 1 px line border, the palette's radius
 // (0..40), inner margin 18.
 CardLook plain_card(const Palette& p);
-
-// Moves the cursor to `pos` and begins a group whose first line starts
-// there, even right after a SameLine; pair with ImGui::EndGroup().
-void begin_group_at(ImVec2 pos);
 
 // Draws `body` inside a card as wide as the available space; the body gets
 // the inner width. Returns the card's rectangle.

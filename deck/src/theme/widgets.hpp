@@ -16,11 +16,36 @@
 
 #include "i18n/tr.hpp"
 #include "theme/fonts.hpp"
+#include "theme/hand.hpp"
 #include "theme/palette.hpp"
 
 namespace vtl {
 
 // ---- shared notions ----------------------------------------------------------
+
+// A control's role on what it acts on ("power", "volume", "colour 3"). Its
+// identity is the role under the current id scope, which a list item opens
+// with its own key (ItemScope): never a position or a count, so that a press
+// held while a list changes stays on its control.
+class Role {
+ public:
+  explicit Role(std::string_view name);
+  ImGuiID id() const { return id_; }
+
+ private:
+  ImGuiID id_;
+};
+
+// The id scope of one item of a list, opened with the item's own key (an
+// entity id, a device address, a notification id), for as long as it lives.
+class ItemScope {
+ public:
+  explicit ItemScope(std::string_view key);
+  explicit ItemScope(std::uint64_t key);
+  ~ItemScope();
+  ItemScope(const ItemScope&) = delete;
+  ItemScope& operator=(const ItemScope&) = delete;
+};
 
 inline constexpr Colour kWhite{255, 255, 255, 255};
 
@@ -75,11 +100,6 @@ float eased_flag(ImGuiID id, bool condition);
 // the request with take_repaint_request().
 void request_repaint();
 bool take_repaint_request();
-
-// The control that follows the held primary pointer (a slider, a scroll
-// bar's area), as the kit's controls marked it in the last frame. None for
-// a held button (it only waits for its click) or a window's empty space.
-std::optional<ImGuiID> dragged_control();
 
 // ---- text makers -------------------------------------------------------------
 
@@ -174,6 +194,27 @@ void tab_chip_button(std::uint8_t& current, const Palette& p, std::uint8_t value
 // The on/off switch, 52 × 28, drawn by the kit.
 Response toggle_switch(bool& value, const Palette& p);
 
+// ---- the same under identities of their own ----------------------------------
+
+Response themed_button(Role role, std::string_view text, const Palette& p);
+// The same frame with its text at another size and colour (the toolkit's
+// text colour is not read: the kit draws the text).
+Response themed_button(Role role, std::string_view text, const Palette& p, float text_px, Colour text_colour);
+Response filled_button(Role role, std::string_view text, Colour fill, float radius);
+bool choice_button(Role role, const Palette& p, std::string_view text, bool selected);
+bool wide_choice_button(Role role, const Palette& p, std::string_view text, bool selected, float width);
+bool compact_button(Role role, const Palette& p, std::string_view text);
+Response glyph_button(Role role, std::string_view text, const Palette& p, float width);
+bool icon_button(Role role, const Palette& p, std::string_view glyph, bool selected, float side);
+bool card_icon_button(Role role, const Palette& p, std::string_view glyph, bool on, std::string_view hover_text);
+bool mini_icon_button(Role role, const Palette& p, std::string_view glyph, std::string_view hover_text, bool enabled);
+
+Response overlay_glyph_button(Role role, const OverlayPlacement& place, std::string_view glyph, bool active,
+                              std::string_view hover_text, float left);
+
+// The on/off switch, 52 × 28, drawn by the kit.
+Response toggle_switch(Role role, bool& value, const Palette& p);
+
 // ---- drawn controls: sliders, tiles, progress, colour fields -----------------
 
 struct SliderOutcome {
@@ -181,6 +222,7 @@ struct SliderOutcome {
   bool committed = false;
   bool active = false;
   bool dragging = false;
+  ImRect track;  // the touch rectangle, where a caller marks the slider
 };
 
 // The touch slider on the rectangle (left, right, top, bottom): only a 40 px
@@ -191,8 +233,8 @@ struct SliderOutcome {
 // release commits where the finger lifted.
 SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step);
-// The touch rectangle of the slider drawn last: where a caller marks it.
-ImRect last_slider_track();
+SliderOutcome touch_slider(Role role, float& value, float left, float right, float top, float bottom, float min,
+                           float max, float step);
 void paint_slider_track(const Palette& p, const ImRect& track, bool active, float fraction);
 SliderOutcome float_slider(const Palette& p, float& value, float width, float height, float min, float max,
                            float step);
@@ -204,6 +246,13 @@ SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& 
                                float width = 0.0f);
 SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
                              std::int32_t max, float width = 0.0f);
+SliderOutcome float_slider(Role role, const Palette& p, float& value, float width, float height, float min, float max,
+                           float step);
+SliderOutcome float_slider_row(Role role, const Palette& p, std::string_view label, float& value, float min, float max,
+                               float step, const std::function<std::string(float)>& value_text,
+                               float width = 0.0f);
+SliderOutcome int_slider_row(Role role, const Palette& p, std::string_view label, std::uint32_t& value,
+                             std::int32_t min, std::int32_t max, float width = 0.0f);
 
 struct HomeTile {
   std::string title;
@@ -215,11 +264,14 @@ struct HomeTile {
   bool dimmed = false;
 };
 Response home_tile(const Palette& p, const HomeTile& tile, ImVec2 size);
+Response home_tile(Role role, const Palette& p, const HomeTile& tile, ImVec2 size);
 // The tile's drawn rectangle for its area and animation state.
 ImRect home_tile_rect(const ImRect& area, float appear, float hover, float press);
 
 Response square_icon_button(std::string_view glyph, const Palette& p, bool selected, float side);
 Response nav_arrow_button(const Palette& p, std::string_view glyph, bool enabled);
+Response square_icon_button(Role role, std::string_view glyph, const Palette& p, bool selected, float side);
+Response nav_arrow_button(Role role, const Palette& p, std::string_view glyph, bool enabled);
 Response progress_bar(const Palette& p, std::uint64_t value, std::uint64_t total, std::string_view caption);
 // The moving segment of an indeterminate bar at input time t (seconds).
 std::pair<float, float> progress_segment(float left, float right, double t);
@@ -228,6 +280,7 @@ void divider_line(Colour colour, float radius);
 // A swatch bound to a colour text; the picker writes "#rrggbb" of the
 // straight colour back.
 void hex_colour_button(std::string& text, Colour fallback);
+void hex_colour_button(Role role, std::string& text, Colour fallback);
 // "#rrggbb" of a straight-alpha toolkit colour.
 std::string straight_hex(const ImVec4& colour);
 

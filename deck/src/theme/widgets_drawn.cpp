@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "config/deck_config.hpp"
+#include "theme/hand.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
@@ -20,8 +21,6 @@ constexpr float kEps = FLT_EPSILON;
 float round_half_away(float v) { return std::round(v); }
 
 ImGuiID derived(ImGuiID id, const char* what) { return ImHashStr(what, 0, id); }
-
-ImRect last_touch;
 
 // The nearest window around the current one that scrolls takes a vertical
 // movement of the pointer, as a drag on the page scrolls it.
@@ -37,61 +36,62 @@ void scroll_with_pointer(float dy) {
 
 }  // namespace
 
+// The forms under an identity of their own.
+SliderOutcome float_slider_under(ImGuiID id, const Palette& p, float& value, float w, float h, float min, float max,
+                                 float step);
+SliderOutcome float_slider_row_under(ImGuiID id, const Palette& p, std::string_view label, float& value, float min,
+                                     float max, float step, const std::function<std::string(float)>& value_text,
+                                     float given_width);
+SliderOutcome int_slider_row_under(ImGuiID id, const Palette& p, std::string_view label, std::uint32_t& value,
+                                   std::int32_t min, std::int32_t max, float width);
+Response home_tile_under(ImGuiID id, const Palette& p, const HomeTile& tile, ImVec2 size);
+Response square_icon_button_under(ImGuiID id, std::string_view glyph, const Palette& p, bool selected, float s);
+Response nav_arrow_button_under(ImGuiID id, const Palette& p, std::string_view glyph, bool enabled);
+void hex_colour_button_under(ImGuiID id, std::string& text, Colour fallback);
+
 SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step) {
   const ImGuiIO& io = ImGui::GetIO();
-  ImGuiStorage* st = ImGui::GetStateStorage();
-  const ImGuiID offset_key = derived(id, "grab-offset");
-  const ImGuiID lock_key = derived(id, "lock");
-  const ImGuiID held_key = derived(id, "held");
-  const ImGuiID live_key = derived(id, "live");
   // While held the slider keeps its own value, as the toolkit's sliders write
   // through their pointer: many callers rebuild theirs every frame from a
   // device or server that has not heard of the drag yet.
-  const bool held = st->GetBool(held_key, false) && GImGui->ActiveId == id;
-  if (held) value = st->GetFloat(live_key, value);
+  const Hand before = held_by_hand();
+  const bool held = before.owner == HandOwner::Control && before.control == id && GImGui->ActiveId == id;
+  if (held && before.live) value = *before.live;
+  float offset = held ? before.grab_offset : 0.0f;
+  SlideLock lock = held ? before.lock : SlideLock::Undecided;
 
   float range = std::max(max - min, kEps);
   float t0 = std::clamp((value - min) / range, 0.0f, 1.0f);
   float kx = left + t0 * (right - left);
   ImRect area(std::max(left - 10.0f, kx - 20.0f), top, std::min(right + 10.0f, kx + 20.0f), bottom);
   Response r = kit::interact(area, id, kit::Sense::ClickDrag);
-  last_touch = ImRect(left, top, right, bottom);
 
   bool known = ImGui::IsMousePosValid();
   ImVec2 p = io.MousePos;
   if ((r.drag_started || r.tapped) && known) {
-    st->SetFloat(offset_key, p.x - kx);
-    st->SetInt(lock_key, 0);
+    offset = p.x - kx;
+    lock = SlideLock::Undecided;
   }
-  if (r.drag_started) st->SetBool(held_key, true);
 
   // The release frame may carry the last movement too: the value is where
   // the finger lifted.
   const bool released = held && r.drag_stopped;
   const bool moving = known && (r.dragged || (released && !r.tapped));
-  int lock = st->GetInt(lock_key, 0);
   bool gave_up = false;
-  if (moving && lock == 0) {
+  if (moving && lock == SlideLock::Undecided) {
     ImVec2 d = io.MouseDelta;
     if (std::sqrt(d.x * d.x + d.y * d.y) >= 3.0f) {
-      lock = std::fabs(d.x) > 1.2f * std::fabs(d.y) ? 1 : 2;
-      st->SetInt(lock_key, lock);
-      gave_up = lock == 2;
+      lock = std::fabs(d.x) > 1.2f * std::fabs(d.y) ? SlideLock::Value : SlideLock::Page;
+      gave_up = lock == SlideLock::Page;
     }
-  }
-  if (gave_up && r.dragged) {
-    // The drag belongs to the page: the pointer is let go, so the page's
-    // drag scrolling takes the following movement; this one is handed on.
-    kit::let_go(id);
-    scroll_with_pointer(io.MouseDelta.y);
   }
 
   SliderOutcome out;
-  const bool update = (moving && lock == 1) || (r.tapped && known);
+  out.track = ImRect(left, top, right, bottom);
+  const bool update = (moving && lock == SlideLock::Value) || (r.tapped && known);
   // A zero-width track maps no pointer position to a value.
   if (update && right - left > 0.0f) {
-    float offset = st->GetFloat(offset_key, 0.0f);
     float s = std::max(std::fabs(step), kEps);
     float t = std::clamp((p.x - offset - left) / (right - left), 0.0f, 1.0f);
     float v = min + t * range;
@@ -104,26 +104,34 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
     }
   }
   const bool holding = (held || r.drag_started) && !released && !gave_up;
-  st->SetBool(held_key, holding);
-  if (holding) st->SetFloat(live_key, value);
+  if (holding) kit::hold_slider(id, offset, lock, value);
+  if (gave_up && r.dragged) {
+    // The drag belongs to the page: the pointer is let go, so the page's
+    // drag scrolling takes the following movement; this one is handed on.
+    kit::let_go(id);
+    scroll_with_pointer(io.MouseDelta.y);
+  }
   if (gave_up) {
     out.active = r.hovered;
     return out;
   }
-  if (r.dragged && lock != 1) {
+  if (r.dragged && lock != SlideLock::Value) {
     out.active = r.hovered;
     out.dragging = true;
     return out;
   }
   // Only a drag that moved the knob ends in a commit; a press released
   // without moving is a tap, which commits a change.
-  out.committed = (released && !r.tapped && lock == 1) || (out.changed && !r.dragged);
+  out.committed = (released && !r.tapped && lock == SlideLock::Value) || (out.changed && !r.dragged);
   out.active = r.hovered || r.dragged;
   out.dragging = r.dragged;
   return out;
 }
 
-ImRect last_slider_track() { return last_touch; }
+SliderOutcome touch_slider(Role role, float& value, float left, float right, float top, float bottom, float min,
+                           float max, float step) {
+  return touch_slider(role.id(), value, left, right, top, bottom, min, max, step);
+}
 
 void paint_slider_track(const Palette& p, const ImRect& R, bool active, float f) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -144,9 +152,18 @@ void paint_slider_track(const Palette& p, const ImRect& R, bool active, float f)
 }
 
 SliderOutcome float_slider(const Palette& p, float& value, float w, float h, float min, float max, float step) {
+  return float_slider_under(kit::next_auto_id("slider"), p, value, w, h, min, max, step);
+}
+
+SliderOutcome float_slider(Role role, const Palette& p, float& value, float w, float h, float min, float max,
+                           float step) {
+  return float_slider_under(role.id(), p, value, w, h, min, max, step);
+}
+
+SliderOutcome float_slider_under(ImGuiID id, const Palette& p, float& value, float w, float h, float min, float max,
+                                 float step) {
   ImRect bb = kit::reserve(ImVec2(std::max(w, 90.0f), std::max(h, 24.0f)));
   kit::interact(bb, 0, kit::Sense::Hover);
-  ImGuiID id = kit::next_auto_id("slider");
   SliderOutcome o = touch_slider(id, value, bb.Min.x, bb.Max.x, bb.Min.y, bb.Max.y, min, max, step);
   float cy = bb.GetCenter().y;
   paint_slider_track(p, ImRect(bb.Min.x, cy - 5.0f, bb.Max.x, cy + 5.0f), o.active,
@@ -158,15 +175,26 @@ SliderOutcome float_slider(const Palette& p, float& value, float w, float h, flo
 
 SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& value, float min, float max,
                                float step, const std::function<std::string(float)>& value_text, float given_width) {
+  ImGui::PushID("slider");
+  const ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
+  ImGui::PopID();
+  return float_slider_row_under(id, p, label, value, min, max, step, value_text, given_width);
+}
+
+SliderOutcome float_slider_row(Role role, const Palette& p, std::string_view label, float& value, float min, float max,
+                               float step, const std::function<std::string(float)>& value_text, float given_width) {
+  return float_slider_row_under(role.id(), p, label, value, min, max, step, value_text, given_width);
+}
+
+SliderOutcome float_slider_row_under(ImGuiID id, const Palette& p, std::string_view label, float& value, float min,
+                                     float max, float step, const std::function<std::string(float)>& value_text,
+                                     float given_width) {
   float width = given_width > 0.0f ? given_width : std::max(ImGui::GetContentRegionAvail().x, 160.0f);
   ImRect bb = kit::reserve(ImVec2(width, 40.0f));
   kit::interact(bb, 0, kit::Sense::Hover);
   float cy = bb.GetCenter().y;
   float lw = std::clamp(0.34f * width, 64.0f, 200.0f);
   ImRect track(bb.Min.x + lw, cy - 5.0f, bb.Max.x - 66.0f, cy + 5.0f);
-  ImGui::PushID("slider");
-  ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
-  ImGui::PopID();
   SliderOutcome o = touch_slider(id, value, track.Min.x, track.Max.x, bb.Min.y, bb.Max.y, min, max, step);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   draw_styled_text_at(dl, sized_text(std::string(label), 12.5f, p.muted), ImVec2(bb.Min.x, cy), ImVec2(0, 0.5f));
@@ -180,9 +208,22 @@ SliderOutcome float_slider_row(const Palette& p, std::string_view label, float& 
 
 SliderOutcome int_slider_row(const Palette& p, std::string_view label, std::uint32_t& value, std::int32_t min,
                              std::int32_t max, float width) {
+  ImGui::PushID("slider");
+  const ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
+  ImGui::PopID();
+  return int_slider_row_under(id, p, label, value, min, max, width);
+}
+
+SliderOutcome int_slider_row(Role role, const Palette& p, std::string_view label, std::uint32_t& value,
+                             std::int32_t min, std::int32_t max, float width) {
+  return int_slider_row_under(role.id(), p, label, value, min, max, width);
+}
+
+SliderOutcome int_slider_row_under(ImGuiID id, const Palette& p, std::string_view label, std::uint32_t& value,
+                                   std::int32_t min, std::int32_t max, float width) {
   float vf = static_cast<float>(value);
-  SliderOutcome o = float_slider_row(
-      p, label, vf, static_cast<float>(min), static_cast<float>(max), 1.0f,
+  SliderOutcome o = float_slider_row_under(
+      id, p, label, vf, static_cast<float>(min), static_cast<float>(max), 1.0f,
       [](float v) {
         char num[32];
         std::snprintf(num, sizeof num, "%.0f", static_cast<double>(v));
@@ -206,7 +247,15 @@ ImRect home_tile_rect(const ImRect& area, float appear, float hover, float press
 }
 
 Response home_tile(const Palette& p, const HomeTile& tile, ImVec2 size) {
-  Response r = kit::allocate(size, kit::Sense::Click, "tile");
+  return home_tile_under(kit::next_auto_id("tile"), p, tile, size);
+}
+
+Response home_tile(Role role, const Palette& p, const HomeTile& tile, ImVec2 size) {
+  return home_tile_under(role.id(), p, tile, size);
+}
+
+Response home_tile_under(ImGuiID id, const Palette& p, const HomeTile& tile, ImVec2 size) {
+  Response r = kit::allocate(size, kit::Sense::Click, id);
   float rb = corner_rule_b(p.radius);
   float h = eased_flag(derived(r.id, "hover"), r.hovered);
   float pr = eased_flag(derived(r.id, "press"), r.pressed);
@@ -234,7 +283,15 @@ Response home_tile(const Palette& p, const HomeTile& tile, ImVec2 size) {
 }
 
 Response square_icon_button(std::string_view glyph, const Palette& p, bool selected, float s) {
-  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Click, "square");
+  return square_icon_button_under(kit::next_auto_id("square"), glyph, p, selected, s);
+}
+
+Response square_icon_button(Role role, std::string_view glyph, const Palette& p, bool selected, float s) {
+  return square_icon_button_under(role.id(), glyph, p, selected, s);
+}
+
+Response square_icon_button_under(ImGuiID id, std::string_view glyph, const Palette& p, bool selected, float s) {
+  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Click, id);
   float rb = corner_rule_b(p.radius);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   Colour fill = r.hovered ? p.well : selected ? at_strength(p.accent, 0.22f) : p.card;
@@ -247,8 +304,16 @@ Response square_icon_button(std::string_view glyph, const Palette& p, bool selec
 }
 
 Response nav_arrow_button(const Palette& p, std::string_view glyph, bool enabled) {
+  return nav_arrow_button_under(kit::next_auto_id("arrow"), p, glyph, enabled);
+}
+
+Response nav_arrow_button(Role role, const Palette& p, std::string_view glyph, bool enabled) {
+  return nav_arrow_button_under(role.id(), p, glyph, enabled);
+}
+
+Response nav_arrow_button_under(ImGuiID id, const Palette& p, std::string_view glyph, bool enabled) {
   float s = std::clamp(current_theme().arrow_size, 28.0f, 96.0f);
-  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Click, "arrow");
+  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Click, id);
   float h = eased_flag(derived(r.id, "hover"), r.hovered);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   Colour fill = p.dark ? Colour{16, 20, 27, 220} : Colour{255, 255, 255, 235};
@@ -273,7 +338,7 @@ std::pair<float, float> progress_segment(float left, float right, double t) {
 
 Response progress_bar(const Palette& p, std::uint64_t value, std::uint64_t total, std::string_view caption) {
   float w = std::clamp(ImGui::GetContentRegionAvail().x, 140.0f, 460.0f);
-  Response r = kit::allocate(ImVec2(w, 10.0f), kit::Sense::Hover, "progress");
+  Response r = kit::allocate(ImVec2(w, 10.0f), kit::Sense::Hover, ImGuiID{0});
   float rb = corner_rule_b(p.radius);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImRect& bb = r.rect;
@@ -298,7 +363,7 @@ Response progress_bar(const Palette& p, std::uint64_t value, std::uint64_t total
 }
 
 void status_square(Colour colour, bool filled, float s) {
-  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Hover, "status");
+  Response r = kit::allocate(ImVec2(s, s), kit::Sense::Hover, ImGuiID{0});
   float q = 0.375f * s;
   ImVec2 c = r.rect.GetCenter();
   ImRect sq(c.x - q / 2, c.y - q / 2, c.x + q / 2, c.y + q / 2);
@@ -312,7 +377,7 @@ void status_square(Colour colour, bool filled, float s) {
 
 void divider_line(Colour colour, float radius) {
   ImGui::Dummy(ImVec2(0, 6));
-  Response r = kit::allocate(ImVec2(ImGui::GetContentRegionAvail().x, 1.0f), kit::Sense::Hover, "divider");
+  Response r = kit::allocate(ImVec2(ImGui::GetContentRegionAvail().x, 1.0f), kit::Sense::Hover, ImGuiID{0});
   kit::fill_rect(ImGui::GetWindowDrawList(), r.rect, colour, corner_rule_b(radius));
   ImGui::Dummy(ImVec2(0, 6));
 }
@@ -324,10 +389,14 @@ std::string straight_hex(const ImVec4& c) {
   return buf;
 }
 
-void hex_colour_button(std::string& text, Colour fallback) {
+void hex_colour_button(std::string& text, Colour fallback) { hex_colour_button_under(kit::next_auto_id("colour"), text, fallback); }
+
+void hex_colour_button(Role role, std::string& text, Colour fallback) { hex_colour_button_under(role.id(), text, fallback); }
+
+void hex_colour_button_under(ImGuiID id, std::string& text, Colour fallback) {
   Colour c = parse_css_colour(trim(text)).value_or(fallback);
   ImVec4 col = im_colour_vec(c);
-  ImGui::PushID(static_cast<int>(kit::next_auto_id("colour")));
+  ImGui::PushOverrideID(id);
   // The picker works on straight colours: a translucent pick keeps its own
   // red, green and blue, not the ones darkened by its alpha.
   if (colour_edit4("##colour", &col.x,

@@ -18,8 +18,13 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense);
 // A drag on `id` ends here without a release: the pointer is free for the
 // page (its drag scrolling), and no end of the drag is reported.
 void let_go(ImGuiID id);
+// A held slider's own memory in the hand's record: nothing unless `id`
+// holds the pointer.
+void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<float> live);
 // reserve + interact under an identity made from the cursor's item count.
 Response allocate(ImVec2 size, Sense sense, const char* salt = "area");
+// reserve + interact under `id` (0 for an area that only hovers).
+Response allocate(ImVec2 size, Sense sense, ImGuiID id);
 
 // The layout's next automatic identity: a per-window counter that restarts
 // every frame, so it stays the same while the same controls come first.
@@ -43,6 +48,8 @@ struct ButtonLook {
   std::optional<ImRect> place;  // exact square instead of the layout flow
 };
 Response framed_button(const ButtonLook& look);
+Response framed_button(Role role, const ButtonLook& look);
+Response framed_button_under(ImGuiID id, const ButtonLook& look);
 // The option button's look: bold white on `accent` when selected, else
 // `ink` on `card` with a `line-strong` outline.
 ButtonLook choice_look(const Palette& p, std::string_view text, bool selected, float size);

@@ -1,8 +1,10 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <algorithm>
 
-#include "theme/style.hpp"
+#include "theme/context_memory.hpp"
+#include "theme/hand.hpp"
 #include "theme/pointer_release.hpp"
+#include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
 
@@ -11,10 +13,97 @@ namespace vtl {
 namespace {
 ItemSink* item_sink = nullptr;
 
-// Where a control that follows a drag notes, in its window's storage, that
-// the pointer holds it.
-ImGuiID drag_key(ImGuiID id) { return ImHashStr("drag", 0, id); }
+// The record lives with the toolkit context it describes. Once a frame, after
+// every control had its say, the toolkit's own items are read into it.
+struct HandMemory {
+  Hand hand;
+  int written_frame = -1;  // a kit control wrote the record in this frame
+  bool hooked = false;
+};
+
+void settle_hand(ImGuiContext* ctx, ImGuiContextHook*);
+
+HandMemory& hand_memory(ImGuiContext* ctx) {
+  HandMemory& m = context_memory<HandMemory>(ctx, "vtl-hand");
+  if (!m.hooked) {
+    m.hooked = true;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_EndFramePre;
+    hook.Owner = ImHashStr("vtl-hand-settle");
+    hook.Callback = settle_hand;
+    ImGui::AddContextHook(ctx, &hook);
+  }
+  return m;
+}
+
+Hand& hand() { return hand_memory(GImGui).hand; }
+
+void write_hand(const Hand& h) {
+  HandMemory& m = hand_memory(GImGui);
+  m.hand = h;
+  m.written_frame = GImGui->FrameCount;
+}
+
+// What the toolkit holds, for a press no kit control claimed in this frame.
+void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) {
+  ImGuiContext& g = *ctx;
+  HandMemory& m = context_memory<HandMemory>(ctx, "vtl-hand");
+  Hand& h = m.hand;
+  if (!g.IO.MouseDown[ImGuiMouseButton_Left]) {
+    h = Hand{};
+    return;
+  }
+  // Given to the page: it stays the page's until the release.
+  if (h.owner == HandOwner::Page) return;
+  // A kit control holds it while the toolkit keeps it active, also in a
+  // frame that did not draw it.
+  if ((h.owner == HandOwner::Button || h.owner == HandOwner::Control) && g.ActiveId == h.control) return;
+  ImGuiWindow* w = g.ActiveIdWindow;
+  const ImGuiID id = g.ActiveId;
+  Hand seen;
+  seen.grabbed_at = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
+  if (id == 0 || !w || id == w->MoveId || id == w->RootWindow->MoveId) {
+    seen.owner = HandOwner::None;
+  } else if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X)) {
+    seen.owner = HandOwner::ScrollBar;
+    seen.control = w->ID;
+  } else {
+    // The toolkit's own items (fields, rows, boxes) wait for their release.
+    seen.owner = HandOwner::Button;
+    seen.control = id;
+  }
+  h = seen;
+}
+
 }  // namespace
+
+Role::Role(std::string_view name) : id_(key_id(name)) {}
+
+ItemScope::ItemScope(std::string_view key) { push_key_id(key); }
+
+ItemScope::ItemScope(std::uint64_t key) {
+  unsigned char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(key >> (8 * i));
+  ImGui::PushOverrideID(ImHashData(bytes, sizeof bytes, ImGui::GetCurrentWindow()->IDStack.back()));
+}
+
+ItemScope::~ItemScope() { ImGui::PopID(); }
+
+Hand held_by_hand() {
+  if (!ImGui::GetCurrentContext()) return Hand{};
+  return hand();
+}
+
+std::optional<ImGuiID> dragged_control() {
+  const Hand h = held_by_hand();
+  if (h.owner == HandOwner::Control || h.owner == HandOwner::ScrollBar) return h.control;
+  return std::nullopt;
+}
+
+bool hand_is_free() {
+  const HandOwner o = held_by_hand().owner;
+  return o == HandOwner::None || o == HandOwner::Page;
+}
 
 void set_item_sink(ItemSink* sink) { item_sink = sink; }
 
@@ -33,20 +122,6 @@ bool released_over(const ImRect& rect) {
   // areas and rows count as this one.
   const ImGuiWindow* over = GImGui->HoveredWindow;
   return !over || over->RootWindow == ImGui::GetCurrentWindow()->RootWindow;
-}
-
-std::optional<ImGuiID> dragged_control() {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
-  if (!ctx || ctx->ActiveId == 0 || !ctx->IO.MouseDown[0] || !ctx->ActiveIdWindow) return std::nullopt;
-  ImGuiWindow* w = ctx->ActiveIdWindow;
-  const ImGuiID id = ctx->ActiveId;
-  // A press on empty space holds the window's move handle: nothing is dragged.
-  if (id == w->MoveId || id == w->RootWindow->MoveId) return std::nullopt;
-  // A scroll bar drags its own scroll area.
-  if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X))
-    return w->ID;
-  if (w->StateStorage.GetBool(drag_key(id), false)) return id;
-  return std::nullopt;
 }
 
 ImGuiID key_id(std::string_view key) {
@@ -77,31 +152,53 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
     return r;
   }
   ImGuiContext& g = *GImGui;
-  bool hovered = false, held = false;
-  bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClickRelease);
-  bool keyboard = g.NavActivatePressedId == id;
   const ImGuiIO& io = ImGui::GetIO();
+  const Hand before = hand();
+  const bool mine = before.control == id && (before.owner == HandOwner::Button || before.owner == HandOwner::Control);
+  bool hovered = false, held = false;
+  // A release anywhere counts: a control that a changing list moved from
+  // under a still finger is still the one the finger pressed. A finger that
+  // moved away made no tap (below).
+  bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClickReleaseAnywhere);
+  bool keyboard = g.NavActivatePressedId == id;
   bool moved = io.MouseDragMaxDistanceSqr[0] > io.MouseDragThreshold * io.MouseDragThreshold;
   r.hovered = hovered;
   r.pressed = held;
   r.tapped = clicked && (keyboard || !moved);
+  const bool pointer = g.ActiveId == id && g.ActiveIdSource == ImGuiInputSource_Mouse;
   if (sense == Sense::ClickDrag) {
     // A press of the pointer is a drag from its first frame on; a release
     // without movement is also a tap.
-    ImGuiStorage* st = ImGui::GetStateStorage();
-    const ImGuiID key = drag_key(id);
-    bool was = st->GetBool(key, false);
-    r.dragged = held && g.ActiveId == id && g.ActiveIdSource == ImGuiInputSource_Mouse;
+    const bool was = mine && before.owner == HandOwner::Control;
+    r.dragged = held && pointer;
     r.drag_started = r.dragged && !was;
     r.drag_stopped = was && !r.dragged;
-    if (was != r.dragged) st->SetBool(key, r.dragged);
+  }
+  if (held && pointer) {
+    Hand h = mine ? before : Hand{};
+    h.owner = sense == Sense::ClickDrag ? HandOwner::Control : HandOwner::Button;
+    h.control = id;
+    if (!mine) h.grabbed_at = io.MouseClickedPos[ImGuiMouseButton_Left];
+    write_hand(h);
+  } else if (mine) {
+    write_hand(Hand{});
   }
   return r;
 }
 
 void let_go(ImGuiID id) {
-  ImGui::GetStateStorage()->SetBool(drag_key(id), false);
+  Hand h = hand();
+  if (h.control == id) write_hand(Hand{HandOwner::Page, 0, h.grabbed_at});
   if (GImGui->ActiveId == id) ImGui::ClearActiveID();
+}
+
+void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<float> live) {
+  Hand h = hand();
+  if (h.control != id || h.owner != HandOwner::Control) return;
+  h.grab_offset = grab_offset;
+  h.lock = lock;
+  h.live = live;
+  write_hand(h);
 }
 
 ImGuiID next_auto_id(const char* salt) {
@@ -126,6 +223,11 @@ Response allocate(ImVec2 size, Sense sense, const char* salt) {
   return interact(bb, next_auto_id(salt), sense);
 }
 
+Response allocate(ImVec2 size, Sense sense, ImGuiID id) {
+  ImRect bb = reserve(size);
+  return interact(bb, id, sense);
+}
+
 void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding) {
   if (c.a == 0) return;
   dl->AddRectFilled(r.Min, r.Max, im_colour(c), rounding);
@@ -145,12 +247,15 @@ const StyleExtras& style_extras() {
 
 float body_text_size() { return style_extras().text.body; }
 
-Response framed_button(const ButtonLook& look) {
+Response framed_button(const ButtonLook& look) { return framed_button_under(next_auto_id("button"), look); }
+
+Response framed_button(Role role, const ButtonLook& look) { return framed_button_under(role.id(), look); }
+
+Response framed_button_under(ImGuiID id, const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const StyleExtras& extras = style_extras();
   ImVec2 ts = styled_text_size(look.text);
   ImRect bb;
-  ImGuiID id = next_auto_id("button");
   if (look.place) {
     bb = *look.place;
   } else {

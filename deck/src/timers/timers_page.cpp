@@ -272,7 +272,7 @@ void stopwatch_laps_list(const StopwatchState& s, const Palette& p) {
   ImGui::BeginChild("##stopwatch-laps", ImVec2(0.0f, height), false, ImGuiWindowFlags_NoBackground);
   // A finger dragged over the list scrolls it, as the page scrolls.
   const ImGuiIO& io = ImGui::GetIO();
-  if (ImGui::IsWindowHovered() && GImGui->ActiveId == 0 && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
+  if (ImGui::IsWindowHovered() && hand_is_free() && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
     ImGui::SetScrollY(ImGui::GetScrollY() - io.MouseDelta.y);
   ImGuiListClipper clip;
   clip.Begin(static_cast<int>(s.laps.size()), pitch);

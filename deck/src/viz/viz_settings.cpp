@@ -110,8 +110,9 @@ void viz_shape_row(std::string& style, std::string& color, VizCfg& look, UiLang 
 template <typename T>
 void int_row(const Palette& p, const char* label, T& field, std::uint32_t lo, std::uint32_t hi, bool& changed) {
   std::uint32_t v = field;
-  const bool moved = int_slider_row(p, label, v, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)).changed;
-  note_control(std::string(label) + " slider", last_slider_track());
+  const SliderOutcome o = int_slider_row(p, label, v, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi));
+  note_control(std::string(label) + " slider", o.track);
+  const bool moved = o.changed;
   if (moved) {
     field = static_cast<T>(std::clamp(v, lo, hi));
     changed = true;

@@ -32,8 +32,8 @@ void note_last(const HaCardContext& c, std::string_view what) {
   note_control(c.entity.entity_id + " " + std::string(what), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
 }
 
-void note_slider(const HaCardContext& c, std::string_view what) {
-  note_control(c.entity.entity_id + " " + std::string(what), last_slider_track());
+void note_slider(const HaCardContext& c, std::string_view what, const SliderOutcome& slider) {
+  note_control(c.entity.entity_id + " " + std::string(what), slider.track);
 }
 
 bool icon(const HaCardContext& c, const char* glyph, bool lit, const char* ru, const char* en) {

@@ -29,7 +29,7 @@ float slider_width(float wanted, std::string_view after = {}, float after_size =
 void queue(const HaCardContext& c, HaControl control, const HaControlInput& in = {});
 // Marks the last item, or the slider drawn last, as "{entity_id} {what}".
 void note_last(const HaCardContext& c, std::string_view what);
-void note_slider(const HaCardContext& c, std::string_view what);
+void note_slider(const HaCardContext& c, std::string_view what, const SliderOutcome& slider);
 
 bool icon(const HaCardContext& c, const char* glyph, bool lit, const char* ru, const char* en);
 // The pill-shaped on/off button: "turn off" while on, "turn on" while off.

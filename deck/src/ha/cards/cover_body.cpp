@@ -35,9 +35,9 @@ void cover_body(const HaCardContext& c) {
   if (const auto pos = ha_cover_position(c.entity)) {
     same_line();
     float v = float(*pos);
-    const SliderOutcome s =
-        float_slider(c.p, v, slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
-    note_slider(c, "position");
+    const SliderOutcome s = float_slider(Role("position"), c.p, v,
+                                         slider_width(std::max(c.width - 220, 90.0f) - 60, "100%", 11), 30, 0, 100, 1);
+    note_slider(c, "position", s);
     if (s.committed) queue(c, HaControl::CoverPosition, {.value = std::round(v)});
     row_label(std::to_string(std::lround(v)) + "%", 11, c.p.faint);
   } else {

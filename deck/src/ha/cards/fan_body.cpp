@@ -12,10 +12,10 @@ void fan_body(const HaCardContext& c) {
   if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   same_line();
   float v = float(ha_fan_start(c.entity, c.active));
-  const bool committed =
-      float_slider(c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1).committed;
-  note_slider(c, "speed");
-  if (committed) queue(c, HaControl::FanSpeed, {.value = std::round(v)});
+  const SliderOutcome s =
+      float_slider(Role("speed"), c.p, v, slider_width(std::max(c.width - 130, 90.0f), "100%"), 34, 0, 100, 1);
+  note_slider(c, "speed", s);
+  if (s.committed) queue(c, HaControl::FanSpeed, {.value = std::round(v)});
   row_label(std::to_string(std::lround(v)) + "%", 12, c.p.faint);
 }
 

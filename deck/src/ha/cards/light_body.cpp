@@ -35,8 +35,9 @@ void light_power_row(const HaCardContext& c) {
   same_line();
   const auto pct = ha_brightness_pct(c.entity);
   float v = pct.value_or(0);
-  const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
-  note_slider(c, "brightness");
+  const SliderOutcome s =
+      float_slider(Role("brightness"), c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
+  note_slider(c, "brightness", s);
   if (s.committed) queue(c, HaControl::Brightness, {.value = v});
   const std::string text = s.dragging ? std::to_string(ha_brightness_percent(v)) + "%"
                            : pct      ? std::to_string(*pct) + "%"
@@ -48,10 +49,11 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
   styled_label(glyph_text(kTemp, c.p.faint, 17));
   float v = static_cast<float>(r.value);
   same_line();
-  const SliderOutcome s = float_slider(c.p, v, slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30,
-                                       float(r.min), float(r.max),
-                                       float(r.step));
-  note_slider(c, "colour temperature");
+  const SliderOutcome s =
+      float_slider(Role("colour temperature"), c.p, v,
+                   slider_width(std::max(c.width - 100, 90.0f), std::to_string(r.max) + "K", 11), 30, float(r.min),
+                   float(r.max), float(r.step));
+  note_slider(c, "colour temperature", s);
   const std::uint32_t k = ha_temp_from_slider(r, v);
   if (s.committed) queue(c, HaControl::ColourTemp, {.value = double(k)});
   row_label(std::to_string(k) + "K", 11, c.p.faint);

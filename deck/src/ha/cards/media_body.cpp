@@ -34,9 +34,10 @@ void media_body(const HaCardContext& c) {
   if (const auto volume = ha_volume_start(c.entity)) {
     same_line();
     float v = float(*volume);
-    const bool committed = float_slider(c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1).committed;
-    note_slider(c, "volume");
-    if (committed) queue(c, HaControl::MediaVolume, {.value = std::round(v)});
+    const SliderOutcome s =
+        float_slider(Role("volume"), c.p, v, slider_width(std::max(c.width - 80, 90.0f)), 30, 0, 100, 1);
+    note_slider(c, "volume", s);
+    if (s.committed) queue(c, HaControl::MediaVolume, {.value = std::round(v)});
   }
 }
 
