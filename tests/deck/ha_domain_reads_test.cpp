@@ -92,17 +92,16 @@ TEST(HaDomainReads, EveryAttributeTheDeckReadsIsKeptForItsDomain) {
       page.tap_at(ImVec2(1630, 11990));  // away: the list closes
     }
 
-    // Every control's call, the listing, the capture, and the pending
-    // changes of every kind laid over and expired.
+    // The calls that read the entity (a light's preset and temperature),
+    // the listing, and the pending changes laid over and expired.
     PendingHaChange pending;
     const HaInstant now{};
+    const HaEntity& light = home.front();
+    for (HaControl control : {HaControl::Preset, HaControl::ColourTemp, HaControl::Brightness})
+      record_pending_changes(pending, {ha_card_call(light, control, {.value = 50, .preset = &kLightPresets[1]})}, now);
     for (const HaEntity& e : home) {
-      for (int c = 0; c <= static_cast<int>(HaControl::NumberValue); ++c) {
-        const QueuedHaCall q =
-            ha_card_call(e, static_cast<HaControl>(c), {.value = 50, .preset = &kLightPresets[1], .option = "b"});
-        record_pending_changes(pending, {q}, now);
-      }
       (void)ha_entity_facts(e);
+      pending.states[e.entity_id] = {"on", now};
       pending.levels[e.entity_id] = {5, now};
       HaEntity shown = e;
       overlay_pending(shown, pending, now);

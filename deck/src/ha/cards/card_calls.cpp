@@ -24,11 +24,13 @@ QueuedHaCall ha_card_call(const HaEntity& e, HaControl control, const HaControlI
     return QueuedHaCall{new_ha_service_call(id, service, std::move(data)), id, std::move(expect), shown};
   };
   const auto whole = [](double v) { return static_cast<std::int64_t>(std::llround(v)); };
-  const auto kelvin_call = [&](double kelvin) {
-    const std::int64_t k = whole(kelvin);
+  // The temperature as sent (a preset's own unsigned kelvin, a slider's
+  // whole number) and as the card shows it meanwhile.
+  const auto kelvin_call = [&](nlohmann::json kelvin) {
     HaShownChange shown;
-    if (k >= 0) shown.kelvin = static_cast<std::uint32_t>(std::min<std::int64_t>(k, UINT32_MAX));
-    return call("turn_on", {{"color_temp_kelvin", k}}, "on", shown);
+    if (const auto k = json_unsigned(kelvin))
+      shown.kelvin = static_cast<std::uint32_t>(std::min<std::uint64_t>(*k, UINT32_MAX));
+    return call("turn_on", {{"color_temp_kelvin", std::move(kelvin)}}, "on", shown);
   };
   const auto rgb_call = [&](const HaRgb& c) {
     return call("turn_on", {{"rgb_color", nlohmann::json::array({c[0], c[1], c[2]})}}, "on", {.rgb = c});
@@ -42,7 +44,7 @@ QueuedHaCall ha_card_call(const HaEntity& e, HaControl control, const HaControlI
       const std::uint8_t pct = ha_brightness_percent(in.value);
       return call("turn_on", {{"brightness_pct", pct}}, "on", {.brightness = pct});
     }
-    case HaControl::ColourTemp: return kelvin_call(in.value);
+    case HaControl::ColourTemp: return kelvin_call(whole(in.value));
     case HaControl::Rgb: return rgb_call(in.rgb);
     case HaControl::Preset: {
       const LightPreset& p = in.preset ? *in.preset : kLightPresets[0];
