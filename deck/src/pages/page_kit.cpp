@@ -62,7 +62,7 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
 bool was_tapped(const Response& r) {
   if (r.tapped) return true;
   const ImGuiIO& io = ImGui::GetIO();
-  return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect);
+  return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect, r.id);
 }
 
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {

@@ -23,16 +23,17 @@ static_assert(std::size(kBodies) == static_cast<std::size_t>(HaCardSection::Stat
 
 }  // namespace
 
-bool ha_on_off_button(const Palette& p, bool on, UiLang lang, float width) {
-  return was_tapped(ha_card::power_pill(p, on, lang, width));
+bool ha_on_off_button(Role role, const Palette& p, bool on, UiLang lang, float width) {
+  return was_tapped(ha_card::power_pill(role, p, on, lang, width));
 }
 
 void draw_ha_entity_card(const HaCardContext& c) {
-  ImGui::PushID(c.entity.entity_id.c_str());
+  // Every control of the card is a role under the entity's key, whatever
+  // the page draws before it.
+  const ItemScope scope(c.key);
   draw_ha_card_header(c);
   ImGui::Dummy(ImVec2(0, 6));
   kBodies[static_cast<std::size_t>(ha_domain_of(c.entity.entity_id).section)](c);
-  ImGui::PopID();
 }
 
 }  // namespace vtl

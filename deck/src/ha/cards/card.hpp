@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/records.hpp"
@@ -13,11 +14,13 @@
 #include "ha/tiles/tile_edits.hpp"
 #include "i18n/tr.hpp"
 #include "theme/palette.hpp"
+#include "theme/widgets.hpp"
 
 namespace vtl {
 
 struct HaCardContext {
   const HaEntity& entity;
+  std::string_view key;  // the tile's key on the page: its entity id, counted when repeated
   float width;  // of the card's content
   Colour state_colour;
   bool active;
@@ -37,6 +40,6 @@ void draw_ha_card_header(const HaCardContext& c);
 void draw_ha_entity_card(const HaCardContext& c);
 
 // The wide on/off button; true when tapped.
-bool ha_on_off_button(const Palette& p, bool on, UiLang lang, float width);
+bool ha_on_off_button(Role role, const Palette& p, bool on, UiLang lang, float width);
 
 }  // namespace vtl

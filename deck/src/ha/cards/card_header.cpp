@@ -10,6 +10,8 @@
 #include "ha/cards/card_values.hpp"
 #include "ha/domains.hpp"
 #include "ha/entity.hpp"
+#include "ha/item_keys.hpp"
+#include "ha/role_buttons.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
@@ -58,10 +60,11 @@ void draw_ha_card_header(const HaCardContext& c) {
       if (it != list.end()) {
         const auto p = static_cast<std::size_t>(it - list.begin());
         ha_card::same_line();
-        if (mini_icon_button(c.p, ha_card::kOpen, tr(c.lang, "выше", "move up"), p > 0))
+        if (mini_icon_button(Role("move up"), c.p, ha_card::kOpen, tr(c.lang, "выше", "move up"), p > 0))
           c.out.move = HaTileMove{id, *c.category_tab, -1};
         ha_card::same_line();
-        if (mini_icon_button(c.p, ha_card::kClose, tr(c.lang, "ниже", "move down"), p + 1 < list.size()))
+        if (mini_icon_button(Role("move down"), c.p, ha_card::kClose, tr(c.lang, "ниже", "move down"),
+                             p + 1 < list.size()))
           c.out.move = HaTileMove{id, *c.category_tab, +1};
       }
     }
@@ -69,23 +72,23 @@ void draw_ha_card_header(const HaCardContext& c) {
     const bool favourite = std::find(c.favorites.begin(), c.favorites.end(), id) != c.favorites.end();
     kit::ButtonLook star;
     star.text = glyph_text(kStar, favourite ? c.p.warn : c.p.faint, 15);
-    if (was_tapped(kit::framed_button(star))) c.out.favorite_toggle = id;
+    if (was_tapped(kit::framed_button(Role("favourite"), star))) c.out.favorite_toggle = id;
     ha_card::note_last(c, "star");
     if (ImGui::BeginPopup("category")) {
       styled_label(caption_text(tr(c.lang, "категория", "category"), c.p.faint));
       bool in_any = false;
+      HaItemKeys keys;
       for (const HaCategory& cat : c.categories) {
         const bool in = std::find(cat.entities.begin(), cat.entities.end(), id) != cat.entities.end();
         in_any = in_any || in;
-        push_key_id(cat.id);
-        if (choice_button(c.p, cat.name, in)) {
+        const ItemScope scope(keys.next(cat.id));
+        if (choice_button(Role("category"), c.p, cat.name, in)) {
           c.out.category_assignment = std::pair{id, std::optional<std::string>(cat.id)};
           ImGui::CloseCurrentPopup();
         }
-        ImGui::PopID();
       }
       if (c.categories.empty()) ha_card::label_at(tr(c.lang, "создайте категорию выше", "create a category above"), 11.5f, c.p.muted);
-      if (in_any && plain_button(tr(c.lang, "убрать из категории", "remove from category"), c.p)) {
+      if (in_any && ha_button(Role("no category"), tr(c.lang, "убрать из категории", "remove from category"), c.p)) {
         c.out.category_assignment = std::pair{id, std::optional<std::string>()};
         ImGui::CloseCurrentPopup();
       }

@@ -36,18 +36,18 @@ void note_slider(const HaCardContext& c, std::string_view what, const SliderOutc
   note_control(c.entity.entity_id + " " + std::string(what), slider.track);
 }
 
-bool icon(const HaCardContext& c, const char* glyph, bool lit, const char* ru, const char* en) {
-  return card_icon_button(c.p, glyph, lit, tr(c.lang, ru, en));
+bool icon(const HaCardContext& c, const char* role, const char* glyph, bool lit, const char* ru, const char* en) {
+  return card_icon_button(Role(role), c.p, glyph, lit, tr(c.lang, ru, en));
 }
 
-Response power_pill(const Palette& p, bool on, UiLang lang, float width) {
+Response power_pill(Role role, const Palette& p, bool on, UiLang lang, float width) {
   kit::ButtonLook look;
   const char* caption = on ? tr(lang, "выключить", "turn off") : tr(lang, "включить", "turn on");
   look.text = sized_text(caption, 14.5f, on ? p.accent : p.ink);
   look.fill = on ? at_strength(p.accent, 0.16f) : p.well;
   look.outline = on ? at_strength(p.accent, 0.55f) : p.line_strong;
   look.min = {std::clamp(width, 120.0f, 200.0f), 38};
-  return kit::framed_button(look);
+  return kit::framed_button(role, look);
 }
 
 void state_text(const HaCardContext& c) { row_label(ha_state_text(c.entity, c.lang), 11.5f, c.p.faint); }

@@ -31,9 +31,10 @@ void queue(const HaCardContext& c, HaControl control, const HaControlInput& in =
 void note_last(const HaCardContext& c, std::string_view what);
 void note_slider(const HaCardContext& c, std::string_view what, const SliderOutcome& slider);
 
-bool icon(const HaCardContext& c, const char* glyph, bool lit, const char* ru, const char* en);
+// A card's round icon button under its role on the entity.
+bool icon(const HaCardContext& c, const char* role, const char* glyph, bool lit, const char* ru, const char* en);
 // The pill-shaped on/off button: "turn off" while on, "turn on" while off.
-Response power_pill(const Palette& p, bool on, UiLang lang, float width);
+Response power_pill(Role role, const Palette& p, bool on, UiLang lang, float width);
 // The state text after the row's controls.
 void state_text(const HaCardContext& c);
 

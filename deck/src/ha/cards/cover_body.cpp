@@ -23,14 +23,14 @@ void cover_body(const HaCardContext& c) {
     look.min = {104, 34};
     look.tooltip = tr(c.lang, "одна кнопка: открыть, стоп во время движения, закрыть",
                       "one button: open, stop while moving, close");
-    if (was_tapped(kit::framed_button(look))) queue(c, HaControl::CoverStep);
+    if (was_tapped(kit::framed_button(Role("step"), look))) queue(c, HaControl::CoverStep);
     note_last(c, "step");
   } else {
-    if (icon(c, kOpen, false, "открыть", "open")) queue(c, HaControl::CoverOpen);
+    if (icon(c, "open", kOpen, false, "открыть", "open")) queue(c, HaControl::CoverOpen);
     same_line();
-    if (icon(c, kStop, false, "стоп", "stop")) queue(c, HaControl::CoverStop);
+    if (icon(c, "stop", kStop, false, "стоп", "stop")) queue(c, HaControl::CoverStop);
     same_line();
-    if (icon(c, kClose, false, "закрыть", "close")) queue(c, HaControl::CoverClose);
+    if (icon(c, "close", kClose, false, "закрыть", "close")) queue(c, HaControl::CoverClose);
   }
   if (const auto pos = ha_cover_position(c.entity)) {
     same_line();

@@ -9,7 +9,7 @@
 namespace vtl::ha_card {
 
 void fan_body(const HaCardContext& c) {
-  if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
+  if (icon(c, "power", kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   same_line();
   float v = float(ha_fan_start(c.entity, c.active));
   const SliderOutcome s =

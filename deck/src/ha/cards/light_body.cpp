@@ -9,6 +9,7 @@
 #include "ha/cards/card_parts.hpp"
 #include "ha/cards/light_model.hpp"
 #include "ha/entity.hpp"
+#include "ha/item_keys.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
 #include "theme/context_memory.hpp"
@@ -26,7 +27,7 @@ constexpr const char* kMark = "\xee\x99\xa8";      // U+E668
 constexpr const char* kAdd = "\xee\x85\x85";       // U+E145
 
 void light_power_row(const HaCardContext& c) {
-  if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
+  if (icon(c, "power", kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   note_last(c, "power");
   if (!ha_light_has_brightness(c.entity)) {
     row_label(ha_state_text(c.entity, c.lang), 13, c.p.muted);
@@ -62,7 +63,7 @@ void colour_temp_row(const HaCardContext& c, const HaTempRange& r) {
 // A 34 × 34 colour button; selected ones get a strong outline and the mark.
 Response swatch(const HaCardContext& c, const HaRgb& rgb, bool selected, const std::string& hover, FlowRow& row) {
   row.next(34);
-  const Response r = kit::allocate(ImVec2(34, 34), kit::Sense::Click, "swatch");
+  const Response r = kit::allocate(ImVec2(34, 34), kit::Sense::Click, Role("swatch").id());
   ImDrawList* dl = ImGui::GetWindowDrawList();
   kit::fill_rect(dl, r.rect, Colour{rgb[0], rgb[1], rgb[2], 255}, 0);
   kit::outline_inside(dl, r.rect, selected ? c.p.strong : c.p.line, selected ? 2.5f : 1.0f, 0);
@@ -80,12 +81,12 @@ void colour_swatches(const HaCardContext& c) {
   row.next(20);
   styled_label(glyph_text(kSwatches, c.p.faint, 17));
   for (const LightPreset& preset : kLightPresets) {
-    ImGui::PushID(&preset);
+    const ItemScope scope(std::string("preset ") + preset.en);
     if (was_tapped(swatch(c, preset.colour, ha_preset_selected(preset, c.entity), tr(c.lang, preset.ru, preset.en), row)))
       queue(c, HaControl::Preset, {.preset = &preset});
-    ImGui::PopID();
   }
   if (const auto current = ha_current_swatch(c.entity, c.light_colors)) {
+    const ItemScope scope("current colour");
     const std::string hover = ha_hex_text(*current) + " · " + tr(c.lang, "текущий цвет", "current colour");
     if (was_tapped(swatch(c, *current, true, hover, row))) queue(c, HaControl::Rgb, {.rgb = *current});
   }
@@ -99,9 +100,12 @@ void colour_swatches(const HaCardContext& c) {
   bool spent = store->GetBool(spent_key, false) && !ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
                (io.MouseDown[0] || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
   std::optional<std::size_t> remove;
+  HaItemKeys keys;
   for (std::size_t i = 0; i < c.light_colors.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
     const HaRgb colour = c.light_colors[i];
+    // A saved colour is its own key, so a swatch keeps its press when one
+    // before it goes.
+    const ItemScope scope(keys.next("saved " + ha_hex_text(colour)));
     const std::string hover =
         ha_hex_text(colour) + " · " + tr(c.lang, "удерживайте, чтобы убрать", "hold to remove");
     const Response r = swatch(c, colour, rgb && ha_rgb_near(*rgb, colour), hover, row);
@@ -114,7 +118,6 @@ void colour_swatches(const HaCardContext& c) {
     } else if (was_tapped(r) && !spent) {
       queue(c, HaControl::Rgb, {.rgb = colour});
     }
-    ImGui::PopID();
   }
   store->SetBool(spent_key, spent);
   if (remove) {
@@ -141,7 +144,8 @@ void custom_colour_row(const HaCardContext& c) {
   store->SetInt(key, (colour[0] << 16) | (colour[1] << 8) | colour[2]);
   row_label(ha_hex_text(colour), 10.5f, c.p.faint);
   same_line();
-  if (was_tapped(themed_button(tr(c.lang, "применить", "apply"), c.p))) queue(c, HaControl::Rgb, {.rgb = colour});
+  if (was_tapped(themed_button(Role("apply colour"), tr(c.lang, "применить", "apply"), c.p)))
+    queue(c, HaControl::Rgb, {.rgb = colour});
   same_line();
   const HaPaletteAdd state = ha_palette_add_state(c.light_colors, colour);
   kit::ButtonLook add;
@@ -154,7 +158,8 @@ void custom_colour_row(const HaCardContext& c) {
                 : state == HaPaletteAdd::Full
                     ? tr(c.lang, "в палитре уже 12 цветов", "the palette already holds 12 colours")
                     : tr(c.lang, "добавить цвет в палитру", "add this colour to the palette");
-  if (was_tapped(kit::framed_button(add)) && add_to_light_palette(c.light_colors, colour)) c.out.settings_changed = true;
+  if (was_tapped(kit::framed_button(Role("save colour"), add)) && add_to_light_palette(c.light_colors, colour))
+    c.out.settings_changed = true;
 }
 
 }  // namespace

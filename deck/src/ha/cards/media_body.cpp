@@ -23,14 +23,14 @@ void media_body(const HaCardContext& c) {
   styled_label(glyph_text(kMedia, c.p.faint, 17));
   row_label(ha_media_app_text(c.entity, c.lang), 10.5f, c.p.faint);
   same_line();
-  if (icon(c, kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
+  if (icon(c, "power", kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
   if (const auto title = ha_media_title(c.entity)) label_at(ellipsize(*title, 44), 12.5f, c.p.muted);
   if (const auto artist = ha_media_artist(c.entity)) label_at(ellipsize(*artist, 44), 11, c.p.faint);
-  if (icon(c, kPrevious, false, "назад", "previous")) queue(c, HaControl::MediaPrevious);
+  if (icon(c, "previous", kPrevious, false, "назад", "previous")) queue(c, HaControl::MediaPrevious);
   same_line();
-  if (icon(c, kPlayPause, c.entity.state == "playing", "пауза", "play/pause")) queue(c, HaControl::MediaPlayPause);
+  if (icon(c, "play pause", kPlayPause, c.entity.state == "playing", "пауза", "play/pause")) queue(c, HaControl::MediaPlayPause);
   same_line();
-  if (icon(c, kNext, false, "дальше", "next")) queue(c, HaControl::MediaNext);
+  if (icon(c, "next", kNext, false, "дальше", "next")) queue(c, HaControl::MediaNext);
   if (const auto volume = ha_volume_start(c.entity)) {
     same_line();
     float v = float(*volume);

@@ -5,7 +5,7 @@
 namespace vtl::ha_card {
 
 void toggle_body(const HaCardContext& c) {
-  if (ha_on_off_button(c.p, c.active, c.lang, c.width)) queue(c, HaControl::Power);
+  if (ha_on_off_button(Role("power"), c.p, c.active, c.lang, c.width)) queue(c, HaControl::Power);
   note_last(c, "pill");
   state_text(c);
 }

@@ -12,11 +12,11 @@ constexpr const char* kDock = "\xee\xa6\xb2";   // U+E9B2
 }  // namespace
 
 void vacuum_body(const HaCardContext& c) {
-  if (icon(c, kStart, c.entity.state == "cleaning", "старт", "start")) queue(c, HaControl::VacuumStart);
+  if (icon(c, "start", kStart, c.entity.state == "cleaning", "старт", "start")) queue(c, HaControl::VacuumStart);
   same_line();
-  if (icon(c, kStop, false, "стоп", "stop")) queue(c, HaControl::VacuumStop);
+  if (icon(c, "stop", kStop, false, "стоп", "stop")) queue(c, HaControl::VacuumStop);
   same_line();
-  if (icon(c, kDock, false, "на базу", "dock")) queue(c, HaControl::VacuumDock);
+  if (icon(c, "dock", kDock, false, "на базу", "dock")) queue(c, HaControl::VacuumDock);
   state_text(c);
 }
 

@@ -5,11 +5,11 @@
 namespace vtl::ha_card {
 
 void valve_body(const HaCardContext& c) {
-  if (icon(c, kOpen, false, "открыть", "open")) queue(c, HaControl::ValveOpen);
+  if (icon(c, "open", kOpen, false, "открыть", "open")) queue(c, HaControl::ValveOpen);
   same_line();
-  if (icon(c, kStop, false, "стоп", "stop")) queue(c, HaControl::ValveStop);
+  if (icon(c, "stop", kStop, false, "стоп", "stop")) queue(c, HaControl::ValveStop);
   same_line();
-  if (icon(c, kClose, false, "закрыть", "close")) queue(c, HaControl::ValveClose);
+  if (icon(c, "close", kClose, false, "закрыть", "close")) queue(c, HaControl::ValveClose);
 }
 
 }  // namespace vtl::ha_card

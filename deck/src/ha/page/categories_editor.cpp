@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ha/item_keys.hpp"
+#include "ha/role_buttons.hpp"
 #include "ha/page/categories.hpp"
 #include "app/deck_app.hpp"
 #include "ha/page/page_cards.hpp"
@@ -34,26 +36,29 @@ void draw_ha_categories_editor(DeckApp& app, const Palette& p, Instant now) {
   page_card(p, [&](float inner) {
     if (panel_header(p, inner, tr(lang, "категории", "categories"),
                      tr(lang, "порядок вкладок и порядок плиток внутри них.", "tab order and tile order inside each one."),
-                     tr(lang, "готово", "done"), true))
+                     Role("done"), tr(lang, "готово", "done"), true))
       ha.categories_open = false;
     gap(6);
     const std::size_t count = copy.size();
+    HaItemKeys keys;
     for (std::size_t i = 0; i < count; ++i) {
-      ImGui::PushID(static_cast<int>(i));
+      // Keyed by the category's id: its name field keeps the typing while
+      // the rows around it move.
+      const ItemScope scope(keys.next(copy[i].id));
       r.renamed |= noted_field("##category", "", copy[i].name, 220);
       r.name_left |= ImGui::IsItemDeactivatedAfterEdit();
       inline_label(std::to_string(copy[i].entities.size()), 11, p.faint);
       ImGui::SameLine();
-      if (mini_icon_button(p, kGlyphLeft, tr(lang, "левее", "move left"), i > 0)) r.swap = {i, i - 1};
+      if (mini_icon_button(Role("move left"), p, kGlyphLeft, tr(lang, "левее", "move left"), i > 0)) r.swap = {i, i - 1};
       ImGui::SameLine();
-      if (mini_icon_button(p, kGlyphRight, tr(lang, "правее", "move right"), i + 1 < count)) r.swap = {i, i + 1};
+      if (mini_icon_button(Role("move right"), p, kGlyphRight, tr(lang, "правее", "move right"), i + 1 < count))
+        r.swap = {i, i + 1};
       ImGui::SameLine();
-      if (delete_glyph_button(p, "")) r.remove = i;
-      ImGui::PopID();
+      if (delete_glyph_button(Role("delete"), p, "")) r.remove = i;
     }
     noted_field("##new-category", tr(lang, "новая категория", "new category"), ha.new_category, 240);
     ImGui::SameLine();
-    if (plain_button(tr(lang, "добавить", "add"), p)) r.added = add_ha_category(copy, ha.new_category);
+    if (ha_button(Role("add category"), tr(lang, "добавить", "add"), p)) r.added = add_ha_category(copy, ha.new_category);
   });
   apply_ha_category_requests(app, std::move(copy), r, now);
 }

@@ -1,4 +1,5 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
+#include "ha/role_buttons.hpp"
 #include "ha/page/page_parts.hpp"
 
 #include <imgui_internal.h>
@@ -43,25 +44,25 @@ bool noted_field(const char* id, const char* hint, std::string& text, float widt
   return edited;
 }
 
-bool delete_glyph_button(const Palette& p, std::string_view hover) {
+bool delete_glyph_button(Role role, const Palette& p, std::string_view hover) {
   kit::ButtonLook look;
   look.text = glyph_text(kGlyphDelete, p.bad, 16.0f);
   look.fill = p.well;
   look.outline = p.line;
   look.min = {30, 30};
   look.tooltip = hover;
-  return was_tapped(kit::framed_button(look));
+  return was_tapped(kit::framed_button(role, look));
 }
 
-bool panel_header(const Palette& p, float inner, const char* title, const char* note,
-                  const char* button, bool show_button) {
+bool panel_header(const Palette& p, float inner, const char* title, const char* note, Role role, const char* button,
+                  bool show_button) {
   const float right = ImGui::GetCursorScreenPos().x + inner;
   ImGui::BeginGroup();
   styled_label(strong_text(title, 16, p.strong));
   styled_label(sized_text(note, 12, p.muted), true);
   ImGui::EndGroup();
   bool tapped = false;
-  if (show_button) right_aligned(title, right, [&] { tapped = plain_button(button, p); });
+  if (show_button) right_aligned(title, right, [&] { tapped = ha_button(role, button, p); });
   return tapped;
 }
 

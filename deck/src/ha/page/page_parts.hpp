@@ -22,9 +22,9 @@ void page_card(const Palette& p, const std::function<void(float)>& body);
 void selection_mark(Colour c, float height);
 // A text field whose place a scripted run can find.
 bool noted_field(const char* id, const char* hint, std::string& text, float width, ImGuiInputTextFlags flags = 0);
-bool delete_glyph_button(const Palette& p, std::string_view hover);
+bool delete_glyph_button(Role role, const Palette& p, std::string_view hover);
 // A panel's title and note with a button at the right end; true when tapped.
-bool panel_header(const Palette& p, float inner, const char* title, const char* note, const char* button,
+bool panel_header(const Palette& p, float inner, const char* title, const char* note, Role role, const char* button,
                   bool show_button);
 
 }  // namespace vtl::ha_page

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ha/item_keys.hpp"
+#include "ha/role_buttons.hpp"
 #include "ha/page/scenarios.hpp"
 #include "app/deck_app.hpp"
 #include "ha/page/page_cards.hpp"
@@ -34,7 +36,7 @@ bool scenario_run_button(const Palette& p, const HaPreset& preset, UiLang lang) 
   look.rounding = corner_rule_a(p.radius);
   look.min = {0, 42};
   look.tooltip = tr(lang, "запустить сценарий", "run scenario");
-  const Response r = kit::framed_button(look);
+  const Response r = kit::framed_button(Role("run"), look);
   note_control(look.text.text, r.rect);
   return was_tapped(r);
 }
@@ -48,14 +50,16 @@ void draw_scenario_row(const Palette& p, UiLang lang, std::vector<HaPreset>& cop
   r.renamed |= noted_field("##scenario", "", copy[i].name, 180);
   r.name_left |= ImGui::IsItemDeactivatedAfterEdit();
   ImGui::SameLine();
-  if (mini_icon_button(p, kGlyphUp, tr(lang, "выше", "move up"), i > 0)) r.swap = {i, i - 1};
+  if (mini_icon_button(Role("move up"), p, kGlyphUp, tr(lang, "выше", "move up"), i > 0)) r.swap = {i, i - 1};
   ImGui::SameLine();
-  if (mini_icon_button(p, kGlyphDown, tr(lang, "ниже", "move down"), i + 1 < count)) r.swap = {i, i + 1};
+  if (mini_icon_button(Role("move down"), p, kGlyphDown, tr(lang, "ниже", "move down"), i + 1 < count))
+    r.swap = {i, i + 1};
   ImGui::SameLine();
-  if (mini_icon_button(p, kGlyphRecapture, tr(lang, "переснять с текущего света", "re-capture current lights"), true))
+  if (mini_icon_button(Role("recapture"), p, kGlyphRecapture,
+                       tr(lang, "переснять с текущего света", "re-capture current lights"), true))
     r.recapture = i;
   ImGui::SameLine();
-  if (delete_glyph_button(p, tr(lang, "удалить сценарий", "delete scenario"))) r.remove = i;
+  if (delete_glyph_button(Role("delete"), p, tr(lang, "удалить сценарий", "delete scenario"))) r.remove = i;
 }
 
 }  // namespace
@@ -69,12 +73,12 @@ void draw_ha_scenarios_editor(DeckApp& app, const Palette& p, Instant now) {
     if (panel_header(p, inner, tr(lang, "сценарии", "scenarios"),
                      tr(lang, "свет, шторы и сцены Home Assistant одним нажатием.",
                         "lights, covers and Home Assistant scenes in one tap."),
-                     tr(lang, "готово", "done"), true))
+                     Role("done"), tr(lang, "готово", "done"), true))
       ha.scenarios_open = false;
     gap(6);
     noted_field("##new-scenario", tr(lang, "имя нового сценария", "new scenario name"), ha.new_scenario, 260);
     ImGui::SameLine();
-    r.capture = plain_button(tr(lang, "сохранить текущий свет", "capture current lights"), p);
+    r.capture = ha_button(Role("capture"), tr(lang, "сохранить текущий свет", "capture current lights"), p);
     ImGui::SetItemTooltip("%s", tr(lang, "снимок яркости и цвета всех включённых ламп",
                                    "snapshot of brightness and colour of every lamp that is on"));
     if (copy.empty()) {
@@ -83,11 +87,11 @@ void draw_ha_scenarios_editor(DeckApp& app, const Palette& p, Instant now) {
                               12, p.muted),
                    true);
     }
+    HaItemKeys keys;
     for (std::size_t i = 0; i < copy.size(); ++i) {
       gap(4);
-      ImGui::PushID(static_cast<int>(i));
+      const ItemScope scope(keys.next(copy[i].id));
       draw_scenario_row(p, lang, copy, i, ha.categories_open, r);
-      ImGui::PopID();
     }
   });
   apply_ha_scenario_requests(app, std::move(copy), r, now);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "ha/role_buttons.hpp"
 #include "ha/page/phone_session.hpp"
 #include "ha/page/server_form.hpp"
 #include "ha/phone_page.hpp"
@@ -40,7 +41,7 @@ void draw_phone_link_panel(DeckApp& app, const Palette& p) {
   link.family = FontFamily::Monospace;
   styled_label(link);
   gap(6);
-  const Response cancel = themed_button(tr(app.lang, "отмена", "cancel"), p);
+  const Response cancel = themed_button(Role("stop the phone page"), tr(app.lang, "отмена", "cancel"), p);
   note_control("##phone-cancel", cancel.rect);
   ImGui::EndGroup();
   gap(6);
@@ -55,7 +56,8 @@ void draw_ha_server_dialog_header(DeckApp& app, const Palette& p, float inner) {
                           p.strong));
   if (!ha_form_cancel_shown(ha)) return;
   bool cancel = false;
-  right_aligned("ha-form-cancel", right, [&] { cancel = plain_button(tr(app.lang, "отмена", "cancel"), p); });
+  right_aligned("ha-form-cancel", right,
+                [&] { cancel = ha_button(Role("cancel"), tr(app.lang, "отмена", "cancel"), p); });
   if (cancel) cancel_ha_form(app);
 }
 
@@ -69,7 +71,7 @@ void draw_ha_form_token_row(DeckApp& app, const Palette& p) {
   noted_field("##ha_token", tr(app.lang, "токен", "token"), ha.form_token, 380,
               ha.token_shown ? 0 : ImGuiInputTextFlags_Password);
   ImGui::SameLine();
-  toggle_switch(ha.token_shown, p);
+  toggle_switch(Role("show the token"), ha.token_shown, p);
   inline_label(tr(app.lang, "показать", "show"), 13, p.muted);
 }
 
@@ -97,9 +99,9 @@ void draw_ha_connection_form(DeckApp& app, const Palette& p, float inner, Instan
   noted_field("##ha_url", kHaDefaultAddress, ha.form_url, inner);
   draw_ha_form_token_row(app, p);
   if (!ha.form_message.empty()) styled_label(sized_text(ha.form_message, 12.5f, p.bad), true);
-  const bool connect = primary_button(tr(lang, "подключить", "connect"), p);
+  const bool connect = ha_primary_button(Role("connect"), tr(lang, "подключить", "connect"), p);
   ImGui::SameLine();
-  const bool phone = plain_button(tr(lang, "ввести с телефона", "enter from a phone"), p);
+  const bool phone = ha_button(Role("phone page"), tr(lang, "ввести с телефона", "enter from a phone"), p);
   if (phone) start_phone_link(app, now);
   if (connect) connect_ha_form(app, now);
 }

@@ -3,6 +3,8 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <imgui_internal.h>
 
+#include "ha/item_keys.hpp"
+#include "ha/role_buttons.hpp"
 #include "ha/entity.hpp"
 #include "ha/page/servers.hpp"
 #include "util/text.hpp"
@@ -25,7 +27,7 @@ void draw_ha_computer_row(const DeckApp& app, const Palette& p, HaServerRequests
   const HaStatus* s = app.link.computer_status ? &app.link.computer_status->ha : nullptr;
   selection_mark(current ? p.good : p.faint, 42);
   ImGui::SameLine(0, 8);
-  if (choice_button(p, tr(app.lang, "компьютер", "the computer"), current)) r.choose = "";
+  if (choice_button(Role("the computer"), p, tr(app.lang, "компьютер", "the computer"), current)) r.choose = "";
   const std::string detail = s && s->configured ? ellipsize(s->url, 46)
                                                 : tr(app.lang, "home assistant на компьютере не настроен",
                                                      "no home assistant on the computer");
@@ -37,12 +39,12 @@ void draw_ha_server_row(const DeckApp& app, const Palette& p, const HaInstance& 
   const bool current = app.config.ha_active == server.id;
   selection_mark(current ? p.good : p.faint, 42);
   ImGui::SameLine(0, 8);
-  if (choice_button(p, ha_instance_label(server), current)) r.choose = server.id;
+  if (choice_button(Role("choose"), p, ha_instance_label(server), current)) r.choose = server.id;
   inline_label(ellipsize(server.url, 40), 10.5f, p.faint);
   right_aligned("server-buttons", right, [&] {
-    if (plain_button(tr(app.lang, "изменить", "change"), p)) r.change = server.id;
+    if (ha_button(Role("change"), tr(app.lang, "изменить", "change"), p)) r.change = server.id;
     ImGui::SameLine();
-    if (plain_button(tr(app.lang, "удалить", "delete"), p)) r.remove = server.id;
+    if (ha_button(Role("delete"), tr(app.lang, "удалить", "delete"), p)) r.remove = server.id;
   });
 }
 
@@ -55,14 +57,14 @@ void draw_ha_servers_card(DeckApp& app, const Palette& p, Instant now) {
     if (panel_header(p, inner, tr(app.lang, "серверы", "servers"),
                      tr(app.lang, "компьютер или свои серверы; выбранный кормит страницу.",
                         "the computer or your own servers; the chosen one feeds the page."),
-                     tr(app.lang, "добавить сервер", "add a server"), !app.ha.form_open))
+                     Role("add a server"), tr(app.lang, "добавить сервер", "add a server"), !app.ha.form_open))
       open_new_ha_server_form(app.ha);
     gap(6);
     draw_ha_computer_row(app, p, r);
-    for (std::size_t i = 0; i < app.config.ha_instances.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      draw_ha_server_row(app, p, app.config.ha_instances[i], right, r);
-      ImGui::PopID();
+    HaItemKeys keys;
+    for (const HaInstance& server : app.config.ha_instances) {
+      const ItemScope scope(keys.next("server " + server.id));
+      draw_ha_server_row(app, p, server, right, r);
     }
     gap(6);
     divider_line(p.line, 0);

@@ -54,11 +54,11 @@ const HaViewModel& view_model(DeckApp& app, const HaFavorites& favorites) {
 }  // namespace
 
 void ha_tile_pager(const Palette& p, std::uint64_t& index, std::size_t pages, std::size_t tiles, UiLang lang) {
-  if (was_tapped(nav_arrow_button(p, kLeft, index > 0)) && index > 0) --index;
+  if (was_tapped(nav_arrow_button(Role("previous page"), p, kLeft, index > 0)) && index > 0) --index;
   ImGui::SameLine();
   inline_label(ha_pager_position(index, pages), 12, p.muted);
   ImGui::SameLine();
-  if (was_tapped(nav_arrow_button(p, kRight, index + 1 < pages)) && index + 1 < pages) ++index;
+  if (was_tapped(nav_arrow_button(Role("next page"), p, kRight, index + 1 < pages)) && index + 1 < pages) ++index;
   ImGui::SameLine();
   inline_label(ha_pager_count(tiles, lang), 10.5f, p.faint);
 }
@@ -95,39 +95,43 @@ void draw_ha_views_and_tiles(DeckApp& app, const Palette& p, Instant now) {
       ha_tile_pager(p, ha.page_index, page.pages, selection.size(), lang);
       gap(2);
     }
-    const int columns = ha_grid_columns(ImGui::GetContentRegionAvail().x);
+    const float available = ImGui::GetContentRegionAvail().x;
+    const int columns = ha_grid_columns(available);
+    // Equal columns laid out by hand: a table's identity would come from
+    // its row, and a card's controls with it.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float column_width = (available - spacing * float(columns - 1)) / float(columns);
     const std::optional<std::size_t> category_tab =
         in_category ? std::optional<std::size_t>(view.index) : std::nullopt;
     for (const HaTileGroup& group : groups) {
       gap(4);
       group_header(p, group.domain, group.tiles.size(), lang);
       for (std::size_t row = 0; row < group.tiles.size(); row += static_cast<std::size_t>(columns)) {
-        const std::size_t first_tile = group.tiles[row] - page.first;
-        ImGui::PushID(first_tile == 0 ? -1 : static_cast<int>(first_tile));
-        if (ImGui::BeginTable("row", columns, ImGuiTableFlags_SizingStretchSame)) {
-          for (int col = 0; col < columns; ++col) {
-            ImGui::TableNextColumn();
-            const std::size_t at = row + static_cast<std::size_t>(col);
-            if (at >= group.tiles.size()) continue;
-            const HaEntity& e = *tiles[group.tiles[at] - page.first];
-            const bool active = ha_entity_is_active(e.entity_id, e.state);
-            CardLook look;
-            look.fill = p.card;
-            look.border = ha_card_outline(p, active);
-            look.margin = ImVec4(14, 14, 14, 14);
-            const float width = ha_card_width(ImGui::GetContentRegionAvail().x);
+        for (int col = 0; col < columns; ++col) {
+          const std::size_t at = row + static_cast<std::size_t>(col);
+          if (at >= group.tiles.size()) break;
+          if (col > 0) ImGui::SameLine(0, spacing);
+          const std::size_t on_page = group.tiles[at] - page.first;
+          const HaEntity& e = *tiles[on_page];
+          const bool active = ha_entity_is_active(e.entity_id, e.state);
+          CardLook look;
+          look.fill = p.card;
+          look.border = ha_card_outline(p, active);
+          look.margin = ImVec4(14, 14, 14, 14);
+          in_column(0, column_width, [&] {
+            const float width = ha_card_width(column_width);
             card_frame(look, [&](float) {
-              const HaCardContext context{e,     width,        active ? p.accent : p.faint,
-                                          active, p,           lang,
-                                          favorites.list, category_tab, ha.categories,
-                                          app.config.light_colors, app.config.cover_one_button, requests,
-                                          now};
+              const HaCardContext context{e,      ha.page_groups.keys[on_page],
+                                          width,  active ? p.accent : p.faint,
+                                          active, p,
+                                          lang,   favorites.list,
+                                          category_tab, ha.categories,
+                                          app.config.light_colors, app.config.cover_one_button,
+                                          requests, now};
               draw_ha_entity_card(context);
             });
-          }
-          ImGui::EndTable();
+          });
         }
-        ImGui::PopID();
         gap(8);
       }
     }

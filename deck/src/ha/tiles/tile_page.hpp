@@ -37,12 +37,14 @@ struct HaTileGroup {
 std::vector<HaTileGroup> group_ha_tiles(const std::vector<HaEntity>& entities, const std::vector<std::uint32_t>& order,
                                         std::size_t first, std::size_t count);
 
-// The groups of a shown page, worked out again only for a new selection or
-// another page.
+// The groups of a shown page and the key of each tile on it (its entity
+// id, counted when the page shows it again), worked out again only for a
+// new selection or another page.
 struct HaPageGroups {
   std::uint64_t selection_revision = 0;
   HaTilePage page;
   std::vector<HaTileGroup> groups;
+  std::vector<std::string> keys;  // by the tile's place on the page
 };
 const std::vector<HaTileGroup>& ha_page_groups(HaPageGroups& cache, const std::vector<HaEntity>& entities,
                                                const std::vector<std::uint32_t>& selection,

@@ -17,19 +17,20 @@ std::vector<HaPageView> ha_page_views(const HaTileSource& s, const HaEntityIndex
   std::uint64_t listed_count = 0;
   for (std::size_t i = 0; i < s.entities.size(); ++i) listed_count += listed(i) ? 1 : 0;
 
-  out.push_back({tr(lang, "весь дом", "whole home"), HaViewKind::Home, 0, {}, listed_count});
+  out.push_back({tr(lang, "весь дом", "whole home"), HaViewKind::Home, 0, {}, listed_count, "home"});
   for (std::size_t v = 0; v < s.views.size(); ++v) {
     std::uint64_t n = 0;
     // The first entity with an id decides whether that id is listed.
     for (const std::string& id : s.views[v].entities)
       if (const std::uint32_t* at = index.find(id); at && listed(*at)) ++n;
-    out.push_back({s.views[v].title, HaViewKind::Dashboard, v, {}, n});
+    out.push_back({s.views[v].title, HaViewKind::Dashboard, v, {}, n, "view " + s.views[v].path});
   }
   if (!s.favorites.empty())
     out.push_back({std::string("\xe2\x98\x85 ") + tr(lang, "избранное", "favorites"), HaViewKind::Favorites, 0, {},
-                   s.favorites.size()});
+                   s.favorites.size(), "favourites"});
   for (std::size_t c = 0; c < s.categories.size(); ++c)
-    out.push_back({s.categories[c].name, HaViewKind::Category, c, {}, s.categories[c].entities.size()});
+    out.push_back({s.categories[c].name, HaViewKind::Category, c, {}, s.categories[c].entities.size(),
+                   "category " + s.categories[c].id});
 
   std::vector<std::string_view> rooms;
   std::unordered_set<std::string_view> seen;
@@ -50,10 +51,11 @@ std::vector<HaPageView> ha_page_views(const HaTileSource& s, const HaEntityIndex
   for (std::string_view r : rooms) {
     const auto it = per_room.find(r);
     if (it == per_room.end() || it->second == 0) continue;
-    out.push_back({std::string(r), HaViewKind::Room, 0, std::string(r), it->second});
+    out.push_back({std::string(r), HaViewKind::Room, 0, std::string(r), it->second, "room " + std::string(r)});
     any_room = true;
   }
-  if (any_room && no_room > 0) out.push_back({tr(lang, "без комнаты", "no room"), HaViewKind::NoRoom, 0, {}, no_room});
+  if (any_room && no_room > 0)
+    out.push_back({tr(lang, "без комнаты", "no room"), HaViewKind::NoRoom, 0, {}, no_room, "no room"});
   return out;
 }
 

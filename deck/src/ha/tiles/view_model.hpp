@@ -24,6 +24,9 @@ struct HaPageView {
   std::size_t index = 0;  // into the dashboard views or the categories
   std::string area;       // of a room
   std::uint64_t count = 0;
+  // What the entry is, whatever stands before it: the kind and the view's
+  // path, the category's id or the room.
+  std::string key;
 };
 
 // What the views and tiles are made of in one frame (borrowed).

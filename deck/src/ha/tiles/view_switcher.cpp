@@ -10,6 +10,8 @@
 #include "app/deck_app.hpp"
 #include "ha/entity.hpp"
 #include "ha/ha.hpp"
+#include "ha/item_keys.hpp"
+#include "ha/role_buttons.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
 #include "theme/toolkit_items.hpp"
@@ -34,7 +36,7 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
   const UiLang lang = app.lang;
   if (!searching) {
     const bool several = views.size() >= 2;
-    if (was_tapped(nav_arrow_button(p, kLeft, several)) && several)
+    if (was_tapped(nav_arrow_button(Role("previous view"), p, kLeft, several)) && several)
       ha.view_index = ha.view_index == 0 ? views.size() - 1 : ha.view_index - 1;
     note_control("ha view back", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     ImGui::SameLine();
@@ -42,16 +44,19 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
     ImGui::SetNextItemWidth(280);
     const std::string& current = views[ha.view_index].label;
     if (begin_text_combo("##ha-view", current)) {
+      HaItemKeys keys;
       for (std::size_t i = 0; i < views.size(); ++i) {
         const std::string entry = views[i].label + " · " + std::to_string(views[i].count);
-        if (text_selectable(static_cast<int>(i), entry, i == ha.view_index)) ha.view_index = i;
+        const ItemScope scope(keys.next(views[i].key));
+        if (text_selectable(0, entry, i == ha.view_index)) ha.view_index = i;
       }
       ImGui::EndCombo();
     }
     styled_label(sized_text(std::to_string(ha.view_index + 1) + " / " + std::to_string(views.size()), 10.5f, p.faint));
     ImGui::EndGroup();
     ImGui::SameLine();
-    if (was_tapped(nav_arrow_button(p, kRight, several)) && several) ha.view_index = (ha.view_index + 1) % views.size();
+    if (was_tapped(nav_arrow_button(Role("next view"), p, kRight, several)) && several)
+      ha.view_index = (ha.view_index + 1) % views.size();
     note_control("ha view next", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     ImGui::SameLine(0, 8);
   }
@@ -60,7 +65,7 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
   note_control("ha search", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   if (searching) {
     ImGui::SameLine();
-    if (plain_button(tr(lang, "сбросить", "clear"), p)) ha.search.clear();
+    if (ha_button(Role("clear search"), tr(lang, "сбросить", "clear"), p)) ha.search.clear();
   }
 }
 
@@ -68,16 +73,18 @@ void draw_ha_page_toggles(DeckApp& app, const Palette& p) {
   HaState& ha = app.ha;
   const UiLang lang = app.lang;
   FlowRow row;
-  const auto toggle = [&](bool& flag, const char* on_ru, const char* on_en, const char* off_ru, const char* off_en) {
+  const auto toggle = [&](const char* role, bool& flag, const char* on_ru, const char* on_en, const char* off_ru,
+                          const char* off_en) {
     const char* label = flag ? tr(lang, on_ru, on_en) : tr(lang, off_ru, off_en);
     row.next(button_width(label, kit::body_text_size()));
-    if (!plain_button(label, p)) return false;
+    if (!ha_button(Role(role), label, p)) return false;
     flag = !flag;
     return true;
   };
-  toggle(ha.scenarios_open, "скрыть сценарии", "hide scenarios", "сценарии", "scenarios");
-  toggle(ha.categories_open, "скрыть категории", "hide categories", "категории", "categories");
-  if (toggle(ha.show_unavailable, "скрыть недоступные", "hide unavailable", "недоступные", "unavailable"))
+  toggle("scenarios", ha.scenarios_open, "скрыть сценарии", "hide scenarios", "сценарии", "scenarios");
+  toggle("categories", ha.categories_open, "скрыть категории", "hide categories", "категории", "categories");
+  if (toggle("unavailable", ha.show_unavailable, "скрыть недоступные", "hide unavailable", "недоступные",
+             "unavailable"))
     ha.page_index = 0;
 }
 
@@ -103,7 +110,7 @@ void draw_ha_notice_row(DeckApp& app, const Palette& p, Instant now) {
     ImGui::SameLine();
     inline_label(text, 12.5f, colour);
     bool retry = false;
-    right_aligned("ha-banner", right, [&] { retry = plain_button(tr(lang, "обновить", "retry"), p); });
+    right_aligned("ha-banner", right, [&] { retry = ha_button(Role("retry"), tr(lang, "обновить", "retry"), p); });
     if (retry) {
       ha.requested_at = now - 30s;
       refresh_ha_states(app, now);
