@@ -12,7 +12,9 @@
 #include "ha/entity.hpp"
 #include "ha/ha_client.hpp"
 #include "ha/ha_jobs.hpp"
-#include "ha/ha_tiles_model.hpp"
+#include "ha/tiles/shown_tiles.hpp"
+#include "ha/tiles/tile_page.hpp"
+#include "ha/tiles/view_model.hpp"
 
 namespace {
 
@@ -31,6 +33,11 @@ struct Home {
   }
   HaTileSource source(bool show_unavailable = false) const {
     return {list, states.areas, states.views, states.categories, favorites, show_unavailable};
+  }
+  const HaViewModel& model(HaViewCache& cache, bool show_unavailable, std::string_view search) const {
+    std::uint64_t view_index = 0;
+    return ha_view_model(cache, source(show_unavailable), list.index(), HaSourceRevisions{list.revision(), 1, 1, 1, 1},
+                         view_index, search, UiLang::English);
   }
   std::vector<std::string> favorites;
 };
@@ -54,9 +61,8 @@ void BM_HaDeriveModel(benchmark::State& state) {
   bool show_all = false;
   for (auto _ : state) {
     HaViewCache cache;
-    std::uint64_t view_index = 0;
     show_all = !show_all;
-    const HaViewModel& m = ha_view_model(cache, home.source(show_all), home.list, view_index, "", UiLang::English);
+    const HaViewModel& m = home.model(cache, show_all, "");
     benchmark::DoNotOptimize(m.selection.data());
   }
 }
@@ -66,28 +72,26 @@ BENCHMARK(BM_HaDeriveModel)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(bench
 void BM_HaSearchKeystroke(benchmark::State& state) {
   const Home home(static_cast<std::size_t>(state.range(0)));
   HaViewCache cache;
-  std::uint64_t view_index = 0;
   const char* texts[] = {"kitch", "kitche"};
   std::size_t i = 0;
   for (auto _ : state) {
-    const HaViewModel& m =
-        ha_view_model(cache, home.source(), home.list, view_index, texts[i++ % 2], UiLang::English);
+    const HaViewModel& m = home.model(cache, false, texts[i++ % 2]);
     benchmark::DoNotOptimize(m.selection.data());
   }
 }
 BENCHMARK(BM_HaSearchKeystroke)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-// A frame with no change: the cached model and the shown page's copies.
+// A frame with no change: the cached model and the shown page's tiles.
 void BM_HaUnchangedFrame(benchmark::State& state) {
   const Home home(static_cast<std::size_t>(state.range(0)));
   HaViewCache cache;
-  std::uint64_t view_index = 0;
+  HaShownTiles shown;
   const PendingHaChange pending;
   for (auto _ : state) {
-    const HaTileSource source = home.source();
-    const HaViewModel& m = ha_view_model(cache, source, home.list, view_index, "", UiLang::English);
-    auto tiles = ha_tile_copies(home.list, m.selection, 0, kHaTilesPerPage, pending, std::chrono::steady_clock::now());
-    benchmark::DoNotOptimize(tiles);
+    const HaViewModel& m = home.model(cache, false, "");
+    const auto& tiles =
+        shown.update(home.list, m.selection, 0, kHaTilesPerPage, pending, std::chrono::steady_clock::now());
+    benchmark::DoNotOptimize(tiles.data());
   }
 }
 BENCHMARK(BM_HaUnchangedFrame)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);

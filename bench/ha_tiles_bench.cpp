@@ -1,7 +1,7 @@
 // CPU of the Home Assistant page's working part: one page frame with 48
 // tiles of mixed domains drawn headless (target under 1.5 ms), and what a
 // frame without a change does of the view list, tile selection and the
-// page's copies over 2000 entities (target under 1 ms).
+// page's tiles over 2000 entities (target under 1 ms).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -9,8 +9,11 @@
 #include <memory>
 
 #include "app/deck_app.hpp"
-#include "ha/ha_page.hpp"
-#include "ha/ha_tiles_model.hpp"
+#include "ha/page/ha_page.hpp"
+#include "ha/ha_state.hpp"
+#include "ha/tiles/shown_tiles.hpp"
+#include "ha/tiles/tile_page.hpp"
+#include "ha/tiles/view_model.hpp"
 #include "headless_context.hpp"
 
 namespace {
@@ -99,11 +102,14 @@ void BM_HaViewsAndTiles2000(benchmark::State& state) {
   const HaEntityList list(entities);
   const HaTileSource source{list, areas, views, categories, favorites, false};
   HaViewCache cache;
+  HaShownTiles shown;
   std::uint64_t view_index = 0;
   for (auto _ : state) {
-    const HaViewModel& model = ha_view_model(cache, source, list, view_index, "", UiLang::English);
-    auto tiles = ha_tile_copies(list, model.selection, 0, kHaTilesPerPage, pending, std::chrono::steady_clock::now());
-    benchmark::DoNotOptimize(tiles);
+    const HaViewModel& model = ha_view_model(cache, source, list.index(), HaSourceRevisions{list.revision(), 1, 1, 1, 1},
+                                             view_index, "", UiLang::English);
+    const auto& tiles =
+        shown.update(list, model.selection, 0, kHaTilesPerPage, pending, std::chrono::steady_clock::now());
+    benchmark::DoNotOptimize(tiles.data());
   }
 }
 BENCHMARK(BM_HaViewsAndTiles2000)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,12 @@
 #include "fuzz_check.hpp"
 #include "ha/entity.hpp"
 #include "ha/ha_client.hpp"
-#include "ha/ha_tiles_model.hpp"
+#include "ha/cards/card_calls.hpp"
+#include "ha/cards/card_values.hpp"
+#include "ha/cards/light_model.hpp"
+#include "ha/domains.hpp"
+#include "ha/tiles/tile_page.hpp"
+#include "ha/tiles/view_model.hpp"
 
 namespace {
 
@@ -85,10 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const HaCardSection section = ha_card_section(ha_entity_domain(t.entity_id));
         if (section != HaCardSection::StateText && section != HaCardSection::Value) check_calls(t);
       }
+      std::vector<std::uint32_t> order(tiles.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
       for (std::size_t first = 0; first < tiles.size(); first += kHaTilesPerPage) {
         const std::size_t count = std::min(kHaTilesPerPage, tiles.size() - first);
         std::vector<bool> seen(count, false);
-        for (const HaTileGroup& g : group_ha_tiles(tiles, first, count))
+        for (const HaTileGroup& g : group_ha_tiles(tiles, order, first, count))
           for (std::size_t i : g.tiles) {
             fuzz::check(i >= first && i < first + count && !seen[i - first], "groups hold each tile of the page once");
             seen[i - first] = true;

@@ -18,7 +18,15 @@
 #include "config/migrate.hpp"
 #include "config/settings_limits.hpp"
 #include "fuzz_check.hpp"
-#include "ha/ha_page_model.hpp"
+#include "ha/page/categories.hpp"
+#include "ha/page/ha_page.hpp"
+#include "ha/page/name_edits.hpp"
+#include "ha/page/page_cards.hpp"
+#include "ha/page/phone_session.hpp"
+#include "ha/page/scenarios.hpp"
+#include "ha/page/server_form.hpp"
+#include "ha/page/servers.hpp"
+#include "ha/page/status.hpp"
 #include "ha/phone_page.hpp"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ha/entity.hpp"
+#include "ha/entity_list.hpp"
 #include "ha/pending.hpp"
 #include "support/manual_clock.hpp"
 
@@ -81,32 +82,36 @@ TEST(HaPending, ColoursGoAtEightSecondsWhateverTheReply) {
   EXPECT_EQ(colours.count("light.b"), 1u);
 }
 
-TEST(HaPending, CallsRecordExpectedStatesAndColours) {
+// What a control asked for pends as it asked it: a temperature shows as
+// its white preset when one lies near, a colour as itself.
+TEST(HaPending, CallsRecordExpectedStatesAndWhatTheirControlsAskedFor) {
   struct Case {
     const char* name;
-    nlohmann::json data;
+    HaShownChange shown;
     std::optional<PendingHaColour> before;
     bool pends;
     std::optional<std::uint32_t> kelvin;
     std::optional<HaRgb> rgb;
   } cases[] = {
-      {"warm white", {{"color_temp_kelvin", 2700}}, {}, true, 2700, HaRgb{255, 167, 88}},
-      {"3300 K still warm", {{"color_temp_kelvin", 3300}}, {}, true, 3300, HaRgb{255, 167, 88}},
-      {"2450 K is very warm", {{"color_temp_kelvin", 2450}}, {}, true, 2450, HaRgb{255, 146, 39}},
-      {"5000 K, no white near it", {{"color_temp_kelvin", 5000}}, PendingHaColour{{}, {}, HaRgb{1, 1, 1}}, true, 5000, {}},
-      {"rgb clamped", {{"rgb_color", {300, 10, -5}}}, {}, true, {}, HaRgb{255, 10, 0}},
-      {"rgb wins over kelvin", {{"rgb_color", {1, 2, 3}}, {"color_temp_kelvin", 5000}}, {}, true, {}, HaRgb{1, 2, 3}},
-      {"no colour keeps", {{"brightness_pct", 5}}, PendingHaColour{{}, 2200, HaRgb{1, 1, 1}}, true, 2200, HaRgb{1, 1, 1}},
-      {"null data", nullptr, {}, false, {}, {}},
+      {"warm white", {.kelvin = 2700}, {}, true, 2700, HaRgb{255, 167, 88}},
+      {"3300 K still warm", {.kelvin = 3300}, {}, true, 3300, HaRgb{255, 167, 88}},
+      {"2450 K is very warm", {.kelvin = 2450}, {}, true, 2450, HaRgb{255, 146, 39}},
+      {"5000 K, no white near it", {.kelvin = 5000}, PendingHaColour{{}, {}, HaRgb{1, 1, 1}}, true, 5000, {}},
+      {"a colour", {.rgb = HaRgb{255, 10, 0}}, {}, true, {}, HaRgb{255, 10, 0}},
+      {"a colour wins over a temperature", {.kelvin = 5000, .rgb = HaRgb{1, 2, 3}}, {}, true, {}, HaRgb{1, 2, 3}},
+      {"no colour keeps", {.brightness = 5}, PendingHaColour{{}, 2200, HaRgb{1, 1, 1}}, true, 2200, HaRgb{1, 1, 1}},
+      {"nothing asked", {}, {}, false, {}, {}},
   };
   for (const Case& c : cases) {
     ManualClock clock;
     PendingHaChange pending;
     if (c.before) pending.colours["light.a"] = *c.before;
-    QueuedHaCall call{new_ha_service_call("light.a", "turn_on", c.data), "light.a", "on"};
-    record_pending_changes(pending, {{"light.b", 40}}, {call}, clock.now());
+    const QueuedHaCall call{new_ha_service_call("light.a", "turn_on", nullptr), "light.a", "on", c.shown};
+    const QueuedHaCall dim{new_ha_service_call("light.b", "turn_on", nullptr), "light.b", "on", {.brightness = 40}};
+    record_pending_changes(pending, {call, dim}, clock.now());
     EXPECT_EQ(pending.states.at("light.a").state, "on") << c.name;
     EXPECT_EQ(pending.brightness.at("light.b").percent, 40) << c.name;
+    EXPECT_EQ(pending.brightness.count("light.a"), c.shown.brightness ? 1u : 0u) << c.name;
     auto it = pending.colours.find("light.a");
     ASSERT_EQ(it != pending.colours.end(), c.pends) << c.name;
     if (c.pends) {
@@ -119,8 +124,11 @@ TEST(HaPending, CallsRecordExpectedStatesAndColours) {
 TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   ManualClock clock;
   PendingHaChange pending;
-  record_pending_changes(pending, {{"light.a", 50}},
-                         {{new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on"}},
+  record_pending_changes(pending,
+                         {{new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 50}}), "light.a", "on",
+                           {.brightness = 50}},
+                          {new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on",
+                           {.kelvin = 2700}}},
                          clock.now());
   HaEntity tile = ha_entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 4000}, {"color_mode", "color_temp"}});
   overlay_pending(tile, pending, clock.now());
@@ -206,50 +214,37 @@ TEST(HaPending, SliderLevelsStayUntilReportedGoneOrEightSecondsOld) {
   EXPECT_EQ(future.size(), 1u) << "stamped in the future: young";
 }
 
-// What each slider sent is what its tile's slider reads back, for 8 s.
-TEST(HaPending, SliderCallsShowOnTheTilesUntilEightSecondsOld) {
+// A slider's level on its own scale is what its tile's slider reads back,
+// for 8 s.
+TEST(HaPending, SliderLevelsShowOnTheTilesUntilEightSecondsOld) {
   const auto number = [](const HaEntity& e) { return double(ha_number_range(e).value); };
   const auto percent = [](std::optional<std::uint32_t> p) { return p ? double(*p) : -1.0; };
   struct Case {
     const char* name;
-    HaServiceCall call;
     HaEntity tile;
+    double level;
     std::function<double(const HaEntity&)> reads;
-    std::optional<double> shown;  // none: nothing pends
   } cases[] = {
-      {"cover position", new_ha_service_call("cover.c", "set_cover_position", {{"position", 80}}),
-       ha_entity("cover.c", "open", {{"current_position", 20}}),
-       [&](const HaEntity& e) { return percent(ha_cover_position(e)); }, 80},
-      {"fan speed", new_ha_service_call("fan.f", "set_percentage", {{"percentage", 55}}),
-       ha_entity("fan.f", "on", {{"percentage", 20}}),
-       [&](const HaEntity& e) { return percent(ha_fan_percentage(e)); }, 55},
-      {"volume", new_ha_service_call("media_player.m", "volume_set", {{"volume_level", 0.8}}),
-       ha_entity("media_player.m", "playing", {{"volume_level", 0.2}}),
-       [&](const HaEntity& e) { return percent(ha_volume_start(e)); }, 80},
-      {"number", new_ha_service_call("number.n", "set_value", {{"value", double(0.7f)}}),
-       ha_entity("number.n", "0.2", {{"min", 0}, {"max", 1}}), number, double(0.7f)},
-      {"input_number", new_ha_service_call("input_number.n", "set_value", {{"value", 21.5}}),
-       ha_entity("input_number.n", "18.0", {{"min", 10}, {"max", 30}}), number, 21.5},
-      {"not a slider's call", new_ha_service_call("cover.c", "open_cover", nullptr),
-       ha_entity("cover.c", "closed", {{"current_position", 0}}),
-       [&](const HaEntity& e) { return percent(ha_cover_position(e)); }, std::nullopt},
-      {"another domain's service", new_ha_service_call("light.a", "set_percentage", {{"percentage", 55}}),
-       ha_entity("light.a", "on"), [](const HaEntity&) { return 0.0; }, std::nullopt},
-      {"a value that is no number", new_ha_service_call("number.n", "set_value", {{"value", nullptr}}),
-       ha_entity("number.n", "0.2", {{"min", 0}, {"max", 1}}), number, std::nullopt},
+      {"cover position", ha_entity("cover.c", "open", {{"current_position", 20}}), 80,
+       [&](const HaEntity& e) { return percent(ha_cover_position(e)); }},
+      {"fan speed", ha_entity("fan.f", "on", {{"percentage", 20}}), 55,
+       [&](const HaEntity& e) { return percent(ha_fan_percentage(e)); }},
+      {"volume", ha_entity("media_player.m", "playing", {{"volume_level", 0.2}}), 80,
+       [&](const HaEntity& e) { return percent(ha_volume_start(e)); }},
+      {"number", ha_entity("number.n", "0.2", {{"min", 0}, {"max", 1}}), double(0.7f), number},
+      {"input_number", ha_entity("input_number.n", "18.0", {{"min", 10}, {"max", 30}}), 21.5, number},
   };
   for (const Case& c : cases) {
     ManualClock clock;
     PendingHaChange pending;
     const std::string id = c.tile.entity_id;
-    record_pending_changes(pending, {}, {{c.call, id, std::nullopt}}, clock.now());
-    ASSERT_EQ(pending.levels.count(id), c.shown ? 1u : 0u) << c.name;
-    if (!c.shown) continue;
+    record_pending_changes(pending, {{new_ha_service_call(id, "x", nullptr), id, std::nullopt, {.level = c.level}}},
+                           clock.now());
     const double before = c.reads(c.tile);
     clock.advance_s(7.9);
     HaEntity young = c.tile;
     overlay_pending(young, pending, clock.now());
-    EXPECT_FLOAT_EQ(c.reads(young), *c.shown) << c.name;
+    EXPECT_FLOAT_EQ(c.reads(young), c.level) << c.name;
     clock.advance_s(0.1);
     HaEntity old = c.tile;
     overlay_pending(old, pending, clock.now());

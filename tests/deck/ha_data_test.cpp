@@ -123,7 +123,7 @@ TEST(HaData, ListsAreSavedOnlyOnceTheyCameFromTheComputer) {
   EXPECT_EQ(f.app.ha.categories.size(), 1u) << "the edit stays";
 
   f.apply(states_reply(f, {ha_entity("light.a", "on")}));
-  f.app.ha.categories.push_back(HaCategory{"new", "Hall", {}});
+  f.app.ha.categories.edit().push_back(HaCategory{"new", "Hall", {}});
   save_ha_categories(f.app, f.clock.now());
   save_ha_presets(f.app, f.clock.now());
   ASSERT_EQ(f.jobs->count("ha_categories"), 1);
@@ -218,8 +218,9 @@ TEST(HaData, StatesReplies) {
 
 TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
   AppFixture f;
-  send_ha_page_calls(f.app, {{"light.a", 50}},
-                     {{new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on"},
+  send_ha_page_calls(f.app,
+                     {{new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 50}, {"color_temp_kelvin", 2700}}),
+                       "light.a", "on", {.brightness = 50, .kelvin = 2700}},
                       {new_ha_switch_call("switch.b", false), "switch.b", "off"}},
                      true, f.clock.now());
   EXPECT_EQ(f.jobs->count("ha_call"), 2);

@@ -7,7 +7,15 @@
 #include <regex>
 
 #include "ha/ha.hpp"
-#include "ha/ha_page_model.hpp"
+#include "ha/page/categories.hpp"
+#include "ha/page/ha_page.hpp"
+#include "ha/page/name_edits.hpp"
+#include "ha/page/page_cards.hpp"
+#include "ha/page/phone_session.hpp"
+#include "ha/page/scenarios.hpp"
+#include "ha/page/server_form.hpp"
+#include "ha/page/servers.hpp"
+#include "ha/page/status.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/ha_entity_sample.hpp"
 
@@ -59,8 +67,9 @@ TEST(HaPageModel, StatusLineFromTheOwnServerTheComputerOrNothing) {
     f.app.ha.connected = true;
     f.app.ha.entities = {ha_entity("light.a", "on"), ha_entity("cover.b", "open")};
     f.app.ha.text = "reply error";
-    EXPECT_EQ(ha_status_line(f.app), (HaStatusLine{true, true, "http://ha.lan:8123", "reply error", 2, {}}))
+    EXPECT_EQ(ha_status_line(f.app), (HaStatusLine{true, true, "http://ha.lan:8123", "reply error", 2}))
         << "an own server ignores the computer's report";
+    EXPECT_TRUE(ha_favorites(f.app).list.empty()) << "and its favourites";
     f.app.ha.form_message = "the address and the token are needed";
     EXPECT_EQ(ha_status_line(f.app).error, "reply error") << "the form's line is the form's own";
     f.app.ha.states_error = "fetch error";
@@ -69,7 +78,8 @@ TEST(HaPageModel, StatusLineFromTheOwnServerTheComputerOrNothing) {
   {
     AppFixture f;
     f.app.link.computer_status = computer_with_ha(false, {"light.x"});
-    EXPECT_EQ(ha_status_line(f.app), (HaStatusLine{true, false, "http://pc-ha:8123", "pc error", 42, {"light.x"}}));
+    EXPECT_EQ(ha_status_line(f.app), (HaStatusLine{true, false, "http://pc-ha:8123", "pc error", 42}));
+    EXPECT_EQ(ha_favorites(f.app).list, std::vector<std::string>{"light.x"});
   }
   {
     AppFixture f;
@@ -105,9 +115,9 @@ TEST(HaPageModel, SourceLineCountsEntitiesAndViews) {
 TEST(HaPageModel, CoverSwitchAndErrorLine) {
   EXPECT_FALSE(ha_entity_index({ha_entity("light.a", "on"), ha_entity("sensor.cover", "1")}).any_cover);
   EXPECT_TRUE(ha_entity_index({ha_entity("light.a", "on"), ha_entity("cover.blind", "open")}).any_cover);
-  EXPECT_EQ(ha_status_error_line({true, true, "", "broken", 0, {}}), "broken") << "also while connected";
-  EXPECT_EQ(ha_status_error_line({true, false, "", "", 0, {}}), std::nullopt);
-  EXPECT_EQ(ha_status_error_line({true, false, "", std::string(100, 'e'), 0, {}}), std::string(89, 'e') + "…");
+  EXPECT_EQ(ha_status_error_line({true, true, "", "broken", 0}), "broken") << "also while connected";
+  EXPECT_EQ(ha_status_error_line({true, false, "", "", 0}), std::nullopt);
+  EXPECT_EQ(ha_status_error_line({true, false, "", std::string(100, 'e'), 0}), std::string(89, 'e') + "…");
 }
 
 TEST(HaPageModel, ChoosingASourceSavesResetsAndSaysSo) {

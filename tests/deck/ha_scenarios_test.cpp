@@ -13,7 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "ha/ha.hpp"
-#include "ha/ha_page.hpp"
+#include "ha/page/categories.hpp"
+#include "ha/page/ha_page.hpp"
+#include "ha/page/name_edits.hpp"
+#include "ha/page/page_cards.hpp"
+#include "ha/page/phone_session.hpp"
+#include "ha/page/scenarios.hpp"
+#include "ha/page/server_form.hpp"
+#include "ha/page/servers.hpp"
+#include "ha/page/status.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/ha_entity_sample.hpp"
 #include "support/live_app.hpp"

@@ -11,8 +11,14 @@
 
 #include "ha/entity.hpp"
 #include "ha/ha.hpp"
-#include "ha/ha_page.hpp"
-#include "ha/ha_tiles_model.hpp"
+#include "ha/page/ha_page.hpp"
+#include "ha/cards/card_calls.hpp"
+#include "ha/cards/card_values.hpp"
+#include "ha/cards/light_model.hpp"
+#include "ha/ha_state.hpp"
+#include "ha/tiles/tile_edits.hpp"
+#include "ha/tiles/tile_page.hpp"
+#include "ha/tiles/view_model.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
 #include "support/draw_readback.hpp"
@@ -82,9 +88,12 @@ TEST(HaTilesFrames, APendingColourTemperatureShowsAsSent) {
   };
   const int rows = swatch_rows();
   ASSERT_TRUE(page.shows("2700K"));
-  send_ha_page_calls(page.f.app, {},
-                     {{new_ha_service_call("light.bed", "turn_on", {{"color_temp_kelvin", 6000}}), "light.bed", "on"}},
-                     false, page.f.clock.now());
+  const HaEntity* bed = nullptr;
+  for (const HaEntity& e : page.f.app.ha.entities)
+    if (e.entity_id == "light.bed") bed = &e;
+  ASSERT_TRUE(bed);
+  send_ha_page_calls(page.f.app, {ha_card_call(*bed, HaControl::ColourTemp, {.value = 6000})}, false,
+                     page.f.clock.now());
   page.frames(2);
   EXPECT_TRUE(page.shows("6000K"));
   EXPECT_FALSE(page.shows("2700K"));

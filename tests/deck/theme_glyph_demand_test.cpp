@@ -7,7 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "ha/ha_page.hpp"
+#include "ha/page/categories.hpp"
+#include "ha/page/ha_page.hpp"
+#include "ha/page/name_edits.hpp"
+#include "ha/page/page_cards.hpp"
+#include "ha/page/phone_session.hpp"
+#include "ha/page/scenarios.hpp"
+#include "ha/page/server_form.hpp"
+#include "ha/page/servers.hpp"
+#include "ha/page/status.hpp"
 #include "media/media_page.hpp"
 #include "notifications/notifications_page.hpp"
 #include "support/draw_text_probe.hpp"

@@ -1,5 +1,7 @@
 #include "support/fake_home_assistant.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "support/ha_service_schema.hpp"
@@ -20,13 +22,29 @@ std::vector<std::string> target_ids(const nlohmann::json& body) {
   return ids;
 }
 
+// Whether a select_option call names one of the entity's options (an
+// entity it does not hold passes: the server ignores those).
+bool option_offered(const std::string& states, const nlohmann::json& body) {
+  const nlohmann::json list = nlohmann::json::parse(states, nullptr, false);
+  if (!body.is_object() || !list.is_array()) return true;
+  const auto id = body.find("entity_id");
+  const auto option = body.find("option");
+  for (const nlohmann::json& e : list) {
+    if (!e.is_object() || id == body.end() || e.value("entity_id", "") != *id) continue;
+    const nlohmann::json options = e.value("attributes", nlohmann::json::object()).value("options", nlohmann::json());
+    if (option == body.end() || !options.is_array()) return false;
+    return std::find(options.begin(), options.end(), *option) != options.end();
+  }
+  return true;
+}
+
 }  // namespace
 
 FakeHomeAssistant::FakeHomeAssistant() {
   server_.require_token(kToken);
   set_states(sample_states(3));
   server_.reply_json("GET", "/api/states/*", R"({"message":"Entity not found."})", 404);
-  server_.respond("POST", "/api/services/*/*", [known = known_](const RecordedRequest& r) {
+  server_.respond("POST", "/api/services/*/*", [home = home_](const RecordedRequest& r) {
     const std::string path = r.path.substr(std::string_view("/api/services/").size());
     const auto slash = path.find('/');
     const std::string domain = path.substr(0, slash), service = path.substr(slash + 1);
@@ -34,12 +52,16 @@ FakeHomeAssistant::FakeHomeAssistant() {
     if (auto refusal = ha_service_refusal(domain, service, body))
       return CannedReply{400, nlohmann::json{{"message", *refusal}}.dump()};
     // The schema passed; an entity that lacks the service's features makes
-    // the call raise, which the API leaves to its web server's error page.
-    // An entity the server does not know is skipped.
-    const std::lock_guard lock(known->mutex);
+    // the call raise, as does a select given an option it does not offer,
+    // which the API leaves to its web server's error page. An entity the
+    // server does not know is skipped.
+    const std::lock_guard lock(home->mutex);
+    if ((domain == "select" || domain == "input_select") && service == "select_option" &&
+        !option_offered(home->states, body))
+      return CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}};
     for (const std::string& id : target_ids(body)) {
-      const auto it = known->features.find(id);
-      if (it != known->features.end() && !ha_entity_supports(domain, service, it->second))
+      const auto it = home->features.find(id);
+      if (it != home->features.end() && !ha_entity_supports(domain, service, it->second))
         return CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}};
     }
     return CannedReply{200, "[]"};
@@ -59,8 +81,9 @@ void FakeHomeAssistant::set_states(std::string json) {
           attrs.is_object() && f != attrs.end() && f->is_number_unsigned() ? f->get<std::uint64_t>() : 0;
     }
   {
-    const std::lock_guard lock(known_->mutex);
-    known_->features = std::move(features);
+    const std::lock_guard lock(home_->mutex);
+    home_->features = std::move(features);
+    home_->states = json;
   }
   server_.reply_json("GET", "/api/states", std::move(json));
 }

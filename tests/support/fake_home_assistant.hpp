@@ -6,8 +6,8 @@
 // Service calls pass Home Assistant's own checks (ha_service_schema.hpp):
 // a body its schema refuses gets a 400 with the message; a service an
 // entity of the states list does not support (by its supported_features,
-// none when absent) gets the web server's plain 500 page, as a real server
-// answers it.
+// none when absent), or a select given an option it does not offer, gets
+// the web server's plain 500 page, as a real server answers it.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,12 +50,15 @@ class FakeHomeAssistant {
   static std::string sample_states(std::size_t count);
 
  private:
-  // The supported_features of each entity served, read on the server's thread.
-  struct Known {
+  // The states served and each entity's supported_features, read on the
+  // server's thread. Declared first: that thread reads it until the server
+  // stops.
+  struct Home {
     std::mutex mutex;
+    std::string states;
     std::map<std::string, std::uint64_t> features;
   };
-  std::shared_ptr<Known> known_ = std::make_shared<Known>();
+  std::shared_ptr<Home> home_ = std::make_shared<Home>();
   FakeDaemon server_{false};
 };
 

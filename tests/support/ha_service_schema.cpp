@@ -76,6 +76,14 @@ bool ha_entity_supports(std::string_view domain, std::string_view service, std::
 
 std::optional<std::string> ha_service_refusal(std::string_view domain, std::string_view service,
                                               const nlohmann::json& body) {
+  if (domain == "media_player" && service == "volume_set") {
+    const auto level = body.is_object() ? body.find("volume_level") : body.end();
+    if (!body.is_object() || level == body.end() || !level->is_number())
+      return "required key not provided @ data['volume_level']";
+    if (level->get<double>() < 0) return "value must be at least 0 for dictionary value @ data['volume_level']";
+    if (level->get<double>() > 1) return "value must be at most 1 for dictionary value @ data['volume_level']";
+    return std::nullopt;
+  }
   if (domain != "light" || (service != "turn_on" && service != "toggle") || !body.is_object()) return std::nullopt;
   for (const ExclusionGroup& group : kLightGroups) {
     int present = 0;

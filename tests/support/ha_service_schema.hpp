@@ -2,8 +2,9 @@
 // Home Assistant's own checks of a service call, as its fakes apply them:
 // light.turn_on and light.toggle take at most one key of each group of
 // exclusion (the colour descriptors, the brightness forms), and refuse the
-// whole call otherwise; an entity named in the call must support the
-// service by its supported_features.
+// whole call otherwise; media_player.volume_set takes a volume_level from 0
+// to 1; an entity named in the call must support the service by its
+// supported_features.
 #include <cstdint>
 #include <optional>
 #include <string>

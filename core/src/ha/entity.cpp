@@ -12,20 +12,10 @@ namespace vtl {
 
 namespace {
 
-const nlohmann::json* attribute(const HaEntity& e, const char* key) {
-  if (!e.attributes.is_object()) return nullptr;
-  auto it = e.attributes.find(key);
-  return it == e.attributes.end() ? nullptr : &*it;
-}
+thread_local HaAttributeWatch::Reads* g_attribute_watch = nullptr;
 
-std::optional<std::string> string_attribute(const HaEntity& e, const char* key) {
-  const nlohmann::json* v = attribute(e, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
-std::optional<std::uint32_t> kelvin_attribute(const HaEntity& e, const char* key) {
-  const nlohmann::json* v = attribute(e, key);
+std::optional<std::uint32_t> kelvin_attribute(const HaEntity& e, std::string_view key) {
+  const nlohmann::json* v = ha_attribute(e, key);
   if (!v) return std::nullopt;
   auto n = json_unsigned(*v);
   if (!n) return std::nullopt;
@@ -83,16 +73,6 @@ std::optional<std::pair<Pair, Pair>> device_class_words(std::string_view cls) {
   return std::nullopt;
 }
 
-std::optional<double> read_float(std::string_view s) {
-  std::string_view t = s;
-  if (t.starts_with('+') && !t.substr(1).starts_with('-')) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  double x = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return x;
-}
-
 std::string grouped(std::int64_t n) {
   const bool negative = n < 0;
   std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -136,6 +116,32 @@ std::optional<std::string> date_time_text(std::string_view s) {
 
 }  // namespace
 
+const nlohmann::json* ha_attribute(const HaEntity& e, std::string_view key) {
+  if (g_attribute_watch) g_attribute_watch->emplace(e.entity_id, key);
+  if (!e.attributes.is_object()) return nullptr;
+  const auto it = e.attributes.find(key);
+  return it == e.attributes.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> ha_string_attribute(const HaEntity& e, std::string_view key) {
+  const nlohmann::json* v = ha_attribute(e, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+HaAttributeWatch::HaAttributeWatch(Reads& reads) : outer_(g_attribute_watch) { g_attribute_watch = &reads; }
+HaAttributeWatch::~HaAttributeWatch() { g_attribute_watch = outer_; }
+
+std::optional<double> ha_read_float(std::string_view s) {
+  std::string_view t = s;
+  if (t.starts_with('+') && !t.substr(1).starts_with('-')) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  double x = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return x;
+}
+
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
   // Parsed text gives unsigned numbers; values built in code are signed.
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
@@ -143,20 +149,20 @@ std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+bool ha_attribute_kept(std::string_view entity_id, std::string_view key) {
+  const auto among = [key](HaNames names) { return std::find(names.begin(), names.end(), key) != names.end(); };
+  return among(kHaCommonReads) || among(ha_domain_of(entity_id).reads);
+}
+
 void ha_keep_read_attributes(HaEntity& entity) {
-  static const std::string_view kRead[] = {
-      "friendly_name", "unit_of_measurement", "device_class", "brightness", "color_mode", "color_temp_kelvin",
-      "min_color_temp_kelvin", "max_color_temp_kelvin", "supported_color_modes", "rgb_color", "hs_color",
-      "xy_color", "rgbw_color", "rgbww_color", "media_title", "media_artist", "app_name", "volume_level",
-      "current_position", "percentage", "temperature", "current_temperature", "min", "max", "options",
-      "latest_version"};
   if (!entity.attributes.is_object()) return;
   // Moved into a new object: its few nodes lie together, not between the
   // dropped ones.
   nlohmann::json kept = nlohmann::json::object();
-  for (std::string_view key : kRead)
-    if (auto it = entity.attributes.find(key); it != entity.attributes.end())
-      kept.emplace(std::string(key), std::move(*it));
+  for (HaNames names : {kHaCommonReads, ha_domain_of(entity.entity_id).reads})
+    for (std::string_view key : names)
+      if (auto it = entity.attributes.find(key); it != entity.attributes.end())
+        kept.emplace(std::string(key), std::move(*it));
   entity.attributes = std::move(kept);
 }
 
@@ -165,7 +171,7 @@ std::string ha_entity_domain(std::string_view entity_id) {
 }
 
 std::string ha_entity_name(const HaEntity& entity) {
-  if (auto name = string_attribute(entity, "friendly_name")) return *name;
+  if (auto name = ha_string_attribute(entity, "friendly_name")) return *name;
   const auto dot = entity.entity_id.find('.');
   return dot == std::string::npos ? std::string() : entity.entity_id.substr(dot + 1);
 }
@@ -176,17 +182,15 @@ bool ha_state_is_active(std::string_view state) {
   return false;
 }
 
-bool ha_domain_state_is_mode(std::string_view domain) { return domain == "climate" || domain == "water_heater"; }
-
 bool ha_entity_is_active(std::string_view entity_id, std::string_view state) {
-  if (!ha_domain_state_is_mode(entity_id.substr(0, entity_id.find('.')))) return ha_state_is_active(state);
+  if (!ha_domain_of(entity_id).state_is_mode) return ha_state_is_active(state);
   return state != "off" && state != "unavailable" && state != "unknown";
 }
 
 bool is_playing_state(std::string_view state) { return state.size() == 7 && ascii_eq_ignore_case(state, "playing"); }
 
 std::optional<std::uint8_t> ha_brightness_pct(const HaEntity& entity) {
-  const nlohmann::json* v = attribute(entity, "brightness");
+  const nlohmann::json* v = ha_attribute(entity, "brightness");
   if (!v) return std::nullopt;
   auto b = json_unsigned(*v);
   if (!b) return std::nullopt;
@@ -206,17 +210,17 @@ std::uint32_t ha_max_color_temp_kelvin(const HaEntity& entity) {
 
 bool ha_supports_color_temp(const HaEntity& entity) {
   if (!entity.attributes.is_object()) return false;
-  const nlohmann::json* modes = attribute(entity, "supported_color_modes");
+  const nlohmann::json* modes = ha_attribute(entity, "supported_color_modes");
   if (modes && modes->is_array()) {
     for (const auto& m : *modes)
       if (m.is_string() && m.get_ref<const std::string&>() == "color_temp") return true;
     return false;
   }
-  return attribute(entity, "color_temp_kelvin") != nullptr;
+  return ha_attribute(entity, "color_temp_kelvin") != nullptr;
 }
 
 std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity) {
-  const nlohmann::json* v = attribute(entity, "rgb_color");
+  const nlohmann::json* v = ha_attribute(entity, "rgb_color");
   if (!v || !v->is_array() || v->size() < 3) return std::nullopt;
   std::array<std::uint8_t, 3> rgb{};
   for (std::size_t i = 0; i < 3; ++i)
@@ -224,16 +228,16 @@ std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity) 
   return rgb;
 }
 
-std::optional<std::string> ha_media_title(const HaEntity& entity) { return string_attribute(entity, "media_title"); }
+std::optional<std::string> ha_media_title(const HaEntity& entity) { return ha_string_attribute(entity, "media_title"); }
 
-std::optional<double> ha_number_attribute(const HaEntity& e, const char* key) {
-  const nlohmann::json* v = attribute(e, key);
+std::optional<double> ha_number_attribute(const HaEntity& e, std::string_view key) {
+  const nlohmann::json* v = ha_attribute(e, key);
   if (!v || !v->is_number()) return std::nullopt;
   return v->get<double>();
 }
 
 std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover) {
-  const nlohmann::json* v = attribute(cover, "current_position");
+  const nlohmann::json* v = ha_attribute(cover, "current_position");
   if (!v) return std::nullopt;
   const auto p = json_unsigned(*v);
   if (!p) return std::nullopt;
@@ -282,7 +286,7 @@ std::string ha_state_text(const HaEntity& entity, UiLang lang) {
     const std::string domain = ha_entity_domain(entity.entity_id);
     std::pair<Pair, Pair> words{{"вкл", "on"}, {"выкл", "off"}};
     if (domain == "binary_sensor") {
-      if (auto cls = string_attribute(entity, "device_class"))
+      if (auto cls = ha_string_attribute(entity, "device_class"))
         if (auto found = device_class_words(*cls)) words = *found;
     } else if (domain == "update") {
       words = {{"есть обновление", "update available"}, {"актуально", "up to date"}};
@@ -290,31 +294,17 @@ std::string ha_state_text(const HaEntity& entity, UiLang lang) {
     const Pair& p = on ? words.first : words.second;
     return tr(lang, p.ru, p.en);
   }
-  const auto unit = string_attribute(entity, "unit_of_measurement");
+  const auto unit = ha_string_attribute(entity, "unit_of_measurement");
   auto with_unit = [&unit](std::string text) {
     if (unit && !unit->empty()) return text + " " + *unit;
     return text;
   };
-  if (auto x = read_float(s)) {
+  if (auto x = ha_read_float(s)) {
     if (unit && *unit == "s" && std::fabs(*x) >= 60) return ha_duration_text(lang, *x);
     return with_unit(number_text(*x));
   }
   if (auto dt = date_time_text(s)) return *dt;
   return with_unit(std::string(s));
-}
-
-std::string ha_domain_label(std::string_view domain, UiLang lang) {
-  static const std::pair<std::string_view, Pair> table[] = {
-      {"light", {"Свет", "Lights"}},          {"switch", {"Выключатели", "Switches"}},
-      {"automation", {"Автоматизации", "Automations"}}, {"script", {"Скрипты", "Scripts"}},
-      {"scene", {"Сцены", "Scenes"}},         {"climate", {"Климат", "Climate"}},
-      {"sensor", {"Датчики", "Sensors"}},     {"binary_sensor", {"Датчики", "Sensors"}},
-      {"fan", {"Вентиляторы", "Fans"}},       {"cover", {"Шторы", "Covers"}},
-      {"media_player", {"Медиа", "Media"}},   {"button", {"Кнопки", "Buttons"}},
-  };
-  for (const auto& [d, p] : table)
-    if (d == domain) return tr(lang, p.ru, p.en);
-  return tr(lang, "Другое", "Other");
 }
 
 std::string ha_instance_label(const HaInstance& server) {

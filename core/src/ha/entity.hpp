@@ -5,14 +5,38 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 
 #include "api/records.hpp"
 #include "config/deck_config.hpp"
+#include "ha/domains.hpp"
 #include "i18n/tr.hpp"
 
 namespace vtl {
+
+// The attribute under `key`, or null when the attributes are no object or
+// lack it. Every reader of an entity's attributes goes through here.
+const nlohmann::json* ha_attribute(const HaEntity& entity, std::string_view key);
+// An attribute that is a JSON string.
+std::optional<std::string> ha_string_attribute(const HaEntity& entity, std::string_view key);
+
+// While one lives, every (entity_id, key) that ha_attribute looks up on
+// this thread is added to `reads`: how a check sees what the cards and
+// rules read of which entity.
+class HaAttributeWatch {
+ public:
+  using Reads = std::set<std::pair<std::string, std::string>>;
+  explicit HaAttributeWatch(Reads& reads);
+  ~HaAttributeWatch();
+  HaAttributeWatch(const HaAttributeWatch&) = delete;
+  HaAttributeWatch& operator=(const HaAttributeWatch&) = delete;
+
+ private:
+  Reads* outer_;
+};
 
 // The text before the first "."; the whole id without one.
 std::string ha_entity_domain(std::string_view entity_id);
@@ -21,9 +45,9 @@ std::string ha_entity_domain(std::string_view entity_id);
 std::string ha_entity_name(const HaEntity& entity);
 bool ha_state_is_active(std::string_view state);
 // Climate and water heaters report their operating mode as the state
-// ("heat", "eco", ...), so for them every state but "off", "unavailable" and
-// "unknown" counts as active; other domains go by `ha_state_is_active`.
-bool ha_domain_state_is_mode(std::string_view domain);
+// ("heat", "eco", ...) (`HaDomain::state_is_mode`), so for them every state
+// but "off", "unavailable" and "unknown" counts as active; other domains go
+// by `ha_state_is_active`.
 bool ha_entity_is_active(std::string_view entity_id, std::string_view state);
 bool is_playing_state(std::string_view state);
 
@@ -36,7 +60,7 @@ std::optional<std::array<std::uint8_t, 3>> ha_rgb_color(const HaEntity& entity);
 std::optional<std::string> ha_media_title(const HaEntity& entity);
 
 // An attribute that is a JSON number.
-std::optional<double> ha_number_attribute(const HaEntity& entity, const char* key);
+std::optional<double> ha_number_attribute(const HaEntity& entity, std::string_view key);
 // What the cards' sliders start from. A cover's "current_position" when it
 // is a non-negative integer, capped at 100.
 std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover);
@@ -56,14 +80,19 @@ std::optional<float> ha_number_state(const HaEntity& entity);
 HaNumberRange ha_number_range(const HaEntity& entity);
 
 std::string ha_state_text(const HaEntity& entity, UiLang lang);
-std::string ha_domain_label(std::string_view domain, UiLang lang);
 std::string ha_instance_label(const HaInstance& server);
 std::string ha_duration_text(UiLang lang, double seconds);
 
-// Drops every attribute the deck never reads (the cards, the scenarios'
-// capture, the listing rule), so that a stored states list holds only what
-// is drawn; the kept ones are unchanged.
+// Drops every attribute that neither every entity nor its domain's row
+// reads (`HaDomain::reads`, `kHaCommonReads`), so that a stored states list
+// holds only what is drawn; the kept ones are unchanged.
 void ha_keep_read_attributes(HaEntity& entity);
+// Whether that keeps `key` for an entity of this id.
+bool ha_attribute_kept(std::string_view entity_id, std::string_view key);
+
+// A state that reads as a floating-point number (decimal and exponent
+// forms, the infinity and NaN spellings), a leading "+" allowed.
+std::optional<double> ha_read_float(std::string_view text);
 
 // A JSON number that is an unsigned integer.
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "ha/entity.hpp"
-#include "ha/pending.hpp"
+#include "ha/domains.hpp"
 #include "ha/service_calls.hpp"
 #include "util/text.hpp"
 #include "util/unicode_case.hpp"
@@ -18,6 +18,25 @@ std::string ha_fold_case(std::string_view text) {
   return unicode_lower(text);
 }
 
+HaEntityFacts ha_entity_facts(const HaEntity& e) {
+  HaEntityFacts f;
+  f.name = ha_fold_case(ha_entity_name(e));
+  f.id = ha_fold_case(e.entity_id);
+  f.rank = ha_domain_of(e.entity_id).rank;
+  f.listed = ha_entity_visible(e, false);
+  f.listed_all = ha_entity_visible(e, true);
+  return f;
+}
+
+bool ha_tile_order(const HaEntityFacts& a, const HaEntityFacts& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return a.name < b.name;
+}
+
+bool compare_ha_entities(const HaEntity& a, const HaEntity& b) {
+  return ha_tile_order(ha_entity_facts(a), ha_entity_facts(b));
+}
+
 HaEntityIndex ha_entity_index(const std::vector<HaEntity>& entities) {
   HaEntityIndex index;
   index.facts.reserve(entities.size());
@@ -25,17 +44,10 @@ HaEntityIndex ha_entity_index(const std::vector<HaEntity>& entities) {
   std::unordered_set<std::string_view> areas;
   for (std::size_t i = 0; i < entities.size(); ++i) {
     const HaEntity& e = entities[i];
-    const std::string_view domain = std::string_view(e.entity_id).substr(0, e.entity_id.find('.'));
-    HaEntityFacts f;
-    f.name = ha_fold_case(ha_entity_name(e));
-    f.id = ha_fold_case(e.entity_id);
-    f.rank = ha_domain_rank(domain);
-    f.listed = ha_entity_visible(e, false);
-    f.listed_all = ha_entity_visible(e, true);
-    index.facts.push_back(std::move(f));
+    index.facts.push_back(ha_entity_facts(e));
     index.first.try_emplace(e.entity_id, static_cast<std::uint32_t>(i));
     if (!e.area.empty()) areas.insert(e.area);
-    index.any_cover = index.any_cover || domain == "cover";
+    index.any_cover = index.any_cover || ha_entity_domain(e.entity_id) == "cover";
   }
   index.areas = areas.size();
   return index;

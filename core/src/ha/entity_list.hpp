@@ -24,6 +24,12 @@ struct HaEntityFacts {
   bool listed = false;      // ha_entity_visible(entity, false)
   bool listed_all = false;  // ha_entity_visible(entity, true)
 };
+HaEntityFacts ha_entity_facts(const HaEntity& entity);
+
+// The tiles' order, for a stable sort: by domain rank, then by the
+// case-folded name, byte-wise.
+bool ha_tile_order(const HaEntityFacts& a, const HaEntityFacts& b);
+bool compare_ha_entities(const HaEntity& a, const HaEntity& b);
 
 struct HaEntityIndex {
   std::vector<HaEntityFacts> facts;  // one per entity, in list order
@@ -61,7 +67,7 @@ class HaEntityList {
     if (this != &other) {
       items_ = other.items_;
       index_ = other.index_;
-      revision_ = next_revision();
+      revision_ = content_revision_ = next_revision();
     }
     return *this;
   }
@@ -69,7 +75,7 @@ class HaEntityList {
     if (this != &other) {
       items_ = std::move(other.items_);
       index_ = std::move(other.index_);
-      revision_ = next_revision();
+      revision_ = content_revision_ = next_revision();
       other.changed();
     }
     return *this;
@@ -125,15 +131,20 @@ class HaEntityList {
   }
   // For changes that leave every fact and the order as they were: colours
   // laid over the stored lights.
-  std::vector<HaEntity>& edit_keeping_facts() { return items_; }
+  std::vector<HaEntity>& edit_keeping_facts() {
+    content_revision_ = next_revision();
+    return items_;
+  }
 
   // Worked out now when the list came without them.
   const HaEntityIndex& index() const {
     if (!index_) index_ = std::make_shared<const HaEntityIndex>(ha_entity_index(items_));
     return *index_;
   }
-  // Different for every content the list has held.
+  // Different for every content the list has held, as far as the facts
+  // go; the content revision also changes with edits that keep them.
   std::uint64_t revision() const { return revision_; }
+  std::uint64_t content_revision() const { return content_revision_; }
 
   bool operator==(const std::vector<HaEntity>& other) const { return items_ == other; }
 
@@ -142,10 +153,12 @@ class HaEntityList {
   void changed() {
     index_.reset();
     revision_ = next_revision();
+    content_revision_ = revision_;
   }
   std::vector<HaEntity> items_;
   mutable std::shared_ptr<const HaEntityIndex> index_;
   std::uint64_t revision_ = next_revision();
+  std::uint64_t content_revision_ = revision_;
 };
 
 }  // namespace vtl

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "ha/entity.hpp"
-#include "util/unicode_case.hpp"
 
 namespace vtl {
 
@@ -24,56 +23,19 @@ const HaEntity* first_with_id(const std::vector<HaEntity>& entities, const std::
   return nullptr;
 }
 
-std::optional<HaRgb> rgb_of(const nlohmann::json& data) {
-  auto it = data.find("rgb_color");
-  if (it == data.end() || !it->is_array() || it->size() < 3) return std::nullopt;
-  HaRgb rgb{};
-  for (std::size_t i = 0; i < 3; ++i)
-    rgb[i] = static_cast<std::uint8_t>(std::min<std::uint64_t>(json_unsigned((*it)[i]).value_or(0), 255));
-  return rgb;
-}
-
-// The sliders whose value a card shows ahead of the next states.
-enum class LevelSlider : std::uint8_t { CoverPosition, FanSpeed, Volume, Number };
-
-std::optional<LevelSlider> level_slider(std::string_view domain) {
-  if (domain == "cover") return LevelSlider::CoverPosition;
-  if (domain == "fan") return LevelSlider::FanSpeed;
-  if (domain == "media_player") return LevelSlider::Volume;
-  if (domain == "number" || domain == "input_number") return LevelSlider::Number;
-  return std::nullopt;
-}
-
-// The call a slider sends and its field, with the field per slider unit.
-struct LevelCall {
-  const char* service;
-  const char* field;
-  double per_unit;
-};
-LevelCall level_call(LevelSlider s) {
-  switch (s) {
-    case LevelSlider::CoverPosition: return {"set_cover_position", "position", 1};
-    case LevelSlider::FanSpeed: return {"set_percentage", "percentage", 1};
-    case LevelSlider::Volume: return {"volume_set", "volume_level", 0.01};
-    case LevelSlider::Number: break;
-  }
-  return {"set_value", "value", 1};
-}
-
 // What the entity reports on its slider's scale, and the scale's span.
 struct ReportedLevel {
   double value;
   double span;
 };
 std::optional<ReportedLevel> reported_level(const HaEntity& e) {
-  const auto slider = level_slider(ha_entity_domain(e.entity_id));
-  if (!slider) return std::nullopt;
   std::optional<std::uint32_t> percent;
-  switch (*slider) {
-    case LevelSlider::CoverPosition: percent = ha_cover_position(e); break;
-    case LevelSlider::FanSpeed: percent = ha_fan_percentage(e); break;
-    case LevelSlider::Volume: percent = ha_volume_start(e); break;
-    case LevelSlider::Number: {
+  switch (ha_domain_of(e.entity_id).level) {
+    case HaLevel::None: return std::nullopt;
+    case HaLevel::CoverPosition: percent = ha_cover_position(e); break;
+    case HaLevel::FanSpeed: percent = ha_fan_percentage(e); break;
+    case HaLevel::Volume: percent = ha_volume_start(e); break;
+    case HaLevel::Number: {
       if (!ha_number_state(e)) return std::nullopt;
       const HaNumberRange r = ha_number_range(e);
       return ReportedLevel{r.value, double(r.max) - double(r.min)};
@@ -84,9 +46,9 @@ std::optional<ReportedLevel> reported_level(const HaEntity& e) {
 }
 
 void lay_level_over(HaEntity& copy, double value) {
-  const auto slider = level_slider(ha_entity_domain(copy.entity_id));
-  if (!slider) return;
-  if (*slider == LevelSlider::Number) {
+  const HaLevel slider = ha_domain_of(copy.entity_id).level;
+  if (slider == HaLevel::None) return;
+  if (slider == HaLevel::Number) {
     // The state as the slider reads it back: the float it sent.
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr;
@@ -95,11 +57,12 @@ void lay_level_over(HaEntity& copy, double value) {
   }
   if (!copy.attributes.is_object()) return;
   const auto whole = std::lround(std::clamp(value, 0.0, 100.0));
-  switch (*slider) {
-    case LevelSlider::CoverPosition: copy.attributes["current_position"] = whole; break;
-    case LevelSlider::FanSpeed: copy.attributes["percentage"] = whole; break;
-    case LevelSlider::Volume: copy.attributes["volume_level"] = double(whole) / 100.0; break;
-    case LevelSlider::Number: break;
+  switch (slider) {
+    case HaLevel::CoverPosition: copy.attributes["current_position"] = whole; break;
+    case HaLevel::FanSpeed: copy.attributes["percentage"] = whole; break;
+    case HaLevel::Volume: copy.attributes["volume_level"] = double(whole) / 100.0; break;
+    case HaLevel::None:
+    case HaLevel::Number: break;
   }
 }
 
@@ -189,71 +152,47 @@ void overlay_pending_colours(std::vector<HaEntity>& entities,
   }
 }
 
-void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant now) {
-  if (!pending.states.empty()) {
-    auto it = pending.states.find(copy.entity_id);
-    if (it != pending.states.end() && pending_age_s(it->second.made, now) < 6) copy.state = it->second.state;
-  }
-  if (!pending.brightness.empty() && copy.attributes.is_object()) {
-    auto it = pending.brightness.find(copy.entity_id);
-    if (it != pending.brightness.end() && pending_age_s(it->second.made, now) < 8)
-      copy.attributes["brightness"] = std::min((unsigned(it->second.percent) * 255 + 50) / 100, 255u);
-  }
-  if (!pending.colours.empty()) {
-    auto it = pending.colours.find(copy.entity_id);
-    if (it != pending.colours.end() && pending_age_s(it->second.made, now) < 8)
-      lay_colour_over(copy.attributes, it->second);
-  }
-  if (!pending.levels.empty()) {
-    auto it = pending.levels.find(copy.entity_id);
-    if (it != pending.levels.end() && pending_age_s(it->second.made, now) < 8) lay_level_over(copy, it->second.value);
-  }
-}
-
-void record_pending_changes(PendingHaChange& pending,
-                            const std::vector<std::pair<std::string, std::uint8_t>>& brightness_pairs,
-                            const std::vector<QueuedHaCall>& calls, HaInstant now) {
-  for (const auto& [id, pct] : brightness_pairs) pending.brightness[id] = {pct, now};
-  for (const QueuedHaCall& item : calls) {
-    if (item.expect_state) pending.states[item.entity_id] = {*item.expect_state, now};
-    const nlohmann::json& data = item.call.data;
-    if (!data.is_object()) continue;
-    if (const auto slider = level_slider(item.call.domain)) {
-      const LevelCall c = level_call(*slider);
-      auto v = data.find(c.field);
-      if (item.call.service == c.service && v != data.end() && v->is_number())
-        pending.levels[item.entity_id] = {v->get<double>() / c.per_unit, now};
-    }
-    const auto rgb = rgb_of(data);
-    auto k = data.find("color_temp_kelvin");
-    const std::optional<std::uint64_t> kelvin = k == data.end() ? std::nullopt : json_unsigned(*k);
-    if (rgb) {
-      pending.colours[item.entity_id] = {now, std::nullopt, rgb};
-    } else if (kelvin) {
-      const auto k32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(*kelvin, UINT32_MAX));
-      const WhitePreset* white = white_preset_near(k32);
-      pending.colours[item.entity_id] = {now, k32, white ? std::optional<HaRgb>(white->swatch) : std::nullopt};
-    }
-  }
-}
-
-std::uint8_t ha_domain_rank(std::string_view domain) {
-  static const std::pair<std::string_view, std::uint8_t> ranks[] = {
-      {"light", 0},   {"cover", 1},  {"climate", 2}, {"media_player", 3}, {"lock", 4},
-      {"switch", 5},  {"input_boolean", 5}, {"fan", 6}, {"scene", 7},     {"script", 7},
-      {"button", 7},  {"automation", 7}, {"sensor", 20}, {"binary_sensor", 20}, {"person", 20},
-      {"weather", 20}, {"device_tracker", 20},
+YoungHaPending young_pending_for(const PendingHaChange& pending, const std::string& id, HaInstant now) {
+  YoungHaPending young;
+  // Each map is looked into only when it holds something.
+  const auto take = [&](const auto& map, auto& into, std::int64_t limit_s) {
+    if (map.empty()) return;
+    const auto it = map.find(id);
+    if (it != map.end() && pending_age_s(it->second.made, now) < limit_s) into = it->second;
   };
-  for (const auto& [d, r] : ranks)
-    if (d == domain) return r;
-  return 10;
+  take(pending.states, young.state, 6);
+  take(pending.brightness, young.brightness, 8);
+  take(pending.colours, young.colour, 8);
+  take(pending.levels, young.level, 8);
+  return young;
 }
 
-bool compare_ha_entities(const HaEntity& a, const HaEntity& b) {
-  const auto ra = ha_domain_rank(ha_entity_domain(a.entity_id));
-  const auto rb = ha_domain_rank(ha_entity_domain(b.entity_id));
-  if (ra != rb) return ra < rb;
-  return unicode_lower(ha_entity_name(a)) < unicode_lower(ha_entity_name(b));
+void lay_pending_over(HaEntity& copy, const YoungHaPending& young) {
+  if (young.state) copy.state = young.state->state;
+  if (young.brightness && copy.attributes.is_object())
+    copy.attributes["brightness"] = std::min((unsigned(young.brightness->percent) * 255 + 50) / 100, 255u);
+  if (young.colour) lay_colour_over(copy.attributes, *young.colour);
+  if (young.level) lay_level_over(copy, young.level->value);
+}
+
+void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant now) {
+  lay_pending_over(copy, young_pending_for(pending, copy.entity_id, now));
+}
+
+void record_pending_changes(PendingHaChange& pending, const std::vector<QueuedHaCall>& calls, HaInstant now) {
+  for (const QueuedHaCall& item : calls) {
+    const std::string& id = item.entity_id;
+    const HaShownChange& shown = item.shown;
+    if (item.expect_state) pending.states[id] = {*item.expect_state, now};
+    if (shown.brightness) pending.brightness[id] = {*shown.brightness, now};
+    if (shown.level) pending.levels[id] = {*shown.level, now};
+    if (shown.rgb) {
+      pending.colours[id] = {now, std::nullopt, shown.rgb};
+    } else if (shown.kelvin) {
+      const WhitePreset* white = white_preset_near(*shown.kelvin);
+      pending.colours[id] = {now, shown.kelvin, white ? std::optional<HaRgb>(white->swatch) : std::nullopt};
+    }
+  }
 }
 
 }  // namespace vtl

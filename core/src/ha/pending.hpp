@@ -1,8 +1,7 @@
 #pragma once
 // Optimistic changes: what the user just asked of an entity, shown until
 // fresh states confirm it or it grows too old (states 6 s, brightness,
-// colours and slider levels 8 s). Also the order in which entities are
-// listed.
+// colours and slider levels 8 s).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -21,15 +20,16 @@
 namespace vtl {
 
 using HaInstant = std::chrono::steady_clock::time_point;
-using HaRgb = std::array<std::uint8_t, 3>;
 
 struct PendingHaState {
   std::string state;
   HaInstant made;
+  bool operator==(const PendingHaState&) const = default;
 };
 struct PendingHaBrightness {
   std::uint8_t percent = 0;
   HaInstant made;
+  bool operator==(const PendingHaBrightness&) const = default;
 };
 struct PendingHaColour {
   HaInstant made;
@@ -38,6 +38,7 @@ struct PendingHaColour {
   std::optional<std::uint32_t> kelvin;
   // The colour asked for, or the temperature's white preset when it has one.
   std::optional<HaRgb> rgb;
+  bool operator==(const PendingHaColour&) const = default;
 };
 
 // What a slider sent, on the slider's own scale: a cover's position, a fan's
@@ -47,6 +48,7 @@ struct PendingHaColour {
 struct PendingHaLevel {
   double value = 0;
   HaInstant made;
+  bool operator==(const PendingHaLevel&) const = default;
 };
 
 struct PendingHaChange {
@@ -54,6 +56,7 @@ struct PendingHaChange {
   std::unordered_map<std::string, PendingHaBrightness> brightness;
   std::unordered_map<std::string, PendingHaColour> colours;
   std::unordered_map<std::string, PendingHaLevel> levels;
+  bool empty() const { return states.empty() && brightness.empty() && colours.empty() && levels.empty(); }
 };
 
 struct WhitePreset {
@@ -88,18 +91,24 @@ void lay_colour_over(nlohmann::json& attributes, const PendingHaColour& colour);
 // After a states reply: every entity with a pending colour gets it.
 void overlay_pending_colours(std::vector<HaEntity>& entities,
                              const std::unordered_map<std::string, PendingHaColour>& colours);
+
+// The young pending changes of one entity: what its tile shows over the
+// reported entity.
+struct YoungHaPending {
+  std::optional<PendingHaState> state;
+  std::optional<PendingHaBrightness> brightness;
+  std::optional<PendingHaColour> colour;
+  std::optional<PendingHaLevel> level;
+  bool any() const { return state || brightness || colour || level; }
+  bool operator==(const YoungHaPending&) const = default;
+};
+YoungHaPending young_pending_for(const PendingHaChange& pending, const std::string& entity_id, HaInstant now);
+void lay_pending_over(HaEntity& copy, const YoungHaPending& young);
 // A tile's copy: the young pending state, brightness, colour and level.
 void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant now);
 
-// End of a page frame: brightness pairs, then each queued call's expected
-// state, colour and slider level (the calls themselves are sent by the
-// caller).
-void record_pending_changes(PendingHaChange& pending,
-                            const std::vector<std::pair<std::string, std::uint8_t>>& brightness_pairs,
-                            const std::vector<QueuedHaCall>& calls, HaInstant now);
-
-std::uint8_t ha_domain_rank(std::string_view domain);
-// Less-than for a stable sort: domain rank, then the lowercased name.
-bool compare_ha_entities(const HaEntity& a, const HaEntity& b);
+// End of a page frame: each queued call's expected state and what its
+// control asked for (the calls themselves are sent by the caller).
+void record_pending_changes(PendingHaChange& pending, const std::vector<QueuedHaCall>& calls, HaInstant now);
 
 }  // namespace vtl

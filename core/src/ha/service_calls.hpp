@@ -1,6 +1,9 @@
 #pragma once
 // The write side of the Home Assistant model: the service-call record, its
-// builders and the per-domain tables. Building a call sends nothing.
+// builders and what the domain table says of services. Building a call
+// sends nothing.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/records.hpp"
+#include "ha/domains.hpp"
 
 namespace vtl {
 
@@ -20,11 +24,24 @@ struct HaServiceCall {
   bool operator==(const HaServiceCall&) const = default;
 };
 
+using HaRgb = std::array<std::uint8_t, 3>;
+
+// What a control asked of its entity, in the control's own terms, shown on
+// the card until fresh states report it (the expected state aside).
+struct HaShownChange {
+  std::optional<std::uint8_t> brightness;  // percent
+  std::optional<std::uint32_t> kelvin;     // a colour temperature
+  std::optional<HaRgb> rgb;                // a colour (a temperature's white preset is found for it)
+  std::optional<double> level;             // a slider's value on its own scale
+  bool operator==(const HaShownChange&) const = default;
+};
+
 // One element of the page's call queue.
 struct QueuedHaCall {
   HaServiceCall call;
   std::string entity_id;
   std::optional<std::string> expect_state;  // what the entity should report afterwards
+  HaShownChange shown;
   bool operator==(const QueuedHaCall&) const = default;
 };
 

@@ -3,6 +3,7 @@
 // (none) the active computer's daemon.
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "config/deck_config.hpp"
 #include "ha/ha_client.hpp"
@@ -14,5 +15,12 @@ namespace vtl {
 // no own servers at all, the older ha_url/ha_token pair when both are set.
 std::optional<HaClient> choose_ha_source(const DeckConfig& config, UiLang lang = UiLang::English,
                                          std::chrono::milliseconds limit = kHaRequestLimit);
+
+// The address and token of that server, as the settings hold them.
+struct HaOwnServer {
+  std::string_view address;
+  std::string_view token;
+};
+std::optional<HaOwnServer> chosen_own_ha_server(const DeckConfig& config);
 
 }  // namespace vtl

@@ -40,11 +40,10 @@ void reset_ha_data(DeckApp& app, Instant now);
 // refresh due.
 void forget_ha_data(DeckApp& app, Instant now);
 
-// The end of a page frame: records the brightness pairs and the calls'
-// expected states and colours, sends each call, marks the delayed save when
-// a card changed the settings, and brings the next poll forward.
-void send_ha_page_calls(DeckApp& app, const std::vector<std::pair<std::string, std::uint8_t>>& brightness,
-                        const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now);
+// The end of a page frame: records what the calls' controls asked for as
+// pending changes, sends each call, marks the delayed save when a card
+// changed the settings, and brings the next poll forward.
+void send_ha_page_calls(DeckApp& app, const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now);
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now);
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now);

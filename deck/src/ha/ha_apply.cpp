@@ -26,9 +26,9 @@ void release_off_ui_thread(HaEntityList::Taken list) {
 // A save reply counts for the computer it came from, and only the newest
 // save of a list may replace it; a name still being typed (not saved yet)
 // is not overwritten.
-template <class T>
+template <class T, class List>
 void apply_list_reply(DeckApp& app, Result<std::vector<T>>& result, const std::optional<JobOrigin>& origin,
-                      std::uint64_t seq, std::uint64_t newest_seq, std::vector<T>& list,
+                      std::uint64_t seq, std::uint64_t newest_seq, List& list,
                       std::optional<std::uint64_t>& from_computer, bool name_unsaved, Instant now) {
   if (!result) return show_toast_text(app, result.error(), ToastKind::Error, now);
   if (origin && !is_current_origin(app, *origin)) return;

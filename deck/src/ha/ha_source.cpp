@@ -93,8 +93,8 @@ void save_ha_favorites(DeckApp& app, std::vector<std::string> favorites, Instant
 void reset_ha_data(DeckApp& app, Instant now) {
   HaState& ha = app.ha;
   ha.entities.clear();
-  ha.areas.clear();
-  ha.views.clear();
+  ha.areas.edit().clear();
+  ha.views.edit().clear();
   ha.connected = false;
   ha.loaded = false;
   ha.text.clear();
@@ -113,7 +113,7 @@ void reset_ha_data(DeckApp& app, Instant now) {
 void forget_ha_data(DeckApp& app, Instant now) {
   HaState& ha = app.ha;
   ha.entities.clear();
-  ha.views.clear();
+  ha.views.edit().clear();
   ha.loaded = false;
   ha.connected = false;
   ha.age_ms = 0;
@@ -123,9 +123,8 @@ void forget_ha_data(DeckApp& app, Instant now) {
   ha.requested_at = now - 60s;
 }
 
-void send_ha_page_calls(DeckApp& app, const std::vector<std::pair<std::string, std::uint8_t>>& brightness,
-                        const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now) {
-  record_pending_changes(app.ha.pending, brightness, calls, now);
+void send_ha_page_calls(DeckApp& app, const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now) {
+  record_pending_changes(app.ha.pending, calls, now);
   if (settings_changed) mark_save_due(app, now);
   for (const QueuedHaCall& item : calls) send_ha_service_call(app, item.call, now);
   if (!calls.empty()) app.ha.requested_at = now - 4s;

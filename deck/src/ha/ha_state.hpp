@@ -8,17 +8,22 @@
 #include "api/records.hpp"
 #include "app/clock.hpp"
 #include "ha/entity_list.hpp"
-#include "ha/ha_tiles_model.hpp"
 #include "ha/pending.hpp"
 #include "ha/phone_link.hpp"
+#include "ha/tiles/shown_tiles.hpp"
+#include "ha/tiles/tile_page.hpp"
+#include "ha/tiles/view_model.hpp"
+#include "util/revised.hpp"
 
 namespace vtl {
 
 struct HaState {
-  HaEntityList entities;  // of the last reply, in reply order
-  std::vector<std::string> areas;
-  std::vector<HaView> views;
-  std::vector<HaCategory> categories;
+  // Of the last reply, in reply order. What the page derives from them
+  // follows their revisions.
+  HaEntityList entities;
+  Revised<std::vector<std::string>> areas;
+  Revised<std::vector<HaView>> views;
+  Revised<std::vector<HaCategory>> categories;
   std::vector<HaPreset> presets;
   std::string text;          // the error the last reply carried
   std::string states_error;  // of the last failed states fetch
@@ -41,8 +46,11 @@ struct HaState {
   std::uint64_t presets_save_seq = 0;
 
   PendingHaChange pending;
-  // The views and tiles derived from the above and the page's fields.
+  // The views and tiles derived from the above and the page's fields, and
+  // the shown page's tiles with the pending changes laid over.
   HaViewCache view_cache;
+  HaPageGroups page_groups;
+  HaShownTiles shown;
 
   // The page's own fields; they live in memory only.
   std::uint64_t view_index = 0;

@@ -2,7 +2,8 @@
 
 #include "app/deck_app.hpp"
 #include "app/tick.hpp"
-#include "ha/ha_page_model.hpp"
+#include "ha/page/name_edits.hpp"
+#include "ha/page/phone_session.hpp"
 
 namespace vtl {
 

@@ -80,6 +80,7 @@ void reset_for_new_active_computer(DeckApp& app, Instant now) {
   // Jobs still out for the previous computer are void from here on.
   ++l.generation;
   l.computer_status.reset();
+  ++l.status_revision;
   l.status_error.clear();
   l.status_in_flight = false;
   l.status_received_at = now - 60s;

@@ -41,6 +41,7 @@ void apply_link_msg(DeckApp& app, JobMsg::Status& m, Instant now) {
     h->name = status.name;
   }
   l.computer_status = std::move(status);
+  ++l.status_revision;
   check_virtual_pad_exists(app, now);
 }
 
@@ -65,6 +66,7 @@ void apply_link_msg(DeckApp& app, JobMsg::Paired& m, Instant now) {
     // Same computer, new token or address: jobs still out used the old one.
     ++l.generation;
     l.computer_status.reset();
+    ++l.status_revision;
     l.status_in_flight = false;
     bring_status_poll_forward(app, now);
   }

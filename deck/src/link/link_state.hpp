@@ -15,6 +15,9 @@ namespace vtl {
 // The active computer, pairing and discovery.
 struct LinkState {
   std::optional<DaemonStatus> computer_status;
+  // Moves on whenever computer_status is replaced or dropped, so that what
+  // is derived from it (the favourites' view) knows when to follow.
+  std::uint64_t status_revision = 0;
   std::string status_error;
   bool status_in_flight = false;
   Instant status_requested_at;

@@ -18,7 +18,7 @@ void draw_home_page(DeckApp& app, const Palette& p, Instant now);            // 
 // draw_media_page: media/media_page.hpp; draw_audio_page: audio/audio_page.hpp
 // draw_gamepad_page: gamepad/gamepad_page.hpp
 // notifications_page: notifications/notifications_page.hpp
-// draw_ha_page: ha/ha_page.hpp
+// draw_ha_page: ha/page/ha_page.hpp
 // draw_binds_page: binds/binds_page.hpp
 // draw_addons_page: addons/addons_page.hpp
 // draw_settings_page: pages/settings.hpp

@@ -9,7 +9,7 @@
 #include "control/control_page.hpp"
 #include "clock/clock_page.hpp"
 #include "gamepad/gamepad_page.hpp"
-#include "ha/ha_page.hpp"
+#include "ha/page/ha_page.hpp"
 #include "media/media_page.hpp"
 #include "notifications/notifications_page.hpp"
 #include "pages/computers.hpp"

@@ -4,6 +4,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -66,7 +67,7 @@ bool was_tapped(const Response& r) {
   const bool held_elsewhere = h.owner != HandOwner::None && h.owner != HandOwner::Page && h.control != r.id;
   if (held_elsewhere) return false;
   const ImGuiIO& io = ImGui::GetIO();
-  return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect);
+  return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect, r.id);
 }
 
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
@@ -107,8 +108,12 @@ bool text_selectable(int key, std::string_view text, bool selected, bool fit) {
   if (selected)
     t.colour = text_on_fill(*t.colour, colour_from_im(ImGui::GetColorU32(ImGuiCol_Header)),
                             palette_for_mode(ImGui::GetCurrentContext()));
+  // The row declares the text's width to the layout, so that a list that
+  // sizes itself to what it holds (a pop-up, a box's list) is as wide as
+  // its longest text; it still answers across the whole line unless `fit`.
   ImGui::PushID(key);
-  const bool tapped = option_selectable("##text", selected, 0, ImVec2(fit ? ts.x : 0.0f, ts.y));
+  const ImGuiSelectableFlags span = fit ? 0 : ImGuiSelectableFlags_SpanAvailWidth;
+  const bool tapped = option_selectable("##text", selected, span, ImVec2(std::max(ts.x, 1.0f), ts.y));
   ImGui::PopID();
   const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -12,7 +12,7 @@ namespace vtl {
 
 // The option selectable under `key` with `text` drawn over it in the
 // toolkit's current font and text colour; as wide as the text when `fit`,
-// else across the line.
+// else across the line. Either way the layout measures the whole text.
 bool text_selectable(int key, std::string_view text, bool selected, bool fit = false);
 
 // The toolkit's combo box under `id` (a fixed label of the program) with

@@ -116,6 +116,26 @@ void note_last_item(std::string_view label) {
   note_item(ImGui::GetItemID(), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), label);
 }
 
+namespace {
+
+// The control whose press the latest release ended, for the rest of that
+// frame: the controls drawn after it see the release as its, not theirs.
+struct Released {
+  const ImGuiContext* context = nullptr;
+  int frame = -1;
+  ImGuiID control = 0;
+};
+Released g_released;
+
+}  // namespace
+
+bool released_over(const ImRect& rect, ImGuiID id) {
+  if (!released_over(rect)) return false;
+  const Hand h = hand();
+  if ((h.owner == HandOwner::Button || h.owner == HandOwner::Control) && h.control != id) return false;
+  return !(g_released.context == GImGui && g_released.frame == ImGui::GetFrameCount() && g_released.control != id);
+}
+
 bool released_over(const ImRect& rect) {
   if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !rect.Contains(ImGui::GetIO().MousePos)) return false;
   // Only another panel under the pointer keeps it; the same panel's scroll
@@ -182,6 +202,7 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
     write_hand(h);
   } else if (mine) {
     write_hand(Hand{});
+    g_released = {GImGui, ImGui::GetFrameCount(), id};
   }
   return r;
 }

@@ -1,16 +1,15 @@
-// Decisions of the Home Assistant tiles: the view list, what each view
-// shows, paging, grouping and columns, what each card shows and the calls
-// its controls queue, and the requests applied after the grid.
+// What each card shows from its entity and what each of its controls
+// sends and shows meanwhile.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "ha/ha_tiles_model.hpp"
+#include "ha/cards/card_calls.hpp"
+#include "ha/cards/card_values.hpp"
+#include "ha/cards/light_model.hpp"
 #include "ha/entity.hpp"
-#include "app/deck_app.hpp"
-#include "support/deck_app_fixture.hpp"
 #include "support/ha_entity_sample.hpp"
 
 namespace vtl {
@@ -19,191 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 using test::ha_entity;
-
-HaEntity in_area(HaEntity e, std::string area) {
-  e.area = std::move(area);
-  return e;
-}
-
-std::vector<std::string> ids(const std::vector<HaEntity>& tiles) {
-  std::vector<std::string> out;
-  for (const HaEntity& e : tiles) out.push_back(e.entity_id);
-  return out;
-}
-
-// A small home: a light in the kitchen, a sensor in the hall, an
-// unavailable sensor in the attic, a switch and a person without a room.
-struct Home {
-  std::vector<HaEntity> entities = {
-      in_area(ha_entity("light.a", "on"), "Kitchen"),
-      in_area(ha_entity("sensor.t", "21", {{"unit_of_measurement", "°C"}}), "Hall"),
-      in_area(ha_entity("sensor.bad", "unavailable", {{"unit_of_measurement", "W"}}), "Attic"),
-      ha_entity("switch.x", "off"),
-      ha_entity("person.p", "home"),
-  };
-  std::vector<std::string> areas = {"Kitchen", "Empty"};
-  std::vector<HaView> views = {HaView{"Main", "main", "", {"light.a", "sensor.bad", "nope"}}};
-  std::vector<HaCategory> categories = {HaCategory{"c1", "Evening", {"sensor.bad", "gone", "light.a"}}};
-  std::vector<std::string> favorites = {"light.a", "gone"};
-  bool show_unavailable = false;
-  HaTileSource source() const { return {entities, areas, views, categories, favorites, show_unavailable}; }
-};
-
-TEST(HaViews, OrderAndCounts) {
-  Home home;
-  struct Want {
-    std::string label;
-    HaViewKind kind;
-    std::uint64_t count;
-  };
-  const auto check = [](const std::vector<HaPageView>& got, const std::vector<Want>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      EXPECT_EQ(got[i].label, want[i].label) << i;
-      EXPECT_EQ(got[i].kind, want[i].kind) << i;
-      EXPECT_EQ(got[i].count, want[i].count) << want[i].label;
-    }
-  };
-  // The empty area and the attic (only an unavailable sensor) are dropped.
-  check(ha_page_views(home.source(), UiLang::English),
-        {{"whole home", HaViewKind::Home, 4},
-         {"Main", HaViewKind::Dashboard, 1},
-         {"\xe2\x98\x85 favorites", HaViewKind::Favorites, 2},
-         {"Evening", HaViewKind::Category, 3},
-         {"Kitchen", HaViewKind::Room, 1},
-         {"Hall", HaViewKind::Room, 1},
-         {"no room", HaViewKind::NoRoom, 2}});
-  home.show_unavailable = true;
-  home.favorites.clear();
-  check(ha_page_views(home.source(), UiLang::Russian),
-        {{"весь дом", HaViewKind::Home, 5},
-         {"Main", HaViewKind::Dashboard, 2},
-         {"Evening", HaViewKind::Category, 3},
-         {"Kitchen", HaViewKind::Room, 1},
-         {"Hall", HaViewKind::Room, 1},
-         {"Attic", HaViewKind::Room, 1},
-         {"без комнаты", HaViewKind::NoRoom, 2}});
-}
-
-TEST(HaViews, NoRoomOnlyBesideRooms) {
-  Home home;
-  home.entities = {ha_entity("switch.x", "off")};
-  home.areas.clear();
-  const auto views = ha_page_views(home.source(), UiLang::English);
-  for (const HaPageView& v : views) EXPECT_NE(v.kind, HaViewKind::NoRoom);
-}
-
-TEST(HaTiles, SelectionPerViewKind) {
-  Home home;
-  const auto views = ha_page_views(home.source(), UiLang::English);
-  const PendingHaChange none;
-  const HaInstant now{};
-  struct Case {
-    std::size_t view;
-    std::vector<std::string> want;
-  } cases[] = {
-      {0, {"light.a", "switch.x", "person.p", "sensor.t"}},  // rank, then name
-      {1, {"light.a"}},                                      // listed ones of the view
-      {2, {"light.a"}},                                      // a missing favourite shows nothing
-      {3, {"sensor.bad", "light.a"}},                        // the category's order, unfiltered
-      {4, {"light.a"}},
-      {6, {"switch.x", "person.p"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ids(ha_view_tiles(home.source(), &views[c.view], "", none, now)), c.want) << views[c.view].label;
-
-  HaPageView stale = views[3];
-  stale.index = 7;
-  EXPECT_TRUE(ha_view_tiles(home.source(), &stale, "", none, now).empty()) << "a category no longer there";
-}
-
-TEST(HaTiles, SearchFindsHiddenEntitiesByNameOrId) {
-  Home home;
-  home.entities.push_back(ha_entity("sensor.q", "unknown", {{"friendly_name", "Ёлка Ток"}}));
-  const auto views = ha_page_views(home.source(), UiLang::English);
-  const PendingHaChange none;
-  EXPECT_EQ(ids(ha_view_tiles(home.source(), &views[1], ha_search_needle("  ёЛКА "), none, {})),
-            std::vector<std::string>{"sensor.q"});
-  EXPECT_EQ(ids(ha_view_tiles(home.source(), &views[1], ha_search_needle("BAD"), none, {})),
-            std::vector<std::string>{"sensor.bad"});
-  EXPECT_EQ(ha_search_needle("   "), "") << "spaces only: no search";
-}
-
-TEST(HaTiles, PendingChangesGoOnTheCopiesOnly) {
-  Home home;
-  home.entities[0].attributes = {{"brightness", 10}};
-  const auto views = ha_page_views(home.source(), UiLang::English);
-  PendingHaChange pending;
-  const HaInstant now = HaInstant{} + 100s;
-  pending.states["light.a"] = {"off", now};
-  pending.brightness["light.a"] = {50, now};
-  const auto tiles = ha_view_tiles(home.source(), &views[0], "", pending, now);
-  ASSERT_EQ(tiles[0].entity_id, "light.a");
-  EXPECT_EQ(tiles[0].state, "off");
-  EXPECT_EQ(tiles[0].attributes["brightness"], 128);
-  EXPECT_EQ(home.entities[0].state, "on");
-  EXPECT_EQ(home.entities[0].attributes["brightness"], 10);
-}
-
-TEST(HaTiles, PagingResetsOnViewOrSearchChange) {
-  HaState ha;
-  ha.page_index = 1;
-  HaTilePage page = settle_ha_tile_page(ha, 49);
-  EXPECT_EQ(page.pages, 2u);
-  EXPECT_EQ(page.first, 48u);
-  EXPECT_EQ(page.count, 1u);
-  ha.search = "x";
-  page = settle_ha_tile_page(ha, 49);
-  EXPECT_EQ(ha.page_index, 0u);
-  EXPECT_EQ(page.count, 48u);
-  ha.page_index = 5;
-  settle_ha_tile_page(ha, 49);
-  EXPECT_EQ(ha.page_index, 1u) << "clamped to the last page";
-  ha.view_index = 2;
-  settle_ha_tile_page(ha, 49);
-  EXPECT_EQ(ha.page_index, 0u);
-  EXPECT_EQ(settle_ha_tile_page(ha, 0).pages, 0u);
-}
-
-TEST(HaTiles, GroupsByFirstAppearanceThenRank) {
-  const std::vector<HaEntity> tiles = {ha_entity("sensor.a", "1"), ha_entity("sun.s", "up"), ha_entity("light.b", "on"),
-                                       ha_entity("sensor.c", "2"), ha_entity("vacuum.v", "docked"),
-                                       ha_entity("light.e", "off")};
-  const auto groups = group_ha_tiles(tiles, 0, tiles.size());
-  ASSERT_EQ(groups.size(), 4u);
-  EXPECT_EQ(groups[0].domain, "light");
-  EXPECT_EQ(groups[0].tiles, (std::vector<std::size_t>{2, 5}));
-  EXPECT_EQ(groups[1].domain, "sun") << "equal ranks keep their first appearance";
-  EXPECT_EQ(groups[2].domain, "vacuum");
-  EXPECT_EQ(groups[3].tiles, (std::vector<std::size_t>{0, 3}));
-  EXPECT_EQ(group_ha_tiles(tiles, 4, 2).size(), 2u) << "only the page's tiles";
-}
-
-TEST(HaGrid, ColumnsCardWidthAndOutline) {
-  for (auto [w, c] : {std::pair{1025.f, 1}, {1026.f, 2}, {1545.f, 2}, {1546.f, 3}, {100.f, 1}, {4000.f, 3}})
-    EXPECT_EQ(ha_grid_columns(w), c) << w;
-  EXPECT_EQ(ha_card_width(100), 120);
-  EXPECT_EQ(ha_card_width(400), 372);
-  Palette p;
-  p.accent = {200, 100, 50, 255};
-  p.line = {1, 2, 3, 4};
-  EXPECT_EQ(ha_card_outline(p, true), (Colour{90, 45, 23, 115}));
-  EXPECT_EQ(ha_card_outline(p, false), p.line);
-  EXPECT_STREQ(ha_domain_glyph("valve"), ha_domain_glyph("cover"));
-  EXPECT_STREQ(ha_domain_glyph("vacuum"), "\xee\x86\xbd");
-}
-
-TEST(HaCards, SectionPerDomain) {
-  struct Case {
-    const char* domain;
-    HaCardSection section;
-  } cases[] = {{"light", HaCardSection::Light},         {"automation", HaCardSection::Run},
-               {"input_number", HaCardSection::Number}, {"input_select", HaCardSection::Select},
-               {"weather", HaCardSection::Value},       {"siren", HaCardSection::Toggle},
-               {"water_heater", HaCardSection::Toggle}, {"sun", HaCardSection::StateText}};
-  for (const Case& c : cases) EXPECT_EQ(ha_card_section(c.domain), c.section) << c.domain;
-  EXPECT_EQ(ha_card_subtitle(ha_entity("light.a", "on"), UiLang::English), "home · on");
-}
 
 TEST(HaLightCard, RowsFollowTheAttributes) {
   struct Case {
@@ -355,22 +169,30 @@ TEST(HaCards, CallTable) {
     const char* service;
     const char* data;
     std::optional<std::string> expect;
+    HaShownChange shown = {};  // what the card shows until the states report it
   } cases[] = {
       {light_on, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
       {light_temp, HaControl::Power, {}, "homeassistant", "turn_on", "null", "on"},
-      {light_on, HaControl::Brightness, {.value = 0}, "light", "turn_on", R"({"brightness_pct":1})", "on"},
-      {light_on, HaControl::ColourTemp, {.value = 2700}, "light", "turn_on", R"({"color_temp_kelvin":2700})", "on"},
-      {light_on, HaControl::Rgb, {.rgb = {1, 2, 3}}, "light", "turn_on", R"({"rgb_color":[1,2,3]})", "on"},
+      {light_on, HaControl::Brightness, {.value = 0}, "light", "turn_on", R"({"brightness_pct":1})", "on",
+       {.brightness = 1}},
+      {light_on, HaControl::Brightness, {.value = 49.6}, "light", "turn_on", R"({"brightness_pct":50})", "on",
+       {.brightness = 50}},
+      {light_on, HaControl::ColourTemp, {.value = 2700}, "light", "turn_on", R"({"color_temp_kelvin":2700})", "on",
+       {.kelvin = 2700}},
+      {light_on, HaControl::Rgb, {.rgb = {1, 2, 3}}, "light", "turn_on", R"({"rgb_color":[1,2,3]})", "on",
+       {.rgb = HaRgb{1, 2, 3}}},
       {light_temp, HaControl::Preset, {.preset = &kLightPresets[0]}, "light", "turn_on",
-       R"({"color_temp_kelvin":2700})", "on"},
+       R"({"color_temp_kelvin":2700})", "on", {.kelvin = 2700}},
       {light_on, HaControl::Preset, {.preset = &kLightPresets[0]}, "light", "turn_on", R"({"rgb_color":[255,146,39]})",
-       "on"},
+       "on", {.rgb = HaRgb{255, 146, 39}}},
       {cover, HaControl::CoverStep, {}, "cover", "step", "null", std::nullopt},
       {cover, HaControl::CoverOpen, {}, "cover", "open_cover", "null", "opening"},
       {cover, HaControl::CoverStop, {}, "cover", "stop_cover", "null", std::nullopt},
       {cover, HaControl::CoverClose, {}, "cover", "close_cover", "null", "closing"},
-      {cover, HaControl::CoverPosition, {.value = 0}, "cover", "set_cover_position", R"({"position":0})", "closed"},
-      {cover, HaControl::CoverPosition, {.value = 1}, "cover", "set_cover_position", R"({"position":1})", "open"},
+      {cover, HaControl::CoverPosition, {.value = 0}, "cover", "set_cover_position", R"({"position":0})", "closed",
+       {.level = 0}},
+      {cover, HaControl::CoverPosition, {.value = 1}, "cover", "set_cover_position", R"({"position":1})", "open",
+       {.level = 1}},
       {climate_off, HaControl::ClimateUp, {.value = 21.5}, "climate", "set_temperature", R"({"temperature":21.5})",
        std::nullopt},
       {climate_off, HaControl::ClimateDown, {.value = 21}, "climate", "set_temperature", R"({"temperature":21.0})",
@@ -385,11 +207,12 @@ TEST(HaCards, CallTable) {
       {player, HaControl::MediaPlayPause, {}, "media_player", "media_play_pause", "null", std::nullopt},
       {player, HaControl::MediaNext, {}, "media_player", "media_next_track", "null", std::nullopt},
       {player, HaControl::MediaVolume, {.value = 35}, "media_player", "volume_set", R"({"volume_level":0.35})",
-       std::nullopt},
+       std::nullopt, {.level = 35}},
       {locked, HaControl::LockPill, {}, "lock", "unlock", "null", "unlocked"},
       {unlocked, HaControl::LockPill, {}, "lock", "lock", "null", "locked"},
       {fan_off, HaControl::Power, {}, "homeassistant", "turn_on", "null", "on"},
-      {fan_off, HaControl::FanSpeed, {.value = 40}, "fan", "set_percentage", R"({"percentage":40})", std::nullopt},
+      {fan_off, HaControl::FanSpeed, {.value = 40}, "fan", "set_percentage", R"({"percentage":40})", std::nullopt,
+       {.level = 40}},
       {select, HaControl::SelectOption, {.option = "b"}, "select", "select_option", R"({"option":"b"})", "b"},
       {vacuum, HaControl::VacuumStart, {}, "vacuum", "start", "null", "cleaning"},
       {vacuum, HaControl::VacuumStop, {}, "vacuum", "stop", "null", "idle"},
@@ -400,7 +223,8 @@ TEST(HaCards, CallTable) {
       {update, HaControl::UpdateInstall, {}, "update", "install", "null", std::nullopt},
       {input_boolean, HaControl::Power, {}, "homeassistant", "turn_off", "null", "off"},
       {scene, HaControl::Run, {}, "scene", "turn_on", "null", std::nullopt},
-      {number, HaControl::NumberValue, {.value = 2.5}, "number", "set_value", R"({"value":2.5})", std::nullopt},
+      {number, HaControl::NumberValue, {.value = 2.5}, "number", "set_value", R"({"value":2.5})", std::nullopt,
+       {.level = 2.5}},
   };
   for (const Case& c : cases) {
     const QueuedHaCall q = ha_card_call(c.entity, c.control, c.in);
@@ -411,9 +235,11 @@ TEST(HaCards, CallTable) {
     EXPECT_EQ(q.call.target, json({{"entity_id", c.entity.entity_id}})) << what;
     EXPECT_EQ(q.entity_id, c.entity.entity_id) << what;
     EXPECT_EQ(q.expect_state, c.expect) << what;
+    EXPECT_EQ(q.shown, c.shown) << what;
   }
-  EXPECT_TRUE(ha_card_call(number, HaControl::NumberValue, {.value = 1e300}).call.data["value"].is_null())
-      << "a value a float cannot hold";
+  const QueuedHaCall huge = ha_card_call(number, HaControl::NumberValue, {.value = 1e300});
+  EXPECT_TRUE(huge.call.data["value"].is_null()) << "a value a float cannot hold";
+  EXPECT_FALSE(huge.shown.level) << "and nothing to show for it";
 }
 
 TEST(HaCoverCard, OneButtonLabelFollowsStateAndMemory) {
@@ -444,6 +270,7 @@ TEST(HaOtherCards, ClimateNumberAndTexts) {
   EXPECT_EQ(ha_climate_target(ha_entity("climate.h", "heat", {{"current_temperature", 19.5}})), 19.5f);
   EXPECT_EQ(ha_climate_target(ha_entity("climate.h", "heat", {{"temperature", -2}})), -2.0f);
   EXPECT_EQ(ha_degrees_text(21.5), "21.5\xc2\xb0");
+  EXPECT_EQ(ha_card_subtitle(ha_entity("light.a", "on"), UiLang::English), "home · on");
 
   struct Case {
     json attributes;
@@ -481,76 +308,6 @@ TEST(HaOtherCards, ClimateNumberAndTexts) {
   EXPECT_EQ(ha_media_app_text(ha_entity("media_player.m", "on", {{"app_name", std::string(40, 'x')}}), UiLang::English),
             std::string(29, 'x') + "\xe2\x80\xa6");
 
-  EXPECT_EQ(ha_pager_position(0, 1), "1 / 1");
-  EXPECT_EQ(ha_pager_count(49, UiLang::English), "49 tiles");
-  EXPECT_EQ(ha_pager_count(49, UiLang::Ukrainian), "49 плиток");
-}
-
-TEST(HaTileRequests, FavouritesCategoriesAndMoves) {
-  EXPECT_EQ(toggled_favorites({"a", "b", "a"}, "a"), std::vector<std::string>{"b"});
-  EXPECT_EQ(toggled_favorites({"b"}, "a"), (std::vector<std::string>{"b", "a"}));
-
-  std::vector<HaCategory> cats = {{"c1", "Evening", {"x", "y"}}, {"c2", "Hall", {"z"}}};
-  EXPECT_EQ(assign_ha_category(cats, "x", std::string("c2")), "Hall");
-  EXPECT_EQ(cats[0].entities, std::vector<std::string>{"y"});
-  EXPECT_EQ(cats[1].entities, (std::vector<std::string>{"z", "x"}));
-  EXPECT_EQ(assign_ha_category(cats, "x", std::string("gone")), std::nullopt);
-  EXPECT_EQ(cats[1].entities, std::vector<std::string>{"z"}) << "a vanished category only removes";
-
-  cats[0].entities = {"a", "b", "c"};
-  EXPECT_TRUE(move_ha_tile(cats, {"a", 0, +1}));
-  EXPECT_EQ(cats[0].entities, (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_FALSE(move_ha_tile(cats, {"b", 0, -1})) << "already first";
-  EXPECT_FALSE(move_ha_tile(cats, {"a", 5, +1}));
-  EXPECT_FALSE(move_ha_tile(cats, {"q", 0, +1}));
-}
-
-// Favourites always start from the computer's own list; categories go
-// through the save that refuses lists never received from the computer.
-TEST(HaTileRequests, AppliedAfterTheGrid) {
-  const auto own_server = [] {
-    DeckConfig c = test::AppFixture::with_host();
-    c.ha_instances = {HaInstance{"s1", "home", "http://ha.lan:8123", "tok"}};
-    c.ha_active = "s1";
-    return c;
-  };
-  {
-    test::AppFixture f(own_server());
-    HaTileRequests r;
-    r.favorite_toggle = "light.a";
-    apply_ha_tile_requests(f.app, r, f.clock.now());
-    EXPECT_EQ(f.jobs->count("ha_favorites"), 0) << "no computer status: nothing to start from";
-    f.app.link.computer_status = DaemonStatus{};
-    f.app.link.computer_status->ha.favorites = {"cover.b"};
-    apply_ha_tile_requests(f.app, r, f.clock.now());
-    ASSERT_EQ(f.jobs->saved_favorites.size(), 1u);
-    EXPECT_EQ(f.jobs->saved_favorites[0], (std::vector<std::string>{"cover.b", "light.a"}));
-  }
-  {
-    test::AppFixture f;
-    f.app.ha.categories = {HaCategory{"c1", "Evening", {}}};
-    HaTileRequests r;
-    r.category_assignment = std::pair{std::string("light.a"), std::optional<std::string>("c1")};
-    apply_ha_tile_requests(f.app, r, f.clock.now());
-    EXPECT_EQ(f.jobs->count("ha_categories"), 0);
-    ASSERT_TRUE(f.app.toast);
-    EXPECT_NE(f.app.toast->text, "light.a \xe2\x86\x92 Evening") << "the refusal stays shown";
-
-    HaStates s;
-    s.entities = {ha_entity("light.a", "on")};
-    s.fetched_ms = 5;
-    s.categories = {HaCategory{"c1", "Evening", {}}, HaCategory{"c2", "Hall", {"light.a", "switch.b"}}};
-    f.apply(JobMsg::HaStates{f.origin(), s, f.app.ha.source});
-    apply_ha_tile_requests(f.app, r, f.clock.now());
-    EXPECT_EQ(f.jobs->count("ha_categories"), 1);
-    EXPECT_EQ(f.app.toast->text, "light.a \xe2\x86\x92 Evening");
-    EXPECT_EQ(f.app.ha.categories[1].entities, std::vector<std::string>{"switch.b"});
-
-    HaTileRequests move;
-    move.move = HaTileMove{"light.a", 0, -1};
-    apply_ha_tile_requests(f.app, move, f.clock.now());
-    EXPECT_EQ(f.jobs->count("ha_categories"), 1) << "a move that changes nothing saves nothing";
-  }
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 #pragma once
-// One Home Assistant tile: its header row and the body its domain gets.
-// Cards never call Home Assistant; they push onto the frame's requests.
+// One Home Assistant tile: its header row and the body its domain's row
+// names (HaDomain::section). Cards never call Home Assistant; they push
+// onto the frame's requests.
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "ha/ha_tiles_model.hpp"
+#include "api/records.hpp"
+#include "config/deck_config.hpp"
+#include "ha/pending.hpp"
+#include "ha/tiles/tile_edits.hpp"
+#include "i18n/tr.hpp"
 #include "theme/palette.hpp"
+#include "theme/widgets.hpp"
 
 namespace vtl {
 
 struct HaCardContext {
   const HaEntity& entity;
+  std::string_view key;  // the tile's key on the page: its entity id, counted when repeated
   float width;  // of the card's content
   Colour state_colour;
   bool active;
@@ -31,8 +40,6 @@ void draw_ha_card_header(const HaCardContext& c);
 void draw_ha_entity_card(const HaCardContext& c);
 
 // The wide on/off button; true when tapped.
-bool ha_on_off_button(const Palette& p, bool on, UiLang lang, float width);
-// Arrows, "{} / {}" and the tile count; may move `index` one page.
-void ha_tile_pager(const Palette& p, std::uint64_t& index, std::size_t pages, std::size_t tiles, UiLang lang);
+bool ha_on_off_button(Role role, const Palette& p, bool on, UiLang lang, float width);
 
 }  // namespace vtl
