@@ -11,6 +11,7 @@
 
 #include "app/pages.hpp"
 #include "notifications/notifications.hpp"
+#include "pages/page_kit.hpp"
 #include "support/deck_frames.hpp"
 #include "support/ha_home_fixture.hpp"
 
@@ -70,10 +71,10 @@ TEST_F(PageWindows, FiveHundredChangesThroughEveryPageCreateNoWindow) {
 TEST_F(PageWindows, FiftyVisitsOfTheHomeAssistantTilesCreateNoTable) {
   for (int i = 0; i < 3; ++i) {
     visit(Page::Ha);
+    ASSERT_TRUE(control_rect("ha search")) << "the tiles page is drawn";
     visit(Page::Home);
   }
   const ToolkitCounts warm = toolkit_counts();
-  ASSERT_GT(warm.tables, 0) << "the tiles are drawn in tables";
   for (int i = 0; i < 50; ++i) {
     visit(Page::Ha);
     visit(Page::Home);

@@ -10,6 +10,7 @@
 #include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 
@@ -159,7 +160,7 @@ TEST_F(WidgetFrames, ToggleFlipsOncePerTapAndTheKnobSettlesAfterTheAnimationTime
   int changes = 0;
   Response last;
   auto body = in_window([&] {
-    last = toggle_switch(value, pal);
+    last = toggle_switch(Role("switch"), value, pal);
     changes += last.changed;
   });
   ui.frames(2, body);
@@ -196,8 +197,8 @@ TEST_F(WidgetFrames, KeyboardActivationOfTheFocusedControlIsATap) {
     if (focus) ImGui::SetNextWindowFocus();
     focus = false;
     test::begin_fullscreen_window();
-    toggle_switch(value, pal);
-    taps += compact_button(pal, "x");
+    toggle_switch(Role("switch"), value, pal);
+    taps += compact_button(Role("x"), pal, "x");
     ImGui::End();
   };
   ui.frames(3, body);
@@ -349,9 +350,9 @@ TEST_F(WidgetFrames, ButtonsKeepTheirMinimumSizes) {
   Response themed, glyph;
   bool dummy = false;
   frame([&] {
-    themed = themed_button("ok", pal);
-    (void)wide_choice_button(pal, "x", false, 20.0f);
-    glyph = glyph_button("\xEE\xA2\xB8", pal, 120.0f);
+    themed = themed_button(Role("ok"), "ok", pal);
+    (void)wide_choice_button(Role("x"), pal, "x", false, 20.0f);
+    glyph = glyph_button(Role("glyph"), "\xEE\xA2\xB8", pal, 120.0f);
     (void)dummy;
   });
   EXPECT_GE(themed.rect.GetHeight(), 44.0f);
@@ -367,7 +368,7 @@ TEST_F(WidgetFrames, SmallButtonsStillReachTheMinimumControlHeight) {
   ImVec2 a, b;
   frame([&] {
     a = ImGui::GetCursorScreenPos();
-    compact_button(pal, "x");
+    compact_button(Role("x"), pal, "x");
     b = ImGui::GetCursorScreenPos();
   });
   EXPECT_NEAR(b.y - a.y - ImGui::GetStyle().ItemSpacing.y, 42.0f, 0.01f);
@@ -379,7 +380,7 @@ TEST_F(WidgetFrames, DisabledMiniIconButtonNeverTaps) {
   ImVec2 at;
   auto body = in_window([&] {
     at = ImGui::GetCursorScreenPos();
-    taps += mini_icon_button(pal, "\xEE\x85\x85", "add", false);
+    taps += mini_icon_button(Role("add"), pal, "\xEE\x85\x85", "add", false);
   });
   ui.frame(body);
   ui.click(at + ImVec2(10, 10), body);
@@ -427,14 +428,14 @@ TEST_F(WidgetFrames, TextOnFilledControlsKeepsItsContrast) {
     const Palette p = dark ? default_dark_palette() : default_light_palette();
     std::uint8_t tab = 1;
     frame([&] {
-      filled_button("start", p.accent, p.radius);
+      filled_button(Role("start"), "start", p.accent, p.radius);
       primary_button("connect", p);
-      choice_button(p, "48000", true);
-      wide_choice_button(p, "wide", true, 120);
+      choice_button(Role("48000"), p, "48000", true);
+      wide_choice_button(Role("wide"), p, "wide", true, 120);
       tab_chip_button(tab, p, 1, "unread", 4);
       option_selectable("player", true);
       option_selectable("monitor", true, 0, ImGui::CalcTextSize("monitor"));
-      icon_button(p, "\xEE\xA2\xB8", true, 40);
+      icon_button(Role("icon"), p, "\xEE\xA2\xB8", true, 40);
     });
     for (const char* text : {"start", "connect", "48000", "wide", "unread4", "player", "monitor", "\xEE\xA2\xB8"}) {
       const auto glyphs = test::find_drawn_glyphs(ui.draw_data(), text);
@@ -452,7 +453,7 @@ TEST_F(WidgetFrames, TintedChipUsesTheColourAtItsStrengths) {
 
 TEST_F(WidgetFrames, SquareIconButtonHoverFillWinsOverSelected) {
   Response r;
-  auto body = in_window([&] { r = square_icon_button("\xEE\xA2\xB8", pal, true, 40); });
+  auto body = in_window([&] { r = square_icon_button(Role("square"), "\xEE\xA2\xB8", pal, true, 40); });
   ui.frame(body);
   auto hovered_fill = [&] { return test::bounds_of_colour(ui.draw_data(), im_colour(pal.well)).has_value(); };
   EXPECT_FALSE(hovered_fill());
@@ -467,7 +468,7 @@ TEST_F(WidgetFrames, NavArrowSideFollowsTheThemeWithinItsLimits) {
     t.arrow_size = arrow;
     install_theme(t);
     Response r;
-    frame([&] { r = nav_arrow_button(pal, "\xEE\x97\x8B", false); });
+    frame([&] { r = nav_arrow_button(Role("arrow"), pal, "\xEE\x97\x8B", false); });
     EXPECT_EQ(r.rect.GetWidth(), side);
     // Disabled: line_strong outline and a faint glyph.
     EXPECT_TRUE(test::bounds_of_colour(ui.draw_data(), im_colour(pal.faint)).has_value());
@@ -502,7 +503,7 @@ TEST_F(WidgetFrames, SliderFormsHaveTheirMinimumSizes) {
     ImGui::SetNextWindowSize(ImVec2(100 + 2 * ImGui::GetStyle().WindowPadding.x, 400));
     ImGui::Begin("narrow", nullptr, ImGuiWindowFlags_NoDecoration);
     before = ImGui::GetCursorScreenPos();
-    float_slider(pal, v, 50, 10, 0, 1, 0.1f);
+    float_slider(Role("slider"), pal, v, 50, 10, 0, 1, 0.1f);
     between = ImGui::GetCursorScreenPos();
     int_slider_row(pal, "size", n, 4, 24);
     ImGui::End();
@@ -523,7 +524,7 @@ TEST_F(WidgetFrames, ErrorNotePrefersTheApplicationMessage) {
   for (const Case& c : cases) {
     float want = 0;
     frame([&] {
-      row_with_error_note([&] { themed_button("play", pal); }, pal, c.app, c.card);
+      row_with_error_note([&] { themed_button(Role("play"), "play", pal); }, pal, c.app, c.card);
       if (c.shown) want = styled_text_size(sized_text(c.shown, 12.0f, pal.bad)).x;
     });
     auto note = test::bounds_of_colour(ui.draw_data(), im_colour(pal.bad));
@@ -541,7 +542,7 @@ TEST_F(WidgetFrames, HexColourButtonShowsTheTextsColourOrTheFallback) {
   } cases[] = {{"  #ff0000  ", IM_COL32(255, 0, 0, 255)}, {"not a colour", IM_COL32(0, 0, 255, 255)}};
   for (const Case& c : cases) {
     std::string text = c.text;
-    frame([&] { hex_colour_button(text, rgb(0, 0, 255)); });
+    frame([&] { hex_colour_button(Role("colour"), text, rgb(0, 0, 255)); });
     EXPECT_TRUE(test::bounds_of_colour(ui.draw_data(), c.shown).has_value()) << c.text;
     EXPECT_EQ(text, c.text);  // rewritten only when the user picks
   }
@@ -550,7 +551,7 @@ TEST_F(WidgetFrames, HexColourButtonShowsTheTextsColourOrTheFallback) {
 TEST_F(WidgetFrames, DimmedTileShowsItsBarOnlyWhileHovered) {
   HomeTile tile{"Lights", "off", "\xEE\xA4\x8F", std::nullopt, pal.faint, 1.0f, true};
   Response r;
-  auto body = in_window([&] { r = home_tile(pal, tile, ImVec2(240, 160)); });
+  auto body = in_window([&] { r = home_tile(Role("tile"), pal, tile, ImVec2(240, 160)); });
   ui.frames(2, body);
   auto faint = [&] { return test::bounds_of_colour(ui.draw_data(), im_colour(pal.faint)); };
   // Not hovered: the glyph is faint but there is no 2 px bar across the top.
@@ -732,7 +733,8 @@ TEST_F(TouchSliderTest, IntSliderRowWritesWholeNumbersBack) {
 // ---- identity and the hand ---------------------------------------------------
 
 // A list of rows, each a button and a slider under the row's key; rows can
-// come and go between frames, as a server's list does between polls.
+// come and go between frames, as a server's list does between polls. A
+// button counts the pages' tap: its own, or a still release over it.
 class KeyedRows : public WidgetFrames {
  protected:
   struct Row {
@@ -744,7 +746,7 @@ class KeyedRows : public WidgetFrames {
       for (Row& r : rows) {
         ItemScope scope(r.key);
         const Response power = themed_button(Role("power"), r.key, pal);
-        if (power.tapped) tapped.push_back(r.key);
+        if (power.tapped || released_over(power.rect, power.id)) tapped.push_back(r.key);
         if (r.key == "b") b_button = power.rect;
         const SliderOutcome o = float_slider(Role("volume"), pal, r.value, 400, 30, 0, 1, 0.01f);
         if (o.committed) committed.emplace_back(r.key, r.value);
@@ -797,8 +799,10 @@ TEST_F(KeyedRows, ATapWhoseControlMovedFromUnderAStillFingerActsOnceOnIt) {
   EXPECT_EQ(held_by_hand().owner, HandOwner::Button);
   rows.insert(rows.begin(), Row{"a"});
   ui.frame(f);
+  ASSERT_FALSE(b_button.Contains(on_b));  // b moved down from under the finger
   ui.mouse_button(0, false, true);
   ui.frame(f);
+  // a's button lies under the finger now; the release is still b's alone.
   EXPECT_EQ(tapped, std::vector<std::string>{"b"});
   // A finger that slid away made no tap.
   tapped.clear();

@@ -46,9 +46,9 @@ void draw_widget_gallery(const Palette& p, GalleryState& s) {
     tinted_chip("beta", p.warn);
     row_with_error_note(
         [&] {
-          themed_button("play", p);
+          themed_button(Role("play"), "play", p);
           ImGui::SameLine();
-          compact_button(p, "x");
+          compact_button(Role("x"), p, "x");
         },
         p, "", "sound stream failed");
     ImGui::TextUnformatted(time_ago_text(1, UiLang::English).c_str());
@@ -56,34 +56,34 @@ void draw_widget_gallery(const Palette& p, GalleryState& s) {
   });
   ImGui::SameLine();
   column("buttons", 300, [&] {
-    themed_button("themed", p);
-    filled_button("filled", p.accent, 0);
-    choice_button(p, "choice", true);
+    themed_button(Role("themed"), "themed", p);
+    filled_button(Role("filled"), "filled", p.accent, 0);
+    choice_button(Role("choice"), p, "choice", true);
     ImGui::SameLine();
-    choice_button(p, "other", false);
-    wide_choice_button(p, "wide choice", false, 200);
-    glyph_button(kSettings, p, 60);
+    choice_button(Role("other"), p, "other", false);
+    wide_choice_button(Role("wide choice"), p, "wide choice", false, 200);
+    glyph_button(Role("glyph"), kSettings, p, 60);
     ImGui::SameLine();
-    icon_button(p, kBulb, true, 48);
+    icon_button(Role("bulb"), p, kBulb, true, 48);
     ImGui::SameLine();
-    icon_button(p, kPower, false, 48);
-    card_icon_button(p, kBulb, true, "light");
+    icon_button(Role("power"), p, kPower, false, 48);
+    card_icon_button(Role("light"), p, kBulb, true, "light");
     ImGui::SameLine();
-    card_icon_button(p, kPower, false, "power");
+    card_icon_button(Role("card power"), p, kPower, false, "power");
     ImGui::SameLine();
-    mini_icon_button(p, kAdd, "add", true);
+    mini_icon_button(Role("add"), p, kAdd, "add", true);
     ImGui::SameLine();
-    mini_icon_button(p, kAdd, "add", false);
+    mini_icon_button(Role("add, disabled"), p, kAdd, "add", false);
     tab_chip_button(s.tab, p, 0, "all", 12);
     ImGui::SameLine();
     tab_chip_button(s.tab, p, 1, "unread", 3);
-    toggle_switch(s.toggle_on, p);
+    toggle_switch(Role("on"), s.toggle_on, p);
     ImGui::SameLine();
-    toggle_switch(s.toggle_off, p);
+    toggle_switch(Role("off"), s.toggle_off, p);
   });
   ImGui::SameLine();
   column("drawn", 320, [&] {
-    float_slider(p, s.level, 280, 28, 0, 1, 0.05f);
+    float_slider(Role("slider"), p, s.level, 280, 28, 0, 1, 0.05f);
     int_slider_row(p, "columns", s.columns, 1, 6);
     progress_bar(p, 2, 3, "2 / 3 MB");
     progress_bar(p, 0, 0, "");
@@ -91,28 +91,28 @@ void draw_widget_gallery(const Palette& p, GalleryState& s) {
     ImGui::SameLine();
     status_square(p.bad, false, 24);
     divider_line(p.line, 0);
-    square_icon_button(kHome, p, true, 44);
+    square_icon_button(Role("home"), kHome, p, true, 44);
     ImGui::SameLine();
-    square_icon_button(kSettings, p, false, 44);
+    square_icon_button(Role("settings"), kSettings, p, false, 44);
     ImGui::SameLine();
-    nav_arrow_button(p, kLeft, false);
+    nav_arrow_button(Role("left"), p, kLeft, false);
     ImGui::SameLine();
-    nav_arrow_button(p, kRight, true);
-    hex_colour_button(s.colour_text, p.accent);
+    nav_arrow_button(Role("right"), p, kRight, true);
+    hex_colour_button(Role("colour"), s.colour_text, p.accent);
   });
   ImGui::SameLine();
   column("tiles", 300, [&] {
     ImGui::Dummy(ImVec2(0, 50));  // below the overlay buttons
     HomeTile tile{"Computers", "2 paired", kHome, std::string("LIVE"), p.accent, 1.0f, false};
-    home_tile(p, tile, ImVec2(260, 160));
+    home_tile(Role("tile"), p, tile, ImVec2(260, 160));
     HomeTile dim{"Home Assistant", "not configured", kBulb, std::string("off"), p.faint, 1.0f, true};
-    home_tile(p, dim, ImVec2(260, 160));
+    home_tile(Role("dimmed tile"), p, dim, ImVec2(260, 160));
   });
 
   OverlayPlacement place{16, 40, p.bg2, p.strong, p.line, p.accent};
   float right = vp->Pos.x + vp->Size.x;
-  overlay_glyph_button(place, kClose, false, "close", right - 60);
-  overlay_glyph_button(place, kFull, true, "fullscreen", right - 120);
+  overlay_glyph_button(Role("close"), place, kClose, false, "close", right - 60);
+  overlay_glyph_button(Role("fullscreen"), place, kFull, true, "fullscreen", right - 120);
   ImGui::End();
 }
 

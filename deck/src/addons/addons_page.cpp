@@ -116,9 +116,9 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
                              p);
   ImGui::Dummy(ImVec2(0, 4));
 
-  SeenKeys seen_repos;
+  ItemKeys seen_repos;
   for (const std::string& repo : app.config.addons.repos) {
-    ListItemScope scope(seen_repos, repo);
+    const ItemScope scope(seen_repos.next(repo));
     styled_label(glyph_text(kStoreGlyph, p.faint, 15.0f));
     inline_label(repo, 11.0f, p.muted);
     ImGui::SameLine();
@@ -146,7 +146,7 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
   std::optional<CatalogEntry> install;
   // A package is its id at its address; two stores may list one of them,
   // a store may list it twice.
-  SeenKeys seen;
+  ItemKeys seen;
   for (std::size_t row = 0; row * columns < s.store_entries.size(); ++row) {
     // Each card of a row starts at the row's top; the row is as tall as its
     // tallest card.
@@ -156,7 +156,7 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
       const std::size_t i = row * columns + c;
       const CatalogEntry& e = s.store_entries[i];
       ImGui::SetCursorScreenPos(ImVec2(origin.x + static_cast<float>(c) * (width + 8.0f), top));
-      ListItemScope scope(seen, e.id + '\n' + e.url);
+      const ItemScope scope(seen.next(e.id + '\n' + e.url));
       package_card(app, p, e, ids.contains(e.id), width, install);
       bottom = std::max(bottom, ImGui::GetItemRectMax().y);
     }
@@ -187,13 +187,13 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
     const std::string current = shown_text(shown);
     FlowRow row;
     const SizedFont font = font_for(FontFamily::Proportional, 12.0f);
-    SeenKeys seen_options;
+    ItemKeys seen_options;
     for (const std::string& option : field.options) {
       row.next(label_width(option, 12.0f) + 8.0f);
       if (font.font) ImGui::PushFont(font.font);
       // The option's own text is its key; a repeated option is a place of
       // its own.
-      ListItemScope scope(seen_options, option);
+      const ItemScope scope(seen_options.next(option));
       const bool tapped = text_selectable(0, option, option == current, true);
       if (font.font) ImGui::PopFont();
       note_control("option " + option, last_item());
@@ -270,10 +270,10 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
       t.apply_theme = button(Role("apply theme"), tr(app.lang, "применить тему", "apply theme"), "apply theme " + m.id);
     if (has_clock)
       t.apply_clock = button(Role("apply clock"), tr(app.lang, "применить часы", "apply clock"), "apply clock " + m.id);
-    SeenKeys seen_actions;
+    ItemKeys seen_actions;
     for (std::size_t a = 0; a < m.daemon.actions.size(); ++a) {
       const AddonAction& action = m.daemon.actions[a];
-      ListItemScope action_scope(seen_actions, "action " + action.id);
+      const ItemScope action_scope(seen_actions.next("action " + action.id));
       if (button(Role("run"), action_label(action), "action " + m.id + " " + action.id)) t.action = a;
     }
     for (const std::string& chip : addon_chips(m)) {
@@ -283,9 +283,9 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
     if (!m.settings.empty()) {
       card_caption(p, tr(app.lang, "настройки аддона", "addon settings"));
       // An addon may declare one key twice: each row is its own.
-      SeenKeys seen_settings;
+      ItemKeys seen_settings;
       for (const AddonField& field : m.settings) {
-        ListItemScope setting(seen_settings, "setting " + field.key);
+        const ItemScope setting(seen_settings.next("setting " + field.key));
         setting_row(app, p, m.id, field, taps);
       }
     }

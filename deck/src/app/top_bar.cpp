@@ -20,7 +20,7 @@ namespace vtl {
 bool tap_counts(const Response& r) {
   // A release over this control after another one held the press is that
   // other control's tap, however the frame moved them.
-  return r.tapped || (release_is_free_for(r.id) && released_over(r.rect));
+  return r.tapped || released_over(r.rect, r.id);
 }
 
 std::string glyph_utf8(char32_t cp) {

@@ -39,12 +39,9 @@ bool page_button(Role role, std::string_view text, const Palette& p, bool filled
 
 // A tappable box with a text under `role`: the chosen one in the accent tint
 // with an accent outline and strong text, the other in `idle_fill` (none
-// when transparent) with a line outline and muted text. The box pressed
-// takes the release even when a changing list moved it; a release over
-// another box counts only when `press_free` (no control held the press as
-// the boxes began).
+// when transparent) with a line outline and muted text.
 bool option_box(Role role, const Palette& p, std::string_view text, bool chosen, float min_height, float size,
-                Colour idle_fill, bool press_free) {
+                Colour idle_fill) {
   const StyledText label = sized_text(std::string(text), size, chosen ? p.strong : p.muted);
   const ImVec2 ts = styled_text_size(label);
   const ImVec2 box(ts.x + 28.0f, std::max(min_height, ts.y + 12.0f));
@@ -57,7 +54,7 @@ bool option_box(Role role, const Palette& p, std::string_view text, bool chosen,
   dl->AddRect(r.Min + ImVec2(0.5f, 0.5f), r.Max - ImVec2(0.5f, 0.5f), im_colour(chosen ? p.accent : p.line), radius, 0, 1.0f);
   draw_styled_text(dl, label, ImVec2(r.Min.x + 14.0f, r.GetCenter().y - ts.y * 0.5f));
   note_control(text, r);
-  return resp.tapped || (press_free && was_tapped(resp));
+  return was_tapped(resp);
 }
 
 void stream_card(DeckApp& app, const Palette& p, const AudioStatus& st, bool streaming, Instant now) {
@@ -99,7 +96,6 @@ void stream_card(DeckApp& app, const Palette& p, const AudioStatus& st, bool str
 void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now) {
   AudioDeckCfg& cfg = app.config.audio;
   styled_label(caption_text(tr(app.lang, "источник", "source"), p.faint));
-  const bool press_free = hand_is_free();
   const std::pair<const char*, std::string> options[] = {
       {tr(app.lang, "весь компьютер", "whole computer"), "system"},
       {tr(app.lang, "приложения", "applications"), "apps"},
@@ -108,7 +104,7 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
   for (const auto& [label, value] : options) {
     if (!first) ImGui::SameLine(0, 8);
     first = false;
-    if (option_box(Role("source " + value), p, label, cfg.source == value, 36, 13.5f, p.well, press_free) &&
+    if (option_box(Role("source " + value), p, label, cfg.source == value, 36, 13.5f, p.well) &&
         cfg.source != value) {
       cfg.source = value;
       sync_and_save_config(app, now);
@@ -133,7 +129,7 @@ void source_section(DeckApp& app, const Palette& p, bool streaming, Instant now)
         const bool chosen = std::find(cfg.apps.begin(), cfg.apps.end(), src.name) != cfg.apps.end();
         row.next(styled_text_size(sized_text(text, 12.5f, p.muted)).x + 28.0f);
         const ItemScope scope(std::uint64_t{src.index});
-        if (option_box(Role("choose"), p, text, chosen, 32, 12.5f, Colour{}, press_free))
+        if (option_box(Role("choose"), p, text, chosen, 32, 12.5f, Colour{}))
           working = toggle_audio_app(std::move(working), src.name);
       }
       if (working != cfg.apps) {

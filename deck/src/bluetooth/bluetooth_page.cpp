@@ -26,14 +26,13 @@ StyledText mono_text(std::string text, float size, Colour c) {
 }
 
 // A kit button under `role`, noted under `note` (its label when empty); true
-// when tapped. The button pressed takes the release even when a changing
-// list moved it; a release over another counts only when `press_free` (no
-// control held the press as the page began).
-bool page_button(Role role, const std::string& label, bool filled, const Palette& p, bool press_free,
+// when tapped (the page's tap rule: the button pressed keeps its release
+// when a changing list moved it).
+bool page_button(Role role, const std::string& label, bool filled, const Palette& p,
                  const std::string& note = {}) {
   const Response r = filled ? filled_button(role, label, p.accent, p.radius) : themed_button(role, label, p);
   note_control(note.empty() ? label : note, r.rect);
-  return r.tapped || (press_free && was_tapped(r));
+  return was_tapped(r);
 }
 
 // A device button's role: what its tap does to the device.
@@ -51,7 +50,7 @@ void chip(FlowRow& row, const std::string& text, Colour c) {
   tinted_chip(text, c);
 }
 
-void draw_bluetooth_header(const DeckApp& app, const Palette& p, float inner, bool press_free, BluetoothTaps& taps) {
+void draw_bluetooth_header(const DeckApp& app, const Palette& p, float inner, BluetoothTaps& taps) {
   const float right = ImGui::GetCursorScreenPos().x + inner;
   ImGui::BeginGroup();
   styled_label(caption_text(tr(app.lang, "адаптер", "adapter"), p.faint));
@@ -60,7 +59,7 @@ void draw_bluetooth_header(const DeckApp& app, const Palette& p, float inner, bo
     spinner(p.accent, 14);
   }
   right_aligned("bt-refresh", right, [&] {
-    if (page_button(Role("refresh"), tr(app.lang, "обновить", "refresh"), false, p, press_free)) taps.refresh = true;
+    if (page_button(Role("refresh"), tr(app.lang, "обновить", "refresh"), false, p)) taps.refresh = true;
   });
   ImGui::EndGroup();
 }
@@ -77,13 +76,13 @@ void draw_bluetooth_adapter_state(const DeckApp& app, const BluetoothStatus& s, 
   if (s.discovering) chip(row, tr(app.lang, "идёт поиск", "scanning"), p.accent);
 }
 
-void draw_bluetooth_adapter_actions(const DeckApp& app, const BluetoothStatus& s, const Palette& p, bool press_free,
+void draw_bluetooth_adapter_actions(const DeckApp& app, const BluetoothStatus& s, const Palette& p,
                                     BluetoothTaps& taps) {
   const UiLang lang = app.lang;
   FlowRow row;
   auto button = [&](const char* label, bool filled, const char* action) {
     row.next(button_width(label, 15));
-    if (page_button(Role(action), label, filled, p, press_free)) taps.send = BluetoothTaps::Send{action, ""};
+    if (page_button(Role(action), label, filled, p)) taps.send = BluetoothTaps::Send{action, ""};
   };
   if (s.discovering)
     button(tr(lang, "остановить поиск", "stop scanning"), false, "scan_off");
@@ -104,14 +103,14 @@ void draw_bluetooth_adapter_actions(const DeckApp& app, const BluetoothStatus& s
       }
 }
 
-void draw_adapter_card(const DeckApp& app, const Palette& p, bool online, bool press_free, BluetoothTaps& taps) {
+void draw_adapter_card(const DeckApp& app, const Palette& p, bool online, BluetoothTaps& taps) {
   const UiLang lang = app.lang;
   card_frame(plain_card(p), [&](float inner) {
-    draw_bluetooth_header(app, p, inner, press_free, taps);
+    draw_bluetooth_header(app, p, inner, taps);
     const auto& s = app.bt.status;
     if (s && s->available) {
       draw_bluetooth_adapter_state(app, *s, p);
-      draw_bluetooth_adapter_actions(app, *s, p, press_free, taps);
+      draw_bluetooth_adapter_actions(app, *s, p, taps);
       if (s->discovering)
         small_label(tr(lang, "держите устройство рядом и включите на нём режим сопряжения — оно появится в списке само.",
                        "hold the device nearby and put it in pairing mode — it will appear in the list by itself."),
@@ -155,7 +154,7 @@ void draw_bluetooth_device_badges(const DeviceCardView& v, const Palette& p, UiL
 
 // One device card's body: glyph, name and badges, and the buttons laid
 // from the right edge leftwards.
-void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang lang, float inner, bool press_free,
+void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang lang, float inner,
                             BluetoothTaps& taps) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float gap = ImGui::GetStyle().ItemSpacing.x;
@@ -172,7 +171,7 @@ void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang la
   for (const DeviceButton& b : v.buttons) {
     x -= button_width(b.label, 15);
     ImGui::SetCursorScreenPos(ImVec2(x, start.y));
-    if (page_button(Role(device_role(b.tap)), b.label, b.filled, p, press_free, b.label + ":" + v.address)) {
+    if (page_button(Role(device_role(b.tap)), b.label, b.filled, p, b.label + ":" + v.address)) {
       switch (b.tap.kind) {
         case BluetoothTap::Kind::Send: taps.send = BluetoothTaps::Send{b.tap.action, v.address}; break;
         case BluetoothTap::Kind::AskRemove: taps.confirm_remove = std::optional<std::string>(v.address); break;
@@ -185,7 +184,7 @@ void draw_bluetooth_devices(const DeviceCardView& v, const Palette& p, UiLang la
   ImGui::Dummy(ImVec2(0, 0));
 }
 
-void draw_device_list(const DeckApp& app, const Palette& p, bool press_free, BluetoothTaps& taps) {
+void draw_device_list(const DeckApp& app, const Palette& p, BluetoothTaps& taps) {
   const UiLang lang = app.lang;
   const auto& s = app.bt.status;
   if (!s || s->devices.empty()) {
@@ -206,7 +205,7 @@ void draw_device_list(const DeckApp& app, const Palette& p, bool press_free, Blu
     look.radius = corner_rule_a(p.radius);
     look.margin = ImVec4(14, 14, 14, 14);
     const ItemScope scope(d.address);
-    card_frame(look, [&](float inner) { draw_bluetooth_devices(v, p, lang, inner, press_free, taps); });
+    card_frame(look, [&](float inner) { draw_bluetooth_devices(v, p, lang, inner, taps); });
     if (d.blocked)
       small_label(tr(lang, "устройство заблокировано в bluez — сначала разблокируйте его в системе.",
                      "the device is blocked in bluez — unblock it in the system first."),
@@ -224,9 +223,8 @@ void draw_bluetooth_page(DeckApp& app, const Palette& p, Instant now) {
   if (bluetooth_poll_due(app.bt, online, now)) refresh_bluetooth_state(app, now);
   request_repaint_after(static_cast<int>(bluetooth_repaint_after(app.bt).count()));
   BluetoothTaps taps;
-  const bool press_free = hand_is_free();
-  draw_adapter_card(app, p, online, press_free, taps);
-  draw_device_list(app, p, press_free, taps);
+  draw_adapter_card(app, p, online, taps);
+  draw_device_list(app, p, taps);
   apply_bluetooth_taps(app, taps, now);
 }
 

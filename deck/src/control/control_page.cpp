@@ -44,10 +44,7 @@ void draw_app_search(DeckApp& app, const Palette& p) {
                p.faint);
 }
 
-// The start button pressed takes the release even when a changing list moved
-// it; a release over another counts only when `press_free` (no control held
-// the press as the list began).
-void draw_app_tile(const DeckApp& app, const AppEntry& e, const Palette& p, float inner, bool press_free,
+void draw_app_tile(const DeckApp& app, const AppEntry& e, const Palette& p, float inner,
                    ControlTaps& taps) {
   const AppTile t = app_tile(app, e);
   const float right = ImGui::GetCursorScreenPos().x + inner;
@@ -64,11 +61,11 @@ void draw_app_tile(const DeckApp& app, const AppEntry& e, const Palette& p, floa
   right_aligned("start", right, [&] {
     const Response r = themed_button(Role("start"), tr(app.lang, "запустить", "start"), p);
     note_control("start:" + e.id, r.rect);
-    if (r.tapped || (press_free && was_tapped(r))) taps.launch = ControlTaps::Launch{e.id, e.name};
+    if (was_tapped(r)) taps.launch = ControlTaps::Launch{e.id, e.name};
   });
 }
 
-void draw_app_cell(DeckApp& app, const AppEntry& e, const Palette& p, float width, bool press_free, ControlTaps& taps) {
+void draw_app_cell(DeckApp& app, const AppEntry& e, const Palette& p, float width, ControlTaps& taps) {
   CardLook look;
   look.fill = p.well;
   look.border = p.line;
@@ -76,7 +73,7 @@ void draw_app_cell(DeckApp& app, const AppEntry& e, const Palette& p, float widt
   look.margin = ImVec4(12, 9, 12, 9);
   const ItemScope scope(e.id);
   width_column(width, [&] {
-    card_frame(look, [&](float inner) { draw_app_tile(app, e, p, inner, press_free, taps); });
+    card_frame(look, [&](float inner) { draw_app_tile(app, e, p, inner, taps); });
   });
   if (ImGui::IsItemVisible()) note_app_icon_shown(app, e.id);
 }
@@ -86,7 +83,6 @@ void draw_app_cell(DeckApp& app, const AppEntry& e, const Palette& p, float widt
 void draw_app_grid(DeckApp& app, const std::vector<AppEntry>& shown, const Palette& p, float inner,
                    ControlTaps& taps) {
   const AppGrid grid = app_grid(inner);
-  const bool press_free = hand_is_free();
   ImGuiStorage* heights = ImGui::GetStateStorage();
   for (std::size_t i = 0; i < shown.size(); i += static_cast<std::size_t>(grid.columns)) {
     const ImGuiID key = key_id(shown[i].id);
@@ -98,7 +94,7 @@ void draw_app_grid(DeckApp& app, const std::vector<AppEntry>& shown, const Palet
       ImGui::BeginGroup();
       for (int c = 0; c < grid.columns && i + c < shown.size(); ++c) {
         if (c > 0) ImGui::SameLine(0, 8);
-        draw_app_cell(app, shown[i + c], p, grid.cell_width, press_free, taps);
+        draw_app_cell(app, shown[i + c], p, grid.cell_width, taps);
       }
       ImGui::EndGroup();
       heights->SetFloat(key, ImGui::GetItemRectSize().y);

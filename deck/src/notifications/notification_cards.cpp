@@ -77,11 +77,8 @@ void register_slot(DeckApp& app, std::uint64_t id, const ImRect& rect) {
 
 // The click area of a card or row: open, or dismiss when the tap lies on its
 // close button. A tap that ends a swipe is none. The card pressed takes the
-// release even when a new one above moved it; a release over another card
-// counts only when `press_free` (no control held the press as the list
-// began).
-void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std::uint64_t id, bool taps_allowed,
-                     bool press_free, NotificationRequests& out) {
+// release even when a new one above moved it.
+void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std::uint64_t id, bool taps_allowed, NotificationRequests& out) {
   const Response r = kit::interact(area, Role("open or dismiss").id(), kit::Sense::Click);
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   if (r.hovered) {
@@ -90,7 +87,7 @@ void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std:
                                 ? tr(app.lang, "скрыть", "dismiss")
                                 : tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
   }
-  const bool tapped = r.tapped || (press_free && was_tapped(r));
+  const bool tapped = was_tapped(r);
   if (taps_allowed && tapped && !app.hook.press.card_ended) out.take(id, close.Contains(pointer));
 }
 
@@ -138,8 +135,7 @@ float notification_card_height(const Notification& n, float width) {
   return card_texts(n, width, Colour{}, Colour{}).height();
 }
 
-float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
-                             bool press_free, NotificationRequests& out) {
+float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look, NotificationRequests& out) {
   const float k = look.opacity;
   auto fade = [k](Colour c) { return at_strength(c, k); };
   const Colour tint = fade(urgency_colour(p, n.urgency));
@@ -193,7 +189,7 @@ float notification_card_body(DeckApp& app, const Palette& p, const Notification&
     note_control(n.summary, card);
     if (look.swipeable) register_slot(app, n.id, card);
     // The control centre lies over the page: its taps are its own.
-    card_click_area(app, card, close, n.id, !app.cc.open, press_free, out);
+    card_click_area(app, card, close, n.id, !app.cc.open, out);
   }
   ImGui::SetCursorScreenPos(after);
   return height;
@@ -201,7 +197,7 @@ float notification_card_body(DeckApp& app, const Palette& p, const Notification&
 
 namespace {
 
-float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant now, bool press_free,
+float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant now,
                 NotificationRequests& out) {
   const SlotMotion motion = notification_slot_motion(app, n.id, now);
   const float k = motion.opacity;
@@ -244,7 +240,7 @@ float quick_row(DeckApp& app, const Palette& p, const Notification& n, Instant n
   if (body) body->draw(dl, ImVec2(x0, y0 + kHeaderH + 2 + summary.height() + 2));
 
   register_slot(app, n.id, row);
-  card_click_area(app, row, close, n.id, true, press_free, out);
+  card_click_area(app, row, close, n.id, true, out);
   return height;
 }
 
@@ -267,10 +263,9 @@ float draw_control_centre_notifications(DeckApp& app, const Palette& p, Instant 
       break;
   }
   const auto rows = quick_rows(n.live, n.read_ids, static_cast<std::size_t>(std::max(max_rows, 1)));
-  const bool press_free = hand_is_free();
   float total = 0;
   for (const Notification* row : rows)
-    total += quick_row(app, p, *row, now, press_free, out) + ImGui::GetStyle().ItemSpacing.y;
+    total += quick_row(app, p, *row, now, out) + ImGui::GetStyle().ItemSpacing.y;
   return rows.empty() ? 0 : total / static_cast<float>(rows.size());
 }
 

@@ -30,9 +30,6 @@ struct NotificationRequests {
 // One card of the notifications page, laid out as the next item at the
 // available width. `offset` and `opacity` come from the swipe; `interactive`
 // off while the card flies out; `swipeable` registers it for swiping.
-// `press_free`: no control held the press as the list began (hand_is_free()
-// before its first card), so a release over this card may count as a tap
-// of it.
 struct NotificationCardLook {
   std::uint64_t count = 1;   // merged screenshot notices
   std::uint64_t picture = 0;  // texture, 0 for the glyph
@@ -43,8 +40,7 @@ struct NotificationCardLook {
   bool swipeable = true;
 };
 // Returns the height it took.
-float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look,
-                             bool press_free, NotificationRequests& out);
+float notification_card_body(DeckApp& app, const Palette& p, const Notification& n, const NotificationCardLook& look, NotificationRequests& out);
 // The height a card of `n` takes at `width`, without drawing it.
 float notification_card_height(const Notification& n, float width);
 

@@ -145,7 +145,6 @@ NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, In
     n.card_width = width;
     n.card_fonts = font_bakes();
   }
-  const bool press_free = hand_is_free();
   for (const NotificationGroup& g : groups) {
     const Notification& note = *g.note;
     const float height = known_card_height(n, note, width);
@@ -167,7 +166,7 @@ NotificationRequests draw_notification_centre(DeckApp& app, const Palette& p, In
     look.interactive = !notification_flying_out(app, note.id);
     // The control centre's rows take the swipes while it is open.
     look.swipeable = !app.cc.open;
-    n.card_heights[note.id].height = notification_card_body(app, p, note, look, press_free, out);
+    n.card_heights[note.id].height = notification_card_body(app, p, note, look, out);
     vspace(4);
   }
   vspace(96);

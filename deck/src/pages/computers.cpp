@@ -82,7 +82,7 @@ void draw_paired_computer_details(const DeckApp& app, const Palette& p, const Ho
 }
 
 void draw_paired_computers(DeckApp& app, const Palette& p, Instant now, Taps& taps) {
-  SeenKeys seen;
+  ItemKeys seen;
   for (const HostConfig& h : app.config.hosts) {
     const bool active = app.config.active_host == h.id;
     CardLook look = plain_card(p);
@@ -90,7 +90,7 @@ void draw_paired_computers(DeckApp& app, const Palette& p, Instant now, Taps& ta
       look.border = at_strength(p.accent, 0.7f);
       look.border_width = 1.5f;
     }
-    ListItemScope scope(seen, h.id);
+    const ItemScope scope(seen.next(h.id));
     card_frame(look, [&](float inner) {
       const float right = ImGui::GetCursorScreenPos().x + inner;
       ImGui::BeginGroup();

@@ -60,7 +60,7 @@ void look_theme_presets(const std::vector<ThemePreset>& presets, const Palette& 
   FlowRow row(8.0f);
   std::optional<std::string> tapped;
   // Addons may bring themes of one id.
-  SeenKeys seen;
+  ItemKeys seen;
   for (const ThemePreset& preset : presets) {
     const bool selected = preset_selected(preset, current_bg);
     kit::ButtonLook look;
@@ -70,7 +70,7 @@ void look_theme_presets(const std::vector<ThemePreset>& presets, const Palette& 
     look.rounding = corner_rule_a(p.radius);
     look.min = {0.0f, 38.0f};
     row.next(button_width(preset.title, 13.5f));
-    ListItemScope scope(seen, preset.id);
+    const ItemScope scope(seen.next(preset.id));
     if (kit::framed_button(Role("preset"), look).tapped) tapped = preset.id;
   }
   if (tapped) {
@@ -243,11 +243,11 @@ void look_pack_list(DeckApp& app, const Palette& p, ThemeCfg& theme, bool& chang
   }
   FlowRow row;
   std::optional<std::string> select, remove;
-  SeenKeys seen;
+  ItemKeys seen;
   for (const std::string& id : ids) {
     const std::string_view name = custom_pack_name(id);
     row.next(button_width(name, 15.0f) + 4.0f + 24.0f);
-    ListItemScope scope(seen, id);
+    const ItemScope scope(seen.next(id));
     ImGui::BeginGroup();
     if (themed_button(Role("select"), name, p).tapped) select = id;
     ImGui::SameLine(0.0f, 4.0f);

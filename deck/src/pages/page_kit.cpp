@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "theme/hand.hpp"
 #include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
@@ -63,9 +62,6 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
 
 bool was_tapped(const Response& r) {
   if (r.tapped) return true;
-  const Hand h = hand_at_frame_start();
-  const bool held_elsewhere = h.owner != HandOwner::None && h.owner != HandOwner::Page && h.control != r.id;
-  if (held_elsewhere) return false;
   const ImGuiIO& io = ImGui::GetIO();
   return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect, r.id);
 }
@@ -131,7 +127,7 @@ bool begin_text_combo(const char* id, std::string_view preview, ImGuiComboFlags 
   const float height = ImGui::GetFrameHeight();
   const StyledText t = toolkit_styled(preview);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  if (!ImGui::GetCurrentWindowRead()->SkipItems) note_item(ImGui::GetID(id), ImRect(at, at + ImVec2(width, height)), id);
+  if (!window_skips_items()) note_item(ImGui::GetID(id), ImRect(at, at + ImVec2(width, height)), id);
   const bool open = ImGui::BeginCombo(id, "", flags);
   const ImVec2 text_min = at + style.FramePadding;
   const ImVec2 text_max(std::max(at.x, at.x + width - height), at.y + height);
@@ -178,17 +174,12 @@ bool plain_button(std::string_view text, const Palette& p) { return plain_button
 
 bool primary_button(std::string_view text, const Palette& p) { return primary_button(text_role(text), text, p); }
 
-namespace {
-
-std::uint64_t count_seen(SeenKeys& seen, std::string_view key) {
-  auto it = seen.find(key);
-  if (it == seen.end()) it = seen.emplace(std::string(key), 0).first;
-  return it->second++;
+std::string ItemKeys::next(std::string_view key) {
+  auto it = seen_.find(key);
+  if (it == seen_.end()) it = seen_.emplace(std::string(key), 0).first;
+  const int seen = it->second++;
+  return seen == 0 ? std::string(key) : std::string(key) + "\n" + std::to_string(seen + 1);
 }
-
-}  // namespace
-
-ListItemScope::ListItemScope(SeenKeys& seen, std::string_view key) : key_(key), nth_(count_seen(seen, key)) {}
 
 namespace {
 struct NotedControls {
@@ -265,10 +256,11 @@ void inline_label(const StyledText& text) {
 }
 
 // A switch with its label; `trailing` px follow the label.
-bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing, float size) {
+bool switch_item(Role role, FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
+                 float size) {
   row.next(52.0f + 8.0f + label_width(label, size) + trailing);
   ImGui::BeginGroup();
-  const Response r = toggle_switch(text_role(label), value, p);
+  const Response r = toggle_switch(role, value, p);
   note_control(label, r.rect);
   const bool flipped = r.changed;
   inline_label(label, size, p.muted);
@@ -278,6 +270,10 @@ bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view l
     ImGui::Dummy(ImVec2(trailing, 1.0f));
   }
   return flipped;
+}
+
+bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing, float size) {
+  return switch_item(text_role(label), row, p, value, label, trailing, size);
 }
 
 void in_column(float margin, float width, const std::function<void()>& body) {

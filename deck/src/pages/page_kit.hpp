@@ -54,19 +54,17 @@ bool primary_button(Role role, std::string_view text, const Palette& p);
 bool plain_button(std::string_view text, const Palette& p);
 bool primary_button(std::string_view text, const Palette& p);
 
-// How many items of each key one list has drawn so far.
-using SeenKeys = std::map<std::string, std::uint64_t, std::less<>>;
-
-// The id scope of one item of a list whose items may share a key (a
-// manifest that declares a setting twice, a store that lists a package
-// twice): the item's key, then how many items of that key came before it.
-class ListItemScope {
+// The key a list item opens its id scope with (ItemScope): the item's own
+// key, and for a key met again in the same list (a manifest that declares a
+// setting twice, a store that lists a package twice), that key and the count
+// of its repeats, so that no two items share an identity while none depends
+// on its place in the list.
+class ItemKeys {
  public:
-  ListItemScope(SeenKeys& seen, std::string_view key);
+  std::string next(std::string_view key);
 
  private:
-  ItemScope key_;
-  ItemScope nth_;
+  std::map<std::string, int, std::less<>> seen_;
 };
 
 // Where the labelled controls of these pages were drawn in the latest
@@ -119,6 +117,8 @@ void inline_label(const StyledText& text);
 // follow the label. True when flipped. The label is the switch's role (as a
 // button's text is) and its note.
 bool switch_item(FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
+                 float size = 12.5f);
+bool switch_item(Role role, FlowRow& row, const Palette& p, bool& value, std::string_view label, float trailing,
                  float size = 12.5f);
 
 // A top-down column `width` px wide after `margin` px (to 1/32 px): the

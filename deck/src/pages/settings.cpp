@@ -202,11 +202,11 @@ void draw_language_pack_tools(DeckApp& app, const Palette& p, const std::filesys
 void draw_language_pack_lines(const PackCardView& view, DeckApp& app, const Palette& p, Instant now) {
   FlowRow row;
   std::optional<std::string> chosen;
-  SeenKeys seen;
+  ItemKeys seen;
   for (const LangPackSummary& pack : view.packs) {
     const std::string text = pack_line_text(pack);
     row.next(button_width(text, 14.5f));
-    ListItemScope scope(seen, pack.code);
+    const ItemScope scope(seen.next(pack.code));
     if (noted_choice(p, text, pack_line_selected(pack, view.active))) chosen = pack.code;
     hover_text(pack_hover_text(pack, app.lang));
   }

@@ -2,13 +2,13 @@
 
 #include <cfloat>
 
-#include "theme/context_memory.hpp"
-
 namespace vtl {
 
 void bring_window_to_front() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
 
 bool window_hidden() { return ImGui::GetCurrentWindowRead()->Hidden; }
+
+bool window_skips_items() { return ImGui::GetCurrentWindowRead()->SkipItems; }
 
 ImRect window_clip_rect() { return ImGui::GetCurrentWindowRead()->ClipRect; }
 
@@ -71,41 +71,6 @@ bool scroll_window_to(ImGuiID window, float y) {
 bool window_appearing(const char* name) {
   const ImGuiWindow* w = ImGui::FindWindowByName(name);
   return w && w->Appearing;
-}
-
-bool release_is_free_for(ImGuiID id) {
-  const ImGuiContext& g = *GImGui;
-  const ImGuiID held = g.ActiveIdPreviousFrame;
-  if (held == 0 || held == id) return true;
-  // A press on a window's empty space holds its move id: no control's.
-  const ImGuiWindow* w = g.ActiveIdPreviousFrameWindow;
-  return w && (held == w->MoveId || held == w->RootWindow->MoveId);
-namespace {
-
-struct HandAtStart {
-  Hand hand;
-  bool hooked = false;
-};
-
-}  // namespace
-
-Hand hand_at_frame_start() {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
-  if (!ctx) return Hand{};
-  HandAtStart& m = context_memory<HandAtStart>(ctx, "vtl-hand-at-start");
-  if (!m.hooked) {
-    // Until the first frame that begins with the hook, the record as it is.
-    m.hooked = true;
-    m.hand = held_by_hand();
-    ImGuiContextHook hook;
-    hook.Type = ImGuiContextHookType_NewFramePost;
-    hook.Owner = ImHashStr("vtl-hand-at-start-take");
-    hook.Callback = [](ImGuiContext* c, ImGuiContextHook*) {
-      context_memory<HandAtStart>(c, "vtl-hand-at-start").hand = held_by_hand();
-    };
-    ImGui::AddContextHook(ctx, &hook);
-  }
-  return m.hand;
 }
 
 }  // namespace vtl

@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "theme/hand.hpp"
-
 namespace vtl {
 
 // The current window is drawn over every other one.
@@ -19,6 +17,8 @@ void bring_window_to_front();
 // The current window is hidden in this frame (an auto-sized one measures
 // itself in its first frame).
 bool window_hidden();
+// The current window draws nothing this frame (collapsed or clipped away).
+bool window_skips_items();
 ImRect window_clip_rect();
 // The current window's work area (what its items lay out in).
 ImRect window_work_rect();
@@ -59,16 +59,5 @@ std::vector<ScrollArea> scroll_areas_around(ImGuiID window);
 bool scroll_window_to(ImGuiID window, float y);
 // The window named `name` appears in this frame (it has no size yet).
 bool window_appearing(const char* name);
-
-// A primary release in this frame over a control other than the one that
-// held the press is not that control's: the control that was pressed takes
-// it wherever the finger lifted. False when another control (a kit control
-// or one of the toolkit's) held the press until this frame.
-bool release_is_free_for(ImGuiID id);
-
-// What the hand held as this frame began, before any control of the frame
-// had its say: the press a control took in an earlier frame is still known
-// in the frame of its release, whichever control is drawn first.
-Hand hand_at_frame_start();
 
 }  // namespace vtl

@@ -417,102 +417,6 @@ kit::ButtonLook kit::choice_look(const Palette& p, std::string_view text, bool s
   return look;
 }
 
-Response themed_button(std::string_view text, const Palette& p) { return themed_button(text, p, 15.0f, p.ink); }
-
-Response themed_button(std::string_view text, const Palette& p, float text_px, Colour text_colour) {
-  kit::ButtonLook look;
-  look.text = button_text(text, text_px, text_colour);
-  look.fill = p.card;
-  look.outline = p.line_strong;
-  look.rounding = corner_rule_a(p.radius);
-  look.min = {0, 44};
-  return kit::framed_button(look);
-}
-
-Response filled_button(std::string_view text, Colour fill, float radius) {
-  kit::ButtonLook look;
-  look.text = button_text(text, 15.5f, text_on_fill(kWhite, fill, palette_for_mode(ImGui::GetCurrentContext())), true);
-  look.fill = fill;
-  look.outline = fill;
-  look.rounding = corner_rule_a(radius);
-  look.min = {0, 44};
-  return kit::framed_button(look);
-}
-
-bool choice_button(const Palette& p, std::string_view text, bool selected) {
-  kit::ButtonLook look = kit::choice_look(p, text, selected, 14.5f);
-  look.min = {0, 42};
-  return kit::framed_button(look).tapped;
-}
-
-bool wide_choice_button(const Palette& p, std::string_view text, bool selected, float width) {
-  kit::ButtonLook look = kit::choice_look(p, text, selected, 15.0f);
-  look.min = {std::max(width, 64.0f), 44};
-  return kit::framed_button(look).tapped;
-}
-
-bool compact_button(const Palette& p, std::string_view text) {
-  kit::ButtonLook look;
-  look.text = button_text(text, 15.0f, p.ink);
-  look.fill = p.well;
-  look.outline = p.line;
-  look.min = {34, 34};
-  return kit::framed_button(look).tapped;
-}
-
-Response glyph_button(std::string_view text, const Palette& p, float width) {
-  kit::ButtonLook look;
-  look.text = button_text(text, 17.0f, p.strong, false, glyph_font_family(text));
-  look.fill = p.card;
-  look.outline = p.line;
-  look.rounding = corner_rule_a(p.radius);
-  // Exactly as wide as asked, whatever the label: rows of keys are laid out
-  // by these widths.
-  look.place = kit::reserve(ImVec2(width, std::max(42.0f, kit::style_extras().min_control_height)));
-  return kit::framed_button(look);
-}
-
-bool icon_button(const Palette& p, std::string_view glyph, bool selected, float side) {
-  kit::ButtonLook look;
-  look.text = glyph_text(std::string(glyph), selected ? text_on_fill(kWhite, p.accent, p) : p.ink, 0.44f * side);
-  look.fill = selected ? p.accent : p.well;
-  look.outline = selected ? p.accent : p.line_strong;
-  look.min = {side, side};
-  return kit::framed_button(look).tapped;
-}
-
-bool card_icon_button(const Palette& p, std::string_view glyph, bool on, std::string_view hover_text) {
-  kit::ButtonLook look;
-  look.text = glyph_text(std::string(glyph), on ? p.accent : p.muted, 19.0f);
-  look.fill = on ? at_strength(p.accent, 0.14f) : p.well;
-  look.outline = on ? at_strength(p.accent, 0.5f) : p.line;
-  look.min = {34, 34};
-  look.tooltip = hover_text;
-  return kit::framed_button(look).tapped;
-}
-
-bool mini_icon_button(const Palette& p, std::string_view glyph, std::string_view hover_text, bool enabled) {
-  kit::ButtonLook look;
-  look.text = glyph_text(std::string(glyph), p.muted, 16.0f);
-  look.fill = p.well;
-  look.outline = p.line;
-  look.min = {30, 30};
-  look.tooltip = hover_text;
-  look.enabled = enabled;
-  return kit::framed_button(look).tapped;
-}
-
-Response overlay_glyph_button(const OverlayPlacement& place, std::string_view glyph, bool active,
-                              std::string_view hover_text, float left) {
-  kit::ButtonLook look;
-  look.text = glyph_text(std::string(glyph), active ? place.active : place.glyph, 21.0f);
-  look.fill = place.fill;
-  look.outline = active ? place.active : place.outline;
-  look.tooltip = hover_text;
-  look.place = ImRect(left, place.top, left + place.side, place.top + place.side);
-  return kit::framed_button(look);
-}
-
 void tab_chip_button(std::uint8_t& current, const Palette& p, std::uint8_t value, std::string_view label,
                      std::size_t count) {
   bool on = current == value;
@@ -524,27 +428,6 @@ void tab_chip_button(std::uint8_t& current, const Palette& p, std::uint8_t value
   look.min = {0, 30};
   if (kit::framed_button(Role("tab " + std::to_string(value)), look).tapped) current = value;
 }
-
-Response toggle_switch(bool& value, const Palette& p) {
-  ImRect bb = kit::reserve(ImVec2(52, 28));
-  Response r = kit::interact(bb, kit::next_auto_id("toggle"), kit::Sense::Click);
-  if (r.tapped) {
-    value = !value;
-    r.changed = true;
-  }
-  float t = eased_flag(r.id, value);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  float rb = corner_rule_b(p.radius);
-  kit::fill_rect(dl, bb, value ? p.accent : p.well, rb);
-  kit::outline_inside(dl, bb, value ? p.accent : p.line_strong, 1.0f, 0);
-  float x = (1.0f - t) * (bb.Min.x + 4.0f) + t * (bb.Max.x - 24.0f);
-  ImRect knob(x, bb.Min.y + 4.0f, x + 20.0f, bb.Min.y + 24.0f);
-  kit::fill_rect(dl, knob, kWhite, rb);
-  return r;
-}
-
-
-// ---- the same under identities of their own ----------------------------------
 
 Response themed_button(Role role, std::string_view text, const Palette& p) {
   return themed_button(role, text, p, 15.0f, p.ink);

@@ -172,34 +172,6 @@ float monospace_text_size();
 
 // ---- toolkit buttons ---------------------------------------------------------
 
-Response themed_button(std::string_view text, const Palette& p);
-// The same frame with its text at another size and colour (the toolkit's
-// text colour is not read: the kit draws the text).
-Response themed_button(std::string_view text, const Palette& p, float text_px, Colour text_colour);
-Response filled_button(std::string_view text, Colour fill, float radius);
-bool choice_button(const Palette& p, std::string_view text, bool selected);
-bool wide_choice_button(const Palette& p, std::string_view text, bool selected, float width);
-bool compact_button(const Palette& p, std::string_view text);
-Response glyph_button(std::string_view text, const Palette& p, float width);
-bool icon_button(const Palette& p, std::string_view glyph, bool selected, float side);
-bool card_icon_button(const Palette& p, std::string_view glyph, bool on, std::string_view hover_text);
-bool mini_icon_button(const Palette& p, std::string_view glyph, std::string_view hover_text, bool enabled);
-
-struct OverlayPlacement {
-  float top = 0;
-  float side = 40;
-  Colour fill, glyph, outline, active;
-};
-Response overlay_glyph_button(const OverlayPlacement& place, std::string_view glyph, bool active,
-                              std::string_view hover_text, float left);
-void tab_chip_button(std::uint8_t& current, const Palette& p, std::uint8_t value, std::string_view label,
-                     std::size_t count);
-
-// The on/off switch, 52 × 28, drawn by the kit.
-Response toggle_switch(bool& value, const Palette& p);
-
-// ---- the same under identities of their own ----------------------------------
-
 Response themed_button(Role role, std::string_view text, const Palette& p);
 // The same frame with its text at another size and colour (the toolkit's
 // text colour is not read: the kit draws the text).
@@ -213,8 +185,16 @@ bool icon_button(Role role, const Palette& p, std::string_view glyph, bool selec
 bool card_icon_button(Role role, const Palette& p, std::string_view glyph, bool on, std::string_view hover_text);
 bool mini_icon_button(Role role, const Palette& p, std::string_view glyph, std::string_view hover_text, bool enabled);
 
+struct OverlayPlacement {
+  float top = 0;
+  float side = 40;
+  Colour fill, glyph, outline, active;
+};
 Response overlay_glyph_button(Role role, const OverlayPlacement& place, std::string_view glyph, bool active,
                               std::string_view hover_text, float left);
+
+void tab_chip_button(std::uint8_t& current, const Palette& p, std::uint8_t value, std::string_view label,
+                     std::size_t count);
 
 // The on/off switch, 52 × 28, drawn by the kit.
 Response toggle_switch(Role role, bool& value, const Palette& p);
@@ -240,8 +220,6 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
 SliderOutcome touch_slider(Role role, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step);
 void paint_slider_track(const Palette& p, const ImRect& track, bool active, float fraction);
-SliderOutcome float_slider(const Palette& p, float& value, float width, float height, float min, float max,
-                           float step);
 // The labelled slider row: label column, track, value text at the right
 // (monospace, `strong` while active). As wide as the space left (at least
 // 160 px) unless a width is given.
@@ -267,13 +245,10 @@ struct HomeTile {
   float appear = 1.0f;
   bool dimmed = false;
 };
-Response home_tile(const Palette& p, const HomeTile& tile, ImVec2 size);
 Response home_tile(Role role, const Palette& p, const HomeTile& tile, ImVec2 size);
 // The tile's drawn rectangle for its area and animation state.
 ImRect home_tile_rect(const ImRect& area, float appear, float hover, float press);
 
-Response square_icon_button(std::string_view glyph, const Palette& p, bool selected, float side);
-Response nav_arrow_button(const Palette& p, std::string_view glyph, bool enabled);
 Response square_icon_button(Role role, std::string_view glyph, const Palette& p, bool selected, float side);
 Response nav_arrow_button(Role role, const Palette& p, std::string_view glyph, bool enabled);
 Response progress_bar(const Palette& p, std::uint64_t value, std::uint64_t total, std::string_view caption);
@@ -283,7 +258,6 @@ void status_square(Colour colour, bool filled, float side);
 void divider_line(Colour colour, float radius);
 // A swatch bound to a colour text; the picker writes "#rrggbb" of the
 // straight colour back.
-void hex_colour_button(std::string& text, Colour fallback);
 void hex_colour_button(Role role, std::string& text, Colour fallback);
 // "#rrggbb" of a straight-alpha toolkit colour.
 std::string straight_hex(const ImVec4& colour);

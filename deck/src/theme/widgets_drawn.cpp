@@ -151,10 +151,6 @@ void paint_slider_track(const Palette& p, const ImRect& R, bool active, float f)
   kit::outline_inside(dl, knob, active ? p.strong : p.line_strong, 1.5f, rb);
 }
 
-SliderOutcome float_slider(const Palette& p, float& value, float w, float h, float min, float max, float step) {
-  return float_slider_under(kit::next_auto_id("slider"), p, value, w, h, min, max, step);
-}
-
 SliderOutcome float_slider(Role role, const Palette& p, float& value, float w, float h, float min, float max,
                            float step) {
   return float_slider_under(role.id(), p, value, w, h, min, max, step);
@@ -246,10 +242,6 @@ ImRect home_tile_rect(const ImRect& area, float appear, float hover, float press
   return ImRect(c.x - half.x, c.y - half.y + dy, c.x + half.x, c.y + half.y + dy);
 }
 
-Response home_tile(const Palette& p, const HomeTile& tile, ImVec2 size) {
-  return home_tile_under(kit::next_auto_id("tile"), p, tile, size);
-}
-
 Response home_tile(Role role, const Palette& p, const HomeTile& tile, ImVec2 size) {
   return home_tile_under(role.id(), p, tile, size);
 }
@@ -282,10 +274,6 @@ Response home_tile_under(ImGuiID id, const Palette& p, const HomeTile& tile, ImV
   return r;
 }
 
-Response square_icon_button(std::string_view glyph, const Palette& p, bool selected, float s) {
-  return square_icon_button_under(kit::next_auto_id("square"), glyph, p, selected, s);
-}
-
 Response square_icon_button(Role role, std::string_view glyph, const Palette& p, bool selected, float s) {
   return square_icon_button_under(role.id(), glyph, p, selected, s);
 }
@@ -301,10 +289,6 @@ Response square_icon_button_under(ImGuiID id, std::string_view glyph, const Pale
   g.family = glyph_font_family(glyph);
   draw_styled_text_at(dl, g, r.rect.GetCenter(), ImVec2(0.5f, 0.5f));
   return r;
-}
-
-Response nav_arrow_button(const Palette& p, std::string_view glyph, bool enabled) {
-  return nav_arrow_button_under(kit::next_auto_id("arrow"), p, glyph, enabled);
 }
 
 Response nav_arrow_button(Role role, const Palette& p, std::string_view glyph, bool enabled) {
@@ -388,8 +372,6 @@ std::string straight_hex(const ImVec4& c) {
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.x), byte(c.y), byte(c.z));
   return buf;
 }
-
-void hex_colour_button(std::string& text, Colour fallback) { hex_colour_button_under(kit::next_auto_id("colour"), text, fallback); }
 
 void hex_colour_button(Role role, std::string& text, Colour fallback) { hex_colour_button_under(role.id(), text, fallback); }
 

@@ -21,14 +21,8 @@ void let_go(ImGuiID id);
 // A held slider's own memory in the hand's record: nothing unless `id`
 // holds the pointer.
 void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<float> live);
-// reserve + interact under an identity made from the cursor's item count.
-Response allocate(ImVec2 size, Sense sense, const char* salt = "area");
 // reserve + interact under `id` (0 for an area that only hovers).
 Response allocate(ImVec2 size, Sense sense, ImGuiID id);
-
-// The layout's next automatic identity: a per-window counter that restarts
-// every frame, so it stays the same while the same controls come first.
-ImGuiID next_auto_id(const char* salt);
 
 // Filled and outlined rectangles; the outline lies `width` px inside the edge.
 void fill_rect(ImDrawList* dl, const ImRect& r, Colour c, float rounding);
@@ -47,7 +41,6 @@ struct ButtonLook {
   std::string_view tooltip;
   std::optional<ImRect> place;  // exact square instead of the layout flow
 };
-Response framed_button(const ButtonLook& look);
 Response framed_button(Role role, const ButtonLook& look);
 Response framed_button_under(ImGuiID id, const ButtonLook& look);
 // The option button's look: bold white on `accent` when selected, else

@@ -17,6 +17,7 @@ ItemSink* item_sink = nullptr;
 // every control had its say, the toolkit's own items are read into it.
 struct HandMemory {
   Hand hand;
+  Hand at_start;  // as the current frame began
   int written_frame = -1;  // a kit control wrote the record in this frame
   bool hooked = false;
 };
@@ -45,10 +46,7 @@ void write_hand(const Hand& h) {
 }
 
 // What the toolkit holds, for a press no kit control claimed in this frame.
-void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) {
-  ImGuiContext& g = *ctx;
-  HandMemory& m = context_memory<HandMemory>(ctx, "vtl-hand");
-  Hand& h = m.hand;
+void settle(ImGuiContext& g, Hand& h) {
   if (!g.IO.MouseDown[ImGuiMouseButton_Left]) {
     h = Hand{};
     return;
@@ -73,6 +71,13 @@ void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) {
     seen.control = id;
   }
   h = seen;
+}
+
+// Settled at the end of every frame, and kept as the next frame's start.
+void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) {
+  HandMemory& m = context_memory<HandMemory>(ctx, "vtl-hand");
+  settle(*ctx, m.hand);
+  m.at_start = m.hand;
 }
 
 }  // namespace
@@ -116,24 +121,12 @@ void note_last_item(std::string_view label) {
   note_item(ImGui::GetItemID(), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), label);
 }
 
-namespace {
-
-// The control whose press the latest release ended, for the rest of that
-// frame: the controls drawn after it see the release as its, not theirs.
-struct Released {
-  const ImGuiContext* context = nullptr;
-  int frame = -1;
-  ImGuiID control = 0;
-};
-Released g_released;
-
-}  // namespace
-
 bool released_over(const ImRect& rect, ImGuiID id) {
   if (!released_over(rect)) return false;
-  const Hand h = hand();
-  if ((h.owner == HandOwner::Button || h.owner == HandOwner::Control) && h.control != id) return false;
-  return !(g_released.context == GImGui && g_released.frame == ImGui::GetFrameCount() && g_released.control != id);
+  // The press is read as the frame began: the control that took it keeps
+  // its release for the whole frame, wherever it is drawn.
+  const Hand h = hand_memory(GImGui).at_start;
+  return h.owner == HandOwner::None || h.owner == HandOwner::Page || h.control == id;
 }
 
 bool released_over(const ImRect& rect) {
@@ -202,7 +195,6 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
     write_hand(h);
   } else if (mine) {
     write_hand(Hand{});
-    g_released = {GImGui, ImGui::GetFrameCount(), id};
   }
   return r;
 }
@@ -220,28 +212,6 @@ void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<fl
   h.lock = lock;
   h.live = live;
   write_hand(h);
-}
-
-ImGuiID next_auto_id(const char* salt) {
-  ImGuiStorage* st = ImGui::GetStateStorage();
-  static const ImGuiID frame_key = ImHashStr("vtl-auto-frame");
-  static const ImGuiID count_key = ImHashStr("vtl-auto-count");
-  int frame = ImGui::GetFrameCount();
-  if (st->GetInt(frame_key, -1) != frame) {
-    st->SetInt(frame_key, frame);
-    st->SetInt(count_key, 0);
-  }
-  int n = st->GetInt(count_key, 0);
-  st->SetInt(count_key, n + 1);
-  ImGui::PushID(n);
-  ImGuiID id = ImGui::GetID(salt);
-  ImGui::PopID();
-  return id;
-}
-
-Response allocate(ImVec2 size, Sense sense, const char* salt) {
-  ImRect bb = reserve(size);
-  return interact(bb, next_auto_id(salt), sense);
 }
 
 Response allocate(ImVec2 size, Sense sense, ImGuiID id) {
@@ -267,8 +237,6 @@ const StyleExtras& style_extras() {
 }
 
 float body_text_size() { return style_extras().text.body; }
-
-Response framed_button(const ButtonLook& look) { return framed_button_under(next_auto_id("button"), look); }
 
 Response framed_button(Role role, const ButtonLook& look) { return framed_button_under(role.id(), look); }
 

@@ -10,8 +10,6 @@
 #include "ha/cards/card_values.hpp"
 #include "ha/domains.hpp"
 #include "ha/entity.hpp"
-#include "ha/item_keys.hpp"
-#include "ha/role_buttons.hpp"
 #include "pages/page_kit.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
@@ -77,7 +75,7 @@ void draw_ha_card_header(const HaCardContext& c) {
     if (ImGui::BeginPopup("category")) {
       styled_label(caption_text(tr(c.lang, "категория", "category"), c.p.faint));
       bool in_any = false;
-      HaItemKeys keys;
+      ItemKeys keys;
       for (const HaCategory& cat : c.categories) {
         const bool in = std::find(cat.entities.begin(), cat.entities.end(), id) != cat.entities.end();
         in_any = in_any || in;
@@ -88,7 +86,7 @@ void draw_ha_card_header(const HaCardContext& c) {
         }
       }
       if (c.categories.empty()) ha_card::label_at(tr(c.lang, "создайте категорию выше", "create a category above"), 11.5f, c.p.muted);
-      if (in_any && ha_button(Role("no category"), tr(c.lang, "убрать из категории", "remove from category"), c.p)) {
+      if (in_any && plain_button(Role("no category"), tr(c.lang, "убрать из категории", "remove from category"), c.p)) {
         c.out.category_assignment = std::pair{id, std::optional<std::string>()};
         ImGui::CloseCurrentPopup();
       }

@@ -9,7 +9,6 @@
 #include "ha/cards/card_parts.hpp"
 #include "ha/cards/light_model.hpp"
 #include "ha/entity.hpp"
-#include "ha/item_keys.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
 #include "theme/context_memory.hpp"
@@ -100,7 +99,7 @@ void colour_swatches(const HaCardContext& c) {
   bool spent = store->GetBool(spent_key, false) && !ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
                (io.MouseDown[0] || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
   std::optional<std::size_t> remove;
-  HaItemKeys keys;
+  ItemKeys keys;
   for (std::size_t i = 0; i < c.light_colors.size(); ++i) {
     const HaRgb colour = c.light_colors[i];
     // A saved colour is its own key, so a swatch keeps its press when one

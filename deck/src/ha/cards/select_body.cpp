@@ -6,7 +6,6 @@
 #include "ha/cards/card_parts.hpp"
 #include "ha/cards/card_values.hpp"
 #include "ha/entity.hpp"
-#include "ha/item_keys.hpp"
 #include "pages/page_kit.hpp"
 
 namespace vtl::ha_card {
@@ -31,7 +30,7 @@ void select_body(const HaCardContext& c) {
   if (options.empty()) label_at(tr(c.lang, "нет вариантов", "no options"), 11.5f, c.p.muted);
   // Buttons as wide as their words, as the card's category menu has them:
   // the list measures what it holds and a finger meets what it reads.
-  HaItemKeys keys;
+  ItemKeys keys;
   for (const std::string& o : options) {
     bool chosen = false;
     {

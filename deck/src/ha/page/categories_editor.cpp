@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ha/item_keys.hpp"
-#include "ha/role_buttons.hpp"
 #include "ha/page/categories.hpp"
 #include "app/deck_app.hpp"
 #include "ha/page/page_cards.hpp"
@@ -33,6 +31,8 @@ void draw_ha_categories_editor(DeckApp& app, const Palette& p, Instant now) {
   const UiLang lang = app.lang;
   std::vector<HaCategory> copy = ha.categories;
   HaCategoryRequests r;
+  // The two panels can be open together; each keeps its controls apart.
+  const ItemScope panel("categories");
   page_card(p, [&](float inner) {
     if (panel_header(p, inner, tr(lang, "категории", "categories"),
                      tr(lang, "порядок вкладок и порядок плиток внутри них.", "tab order and tile order inside each one."),
@@ -40,7 +40,7 @@ void draw_ha_categories_editor(DeckApp& app, const Palette& p, Instant now) {
       ha.categories_open = false;
     gap(6);
     const std::size_t count = copy.size();
-    HaItemKeys keys;
+    ItemKeys keys;
     for (std::size_t i = 0; i < count; ++i) {
       // Keyed by the category's id: its name field keeps the typing while
       // the rows around it move.
@@ -58,7 +58,7 @@ void draw_ha_categories_editor(DeckApp& app, const Palette& p, Instant now) {
     }
     noted_field("##new-category", tr(lang, "новая категория", "new category"), ha.new_category, 240);
     ImGui::SameLine();
-    if (ha_button(Role("add category"), tr(lang, "добавить", "add"), p)) r.added = add_ha_category(copy, ha.new_category);
+    if (plain_button(Role("add category"), tr(lang, "добавить", "add"), p)) r.added = add_ha_category(copy, ha.new_category);
   });
   apply_ha_category_requests(app, std::move(copy), r, now);
 }

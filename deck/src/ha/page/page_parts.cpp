@@ -1,5 +1,4 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
-#include "ha/role_buttons.hpp"
 #include "ha/page/page_parts.hpp"
 
 #include <imgui_internal.h>
@@ -62,7 +61,7 @@ bool panel_header(const Palette& p, float inner, const char* title, const char* 
   styled_label(sized_text(note, 12, p.muted), true);
   ImGui::EndGroup();
   bool tapped = false;
-  if (show_button) right_aligned(title, right, [&] { tapped = ha_button(role, button, p); });
+  if (show_button) right_aligned(title, right, [&] { tapped = plain_button(role, button, p); });
   return tapped;
 }
 

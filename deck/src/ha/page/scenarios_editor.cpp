@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ha/item_keys.hpp"
-#include "ha/role_buttons.hpp"
 #include "ha/page/scenarios.hpp"
 #include "app/deck_app.hpp"
 #include "ha/page/page_cards.hpp"
@@ -69,6 +67,8 @@ void draw_ha_scenarios_editor(DeckApp& app, const Palette& p, Instant now) {
   const UiLang lang = app.lang;
   std::vector<HaPreset> copy = ha.presets;
   HaScenarioRequests r;
+  // The two panels can be open together; each keeps its controls apart.
+  const ItemScope panel("scenarios");
   page_card(p, [&](float inner) {
     if (panel_header(p, inner, tr(lang, "сценарии", "scenarios"),
                      tr(lang, "свет, шторы и сцены Home Assistant одним нажатием.",
@@ -78,7 +78,7 @@ void draw_ha_scenarios_editor(DeckApp& app, const Palette& p, Instant now) {
     gap(6);
     noted_field("##new-scenario", tr(lang, "имя нового сценария", "new scenario name"), ha.new_scenario, 260);
     ImGui::SameLine();
-    r.capture = ha_button(Role("capture"), tr(lang, "сохранить текущий свет", "capture current lights"), p);
+    r.capture = plain_button(Role("capture"), tr(lang, "сохранить текущий свет", "capture current lights"), p);
     ImGui::SetItemTooltip("%s", tr(lang, "снимок яркости и цвета всех включённых ламп",
                                    "snapshot of brightness and colour of every lamp that is on"));
     if (copy.empty()) {
@@ -87,7 +87,7 @@ void draw_ha_scenarios_editor(DeckApp& app, const Palette& p, Instant now) {
                               12, p.muted),
                    true);
     }
-    HaItemKeys keys;
+    ItemKeys keys;
     for (std::size_t i = 0; i < copy.size(); ++i) {
       gap(4);
       const ItemScope scope(keys.next(copy[i].id));

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-#include "ha/role_buttons.hpp"
 #include "ha/page/phone_session.hpp"
 #include "ha/page/server_form.hpp"
 #include "ha/phone_page.hpp"
@@ -57,7 +56,7 @@ void draw_ha_server_dialog_header(DeckApp& app, const Palette& p, float inner) {
   if (!ha_form_cancel_shown(ha)) return;
   bool cancel = false;
   right_aligned("ha-form-cancel", right,
-                [&] { cancel = ha_button(Role("cancel"), tr(app.lang, "отмена", "cancel"), p); });
+                [&] { cancel = plain_button(Role("cancel"), tr(app.lang, "отмена", "cancel"), p); });
   if (cancel) cancel_ha_form(app);
 }
 
@@ -99,9 +98,9 @@ void draw_ha_connection_form(DeckApp& app, const Palette& p, float inner, Instan
   noted_field("##ha_url", kHaDefaultAddress, ha.form_url, inner);
   draw_ha_form_token_row(app, p);
   if (!ha.form_message.empty()) styled_label(sized_text(ha.form_message, 12.5f, p.bad), true);
-  const bool connect = ha_primary_button(Role("connect"), tr(lang, "подключить", "connect"), p);
+  const bool connect = primary_button(Role("connect"), tr(lang, "подключить", "connect"), p);
   ImGui::SameLine();
-  const bool phone = ha_button(Role("phone page"), tr(lang, "ввести с телефона", "enter from a phone"), p);
+  const bool phone = plain_button(Role("phone page"), tr(lang, "ввести с телефона", "enter from a phone"), p);
   if (phone) start_phone_link(app, now);
   if (connect) connect_ha_form(app, now);
 }

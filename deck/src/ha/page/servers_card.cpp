@@ -3,8 +3,6 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <imgui_internal.h>
 
-#include "ha/item_keys.hpp"
-#include "ha/role_buttons.hpp"
 #include "ha/entity.hpp"
 #include "ha/page/servers.hpp"
 #include "util/text.hpp"
@@ -42,9 +40,9 @@ void draw_ha_server_row(const DeckApp& app, const Palette& p, const HaInstance& 
   if (choice_button(Role("choose"), p, ha_instance_label(server), current)) r.choose = server.id;
   inline_label(ellipsize(server.url, 40), 10.5f, p.faint);
   right_aligned("server-buttons", right, [&] {
-    if (ha_button(Role("change"), tr(app.lang, "изменить", "change"), p)) r.change = server.id;
+    if (plain_button(Role("change"), tr(app.lang, "изменить", "change"), p)) r.change = server.id;
     ImGui::SameLine();
-    if (ha_button(Role("delete"), tr(app.lang, "удалить", "delete"), p)) r.remove = server.id;
+    if (plain_button(Role("delete"), tr(app.lang, "удалить", "delete"), p)) r.remove = server.id;
   });
 }
 
@@ -61,7 +59,7 @@ void draw_ha_servers_card(DeckApp& app, const Palette& p, Instant now) {
       open_new_ha_server_form(app.ha);
     gap(6);
     draw_ha_computer_row(app, p, r);
-    HaItemKeys keys;
+    ItemKeys keys;
     for (const HaInstance& server : app.config.ha_instances) {
       const ItemScope scope(keys.next("server " + server.id));
       draw_ha_server_row(app, p, server, right, r);

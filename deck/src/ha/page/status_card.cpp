@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "ha/role_buttons.hpp"
 #include "app/config_save.hpp"
 #include "ha/entity.hpp"
 #include "app/deck_app.hpp"
@@ -35,13 +34,13 @@ void draw_ha_status_row(DeckApp& app, const Palette& p, const HaStatusLine& s, f
   // Laid out from the right edge: "servers" (or "done") outermost.
   right_aligned("ha-status", right, [&] {
     if (s.configured) {
-      if (ha_button(Role("refresh"), tr(lang, "обновить", "refresh"), p))
+      if (plain_button(Role("refresh"), tr(lang, "обновить", "refresh"), p))
         app.ha.requested_at = now - std::chrono::seconds(60);
       ImGui::SameLine();
     }
     if (app.ha.servers_open) {
-      if (ha_button(Role("servers"), tr(lang, "готово", "done"), p)) app.ha.servers_open = false;
-    } else if (ha_button(Role("servers"), tr(lang, "серверы", "servers"), p)) {
+      if (plain_button(Role("servers"), tr(lang, "готово", "done"), p)) app.ha.servers_open = false;
+    } else if (plain_button(Role("servers"), tr(lang, "серверы", "servers"), p)) {
       app.ha.servers_open = true;
     }
   });
@@ -49,7 +48,7 @@ void draw_ha_status_row(DeckApp& app, const Palette& p, const HaStatusLine& s, f
 
 void draw_cover_one_button_toggle(DeckApp& app, const Palette& p, Instant now) {
   FlowRow row;
-  if (ha_switch_item(Role("covers with one button"), row, p, app.config.cover_one_button, tr(app.lang, "шторы одной кнопкой", "covers with one button"),
+  if (switch_item(Role("covers with one button"), row, p, app.config.cover_one_button, tr(app.lang, "шторы одной кнопкой", "covers with one button"),
                   0))
     mark_save_due(app, now);
   ImGui::SetItemTooltip("%s", tr(app.lang,

@@ -6,7 +6,7 @@
 #include "ha/domains.hpp"
 #include "ha/entity.hpp"
 #include "ha/ha_state.hpp"
-#include "ha/item_keys.hpp"
+#include "pages/page_kit.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -52,7 +52,7 @@ const std::vector<HaTileGroup>& ha_page_groups(HaPageGroups& cache, const std::v
     cache.selection_revision = selection_revision;
     cache.page = page;
     cache.groups = group_ha_tiles(entities, selection, page.first, page.count);
-    HaItemKeys keys;
+    ItemKeys keys;
     cache.keys.clear();
     for (std::size_t i = page.first; i < page.first + page.count && i < selection.size(); ++i)
       cache.keys.push_back(keys.next(entities[selection[i]].entity_id));

@@ -10,8 +10,6 @@
 #include "app/deck_app.hpp"
 #include "ha/entity.hpp"
 #include "ha/ha.hpp"
-#include "ha/item_keys.hpp"
-#include "ha/role_buttons.hpp"
 #include "pages/page_kit.hpp"
 #include "pages/text_widgets.hpp"
 #include "theme/toolkit_items.hpp"
@@ -44,7 +42,7 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
     ImGui::SetNextItemWidth(280);
     const std::string& current = views[ha.view_index].label;
     if (begin_text_combo("##ha-view", current)) {
-      HaItemKeys keys;
+      ItemKeys keys;
       for (std::size_t i = 0; i < views.size(); ++i) {
         const std::string entry = views[i].label + " · " + std::to_string(views[i].count);
         const ItemScope scope(keys.next(views[i].key));
@@ -65,7 +63,7 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
   note_control("ha search", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   if (searching) {
     ImGui::SameLine();
-    if (ha_button(Role("clear search"), tr(lang, "сбросить", "clear"), p)) ha.search.clear();
+    if (plain_button(Role("clear search"), tr(lang, "сбросить", "clear"), p)) ha.search.clear();
   }
 }
 
@@ -77,7 +75,7 @@ void draw_ha_page_toggles(DeckApp& app, const Palette& p) {
                           const char* off_en) {
     const char* label = flag ? tr(lang, on_ru, on_en) : tr(lang, off_ru, off_en);
     row.next(button_width(label, kit::body_text_size()));
-    if (!ha_button(Role(role), label, p)) return false;
+    if (!plain_button(Role(role), label, p)) return false;
     flag = !flag;
     return true;
   };
@@ -110,7 +108,7 @@ void draw_ha_notice_row(DeckApp& app, const Palette& p, Instant now) {
     ImGui::SameLine();
     inline_label(text, 12.5f, colour);
     bool retry = false;
-    right_aligned("ha-banner", right, [&] { retry = ha_button(Role("retry"), tr(lang, "обновить", "retry"), p); });
+    right_aligned("ha-banner", right, [&] { retry = plain_button(Role("retry"), tr(lang, "обновить", "retry"), p); });
     if (retry) {
       ha.requested_at = now - 30s;
       refresh_ha_states(app, now);
