@@ -93,6 +93,10 @@ run_one() {
   wait "$APID" 2>/dev/null || true
   APID=""
   [ -s "$out" ] || echo "ha-figures: $label at $size entities ($mode) gave no figures: $(tail -c 200 "$home/log.txt")" >&2
+  # Every poll changes a light, so a run without a built frame measured
+  # nothing: the probe no longer sees the program's frames.
+  [ ! -s "$out" ] || [ "$(value built_fps "$out")" != 0.0 ] ||
+    echo "ha-figures: $label at $size entities ($mode): the probe saw no frame built" >&2
 }
 
 # Once more when the display went away during the run.

@@ -275,7 +275,7 @@ void note_frame(Marks& m) {
 
 }  // namespace
 
-// The toolkit's backend reads the time once at the start of every frame.
+// The window loop reads SDL's counter once at the start of every frame.
 extern "C" Uint64 SDL_GetPerformanceCounter(void) {
   using Fn = Uint64 (*)();
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_GetPerformanceCounter"));

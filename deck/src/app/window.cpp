@@ -340,6 +340,7 @@ struct Loop {
   // The toolkit settles hover and release states one frame after input.
   int eager_frames = 2;
   bool soon = true;
+  Uint64 last_count = 0;  // SDL's counter at the latest frame's start
 };
 
 Loop start_loop(SDL_Window* window) {
@@ -391,9 +392,15 @@ bool take_events(InputPump& input, SDL_Window* window, Loop& loop, Presenter& pr
 // The toolkit's frame, after what it draws with is uploaded. How many ms it
 // allows before the next one.
 int run_frame(const WindowApp& app, InputPump& input, Loop& loop, Presenter& presenter) {
-  const Instant previous = loop.pace.last_start;
   loop.pace.last_start = Clock::now();
-  const float dt = loop.frames > 0 ? std::chrono::duration<float>(loop.pace.last_start - previous).count() : 0.0f;
+  // The time step from SDL's counter, read once at the start of every frame
+  // as the toolkit's own backend reads it (the frame probes count frames by
+  // that read).
+  const Uint64 count = SDL_GetPerformanceCounter();
+  const float dt = loop.frames > 0 ? static_cast<float>(static_cast<double>(count - loop.last_count) /
+                                                        static_cast<double>(SDL_GetPerformanceFrequency()))
+                                   : 0.0f;
+  loop.last_count = count;
   if (app.between_frames && app.between_frames()) {
     upload_font_atlas();
     presenter.redraw_whole();
