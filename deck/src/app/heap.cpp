@@ -13,6 +13,13 @@ void fix_heap_growth() {
   mallopt(M_TRIM_THRESHOLD, kMapFrom);
 }
 
-void give_back_free_heap() { malloc_trim(0); }
+void give_back_free_heap() {
+  // Under AddressSanitizer the heap is the sanitizer's own: glibc's trim has
+  // nothing to give back there, and on a thread whose glibc arena was never
+  // set up it reads a null arena and crashes.
+#ifndef __SANITIZE_ADDRESS__
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace vtl
