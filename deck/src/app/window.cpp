@@ -394,8 +394,8 @@ bool take_events(InputPump& input, SDL_Window* window, Loop& loop, Presenter& pr
 int run_frame(const WindowApp& app, InputPump& input, Loop& loop, Presenter& presenter) {
   loop.pace.last_start = Clock::now();
   // The time step from SDL's counter, read once at the start of every frame
-  // as the toolkit's own backend reads it (the frame probes count frames by
-  // that read).
+  // as the toolkit's stock SDL backend read it (the frame probes count
+  // frames by that read).
   const Uint64 count = SDL_GetPerformanceCounter();
   const float dt = loop.frames > 0 ? static_cast<float>(static_cast<double>(count - loop.last_count) /
                                                         static_cast<double>(SDL_GetPerformanceFrequency()))

@@ -18,7 +18,6 @@ ItemSink* item_sink = nullptr;
 struct HandMemory {
   Hand hand;
   Hand at_start;  // as the current frame began
-  int written_frame = -1;  // a kit control wrote the record in this frame
   bool hooked = false;
 };
 
@@ -39,11 +38,7 @@ HandMemory& hand_memory(ImGuiContext* ctx) {
 
 Hand& hand() { return hand_memory(GImGui).hand; }
 
-void write_hand(const Hand& h) {
-  HandMemory& m = hand_memory(GImGui);
-  m.hand = h;
-  m.written_frame = GImGui->FrameCount;
-}
+void write_hand(const Hand& h) { hand_memory(GImGui).hand = h; }
 
 // What the toolkit holds, for a press no kit control claimed in this frame.
 void settle(ImGuiContext& g, Hand& h) {
