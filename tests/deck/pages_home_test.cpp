@@ -149,6 +149,9 @@ TEST(HomePage, OnlineAndOfflineStatusWithCardsAndNewestNotifications) {
 
 TEST(HomePage, PageCardAndAllOpenTheirPages) {
   HomeFixture f;
+  // Tall enough that "all" lies inside the window: a control drawn past its
+  // edge is out of a finger's reach.
+  ImGui::GetIO().DisplaySize = ImVec2(1280, 1200);
   f.app.notes.live = {Notification{}};
   ASSERT_TRUE(f.tap("timers", f.page()));
   EXPECT_EQ(f.app.nav.page, Page::Timers);

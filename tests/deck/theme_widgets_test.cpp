@@ -10,7 +10,7 @@
 #include "support/draw_readback.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/imgui_headless.hpp"
-#include "theme/pointer_release.hpp"
+#include "theme/tap.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
 
@@ -733,8 +733,7 @@ TEST_F(TouchSliderTest, IntSliderRowWritesWholeNumbersBack) {
 // ---- identity and the hand ---------------------------------------------------
 
 // A list of rows, each a button and a slider under the row's key; rows can
-// come and go between frames, as a server's list does between polls. A
-// button counts the pages' tap: its own, or a still release over it.
+// come and go between frames, as a server's list does between polls.
 class KeyedRows : public WidgetFrames {
  protected:
   struct Row {
@@ -746,7 +745,7 @@ class KeyedRows : public WidgetFrames {
       for (Row& r : rows) {
         ItemScope scope(r.key);
         const Response power = themed_button(Role("power"), r.key, pal);
-        if (power.tapped || released_over(power.rect, power.id)) tapped.push_back(r.key);
+        if (power.tapped) tapped.push_back(r.key);
         if (r.key == "b") b_button = power.rect;
         const SliderOutcome o = float_slider(Role("volume"), pal, r.value, 400, 30, 0, 1, 0.01f);
         if (o.committed) committed.emplace_back(r.key, r.value);
@@ -784,7 +783,8 @@ TEST_F(KeyedRows, ADragHeldWhileARowAppearsBeforeItStaysOnItsSliderAndCommitsOnc
   EXPECT_EQ(committed[0].first, "b");
   EXPECT_NEAR(committed[0].second, 0.2f + 80.0f / b_track.GetWidth(), 0.011f);
   EXPECT_NEAR(rows[0].value, 0.2f, 1e-6f);
-  EXPECT_EQ(held_by_hand().owner, HandOwner::None);
+  EXPECT_FALSE(held_by_hand().held);
+  EXPECT_FALSE(dragged_control());
   EXPECT_TRUE(tapped.empty());
 }
 

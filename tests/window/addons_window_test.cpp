@@ -266,7 +266,7 @@ TEST(AddonsWindow, StoreRefreshWhileAnInstallIsPressed) {
          EXPECT_FALSE(a.addons.installing_addon);
          test::push_finger(SDL_FINGERUP, *press);
        }},
-      {"let go", [](DeckApp&) { return held_by_hand().owner == HandOwner::None; },
+      {"let go", [](DeckApp&) { return !held_by_hand().down; },
        [](DeckApp& a) { EXPECT_EQ(a.addons.installing_addon, std::optional<std::string>("weather")); }},
       {"install done", [](DeckApp& a) { return !a.addons.installing_addon; }, [](DeckApp&) {}},
   };
@@ -322,7 +322,7 @@ TEST(AddonsWindow, SettingDragHeldWhileAnInstallLandsAbove) {
          *at_lift = setting_number(a, "weather");
          test::push_finger(SDL_FINGERUP, ImVec2(press->x + 80, press->y));
        }},
-      {"let go", [](DeckApp&) { return held_by_hand().owner == HandOwner::None; },
+      {"let go", [](DeckApp&) { return !held_by_hand().down; },
        [&](DeckApp& a) {
          EXPECT_GT(*at_lift, *before_install) << "the drag went on after the card came in";
          EXPECT_EQ(setting_number(a, "weather"), *at_lift);

@@ -41,8 +41,8 @@ void run(test::Script& s, const DeckConfig& config) {
 }
 
 bool hand_holds_a_control() {
-  const HandOwner o = held_by_hand().owner;
-  return o == HandOwner::Button || o == HandOwner::Control;
+  const Hand h = held_by_hand();
+  return h.held && (h.owner == HandOwner::Button || h.owner == HandOwner::Control);
 }
 
 Ready always() {

@@ -160,7 +160,7 @@ TEST(LinkWindow, ScanAnswerWhileAFormControlIsHeld) {
            EXPECT_FALSE(c.acted(a)) << "nothing acts before the lift";
            test::push_finger(SDL_FINGERUP, *press);
          }},
-        {"let go", [](DeckApp&) { return held_by_hand().owner == HandOwner::None; }, [](DeckApp&) {}},
+        {"let go", [](DeckApp&) { return !held_by_hand().down; }, [](DeckApp&) {}},
         {"settled after the lift", [frames = 0](DeckApp&) mutable { return ++frames > 2; },
          [&](DeckApp& a) {
            EXPECT_TRUE(c.acted(a));

@@ -89,7 +89,7 @@ void package_card(const DeckApp& app, const Palette& p, const CatalogEntry& e, b
         const Response r = themed_button(Role("install"), text, p);
         note_control(text, r.rect);
         note_control("install " + e.id, r.rect);
-        if (was_tapped(r)) install = e;
+        if (r.tapped) install = e;
       }
     });
   }); });
@@ -124,7 +124,7 @@ void store_section(DeckApp& app, const Palette& p, float inner, const std::set<s
     ImGui::SameLine();
     const Response r = nav_arrow_button(Role("remove"), p, kCloseGlyph, true);
     note_control("remove " + repo, r.rect);
-    if (was_tapped(r)) taps.remove_store = repo;
+    if (r.tapped) taps.remove_store = repo;
   }
   if (!s.store_errors.empty()) styled_label(sized_text(ellipsize(s.store_errors, 220), 11.5f, p.warn), true);
   if (s.store_entries.empty()) {
@@ -250,11 +250,11 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
       ImGui::SameLine();
       const Response rm = themed_button(Role("remove"), tr(app.lang, "удалить", "remove"), p, 12.5f, p.bad);
       note_control("remove " + m.id, rm.rect);
-      t.remove = was_tapped(rm);
+      t.remove = rm.tapped;
       ImGui::SameLine();
       const Response ex = themed_button(Role("export"), tr(app.lang, "экспорт", "export"), p);
       note_control("export " + m.id, ex.rect);
-      t.export_package = was_tapped(ex);
+      t.export_package = ex.tapped;
     });
     if (!m.description.empty()) small_label(m.description, p.muted);
     if (!m.homepage.empty()) label(m.homepage, 10.5f, p.accent);
@@ -264,7 +264,7 @@ void addon_card(const DeckApp& app, const Palette& p, const InstalledAddon& addo
       row.next(button_width(text, 15.0f));
       const Response r = themed_button(role, text, p);
       note_control(note, r.rect);
-      return was_tapped(r);
+      return r.tapped;
     };
     if (has_theme)
       t.apply_theme = button(Role("apply theme"), tr(app.lang, "применить тему", "apply theme"), "apply theme " + m.id);

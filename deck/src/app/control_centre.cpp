@@ -19,6 +19,7 @@
 #include "theme/toolkit_window.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
+#include "theme/tap.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/process.hpp"
 #include "util/text.hpp"
@@ -218,10 +219,10 @@ void draw_control_centre_header(const Palette& p, UiLang lang, CcRequests& req) 
   const float cy = start.y + line_h / 2;
   float x = start.x + width;
   ImGui::SetCursorScreenPos(ImVec2(x - 26, cy - 13));
-  if (tap_counts(square_icon_button(Role("close"), glyph_utf8(0xE5CD), p, false, 26))) req.close = true;
+  if (square_icon_button(Role("close"), glyph_utf8(0xE5CD), p, false, 26).tapped) req.close = true;
   x -= 26 + ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetCursorScreenPos(ImVec2(x - 26, cy - 13));
-  if (tap_counts(square_icon_button(Role("notifications"), glyph_utf8(0xE7F5), p, false, 26)))
+  if (square_icon_button(Role("notifications"), glyph_utf8(0xE7F5), p, false, 26).tapped)
     req.notifications_page = true;
   x -= 26 + ImGui::GetStyle().ItemSpacing.x;
   draw_styled_text_at(ImGui::GetWindowDrawList(),
@@ -291,14 +292,14 @@ void draw_share_screen_toggle(DeckApp& app, const Palette& p, TimePoint now) {
 
 void draw_volume_buttons(DeckApp& app, const Palette& p, TimePoint now) {
   const bool muted = app.sys.muted;
-  if (tap_counts(square_icon_button(Role("mute"), glyph_utf8(muted ? 0xE04F : 0xE050), p, muted, 28)))
+  if (square_icon_button(Role("mute"), glyph_utf8(muted ? 0xE04F : 0xE050), p, muted, 28).tapped)
     start_mute_toggle(app);
   ImGui::SameLine();
   std::optional<std::uint8_t> target;
-  if (tap_counts(themed_button(Role("quieter"), tr(app.lang, "тише", "quieter"), p)))
+  if (themed_button(Role("quieter"), tr(app.lang, "тише", "quieter"), p).tapped)
     target = quieter_volume(app.sys.volume);
   ImGui::SameLine();
-  if (tap_counts(themed_button(Role("louder"), tr(app.lang, "громче", "louder"), p)))
+  if (themed_button(Role("louder"), tr(app.lang, "громче", "louder"), p).tapped)
     target = louder_volume(app.sys.volume);
   if (target)
     report_level_failure(app, set_deck_volume(level_refs(app), *target), "Нет wpctl или pactl", "no wpctl or pactl",
@@ -310,13 +311,13 @@ void draw_notification_actions(DeckApp& app, const Palette& p, CcRequests& req, 
   if (cc_shows_read_all(app.notes.unread_count)) {
     const Response r = themed_button(Role("read all"), tr(app.lang, "прочитать все", "read all"), p);
     note_control("cc:read all", r.rect);
-    if (tap_counts(r)) mark_all_notifications_read(app, now);
+    if (r.tapped) mark_all_notifications_read(app, now);
     ImGui::SameLine();
   }
   const Response all =
       themed_button(Role("all notifications"), tr(app.lang, "все уведомления", "all notifications"), p);
   note_control("cc:all notifications", all.rect);
-  if (tap_counts(all)) req.notifications_page = true;
+  if (all.tapped) req.notifications_page = true;
   ImGui::Dummy(ImVec2(0, 2));
 }
 
@@ -350,7 +351,7 @@ void draw_handle(DeckApp& app, const Palette& p, TimePoint now) {
                  app.cc.pull > 4 ? p.accent : p.line_strong, 1.5f);
   ImGui::End();
   ImGui::PopStyleVar(2);
-  if (tap_counts(r)) {
+  if (r.tapped) {
     app.cc.took_tap = true;
     set_control_centre_open(app, true, now);
   }
@@ -417,10 +418,9 @@ std::optional<int> run_control_centre(DeckApp& app, TimePoint now) {
     draw_notification_actions(app, p, req, now);
     draw_notification_rows(app, p, req, now);
     const ImRect panel(ImGui::GetWindowPos(), ImGui::GetWindowPos() + ImGui::GetWindowSize());
-    const ImGuiIO& gio = ImGui::GetIO();
-    const bool moved = gio.MouseDragMaxDistanceSqr[0] > gio.MouseDragThreshold * gio.MouseDragThreshold;
-    const bool background_tap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
-                                ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !moved && !app.hook.press.card_ended;
+    // The panel itself is no control: its tap is one no control took (a
+    // card's fling took its own).
+    const bool background_tap = !ImGui::IsAnyItemHovered() && tapped_here(panel, 0);
     ImGui::End();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);

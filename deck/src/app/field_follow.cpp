@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "theme/context_memory.hpp"
+#include "theme/hand.hpp"
 #include "theme/toolkit_window.hpp"
 #include "theme/widgets.hpp"
 
@@ -10,10 +11,12 @@ namespace vtl {
 
 FieldFollow& field_follow(ImGuiContext* ctx) { return context_memory<FieldFollow>(ctx, "vtl-field-follow"); }
 
-FieldPointer toolkit_field_pointer() {
+FieldPointer toolkit_field_pointer(ImGuiID field) {
   const ImGuiIO& io = ImGui::GetIO();
-  const bool still = io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold;
-  return FieldPointer{io.MouseClicked[0], io.MouseClickedPos[0], io.MouseReleased[0] && still, io.MousePos};
+  const Hand h = held_by_hand();
+  // Whether the lift is over the field is the field rule's own question.
+  const bool tap = is_tap(h, TapAsk{field, ImGui::IsMouseReleased(ImGuiMouseButton_Left), true, false});
+  return FieldPointer{io.MouseClicked[0], io.MouseClickedPos[0], tap, io.MousePos};
 }
 
 bool text_field_tapped(FieldFollow& ff, const std::optional<ImRect>& field, const FieldPointer& ptr) {
@@ -34,7 +37,7 @@ float field_lift(const ImRect& field, float panel_top, float gap) {
 std::optional<FocusedField> focused_text_field() {
   const std::optional<TypedField> f = typed_text_field();
   if (!f) return std::nullopt;
-  return FocusedField{f->rect, f->window};
+  return FocusedField{f->rect, f->window, f->id};
 }
 
 namespace {

@@ -34,10 +34,10 @@ FieldFollow& field_follow(ImGuiContext* ctx);
 struct FieldPointer {
   bool pressed = false;  // the primary button went down at `press_at`
   ImVec2 press_at{};
-  bool released = false;  // it came up at `at`, without a drag
+  bool released = false;  // it came up at `at` as a tap of the field (or of nothing)
   ImVec2 at{};
 };
-FieldPointer toolkit_field_pointer();
+FieldPointer toolkit_field_pointer(ImGuiID field);
 
 // A tap on the text field that already had the focus when the press began
 // (the first tap gives the focus, which opens the keyboard on its own).
@@ -53,6 +53,7 @@ float field_lift(const ImRect& field, float panel_top, float gap = 12.0f);
 struct FocusedField {
   ImRect rect;
   ImGuiID window = 0;
+  ImGuiID id = 0;  // the field's own
 };
 std::optional<FocusedField> focused_text_field();
 
@@ -71,8 +72,8 @@ template <class OpenSteam>
 void follow_text_field(KeyboardState& kb, std::uint64_t page_serial, OpenSteam&& open_steam) {
   FieldFollow& ff = field_follow(ImGui::GetCurrentContext());
   const std::optional<FocusedField> field = focused_text_field();
-  const bool tapped =
-      text_field_tapped(ff, field ? std::optional<ImRect>(field->rect) : std::nullopt, toolkit_field_pointer());
+  const bool tapped = text_field_tapped(ff, field ? std::optional<ImRect>(field->rect) : std::nullopt,
+                                       toolkit_field_pointer(field ? field->id : 0));
   if (tapped && !kb.open && !open_steam()) kb.open = true;
   keep_field_above_panel(ff, kb, field, page_serial);
 }

@@ -58,7 +58,7 @@ std::optional<Page> draw_nav_bar(const std::vector<Page>& order, Page current, f
     if (page == Page::Notifications && unread != 0) dl->AddCircleFilled(dot, 3.0f, im_colour(p.warn));
     note_control("dock " + std::string(page_id(page)), bb);
     if (r.hovered) ImGui::SetTooltip("%s", page_title(page, lang).c_str());
-    if (tap_counts(r)) tapped = page;
+    if (r.tapped) tapped = page;
   }
   ImGui::PopID();
   return tapped;

@@ -17,6 +17,7 @@
 #include "screen/screen_page.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
+#include "theme/tap.hpp"
 #include "theme/widgets.hpp"
 #include "viz_stage/viz_stage.hpp"
 
@@ -54,16 +55,18 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
   const Response notes = overlay_glyph_button(Role("notifications"), place, glyph_utf8(0xE7F5),
                                               app.notes.unread_count > 0, tr(app.lang, "уведомления", "notifications"),
                                               r.Max.x - 60);
-  if (tap_counts(notes)) {
+  if (notes.tapped) {
     result.button_tapped = true;
     result.action = StageAction::Notifications;
   }
   const Response centre = overlay_glyph_button(Role("control centre"), place, glyph_utf8(0xE429), app.cc.open,
                                                tr(app.lang, "центр управления", "control centre"), r.Max.x - 120);
-  if (tap_counts(centre)) {
+  if (centre.tapped) {
     result.button_tapped = true;
     result.action = StageAction::ToggleControlCentre;
   }
+  // The stage is an area, no control: a tap no control took, lifted over it.
+  result.stage_tapped = tapped_here(r, 0);
   StyledText hint = sized_text(tr(app.lang, "нажмите или esc, чтобы выйти", "tap or press esc to exit"), 11.5f,
                                Colour{90, 90, 90, 90});
   hint.family = FontFamily::Monospace;
@@ -78,25 +81,10 @@ std::optional<StageResult> draw_fullscreen_stage(DeckApp& app, TimePoint now) {
   return result;
 }
 
-namespace {
-
-// The primary button came up in this frame, and the pointer stayed within
-// the toolkit's drag threshold of where it went down.
-bool primary_click_released(const ImGuiIO& io) {
-  if (!io.MouseReleased[ImGuiMouseButton_Left]) return false;
-  // The release may come in the frame of the last move, which the toolkit's
-  // farthest distance (kept only while the button is down) has not seen.
-  float farthest = io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left];
-  if (ImGui::IsMousePosValid(&io.MousePos))
-    farthest = std::max(farthest, ImLengthSqr(io.MousePos - io.MouseClickedPos[ImGuiMouseButton_Left]));
-  return farthest <= io.MouseDragThreshold * io.MouseDragThreshold;
-}
-
-}  // namespace
-
 void stage_exit_test(DeckApp& app, const StageResult& result, bool escape_pressed) {
-  // A drag across the stage, or another button's click, is no tap to leave.
-  const bool click = primary_click_released(ImGui::GetIO());
+  // A tap on the stage itself: a drag across it, or a press a button or the
+  // control centre took, is none.
+  const bool click = result.stage_tapped;
   // The centre as the back action left it: an Escape that closed it without
   // a slide goes on to close the stage.
   if (!stage_should_exit(click, escape_pressed, result.button_tapped, app.cc.took_tap, app.cc.open))

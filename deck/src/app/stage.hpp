@@ -15,6 +15,7 @@ struct DeckApp;
 enum class StageAction { None, Notifications, ToggleControlCentre };
 
 struct StageResult {
+  bool stage_tapped = false;  // the stage itself, where no button took the press
   bool button_tapped = false;
   StageAction action = StageAction::None;
 };

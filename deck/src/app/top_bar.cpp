@@ -9,19 +9,12 @@
 #include "app/toast.hpp"
 #include "i18n/packs.hpp"
 #include "theme/palette.hpp"
-#include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_window.hpp"
 #include "theme/widgets_internal.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
-
-bool tap_counts(const Response& r) {
-  // A release over this control after another one held the press is that
-  // other control's tap, however the frame moved them.
-  return r.tapped || released_over(r.rect, r.id);
-}
 
 std::string glyph_utf8(char32_t cp) {
   std::string s;
@@ -98,7 +91,7 @@ bool bar_item(const ImRect& slot, const StyledText& t, std::string_view hover, I
   Response r = kit::interact(slot, id, interactive ? kit::Sense::Click : kit::Sense::Hover);
   draw_styled_text_at(ImGui::GetWindowDrawList(), t, slot.GetCenter(), ImVec2(0.5f, 0.5f));
   if (!hover.empty() && r.hovered) ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
-  return interactive && tap_counts(r);
+  return interactive && r.tapped;
 }
 
 // The visualizer strip: its painter belongs to the visualizer; here it is the
@@ -107,7 +100,7 @@ bool viz_strip(const ImRect& r, const Palette& p, UiLang lang, const TopBarView&
   Response resp = kit::interact(r, Role("visualizer").id(), kit::Sense::Click);
   if (v.paint_strip) v.paint_strip(r, p);
   if (resp.hovered) ImGui::SetTooltip("%s", tr(lang, "настроить визуализатор", "set up the visualizer"));
-  return tap_counts(resp);
+  return resp.tapped;
 }
 
 }  // namespace
@@ -157,7 +150,7 @@ TopBarTaps draw_top_bar(const TopBarView& v, const Palette& p) {
   }
   draw_styled_text_at(dl, name, ImVec2(x + sq + spacing, cy), ImVec2(0, 0.5f));
   if (sw.hovered) ImGui::SetTooltip("%s", tr(v.lang, "сменить компьютер", "switch computer"));
-  if (tap_counts(sw)) taps.computers = true;
+  if (sw.tapped) taps.computers = true;
   x = switcher.Max.x;
 
   const float right_w = layout_top_bar(v);

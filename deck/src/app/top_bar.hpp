@@ -19,11 +19,6 @@ namespace vtl {
 
 struct DeckApp;
 
-// A control counts as tapped when the toolkit reports it clicked, or when it
-// lies under the pointer in a frame in which a primary click is released (a
-// touch tap whose press began elsewhere still counts).
-bool tap_counts(const Response& r);
-
 // UTF-8 of one code point (icon glyphs are given by code point).
 std::string glyph_utf8(char32_t cp);
 

@@ -317,7 +317,7 @@ void draw_pager_arrows(DeckApp& app, TimePoint now) {
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     const Response r = nav_arrow_button(Role(en), p, glyph_utf8(glyph), true);
     if (r.hovered) ImGui::SetTooltip("%s", tr(app.lang, ru, en));
-    const bool tapped = tap_counts(r);
+    const bool tapped = r.tapped;
     ImGui::End();
     ImGui::PopStyleVar();
     return tapped;

@@ -34,7 +34,7 @@ void text_at(std::string_view text, float size, Colour colour, bool wrap = false
 bool page_button(Role role, std::string_view text, const Palette& p, bool filled) {
   const Response r = filled ? filled_button(role, text, p.accent, p.radius) : themed_button(role, text, p);
   note_control(text, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 // A tappable box with a text under `role`: the chosen one in the accent tint
@@ -54,7 +54,7 @@ bool option_box(Role role, const Palette& p, std::string_view text, bool chosen,
   dl->AddRect(r.Min + ImVec2(0.5f, 0.5f), r.Max - ImVec2(0.5f, 0.5f), im_colour(chosen ? p.accent : p.line), radius, 0, 1.0f);
   draw_styled_text(dl, label, ImVec2(r.Min.x + 14.0f, r.GetCenter().y - ts.y * 0.5f));
   note_control(text, r);
-  return was_tapped(resp);
+  return resp.tapped;
 }
 
 void stream_card(DeckApp& app, const Palette& p, const AudioStatus& st, bool streaming, Instant now) {

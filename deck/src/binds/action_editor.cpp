@@ -69,7 +69,7 @@ void media_command_chips(Action::Media& media, const Palette& p) {
     look.tooltip = kChips[i].command;
     const Response r = kit::framed_button(Role(kChips[i].command), look);
     note_control(std::string("media:") + kChips[i].command, r.rect);
-    if (was_tapped(r)) media.command = kChips[i].command;
+    if (r.tapped) media.command = kChips[i].command;
   }
 }
 

@@ -87,7 +87,7 @@ std::optional<std::string> draw_app_rows(DeckApp& app, const std::vector<AppEntr
       note_control("app:" + e.id, rect);
       if (ImGui::IsRectVisible(rect.Min, rect.Max)) note_app_icon_shown(app, e.id);
       if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      if (was_tapped(r)) tapped = e.id;
+      if (r.tapped) tapped = e.id;
     });
     space(2);
   }

@@ -32,7 +32,7 @@ bool chip(Role role, const Palette& p, std::string_view text, bool selected, std
   look.tooltip = hover;
   const Response r = kit::framed_button(role, look);
   note_control(note.empty() ? text : note, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 bool danger_button(Role role, const Palette& p, std::string_view text, std::string_view note) {
@@ -42,19 +42,19 @@ bool danger_button(Role role, const Palette& p, std::string_view text, std::stri
   look.outline = at_strength(p.bad, 0.45f);
   const Response r = kit::framed_button(role, look);
   note_control(note, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 bool themed(Role role, const Palette& p, std::string_view text, std::string_view note) {
   const Response r = themed_button(role, text, p);
   note_control(note.empty() ? text : note, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 bool filled(Role role, const Palette& p, std::string_view text, std::string_view note) {
   const Response r = filled_button(role, text, p.accent, p.radius);
   note_control(note.empty() ? text : note, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 void note_box(std::string_view note) {

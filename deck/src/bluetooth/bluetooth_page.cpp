@@ -32,7 +32,7 @@ bool page_button(Role role, const std::string& label, bool filled, const Palette
                  const std::string& note = {}) {
   const Response r = filled ? filled_button(role, label, p.accent, p.radius) : themed_button(role, label, p);
   note_control(note.empty() ? label : note, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 // A device button's role: what its tap does to the device.

@@ -144,7 +144,7 @@ void clock_save_export_row(DeckApp& app, const Palette& p, const ClockCfg& clock
     row.next(label_width(label, 15.0f) + 2 * ImGui::GetStyle().FramePadding.x);
     const Response r = themed_button(Role(en), label, p);
     note_control(label, r.rect);
-    return was_tapped(r);
+    return r.tapped;
   };
   if (button("сохранить часы", "save clock")) save_clock(app, clock, now);
   if (button("экспорт часов", "export clock")) export_clock_package(app, clock, now);

@@ -97,7 +97,7 @@ void clock_header_row(UiLang lang, const Palette& p, bool& clock_fullscreen) {
     const Response r = square_icon_button(Role("full screen"), glyph_utf8(0xE5D0), p, false, 30.0f);
     note_control("##clock-card-fullscreen", r.rect);
     if (r.hovered) ImGui::SetTooltip("%s", tr(lang, "на весь экран", "full screen"));
-    if (was_tapped(r)) clock_fullscreen = true;
+    if (r.tapped) clock_fullscreen = true;
   });
 }
 
@@ -114,7 +114,7 @@ void clock_face_choice(UiLang lang, const Palette& p, ClockCfg& clock, const std
     row.next(styled_text_size(t).x + 2 * ImGui::GetStyle().FramePadding.x);
     const Response r = option_chip(role, p, t, selected, ImVec2(0, 36));
     note_control(text, r.rect);
-    return was_tapped(r);
+    return r.tapped;
   };
   for (const auto& [value, name] : kFaces) {
     const ItemScope face(value);
@@ -204,7 +204,7 @@ void clock_caption_row(UiLang lang, const Palette& p, ClockCfg& clock) {
   const std::string reset = tr(lang, "сбросить", "reset");
   const Response r = themed_button(Role("reset"), reset, p);
   note_control(reset, r.rect);
-  if (was_tapped(r)) clock = default_clock_cfg();
+  if (r.tapped) clock = default_clock_cfg();
 }
 
 void clock_icon_row(UiLang lang, const Palette& p, std::string& icon) {
@@ -228,7 +228,7 @@ void clock_icon_row(UiLang lang, const Palette& p, std::string& icon) {
     const Response b = option_chip(Role("icon"), p, glyph_text(glyph, selected ? p.strong : p.muted, 18.0f), selected,
                                    ImVec2(34, 30), tr(lang, r.ru, r.en));
     note_control(std::string("icon:") + r.en, b.rect);
-    if (was_tapped(b)) icon = selected ? std::string() : glyph;
+    if (b.tapped) icon = selected ? std::string() : glyph;
   }
 }
 

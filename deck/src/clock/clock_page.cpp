@@ -46,7 +46,7 @@ void clock_page(DeckApp& app, const Palette& p, Instant now) {
   full.tooltip = tr(lang, "на весь экран", "full screen");
   const Response b = kit::framed_button(Role("preview full screen"), full);
   note_control("##clock-fullscreen", b.rect);
-  if (was_tapped(b)) app.nav.fullscreen_clock = true;
+  if (b.tapped) app.nav.fullscreen_clock = true;
 
   ImGui::Dummy(ImVec2(0, 10));
   ClockCfg working = app.config.clock;

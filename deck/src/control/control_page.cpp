@@ -31,7 +31,7 @@ void draw_apps_header(const DeckApp& app, const Palette& p, float inner, Control
     const char* text = tr(app.lang, "обновить", "refresh");
     const Response r = themed_button(Role("refresh"), text, p);
     note_control(text, r.rect);
-    if (was_tapped(r)) taps.refresh = true;
+    if (r.tapped) taps.refresh = true;
   });
   ImGui::EndGroup();
 }
@@ -61,7 +61,7 @@ void draw_app_tile(const DeckApp& app, const AppEntry& e, const Palette& p, floa
   right_aligned("start", right, [&] {
     const Response r = themed_button(Role("start"), tr(app.lang, "запустить", "start"), p);
     note_control("start:" + e.id, r.rect);
-    if (was_tapped(r)) taps.launch = ControlTaps::Launch{e.id, e.name};
+    if (r.tapped) taps.launch = ControlTaps::Launch{e.id, e.name};
   });
 }
 

@@ -64,7 +64,7 @@ struct GamepadPage {
     const char* remove = tr(lang(), "удалить пад", "delete pad");
     const Response r = filled_button(Role("delete pad"), remove, p.bad, p.radius);
     note_control(remove, r.rect);
-    if (was_tapped(r)) remove_virtual_pad(app, now);
+    if (r.tapped) remove_virtual_pad(app, now);
   }
 
   void pad_kind_row() {
@@ -78,7 +78,7 @@ struct GamepadPage {
       row.next(label_width(text, 13.5f) + 2.0f * kit::style_extras().button_padding.x);
       const Response r = kit::framed_button(Role(text), look);
       note_control(text, r.rect);
-      if (was_tapped(r)) pad().pad_kind_choice = kind;
+      if (r.tapped) pad().pad_kind_choice = kind;
     }
   }
 
@@ -125,7 +125,7 @@ struct GamepadPage {
     cross.place = kit::reserve(ImVec2(styled_text_size(cross.text).x + 16.0f, 44.0f));
     const Response x = kit::framed_button(Role("clear"), cross);
     note_control("×", x.rect);
-    if (was_tapped(x)) pad().selected_control = kNoControl;
+    if (x.tapped) pad().selected_control = kNoControl;
     beside();
     if (plain_button(tr(lang(), "снять выделение", "clear selection"), p)) pad().selected_control = kNoControl;
   }

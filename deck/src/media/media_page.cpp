@@ -82,7 +82,7 @@ void status_row(DeckApp& app, const Palette& p, const MediaState& m, bool online
     const char* text = tr(app.lang, "обновить", "refresh");
     const Response r = themed_button(Role("refresh"), text, p);
     note_control(text, r.rect);
-    if (was_tapped(r)) poll_media_soon(app, now);
+    if (r.tapped) poll_media_soon(app, now);
   });
 }
 

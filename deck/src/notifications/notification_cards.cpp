@@ -87,8 +87,7 @@ void card_click_area(DeckApp& app, const ImRect& area, const ImRect& close, std:
                                 ? tr(app.lang, "скрыть", "dismiss")
                                 : tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
   }
-  const bool tapped = was_tapped(r);
-  if (taps_allowed && tapped && !app.hook.press.card_ended) out.take(id, close.Contains(pointer));
+  if (taps_allowed && r.tapped) out.take(id, close.Contains(pointer));
 }
 
 // The id scope of one notification in one of its shapes (a page card, a
@@ -277,7 +276,7 @@ void home_notifications_header(DeckApp& app, const Palette& p, Instant now) {
     const char* text = tr(app.lang, "все", "all");
     const Response r = themed_button(Role("all"), text, p);
     note_control(text, r.rect);
-    all = was_tapped(r);
+    all = r.tapped;
   });
   if (all) open_page(app, Page::Notifications, now);
 }

@@ -109,14 +109,14 @@ void draw_notification_popups(DeckApp& app, Instant now) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip("%s", tr(app.lang, "нажмите, чтобы открыть на компьютере", "tap to open it on the computer"));
       }
-      if (tap_counts(open)) opened = pop.id;
+      if (open.tapped) opened = pop.id;
       const StyledText cross = caption_text("×", fade(p.muted));
       const ImVec2 cs = styled_text_size(cross);
       const ImRect close(ImVec2(content.Max.x + 24 - cs.x - 4, origin.y - 2),
                          ImVec2(content.Max.x + 24, origin.y + cs.y + 2));
       Response r = kit::interact(close, Role("close").id(), kit::Sense::Click);
       draw_styled_text(dl, cross, close.Min + ImVec2(2, 2));
-      if (tap_counts(r)) closed = pop.id;
+      if (r.tapped) closed = pop.id;
     }
     ImGui::Dummy(ImVec2(content.GetWidth() + 24, content.GetHeight()));
     ImGui::End();

@@ -34,7 +34,7 @@ void mirror_chip(const Palette& p, UiLang lang, MirrorState state) {
 bool toolbar_button(Role role, std::string_view text, const Palette& p) {
   const Response r = themed_button(role, text, p);
   note_control(text, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 void history_search(DeckApp& app, const Palette& p) {

@@ -60,7 +60,7 @@ void connect_tile(DeckApp& app, const Palette& p, Instant now) {
   t.badge_colour = p.accent;
   const Response r = home_tile(Role("connect a computer"), p, t, ImVec2(ImGui::GetContentRegionAvail().x, 220));
   note_control(t.title, r.rect);
-  if (!was_tapped(r)) return;
+  if (!r.tapped) return;
   open_page(app, Page::Computers, now);
   app.link.pair_form_open = true;
   start_computer_scan(app, now);
@@ -83,7 +83,7 @@ void draw_home_card_row(float gap, std::span<const HomeCard> cards, DeckApp& app
     ItemScope scope(card.key);
     const Response r = home_tile(Role("tile"), p, tile, ImVec2(card_width, card_height));
     note_control(card.title, r.rect);
-    if (was_tapped(r)) tapped = &card;
+    if (r.tapped) tapped = &card;
   }
   ImGui::PopStyleVar();
   if (!tapped) return;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "theme/pointer_release.hpp"
 #include "theme/style.hpp"
+#include "theme/tap.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/toolkit_window.hpp"
 
@@ -60,17 +60,11 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
   return rect;
 }
 
-bool was_tapped(const Response& r) {
-  if (r.tapped) return true;
-  const ImGuiIO& io = ImGui::GetIO();
-  return io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold && released_over(r.rect, r.id);
-}
-
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   if (!selected) {
-    const bool tapped = ImGui::Selectable(label, false, flags, size);
+    ImGui::Selectable(label, false, flags, size);
     note_last_item(label);
-    return tapped;
+    return last_item_tapped();
   }
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImU32 fill = ImGui::GetColorU32(ImGuiCol_Header);
@@ -79,10 +73,10 @@ bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags fl
                         im_colour(text_on_fill(text, colour_from_im(fill), palette_for_mode(ImGui::GetCurrentContext()))));
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, style.Colors[ImGuiCol_Header]);
   ImGui::PushStyleColor(ImGuiCol_HeaderActive, style.Colors[ImGuiCol_Header]);
-  const bool tapped = ImGui::Selectable(label, true, flags, size);
+  ImGui::Selectable(label, true, flags, size);
   note_last_item(label);
   ImGui::PopStyleColor(3);
-  return tapped;
+  return last_item_tapped();
 }
 
 namespace {
@@ -140,13 +134,13 @@ bool begin_text_combo(const char* id, std::string_view preview, ImGuiComboFlags 
 bool plain_button(Role role, std::string_view text, const Palette& p) {
   const Response r = themed_button(role, text, p);
   note_control(text, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 bool primary_button(Role role, std::string_view text, const Palette& p) {
   const Response r = filled_button(role, text, p.accent, p.radius);
   note_control(text, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 namespace {

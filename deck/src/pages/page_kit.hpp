@@ -1,6 +1,6 @@
 #pragma once
 // Small layout pieces the computer pages share: framed cards, a spinner,
-// content pinned to the right edge, and the page's tap rule.
+// content pinned to the right edge.
 #include <imgui.h>
 
 #include <cstdint>
@@ -33,19 +33,12 @@ CardLook plain_card(const Palette& p);
 // the inner width. Returns the card's rectangle.
 ImRect card_frame(const CardLook& look, const std::function<void(float inner_width)>& body);
 
-// A tap: the control's own tap, or the pointer over the control in a frame
-// in which a primary click is released after a press that began on no
-// control (a touch whose press the toolkit saw elsewhere). A press another
-// control took stays that control's, even when a changing list moved this
-// one under the still finger.
-bool was_tapped(const Response& r);
-
 // The toolkit's selectable whose text stays readable on the selection fill;
-// a selected one keeps that fill while hovered or held.
+// a selected one keeps that fill while hovered or held. True when tapped.
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {});
 
-// The kit's themed and accent-filled buttons with that tap rule, noted
-// under their text. Without a role the text is the button's role (with its
+// The kit's themed and accent-filled buttons, noted under their text; true
+// when tapped. Without a role the text is the button's role (with its
 // repeat number when the text is drawn twice under one scope in a frame):
 // give one where the text changes with the state, and list items their
 // item's scope.

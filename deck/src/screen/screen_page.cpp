@@ -184,10 +184,10 @@ void draw_control_row(DeckApp& app, const Palette& p, const MonitorStatus& statu
     right_aligned("##screen-full", right, [&] {
       const Response r = themed_button(Role("fullscreen"), full, p);
       note_control(full, r.rect);
-      full_tap = was_tapped(r);
+      full_tap = r.tapped;
     });
   }
-  if (was_tapped(go)) toggle_screen(app, status.running);
+  if (go.tapped) toggle_screen(app, status.running);
   if (full_tap) set_full_view(app, !app.share.screen_full_view);
 }
 

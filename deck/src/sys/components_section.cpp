@@ -76,7 +76,7 @@ void components_summary(DeckApp& app, const Palette& p, const std::vector<Compon
     // The updates card has a "check" of its own.
     const Response r = themed_button(Role("check components"), tr(app.lang, "проверить", "check"), p);
     note_control("##components-check", r.rect);
-    if (was_tapped(r)) recheck_components(app);
+    if (r.tapped) recheck_components(app);
   });
 }
 

@@ -45,7 +45,7 @@ void draw_updates_header(DeckApp& app, const Palette& p) {
     // The components rows have a "check" of their own.
     const Response r = themed_button(Role("check updates"), tr(app.lang, "проверить", "check"), p);
     note_control("##updates-check", r.rect);
-    if (was_tapped(r)) start_update_check(app);
+    if (r.tapped) start_update_check(app);
   });
 }
 

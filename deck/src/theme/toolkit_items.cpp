@@ -2,6 +2,8 @@
 
 #include <misc/cpp/imgui_stdlib.h>
 
+#include "theme/tap.hpp"
+
 namespace vtl {
 
 namespace {
@@ -56,12 +58,16 @@ bool collapsing_header(const char* label, ImGuiTreeNodeFlags flags) {
   return noted(label, [&] { return ImGui::CollapsingHeader(label, flags); });
 }
 
+// The toolkit's buttons draw and hold the press; the hand says whether
+// their release is a tap.
 bool toolkit_button(const char* label, const ImVec2& size) {
-  return noted(label, [&] { return ImGui::Button(label, size); });
+  noted(label, [&] { return ImGui::Button(label, size); });
+  return last_item_tapped();
 }
 
 bool invisible_button(const char* label, const ImVec2& size, ImGuiButtonFlags flags) {
-  return noted(label, [&] { return ImGui::InvisibleButton(label, size, flags); });
+  noted(label, [&] { return ImGui::InvisibleButton(label, size, flags); });
+  return last_item_tapped();
 }
 
 }  // namespace vtl

@@ -26,7 +26,8 @@ void note_item(ImGuiID id, const ImRect& bb, std::string_view label = {});
 void note_last_item(std::string_view label);
 
 // The toolkit's own fields, colour editors, drags, headers and buttons,
-// placed as the toolkit places them and noted under their label.
+// placed as the toolkit places them and noted under their label. The
+// buttons are true when tapped (theme/hand.hpp).
 bool input_text(const char* label, std::string* text, ImGuiInputTextFlags flags = 0);
 bool input_text_with_hint(const char* label, const char* hint, std::string* text, ImGuiInputTextFlags flags = 0);
 bool input_text_multiline(const char* label, std::string* text, const ImVec2& size = {}, ImGuiInputTextFlags flags = 0);

@@ -52,7 +52,7 @@ std::optional<TypedField> typed_text_field() {
   ImGuiWindow* w = g.NavWindow;
   const ImRect rel = w->NavRectRel[g.NavLayer];
   if (rel.IsInverted()) return std::nullopt;
-  return TypedField{ImGui::WindowRectRelToAbs(w, rel), w->ID};
+  return TypedField{ImGui::WindowRectRelToAbs(w, rel), w->ID, g.ActiveId};
 }
 
 std::vector<ScrollArea> scroll_areas_around(ImGuiID window) {

@@ -42,6 +42,7 @@ ImGuiID current_window_id();
 struct TypedField {
   ImRect rect;
   ImGuiID window = 0;
+  ImGuiID id = 0;  // the field
 };
 std::optional<TypedField> typed_text_field();
 

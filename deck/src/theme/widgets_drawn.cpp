@@ -56,7 +56,8 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
   // through their pointer: many callers rebuild theirs every frame from a
   // device or server that has not heard of the drag yet.
   const Hand before = held_by_hand();
-  const bool held = before.owner == HandOwner::Control && before.control == id && GImGui->ActiveId == id;
+  const bool held =
+      before.owner == HandOwner::Control && before.control == id && before.held && GImGui->ActiveId == id;
   if (held && before.live) value = *before.live;
   float offset = held ? before.grab_offset : 0.0f;
   SlideLock lock = held ? before.lock : SlideLock::Undecided;

@@ -3,7 +3,7 @@
 
 #include "theme/context_memory.hpp"
 #include "theme/hand.hpp"
-#include "theme/pointer_release.hpp"
+#include "theme/tap.hpp"
 #include "theme/style.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets_internal.hpp"
@@ -13,66 +13,101 @@ namespace vtl {
 namespace {
 ItemSink* item_sink = nullptr;
 
-// The record lives with the toolkit context it describes. Once a frame, after
-// every control had its say, the toolkit's own items are read into it.
+// The record lives with the toolkit context it describes.
 struct HandMemory {
   Hand hand;
-  Hand at_start;  // as the current frame began
   bool hooked = false;
 };
 
+void read_press(ImGuiContext* ctx, ImGuiContextHook*);
 void settle_hand(ImGuiContext* ctx, ImGuiContextHook*);
+
+void add_hook(ImGuiContext* ctx, ImGuiContextHookType type, const char* owner, ImGuiContextHookCallback fn) {
+  ImGuiContextHook hook;
+  hook.Type = type;
+  hook.Owner = ImHashStr(owner);
+  hook.Callback = fn;
+  ImGui::AddContextHook(ctx, &hook);
+}
 
 HandMemory& hand_memory(ImGuiContext* ctx) {
   HandMemory& m = context_memory<HandMemory>(ctx, "vtl-hand");
   if (!m.hooked) {
     m.hooked = true;
-    ImGuiContextHook hook;
-    hook.Type = ImGuiContextHookType_EndFramePre;
-    hook.Owner = ImHashStr("vtl-hand-settle");
-    hook.Callback = settle_hand;
-    ImGui::AddContextHook(ctx, &hook);
+    add_hook(ctx, ImGuiContextHookType_NewFramePost, "vtl-hand-read", read_press);
+    add_hook(ctx, ImGuiContextHookType_EndFramePre, "vtl-hand-settle", settle_hand);
   }
   return m;
 }
 
 Hand& hand() { return hand_memory(GImGui).hand; }
 
-void write_hand(const Hand& h) { hand_memory(GImGui).hand = h; }
-
-// What the toolkit holds, for a press no kit control claimed in this frame.
-void settle(ImGuiContext& g, Hand& h) {
-  if (!g.IO.MouseDown[ImGuiMouseButton_Left]) {
-    h = Hand{};
-    return;
+// Without the input hook, the press as the toolkit saw it this frame.
+void read_press(ImGuiContext* ctx, ImGuiContextHook*) {
+  Hand& h = context_memory<HandMemory>(ctx, "vtl-hand").hand;
+  if (h.from_hook) return;
+  const ImGuiIO& io = ctx->IO;
+  const bool known = ImGui::IsMousePosValid(&io.MousePos);
+  if (io.MouseClicked[ImGuiMouseButton_Left]) {
+    h.down = false;
+    hand_goes_down(h, io.MouseClickedPos[ImGuiMouseButton_Left], std::chrono::steady_clock::now());
   }
-  // Given to the page: it stays the page's until the release.
-  if (h.owner == HandOwner::Page) return;
-  // A kit control holds it while the toolkit keeps it active, also in a
-  // frame that did not draw it.
-  if ((h.owner == HandOwner::Button || h.owner == HandOwner::Control) && g.ActiveId == h.control) return;
-  ImGuiWindow* w = g.ActiveIdWindow;
-  const ImGuiID id = g.ActiveId;
-  Hand seen;
-  seen.grabbed_at = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
-  if (id == 0 || !w || id == w->MoveId || id == w->RootWindow->MoveId) {
-    seen.owner = HandOwner::None;
-  } else if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X)) {
-    seen.owner = HandOwner::ScrollBar;
-    seen.control = w->ID;
+  if (!h.down) return;
+  if (!known) {
+    hand_gone(h);
+  } else if (io.MouseReleased[ImGuiMouseButton_Left]) {
+    hand_lifts(h, io.MousePos);
   } else {
-    // The toolkit's own items (fields, rows, boxes) wait for their release.
-    seen.owner = HandOwner::Button;
-    seen.control = id;
+    hand_moves(h, io.MousePos);
   }
-  h = seen;
 }
 
-// Settled at the end of every frame, and kept as the next frame's start.
-void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) {
-  HandMemory& m = context_memory<HandMemory>(ctx, "vtl-hand");
-  settle(*ctx, m.hand);
-  m.at_start = m.hand;
+// A toolkit item the pointer holds (a field, a row, a box, a scroll bar)
+// takes a press nothing else took; a control the toolkit no longer keeps
+// active holds nothing, also in a frame that did not draw it.
+void settle(ImGuiContext& g, Hand& h) {
+  ImGuiWindow* w = g.ActiveIdWindow;
+  const ImGuiID id = g.ActiveId;
+  if (!g.IO.MouseDown[ImGuiMouseButton_Left]) h.held = false;
+  switch (h.owner) {
+    case HandOwner::Button:
+    case HandOwner::Control: h.held = h.held && id == h.control; break;
+    case HandOwner::ScrollBar: {
+      ImGuiWindow* area = ImGui::FindWindowByID(h.control);
+      h.held = h.held && area &&
+               (id == ImGui::GetWindowScrollbarID(area, ImGuiAxis_Y) ||
+                id == ImGui::GetWindowScrollbarID(area, ImGuiAxis_X));
+      break;
+    }
+    default: break;
+  }
+  // A press outside an open popup closes it (the toolkit does so at the end
+  // of this frame) and reaches nothing beneath.
+  if (h.owner == HandOwner::None && g.IO.MouseClicked[ImGuiMouseButton_Left] && !g.OpenPopupStack.empty()) {
+    const ImGuiWindow* over = g.HoveredWindow;
+    if (!over || !(over->RootWindow->Flags & ImGuiWindowFlags_Popup)) {
+      hand_take(h, HandOwner::Popup);
+      return;
+    }
+  }
+  const bool pointer = g.IO.MouseDown[ImGuiMouseButton_Left] && g.ActiveIdSource == ImGuiInputSource_Mouse;
+  if (h.owner != HandOwner::None || !pointer || id == 0 || !w || id == w->MoveId || id == w->RootWindow->MoveId)
+    return;
+  if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X))
+    hand_take(h, HandOwner::ScrollBar, w->ID);
+  else
+    hand_take(h, HandOwner::Button, id);
+}
+
+void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) { settle(*ctx, context_memory<HandMemory>(ctx, "vtl-hand").hand); }
+
+// The pointer is over `rect` in the window being drawn: a bar, panel, popup
+// or toast standing over this window keeps the pointer to itself; the same
+// panel's scroll areas and rows count as this one.
+bool pointer_over(const ImRect& rect) {
+  if (!ImGui::IsMousePosValid() || !rect.Contains(ImGui::GetIO().MousePos)) return false;
+  const ImGuiWindow* over = GImGui->HoveredWindow;
+  return !over || over->RootWindow == ImGui::GetCurrentWindow()->RootWindow;
 }
 
 }  // namespace
@@ -94,15 +129,39 @@ Hand held_by_hand() {
   return hand();
 }
 
+Hand& hand_record() {
+  // Without a context there is no frame to share the record with.
+  static Hand alone;
+  if (!ImGui::GetCurrentContext()) return alone;
+  return hand();
+}
+
 std::optional<ImGuiID> dragged_control() {
   const Hand h = held_by_hand();
-  if (h.owner == HandOwner::Control || h.owner == HandOwner::ScrollBar) return h.control;
+  if (h.held && (h.owner == HandOwner::Control || h.owner == HandOwner::ScrollBar)) return h.control;
   return std::nullopt;
 }
 
 bool hand_is_free() {
-  const HandOwner o = held_by_hand().owner;
-  return o == HandOwner::None || o == HandOwner::Page;
+  const Hand h = held_by_hand();
+  switch (h.owner) {
+    case HandOwner::None:
+    case HandOwner::Page: return true;
+    case HandOwner::Button:
+    case HandOwner::Control:
+    case HandOwner::ScrollBar: return !h.held;
+    default: return !h.down;
+  }
+}
+
+bool tapped_here(const ImRect& rect, ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  return is_tap(hand(), TapAsk{id, ImGui::IsMouseReleased(ImGuiMouseButton_Left), pointer_over(rect),
+                               id != 0 && g.NavActivatePressedId == id});
+}
+
+bool last_item_tapped() {
+  return tapped_here(ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID());
 }
 
 void set_item_sink(ItemSink* sink) { item_sink = sink; }
@@ -114,22 +173,6 @@ void note_item(ImGuiID id, const ImRect& bb, std::string_view label) {
 void note_last_item(std::string_view label) {
   if (!item_sink || ImGui::GetCurrentWindowRead()->SkipItems) return;
   note_item(ImGui::GetItemID(), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), label);
-}
-
-bool released_over(const ImRect& rect, ImGuiID id) {
-  if (!released_over(rect)) return false;
-  // The press is read as the frame began: the control that took it keeps
-  // its release for the whole frame, wherever it is drawn.
-  const Hand h = hand_memory(GImGui).at_start;
-  return h.owner == HandOwner::None || h.owner == HandOwner::Page || h.control == id;
-}
-
-bool released_over(const ImRect& rect) {
-  if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !rect.Contains(ImGui::GetIO().MousePos)) return false;
-  // Only another panel under the pointer keeps it; the same panel's scroll
-  // areas and rows count as this one.
-  const ImGuiWindow* over = GImGui->HoveredWindow;
-  return !over || over->RootWindow == ImGui::GetCurrentWindow()->RootWindow;
 }
 
 ImGuiID key_id(std::string_view key) {
@@ -160,53 +203,54 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
     return r;
   }
   ImGuiContext& g = *GImGui;
-  const ImGuiIO& io = ImGui::GetIO();
-  const Hand before = hand();
-  const bool mine = before.control == id && (before.owner == HandOwner::Button || before.owner == HandOwner::Control);
+  Hand& h = hand();
+  const HandOwner kind = sense == Sense::ClickDrag ? HandOwner::Control : HandOwner::Button;
+  const bool was_mine = h.owner == kind && h.control == id;
+  const bool was_held = was_mine && h.held;
   bool hovered = false, held = false;
-  // A release anywhere counts: a control that a changing list moved from
-  // under a still finger is still the one the finger pressed. A finger that
-  // moved away made no tap (below).
-  bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClickReleaseAnywhere);
-  bool keyboard = g.NavActivatePressedId == id;
-  bool moved = io.MouseDragMaxDistanceSqr[0] > io.MouseDragThreshold * io.MouseDragThreshold;
+  // The toolkit keeps the control pressed wherever the pointer goes; whether
+  // its release is a tap is the hand's to say.
+  ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClickReleaseAnywhere);
+  const bool pointer = held && g.ActiveId == id && g.ActiveIdSource == ImGuiInputSource_Mouse;
+  if (pointer) hand_take(h, kind, id);
+  const bool mine = h.owner == kind && h.control == id;
+  if (pointer && !mine) {
+    // Something else holds this press (a card swipe, the page): the control
+    // lets it go at once.
+    ImGui::ClearActiveID();
+    held = false;
+  }
+  if (mine) h.held = pointer;
   r.hovered = hovered;
   r.pressed = held;
-  r.tapped = clicked && (keyboard || !moved);
-  const bool pointer = g.ActiveId == id && g.ActiveIdSource == ImGuiInputSource_Mouse;
+  // A control placed disabled is never tapped.
+  r.tapped = !(g.LastItemData.InFlags & ImGuiItemFlags_Disabled) && tapped_here(bb, id);
   if (sense == Sense::ClickDrag) {
     // A press of the pointer is a drag from its first frame on; a release
     // without movement is also a tap.
-    const bool was = mine && before.owner == HandOwner::Control;
-    r.dragged = held && pointer;
-    r.drag_started = r.dragged && !was;
-    r.drag_stopped = was && !r.dragged;
-  }
-  if (held && pointer) {
-    Hand h = mine ? before : Hand{};
-    h.owner = sense == Sense::ClickDrag ? HandOwner::Control : HandOwner::Button;
-    h.control = id;
-    if (!mine) h.grabbed_at = io.MouseClickedPos[ImGuiMouseButton_Left];
-    write_hand(h);
-  } else if (mine) {
-    write_hand(Hand{});
+    r.dragged = mine && pointer;
+    r.drag_started = r.dragged && !was_held;
+    r.drag_stopped = was_held && !r.dragged;
   }
   return r;
 }
 
 void let_go(ImGuiID id) {
-  Hand h = hand();
-  if (h.control == id) write_hand(Hand{HandOwner::Page, 0, h.grabbed_at});
+  Hand& h = hand();
+  if (h.control == id && (h.owner == HandOwner::Button || h.owner == HandOwner::Control)) {
+    h.owner = HandOwner::Page;
+    h.control = 0;
+    h.held = false;
+  }
   if (GImGui->ActiveId == id) ImGui::ClearActiveID();
 }
 
 void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<float> live) {
-  Hand h = hand();
-  if (h.control != id || h.owner != HandOwner::Control) return;
+  Hand& h = hand();
+  if (h.control != id || h.owner != HandOwner::Control || !h.held) return;
   h.grab_offset = grab_offset;
   h.lock = lock;
   h.live = live;
-  write_hand(h);
 }
 
 Response allocate(ImVec2 size, Sense sense, ImGuiID id) {

@@ -59,7 +59,7 @@ bool option_button(Role role, const Palette& p, const std::string& label, bool s
   look.enabled = enabled;
   const Response r = kit::framed_button(role, look);
   note_control(label, r.rect);
-  return enabled && was_tapped(r);
+  return enabled && r.tapped;
 }
 
 ImVec2 wide(float width) { return ImVec2(std::max(width, 64.0f), 44.0f); }

@@ -179,7 +179,7 @@ void anchor_map(std::string& anchor, const Palette& p, bool& changed) {
     kit::outline_inside(dl, cell, selected ? p.accent : r.hovered ? p.line_strong : p.line, 1.0f, 0);
     const ImVec2 m = map.Min + ImVec2(c.marker_x, c.marker_y);
     kit::fill_rect(dl, ImRect(m, m + ImVec2(13.8f, 4.8f)), selected ? p.accent : p.faint, 0);
-    if (was_tapped(r) && !selected) {
+    if (r.tapped && !selected) {
       anchor = kAnchorIds[i];
       changed = true;
     }

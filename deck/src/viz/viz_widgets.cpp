@@ -19,7 +19,7 @@ bool viz_chip(Role role, FlowRow& row, const Palette& p, std::string_view text, 
   row.next(styled_text_size(look.text).x + 2 * pad.x);
   const Response r = kit::framed_button(role, look);
   note_control(note_as.empty() ? text : note_as, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 void viz_row_label(FlowRow& row, std::string_view text, float size, Colour colour) {

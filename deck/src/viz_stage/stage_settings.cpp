@@ -72,7 +72,7 @@ void stage_card_header(DeckApp& app, UiLang lang, const Palette& p) {
     const Response r = square_icon_button(Role("full screen"), glyph_utf8(0xE5D0), p, false, 30);
     note_control("stage-full-screen", r.rect);
     if (r.hovered) ImGui::SetTooltip("%s", tr(lang, "на весь экран", "full screen"));
-    if (was_tapped(r)) app.nav.fullscreen_visualizer = true;
+    if (r.tapped) app.nav.fullscreen_visualizer = true;
   });
 }
 

@@ -56,7 +56,7 @@ void visualizer_page(DeckApp& app, const Palette& p, Instant now) {
   draw_styled_text_at(dl, glyph_text(glyph_utf8(0xE5D0), p.strong, 20), button.GetCenter(), ImVec2(0.5f, 0.5f));
   note_control("viz-full-screen", button);
   if (r.hovered) ImGui::SetTooltip("%s", tr(app.lang, "на весь экран", "full screen"));
-  if (was_tapped(r)) app.nav.fullscreen_visualizer = true;
+  if (r.tapped) app.nav.fullscreen_visualizer = true;
   ImGui::SetCursorScreenPos(back);
   ImGui::Dummy(ImVec2(1, 10));
   viz_stage_settings_page(app, p, now);

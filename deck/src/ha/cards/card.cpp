@@ -24,7 +24,7 @@ static_assert(std::size(kBodies) == static_cast<std::size_t>(HaCardSection::Stat
 }  // namespace
 
 bool ha_on_off_button(Role role, const Palette& p, bool on, UiLang lang, float width) {
-  return was_tapped(ha_card::power_pill(role, p, on, lang, width));
+  return ha_card::power_pill(role, p, on, lang, width).tapped;
 }
 
 void draw_ha_entity_card(const HaCardContext& c) {

@@ -44,11 +44,8 @@ void draw_ha_card_header(const HaCardContext& c) {
     {
       const ScopedTextSize glyph(15, FontFamily::Material);
       ImGui::PushStyleColor(ImGuiCol_Text, im_colour_vec(c.p.faint));
-      const bool clicked = toolkit_button((std::string(kMenu) + "##category-menu").c_str());
+      menu_tapped = toolkit_button((std::string(kMenu) + "##category-menu").c_str());
       ImGui::PopStyleColor();
-      // A drag of the page that ends over it is no tap.
-      const ImGuiIO& io = ImGui::GetIO();
-      menu_tapped = clicked && io.MouseDragMaxDistanceSqr[0] <= io.MouseDragThreshold * io.MouseDragThreshold;
     }
     ha_card::note_last(c, "menu");
     if (menu_tapped) ImGui::OpenPopup("category");
@@ -70,7 +67,7 @@ void draw_ha_card_header(const HaCardContext& c) {
     const bool favourite = std::find(c.favorites.begin(), c.favorites.end(), id) != c.favorites.end();
     kit::ButtonLook star;
     star.text = glyph_text(kStar, favourite ? c.p.warn : c.p.faint, 15);
-    if (was_tapped(kit::framed_button(Role("favourite"), star))) c.out.favorite_toggle = id;
+    if (kit::framed_button(Role("favourite"), star).tapped) c.out.favorite_toggle = id;
     ha_card::note_last(c, "star");
     if (ImGui::BeginPopup("category")) {
       styled_label(caption_text(tr(c.lang, "категория", "category"), c.p.faint));

@@ -23,7 +23,7 @@ void cover_body(const HaCardContext& c) {
     look.min = {104, 34};
     look.tooltip = tr(c.lang, "одна кнопка: открыть, стоп во время движения, закрыть",
                       "one button: open, stop while moving, close");
-    if (was_tapped(kit::framed_button(Role("step"), look))) queue(c, HaControl::CoverStep);
+    if (kit::framed_button(Role("step"), look).tapped) queue(c, HaControl::CoverStep);
     note_last(c, "step");
   } else {
     if (icon(c, "open", kOpen, false, "открыть", "open")) queue(c, HaControl::CoverOpen);

@@ -81,13 +81,13 @@ void colour_swatches(const HaCardContext& c) {
   styled_label(glyph_text(kSwatches, c.p.faint, 17));
   for (const LightPreset& preset : kLightPresets) {
     const ItemScope scope(std::string("preset ") + preset.en);
-    if (was_tapped(swatch(c, preset.colour, ha_preset_selected(preset, c.entity), tr(c.lang, preset.ru, preset.en), row)))
+    if (swatch(c, preset.colour, ha_preset_selected(preset, c.entity), tr(c.lang, preset.ru, preset.en), row).tapped)
       queue(c, HaControl::Preset, {.preset = &preset});
   }
   if (const auto current = ha_current_swatch(c.entity, c.light_colors)) {
     const ItemScope scope("current colour");
     const std::string hover = ha_hex_text(*current) + " · " + tr(c.lang, "текущий цвет", "current colour");
-    if (was_tapped(swatch(c, *current, true, hover, row))) queue(c, HaControl::Rgb, {.rgb = *current});
+    if (swatch(c, *current, true, hover, row).tapped) queue(c, HaControl::Rgb, {.rgb = *current});
   }
   const auto rgb = ha_rgb_color(c.entity);
   // A long touch removes one colour, however long the finger stays: the
@@ -114,7 +114,7 @@ void colour_swatches(const HaCardContext& c) {
     if ((held && !spent) || right) {
       remove = i;
       spent = spent || held;
-    } else if (was_tapped(r) && !spent) {
+    } else if (r.tapped && !spent) {
       queue(c, HaControl::Rgb, {.rgb = colour});
     }
   }
@@ -143,7 +143,7 @@ void custom_colour_row(const HaCardContext& c) {
   store->SetInt(key, (colour[0] << 16) | (colour[1] << 8) | colour[2]);
   row_label(ha_hex_text(colour), 10.5f, c.p.faint);
   same_line();
-  if (was_tapped(themed_button(Role("apply colour"), tr(c.lang, "применить", "apply"), c.p)))
+  if (themed_button(Role("apply colour"), tr(c.lang, "применить", "apply"), c.p).tapped)
     queue(c, HaControl::Rgb, {.rgb = colour});
   same_line();
   const HaPaletteAdd state = ha_palette_add_state(c.light_colors, colour);
@@ -157,7 +157,7 @@ void custom_colour_row(const HaCardContext& c) {
                 : state == HaPaletteAdd::Full
                     ? tr(c.lang, "в палитре уже 12 цветов", "the palette already holds 12 colours")
                     : tr(c.lang, "добавить цвет в палитру", "add this colour to the palette");
-  if (was_tapped(kit::framed_button(Role("save colour"), add)) && add_to_light_palette(c.light_colors, colour))
+  if (kit::framed_button(Role("save colour"), add).tapped && add_to_light_palette(c.light_colors, colour))
     c.out.settings_changed = true;
 }
 

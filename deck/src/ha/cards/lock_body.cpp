@@ -6,7 +6,7 @@
 namespace vtl::ha_card {
 
 void lock_body(const HaCardContext& c) {
-  if (was_tapped(power_pill(Role("lock"), c.p, c.entity.state == "locked", c.lang, c.width))) queue(c, HaControl::LockPill);
+  if (power_pill(Role("lock"), c.p, c.entity.state == "locked", c.lang, c.width).tapped) queue(c, HaControl::LockPill);
   note_last(c, "pill");
   state_text(c);
 }

@@ -13,7 +13,7 @@ void run_body(const HaCardContext& c) {
   look.fill = at_strength(c.state_colour, 0.12f);
   look.outline = at_strength(c.state_colour, 0.40f);
   look.min = {std::clamp(c.width, 120.0f, 180.0f), 38};
-  if (was_tapped(kit::framed_button(Role("run"), look))) queue(c, HaControl::Run);
+  if (kit::framed_button(Role("run"), look).tapped) queue(c, HaControl::Run);
 }
 
 }  // namespace vtl::ha_card

@@ -23,7 +23,7 @@ void select_body(const HaCardContext& c) {
   look.text = sized_text(ha_state_text(c.entity, c.lang), 14, c.p.ink);
   look.fill = c.p.well;
   look.outline = c.p.line;
-  if (was_tapped(kit::framed_button(Role("options"), look))) ImGui::OpenPopup("options");
+  if (kit::framed_button(Role("options"), look).tapped) ImGui::OpenPopup("options");
   note_last(c, "select");
   if (!ImGui::BeginPopup("options")) return;
   const auto options = ha_select_options(c.entity);

@@ -15,7 +15,7 @@ void update_body(const HaCardContext& c) {
   look.fill = at_strength(c.p.accent, 0.12f);
   look.outline = at_strength(c.p.accent, 0.40f);
   look.min = {0, 30};
-  if (was_tapped(kit::framed_button(Role("install"), look))) queue(c, HaControl::UpdateInstall);
+  if (kit::framed_button(Role("install"), look).tapped) queue(c, HaControl::UpdateInstall);
 }
 
 }  // namespace vtl::ha_card

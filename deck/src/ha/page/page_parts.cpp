@@ -50,7 +50,7 @@ bool delete_glyph_button(Role role, const Palette& p, std::string_view hover) {
   look.outline = p.line;
   look.min = {30, 30};
   look.tooltip = hover;
-  return was_tapped(kit::framed_button(role, look));
+  return kit::framed_button(role, look).tapped;
 }
 
 bool panel_header(const Palette& p, float inner, const char* title, const char* note, Role role, const char* button,

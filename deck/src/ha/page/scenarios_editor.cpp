@@ -36,7 +36,7 @@ bool scenario_run_button(const Palette& p, const HaPreset& preset, UiLang lang) 
   look.tooltip = tr(lang, "запустить сценарий", "run scenario");
   const Response r = kit::framed_button(Role("run"), look);
   note_control(look.text.text, r.rect);
-  return was_tapped(r);
+  return r.tapped;
 }
 
 void draw_scenario_row(const Palette& p, UiLang lang, std::vector<HaPreset>& copy, std::size_t i, bool edit_mode,

@@ -45,7 +45,7 @@ void draw_phone_link_panel(DeckApp& app, const Palette& p) {
   ImGui::EndGroup();
   gap(6);
   draw_phone_waiting_row(app, p);
-  if (was_tapped(cancel)) stop_phone_link(app);
+  if (cancel.tapped) stop_phone_link(app);
 }
 
 void draw_ha_server_dialog_header(DeckApp& app, const Palette& p, float inner) {

@@ -54,11 +54,11 @@ const HaViewModel& view_model(DeckApp& app, const HaFavorites& favorites) {
 }  // namespace
 
 void ha_tile_pager(const Palette& p, std::uint64_t& index, std::size_t pages, std::size_t tiles, UiLang lang) {
-  if (was_tapped(nav_arrow_button(Role("previous page"), p, kLeft, index > 0)) && index > 0) --index;
+  if (nav_arrow_button(Role("previous page"), p, kLeft, index > 0).tapped && index > 0) --index;
   ImGui::SameLine();
   inline_label(ha_pager_position(index, pages), 12, p.muted);
   ImGui::SameLine();
-  if (was_tapped(nav_arrow_button(Role("next page"), p, kRight, index + 1 < pages)) && index + 1 < pages) ++index;
+  if (nav_arrow_button(Role("next page"), p, kRight, index + 1 < pages).tapped && index + 1 < pages) ++index;
   ImGui::SameLine();
   inline_label(ha_pager_count(tiles, lang), 10.5f, p.faint);
 }

@@ -34,7 +34,7 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
   const UiLang lang = app.lang;
   if (!searching) {
     const bool several = views.size() >= 2;
-    if (was_tapped(nav_arrow_button(Role("previous view"), p, kLeft, several)) && several)
+    if (nav_arrow_button(Role("previous view"), p, kLeft, several).tapped && several)
       ha.view_index = ha.view_index == 0 ? views.size() - 1 : ha.view_index - 1;
     note_control("ha view back", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     ImGui::SameLine();
@@ -53,7 +53,7 @@ void draw_ha_view_switcher(DeckApp& app, const Palette& p, const std::vector<HaP
     styled_label(sized_text(std::to_string(ha.view_index + 1) + " / " + std::to_string(views.size()), 10.5f, p.faint));
     ImGui::EndGroup();
     ImGui::SameLine();
-    if (was_tapped(nav_arrow_button(Role("next view"), p, kRight, several)) && several)
+    if (nav_arrow_button(Role("next view"), p, kRight, several).tapped && several)
       ha.view_index = (ha.view_index + 1) % views.size();
     note_control("ha view next", ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     ImGui::SameLine(0, 8);

@@ -1,0 +1,228 @@
+// The tap rule on the hand's record, without a window: gestures as the hook
+// and the kit write them, and what each control under the finger is told.
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "theme/hand.hpp"
+
+namespace vtl {
+namespace {
+
+constexpr ImGuiID kA = 101, kB = 202;
+
+// One control's view of the frame of the lift.
+struct Seen {
+  ImGuiID control;
+  bool over;
+  bool tapped;
+};
+
+struct Gesture {
+  std::string name;
+  std::function<void(Hand&)> make;  // from the press to the lift
+  std::vector<Seen> controls;
+  bool lifted = true;
+  bool activated = false;
+};
+
+const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::seconds(5);
+
+void down(Hand& h, ImVec2 at) { hand_goes_down(h, at, t0); }
+
+TEST(HandTapRule, EachGestureTapsOnlyWhatItShould) {
+  const ImVec2 p(100, 100);
+  const std::vector<Gesture> rows = {
+      {"still tap on the control that took it",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_moves(h, p + ImVec2(2, 1));
+         hand_lifts(h, p + ImVec2(3, 0));
+       },
+       {{kA, true, true}, {kB, false, false}}},
+      {"slow slide off",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         for (float x = 10; x <= 80; x += 10) hand_moves(h, p + ImVec2(x, 0));
+         hand_lifts(h, p + ImVec2(80, 0));
+       },
+       {{kA, false, false}, {kB, true, false}}},
+      {"flick off, its last move arriving with the lift",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_moves(h, p + ImVec2(1, 0));
+         hand_lifts(h, p + ImVec2(240, 0));
+       },
+       {{kA, false, false}, {kB, true, false}}},
+      {"slide onto a control from empty space",
+       [&](Hand& h) {
+         down(h, p);
+         hand_moves(h, p + ImVec2(0, 60));
+         hand_lifts(h, p + ImVec2(0, 120));
+       },
+       {{kA, true, false}}},
+      {"slide onto a control from another one",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kB);
+         hand_moves(h, p + ImVec2(50, 0));
+         hand_lifts(h, p + ImVec2(100, 0));
+       },
+       {{kA, true, false}, {kB, false, false}}},
+      {"still tap whose control a list moved from under the finger",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_lifts(h, p);
+       },
+       {{kA, false, true}, {kB, true, false}}},
+      {"still tap whose press the toolkit saw elsewhere",
+       [&](Hand& h) {
+         down(h, p);
+         hand_lifts(h, p + ImVec2(0, 1));
+       },
+       {{kA, true, true}, {kB, false, false}}},
+      {"still tap just inside the still radius",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_lifts(h, p + ImVec2(kStillRadiusPt, 0));
+       },
+       {{kA, true, true}}},
+      {"lift just past the still radius",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_lifts(h, p + ImVec2(kStillRadiusPt + 0.5f, 0));
+       },
+       {{kA, true, false}}},
+      {"out and back: the farthest point counts, not the lift's",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_moves(h, p + ImVec2(40, 0));
+         hand_lifts(h, p);
+       },
+       {{kA, true, false}}},
+      {"keyboard or controller activation",
+       [&](Hand&) {}, {{kA, true, true}}, false, true},
+      {"long press",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_lifts(h, p);
+         hand_take(h, HandOwner::LongPress);
+       },
+       {{kA, true, false}, {kB, true, false}, {0, true, false}}},
+      {"a press a card swipe took",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_take(h, HandOwner::CardSwipe, kA);
+         hand_lifts(h, p + ImVec2(3, 0));
+       },
+       {{kA, true, false}, {0, true, false}}},
+      {"a press that closed a popup",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Popup);
+         hand_lifts(h, p);
+       },
+       {{kA, true, false}, {0, true, false}}},
+      {"the pointer left the window while down",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_gone(h);
+         hand_lifts(h, p);
+       },
+       {{kA, true, false}}},
+      {"a still press the control holds, not lifted yet",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+       },
+       {{kA, true, false}}, false},
+      {"an area that is no control, after a still tap on empty space",
+       [&](Hand& h) {
+         down(h, p);
+         hand_lifts(h, p);
+       },
+       {{0, true, true}, {0, false, false}}},
+      {"an area that is no control, after a still tap on a control",
+       [&](Hand& h) {
+         down(h, p);
+         hand_take(h, HandOwner::Button, kA);
+         hand_lifts(h, p);
+       },
+       {{0, true, false}, {kA, true, true}}},
+  };
+  for (const Gesture& g : rows) {
+    SCOPED_TRACE(g.name);
+    Hand h;
+    g.make(h);
+    for (const Seen& c : g.controls) {
+      SCOPED_TRACE(c.control);
+      EXPECT_EQ(is_tap(h, TapAsk{c.control, g.lifted, c.over, g.activated}), c.tapped);
+    }
+  }
+}
+
+TEST(HandTapRule, WhoMayTakeThePressFromWhom) {
+  struct Row {
+    HandOwner first, second, holder;
+  } rows[] = {
+      // A control keeps the press it took from the page's drag and the pull.
+      {HandOwner::Button, HandOwner::Page, HandOwner::Button},
+      {HandOwner::Control, HandOwner::Pull, HandOwner::Control},
+      // The page's drag and the pull hand it on between them.
+      {HandOwner::Page, HandOwner::Pull, HandOwner::Pull},
+      {HandOwner::Pull, HandOwner::Page, HandOwner::Page},
+      // A control comes too late once the page, a card or a gesture took it.
+      {HandOwner::Page, HandOwner::Button, HandOwner::Page},
+      {HandOwner::CardSwipe, HandOwner::Control, HandOwner::CardSwipe},
+      // A card's swipe, a used-up gesture and a long press take it from a
+      // button that waited; a slider that follows the pointer keeps it.
+      {HandOwner::Button, HandOwner::CardSwipe, HandOwner::CardSwipe},
+      {HandOwner::Button, HandOwner::LongPress, HandOwner::LongPress},
+      {HandOwner::Page, HandOwner::Gesture, HandOwner::Gesture},
+      {HandOwner::Control, HandOwner::Gesture, HandOwner::Control},
+      {HandOwner::ScrollBar, HandOwner::CardSwipe, HandOwner::ScrollBar},
+  };
+  for (const Row& r : rows) {
+    Hand h;
+    hand_goes_down(h, ImVec2(10, 10), t0);
+    hand_take(h, r.first, 1);
+    hand_take(h, r.second, 2);
+    EXPECT_EQ(h.owner, r.holder) << static_cast<int>(r.first) << " then " << static_cast<int>(r.second);
+  }
+}
+
+TEST(HandRecord, APressAndTheFingerMadeOfItAreOnePressUntilTheNext) {
+  Hand h;
+  hand_goes_down(h, ImVec2(10, 10), t0);
+  hand_take(h, HandOwner::Button, kA);
+  // The pointer SDL makes of the same finger goes down a moment later.
+  hand_goes_down(h, ImVec2(11, 10), t0 + std::chrono::milliseconds(1));
+  EXPECT_EQ(h.at.x, 10);
+  EXPECT_EQ(h.owner, HandOwner::Button);
+  hand_lifts(h, ImVec2(10, 10));
+  hand_lifts(h, ImVec2(300, 10));  // the finger's own lift after the pointer's: already up
+  EXPECT_FALSE(h.down);
+  EXPECT_TRUE(hand_still(h));
+  EXPECT_EQ(h.owner, HandOwner::Button) << "the owner stays with the press after its lift";
+  // The next press forgets it.
+  hand_goes_down(h, ImVec2(50, 50), t0 + std::chrono::seconds(1));
+  EXPECT_EQ(h.owner, HandOwner::None);
+  EXPECT_EQ(h.farthest, 0);
+  EXPECT_EQ(h.since, t0 + std::chrono::seconds(1));
+}
+
+}  // namespace
+}  // namespace vtl
