@@ -14,6 +14,7 @@
 #include "app/osk.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_frames.hpp"
+#include "theme/hand.hpp"
 
 namespace vtl {
 namespace {
@@ -113,7 +114,8 @@ TEST_P(FingerOnce, ACardSwipedByAFingerFliesOnce) {
   ASSERT_EQ(d.f.app.hook.card_swipes.size(), 1u);
   EXPECT_EQ(d.f.app.hook.card_swipes[0].id, card.id);
   EXPECT_EQ(d.f.app.hook.card_swipes[0].direction, 1);
-  EXPECT_FALSE(d.f.app.hook.press.card_claimed) << "its release ended the claim";
+  EXPECT_EQ(held_by_hand().owner, HandOwner::CardSwipe) << "the card took the press";
+  EXPECT_FALSE(held_by_hand().down) << "its release ended it";
   d.f.clock.advance(std::chrono::milliseconds(200));
   d.frame();
   ASSERT_EQ(d.f.app.notes.live.size(), 1u) << "one card dismissed";

@@ -1,3 +1,4 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +17,6 @@ struct FakeHost : HookHost {
   std::vector<std::pair<Page, bool>> pages;  // page, quiet
   std::vector<NavCue> cues;
   std::vector<TouchGesture> gestures;
-  std::optional<unsigned> dragged;
   int repaints = 0;
 
   void handle_back() override { ++backs; }
@@ -27,7 +27,6 @@ struct FakeHost : HookHost {
   std::vector<Page> nav_order() override { return order; }
   void play_cue(NavCue c) override { cues.push_back(c); }
   void gesture_event(const TouchGesture& g) override { gestures.push_back(g); }
-  std::optional<unsigned> dragged_widget() override { return dragged; }
   void request_repaint() override { ++repaints; }
 };
 
@@ -37,6 +36,7 @@ class Hook : public ::testing::Test {
 
   test::ManualClock clock;
   InputHookState input;
+  Hand hand;
   NavState nav;
   PageMotion motion;
   ControlCentreState cc;
@@ -51,7 +51,7 @@ class Hook : public ::testing::Test {
     raw.screen_rect = ScreenRect{{0, 0}, {1280, 800}};
     raw.predicted_dt = dt;
     env.now = clock.now();
-    preprocess_raw_input(HookRefs{input, nav, motion, cc, keyboard}, raw, env, host);
+    preprocess_raw_input(HookRefs{input, hand, nav, motion, cc, keyboard}, raw, env, host);
     return raw;
   }
   // A finger from `a` to `b` over `secs`, in a few frames.
@@ -62,9 +62,11 @@ class Hook : public ::testing::Test {
     clock.advance_s(secs / 2);
     run({RawEvent::touch(id, TouchPhase::End, b)});
   }
-  // The pointer side of a press on the deck's screen.
-  RawInput pointer_drag(ImVec2 a, ImVec2 b, double secs) {
+  // The pointer side of a press on the deck's screen; `taken` runs after
+  // the press, as the toolkit's frame would take it.
+  RawInput pointer_drag(ImVec2 a, ImVec2 b, double secs, const std::function<void()>& taken = {}) {
     run({RawEvent::button_event(a, MouseButton::Primary, true)});
+    if (taken) taken();
     clock.advance_s(secs / 2);
     run({RawEvent::moved(ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2))});
     clock.advance_s(secs / 2);
@@ -114,7 +116,7 @@ TEST_F(Hook, PointerStaysInsideTheScreenAndDtIsClamped) {
   RawInput raw;
   raw.screen_rect = ScreenRect{{0, 0}, {3, 3}};
   raw.predicted_dt = 0.05f;
-  preprocess_raw_input(HookRefs{input, nav, motion, cc, keyboard}, raw, env, host);
+  preprocess_raw_input(HookRefs{input, hand, nav, motion, cc, keyboard}, raw, env, host);
   EXPECT_FLOAT_EQ(input.pointer_pos.x, 1.5f);
   EXPECT_FLOAT_EQ(input.pointer_pos.y, 1.5f);
 }
@@ -233,7 +235,7 @@ TEST_F(Hook, CardSwipes) {
     ASSERT_EQ(input.card_swipes.size(), 1u) << r.dx;
     EXPECT_EQ(input.card_swipes[0].direction, r.want) << r.dx << " in " << r.secs;
     EXPECT_EQ(input.card_swipes[0].id, 7u);
-    EXPECT_TRUE(input.press.card_ended);
+    EXPECT_EQ(hand.owner, HandOwner::CardSwipe) << "the fling's release is no tap";
   }
 }
 
@@ -244,7 +246,7 @@ TEST_F(Hook, CardSwipeRecordReplacesTheOldOneAndTopCardWins) {
   ASSERT_TRUE(input.card_drag);
   EXPECT_EQ(input.card_drag->id, 2u);
   run({RawEvent::touch(1, TouchPhase::Move, {150, 52})});
-  EXPECT_TRUE(input.press.card_claimed);
+  EXPECT_EQ(hand.owner, HandOwner::CardSwipe);
   run({RawEvent::touch(1, TouchPhase::End, {150, 52})});
   ASSERT_EQ(input.card_swipes.size(), 1u);
   EXPECT_EQ(input.card_swipes[0].direction, 1);
@@ -353,7 +355,7 @@ TEST_F(Hook, SwipeUpClosesAnOpenControlCentre) {
   finger({300, 400}, {700, 400}, 0.2);
   EXPECT_TRUE(cc.open);
   EXPECT_TRUE(host.cues.empty());
-  EXPECT_TRUE(input.press.touch_taken);
+  EXPECT_EQ(hand.owner, HandOwner::Gesture);
 }
 
 TEST_F(Hook, CaptureTurnsMouseDragsIntoSwipes) {
@@ -442,6 +444,32 @@ TEST_F(Hook, LongPressBecomesSecondaryClickOnlyOnTheHandheld) {
     EXPECT_EQ(secondary, handheld ? 2 : 0);
     EXPECT_EQ(out.events.back().kind, RawKind::PointerButton);
     EXPECT_EQ(out.events.back().button, MouseButton::Primary) << "the release passes last";
+    // The long press holds the press: its primary release taps nothing.
+    EXPECT_EQ(hand.owner == HandOwner::LongPress, handheld);
+  }
+}
+
+// The hand's record as the hook writes it: one press for a finger and its
+// pointer, and its farthest distance with the move that comes with the lift.
+TEST_F(Hook, TheHandCountsTheMoveThatComesWithTheLift) {
+  using E = RawEvent;
+  for (bool handheld : {false, true}) {
+    SCOPED_TRACE(handheld);
+    env.handheld = handheld;
+    const ImVec2 p(300, 300), off(540, 300);
+    clock.advance_s(2);
+    run({E::touch(1, TouchPhase::Start, p), E::moved(p), E::button_event(p, MouseButton::Primary, true)});
+    EXPECT_TRUE(hand.down);
+    EXPECT_EQ(hand.since, clock.now());
+    clock.advance_s(0.1);
+    run({E::touch(1, TouchPhase::Move, p + ImVec2(1, 0)), E::moved(p + ImVec2(1, 0))});
+    EXPECT_TRUE(hand_still(hand));
+    // A flick: the last move and the lift in one frame.
+    run({E::touch(1, TouchPhase::Move, off), E::moved(off), E::touch(1, TouchPhase::End, off),
+         E::button_event(off, MouseButton::Primary, false), E::gone()});
+    EXPECT_FALSE(hand.down);
+    EXPECT_FLOAT_EQ(hand.farthest, 240);
+    EXPECT_FALSE(is_tap(hand, TapAsk{0, true, true, false}));
   }
 }
 
@@ -463,13 +491,13 @@ TEST_F(Hook, PointerDragTurnsPagesOnlyOnTheHandheld) {
 
 TEST_F(Hook, WidgetDragHoldsThePageStill) {
   env.handheld = true;
-  host.dragged = 99u;
-  pointer_drag({900, 400}, {600, 400}, 0.6);
+  const auto slider_takes_it = [&] { hand_take(hand, HandOwner::Control, 99); };
+  pointer_drag({900, 400}, {600, 400}, 0.6, slider_takes_it);
   EXPECT_FALSE(motion.slide.running);
   EXPECT_EQ(motion.page_offset, 0);
   // The page's own scroll area does not count as taken.
   motion.page_scroll_id = 99;
-  pointer_drag({900, 400}, {600, 400}, 0.6);
+  pointer_drag({900, 400}, {600, 400}, 0.6, [&] { hand_take(hand, HandOwner::ScrollBar, 99); });
   EXPECT_TRUE(motion.slide.running);
 }
 
@@ -572,6 +600,7 @@ TEST_F(KeyboardHook, APressThatDidNotLandOnTheKeyTypesNothing) {
       {"begun between keys, ended on a key", gap, h, false},
       {"begun on one key, ended on another", enter_at, h, false},
       {"begun on a key, ended off the panel", h, field, false},
+      {"slid across its own key", h - ImVec2(15, 0), h + ImVec2(15, 0), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

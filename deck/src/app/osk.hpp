@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "i18n/tr.hpp"
+#include "theme/hand.hpp"
 
 namespace vtl {
 
@@ -49,6 +50,10 @@ struct KeyboardState {
   std::optional<ImRect> panel;
   bool press_on_panel = false;
   std::optional<std::size_t> pressed_key;  // in `hits`: the key the press landed on
+  // A press on the panel never reaches the hand's record (nor the toolkit):
+  // the keyboard keeps it in a record of the same kind and asks the same
+  // tap rule. Several taps on keys may come in one frame.
+  Hand press;
 };
 
 // The ten keys of a row (0..2) of the letter or symbol layout. The letter

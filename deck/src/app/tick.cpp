@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/deck_app.hpp"
+#include "theme/hand.hpp"
 #include "binds/binds.hpp"
 #include "bluetooth/bluetooth.hpp"
 #include "control/control.hpp"
@@ -69,7 +70,7 @@ void advance_motion(DeckApp& app, TickInstant now, const TickIo& io) {
   if (app.motion.slide.running) {
     advance_page_slide(app.motion, app.nav, now, [&](Page p) { open_page(app, p, now); });
     if (io.request_repaint) io.request_repaint(0);
-  } else if (!app.hook.deck_press && app.hook.touch.current.empty()) {
+  } else if (!held_by_hand().down) {
     app.motion.page_offset = 0;
   }
   if (app.nav.page_ghost) {

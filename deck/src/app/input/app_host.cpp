@@ -7,6 +7,7 @@
 #include "app/window.hpp"
 #include "binds/bind_match.hpp"
 #include "input/input_feed.hpp"
+#include "theme/hand.hpp"
 #include "theme/widgets.hpp"
 
 namespace vtl {
@@ -27,7 +28,6 @@ class AppHookHost final : public HookHost {
     app_.hook.last_gesture = std::make_pair(g, now_);
     handle_input_event(app_, InputEvent{InputEvent::Gesture{gesture_spec_of(g)}}, now_);
   }
-  std::optional<unsigned> dragged_widget() override { return dragged_control(); }
   void request_repaint() override { vtl::request_repaint(); }
 
  private:
@@ -61,7 +61,7 @@ void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
   if (ImGui::GetCurrentContext()) env.last_screen = viewport_rect();
   env.pad = app.pad_axes;
   AppHookHost host(app, now);
-  preprocess_raw_input(HookRefs{app.hook, app.nav, app.motion, app.cc, app.keyboard}, raw, env, host);
+  preprocess_raw_input(HookRefs{app.hook, hand_record(), app.nav, app.motion, app.cc, app.keyboard}, raw, env, host);
 }
 
 GestureSpec gesture_spec_of(const TouchGesture& g) {

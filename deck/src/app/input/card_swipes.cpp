@@ -9,13 +9,12 @@
 
 namespace vtl {
 
-void card_swipes(InputHookState& s, const std::vector<RawEvent>& events, TimePoint now) {
-  s.press.card_ended = false;
+void card_swipes(InputHookState& s, Hand& hand, const std::vector<RawEvent>& events, TimePoint now) {
   for (const RawEvent& e : events) {
     const bool start = is_primary_press(e) || (e.kind == RawKind::Touch && e.phase == TouchPhase::Start);
     const bool move = e.kind == RawKind::PointerMoved || (e.kind == RawKind::Touch && e.phase == TouchPhase::Move);
     const bool end = is_primary_release(e) || is_touch_end(e);
-    if (start && !s.card_drag && !s.press.card_claimed) {
+    if (start && !s.card_drag) {
       for (auto it = s.swipe_cards.rbegin(); it != s.swipe_cards.rend(); ++it) {
         if (!it->rect.contains(e.pos)) continue;
         s.card_drag = CardDrag{now, it->id, e.pos, it->rect.width(), {}, false};
@@ -28,7 +27,7 @@ void card_swipes(InputHookState& s, const std::vector<RawEvent>& events, TimePoi
         const SwipeStep step = classify_card_drag(m.x, m.y);
         if (step == SwipeStep::Lock) {
           d.horizontal = true;
-          s.press.card_claimed = true;
+          hand_take(hand, HandOwner::CardSwipe, static_cast<ImGuiID>(d.id));
         } else if (step == SwipeStep::Release) {
           s.card_drag.reset();
           continue;
@@ -39,7 +38,6 @@ void card_swipes(InputHookState& s, const std::vector<RawEvent>& events, TimePoi
       finish_card_swipe(s, e.pos.x, now);
     } else if (e.kind == RawKind::PointerGone) {
       s.card_drag.reset();
-      s.press.card_claimed = false;
     }
   }
 }
@@ -57,10 +55,6 @@ void finish_card_swipe(InputHookState& s, float x, TimePoint now) {
       std::erase_if(s.card_swipes, [&](const CardSwipe& c) { return c.id == d.id; });
       s.card_swipes.push_back(CardSwipe{now, d.id, dir, dx, w});
     }
-  }
-  if (s.press.card_claimed) {
-    s.press.card_claimed = false;
-    s.press.card_ended = true;
   }
 }
 

@@ -23,99 +23,96 @@ constexpr float kFlickClosePt = 56.0f;     // upwards, closes the centre after a
 constexpr float kDragClosePt = 70.0f;      // ... or after a slower drag
 constexpr float kCloseHiddenFrac = 0.3f;   // of the centre's height hidden: it closes
 constexpr float kHiddenEpsilonPt = 0.5f;
-constexpr float kMovedPt = 6.0f;           // a release this far off its press moves the pointer first
-constexpr double kLongPressSec = 0.85;
-constexpr float kLongPressSlopPt = 12.0f;  // a long press stays within this of its press
 
 }  // namespace
 
-void deck_screen_pass(InputHookState& s, std::vector<RawEvent>& events, const HookEnv& env, const ScreenRect& screen,
-                      ControlCentreState& cc, PageTurns& pages) {
-  if (!env.handheld || env.pad_live || env.capture_mode || env.screen_full_view || env.bind_editor_open) {
-    s.deck_press.reset();
-    return;
-  }
+void deck_screen_pass(InputHookState& s, Hand& hand, bool pressed_before, std::vector<RawEvent>& events,
+                      const HookEnv& env, const ScreenRect& screen, ControlCentreState& cc, PageTurns& pages) {
+  if (!env.handheld || env.pad_live || env.capture_mode || env.screen_full_view || env.bind_editor_open) return;
   PageMotion& motion = pages.motion;
   const auto in_top_band = [&](ImVec2 p) { return p.y - screen.min.y < kTopBandPt; };
   const float h = cc_extent(cc);
+  // The hand's record already holds this frame's press; the pass follows the
+  // pointer's events in order: a press carried over from the last frame, or
+  // one that goes down here. A card that swipes with it keeps it.
+  bool pressing = pressed_before;
+  const auto mine = [&] { return pressing && hand.owner != HandOwner::CardSwipe; };
   std::vector<RawEvent> out;
   out.reserve(events.size() + 4);
   for (RawEvent& e : events) {
     if (is_primary_press(e)) {
-      s.press.pointer_taken = false;
+      pressing = true;
       pages.finish_slide_now();
       pages.end_drag();
-      if (s.press.card_busy()) {
-        s.press.pointer_taken = true;
-        s.deck_press.reset();
-      } else {
-        s.deck_press = PointerPress{e.pos, env.now};
-      }
-    } else if (e.kind == RawKind::PointerMoved && s.deck_press) {
-      const float dx = e.pos.x - s.deck_press->press.x, dy = e.pos.y - s.deck_press->press.y;
-      if (s.press.card_claimed) {
-        s.press.pointer_taken = true;
+    } else if (e.kind == RawKind::PointerMoved && pressing) {
+      const float dx = e.pos.x - hand.at.x, dy = e.pos.y - hand.at.y;
+      if (hand.owner == HandOwner::CardSwipe) {
         pages.end_drag();
         motion.page_offset = 0;
-        s.deck_press.reset();
         out.push_back(std::move(e));
         continue;
       }
-      if (!cc.open) {
-        const std::optional<unsigned> dragged = pages.host.dragged_widget();
-        if (dragged && *dragged != motion.page_scroll_id) s.press.pointer_taken = true;
-      }
-      if (!s.press.pointer_taken) {
+      if (!taken_from_page(hand, motion.page_scroll_id)) {
         if (cc.open) {
           motion.page_offset = 0;
-          if (dy < -kPushUpStartPt && std::fabs(dy) > kPushUpSlope * std::fabs(dx)) cc.hidden = std::min(h, -dy);
-        } else if (dy > kPullStartPt && in_top_band(s.deck_press->press) && dy > kPullSlope * std::fabs(dx)) {
+          if (dy < -kPushUpStartPt && std::fabs(dy) > kPushUpSlope * std::fabs(dx)) {
+            cc.hidden = std::min(h, -dy);
+            hand_take(hand, HandOwner::Pull);
+          }
+        } else if (dy > kPullStartPt && in_top_band(hand.at) && dy > kPullSlope * std::fabs(dx)) {
           cc.pull = dy;
           cc.hidden = std::clamp(cc.height - dy, 0.0f, std::max(cc.height, 0.0f));
           motion.page_offset = 0;
+          hand_take(hand, HandOwner::Pull);
         } else {
           pages.drag(dx, dy);
+          if (motion.page_drag.active) hand_take(hand, HandOwner::Page);
         }
       }
-    } else if (is_primary_release(e) && s.deck_press) {
-      const PointerPress press = *s.deck_press;
-      s.deck_press.reset();
-      const float dx = e.pos.x - press.press.x, dy = e.pos.y - press.press.y;
-      const std::optional<double> secs = elapsed_sec(press.at, env.now);
-      if (std::fabs(dx) > kMovedPt || std::fabs(dy) > kMovedPt) out.push_back(RawEvent::moved(e.pos, e.source));
-      if (!s.press.pointer_taken && secs && *secs > kLongPressSec && std::fabs(dx) < kLongPressSlopPt &&
-          std::fabs(dy) < kLongPressSlopPt) {
+    } else if (is_primary_release(e) && mine()) {
+      pressing = false;
+      const float dx = e.pos.x - hand.at.x, dy = e.pos.y - hand.at.y;
+      const std::optional<double> secs = elapsed_sec(hand.since, env.now);
+      if (std::fabs(dx) > kStillRadiusPt || std::fabs(dy) > kStillRadiusPt)
+        out.push_back(RawEvent::moved(e.pos, e.source));
+      if (!taken_from_page(hand, motion.page_scroll_id) && secs && *secs > kLongPressSec &&
+          std::fabs(dx) < kLongPressSlopPt && std::fabs(dy) < kLongPressSlopPt) {
+        // The long press holds the press: its release taps nothing.
+        hand_take(hand, HandOwner::LongPress);
         out.push_back(RawEvent::moved(e.pos, e.source));
         out.push_back(RawEvent::button_event(e.pos, MouseButton::Secondary, true, e.source));
         out.push_back(RawEvent::button_event(e.pos, MouseButton::Secondary, false, e.source));
       }
+      const bool taken = taken_from_page(hand, motion.page_scroll_id) && hand.owner != HandOwner::LongPress;
       if (cc.open) {
         cc.pull = 0;
         motion.page_offset = 0;
         const bool quick = !secs || *secs < kQuickReleaseSec;
         const bool far_hidden = cc.hidden > kCloseHiddenFrac * h;
         const bool close = far_hidden || dy < -(quick ? kFlickClosePt : kDragClosePt);
-        if (!s.press.pointer_taken && close)
+        if (!taken && close)
           set_control_centre_open(cc, false, env.animations, env.now);
         else if (cc.hidden > kHiddenEpsilonPt)
           cc_return_to_shown(cc, env.animations, env.now);
-      } else if (!s.press.pointer_taken) {
+      } else if (!taken) {
         if (secs && *secs <= kPullDownMaxSec && cc.pull > kPullDownPt && dy > kPullSlope * std::fabs(dx) &&
-            in_top_band(press.press)) {
+            in_top_band(hand.at)) {
           motion.page_offset = 0;
           set_control_centre_open(cc, true, env.animations, env.now);
         } else {
           if (cc.hidden < h - kHiddenEpsilonPt) cc_slide_back_up(cc, env.animations, env.now);
           cc.pull = 0;
-          pages.release(dx, secs, s.press.pointer_taken || s.press.touch_taken, s.last_gesture);
+          pages.release(dx, secs, taken_from_page(hand, motion.page_scroll_id), s.last_gesture);
         }
       } else if (cc.pull > 0) {
         // A widget took the press halfway through a pull: put the panel back.
         cc_slide_back_up(cc, env.animations, env.now);
         cc.pull = 0;
       }
+    } else if (is_primary_release(e)) {
+      pressing = false;
     } else if (e.kind == RawKind::PointerGone) {
-      s.deck_press.reset();
+      pressing = false;
       cc.pull = 0;
     }
     out.push_back(std::move(e));

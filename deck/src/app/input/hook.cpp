@@ -13,28 +13,37 @@ void preprocess_raw_input(const HookRefs& r, RawInput& raw, const HookEnv& env, 
   PageTurns pages{r.motion, r.nav, host, content_width(screen.width(), env.arrows, env.arrow_size),
                   MotionEnv{env.now, env.animations}};
 
-  // 1. Presses on the own keyboard's panel type instead of reaching the toolkit.
+  Hand& hand = r.hand;
+  hand.from_hook = true;
+  // A press the own keyboard holds is no press of the screen's.
+  const bool pressed_before = hand.down && !r.keyboard.press_on_panel;
+
+  // 1. Presses on the own keyboard's panel type instead of reaching the
+  // toolkit; the hand's record takes the rest.
   keyboard_taps(r.keyboard, events, 0, host);
+  track_hand(hand, events, 0, env.now);
   // 2. A drag on a swipeable card claims the press before anything else.
-  card_swipes(s, events, env.now);
-  // 3. The controller adds its pointer, wheel and clicks; the keyboard takes its clicks too.
+  card_swipes(s, hand, events, env.now);
+  // 3. The controller adds its pointer, wheel and clicks; the hand and the
+  // keyboard take its clicks too.
   const std::size_t pad_events = events.size();
   pad_pointer(s, events, PadFrame{env.now, env.pad, raw.predicted_dt, screen, env.pad_live || env.capture_mode},
               r.nav, host);
   keyboard_taps(r.keyboard, events, pad_events, host);
+  track_hand(hand, events, pad_events, env.now);
   // While the virtual gamepad is live, touches and presses make nothing.
   if (env.pad_live) {
     s.touch = TouchTracker{};
     s.capture_press.reset();
-    s.deck_press.reset();
+    hand_gone(hand);
     return;
   }
   // 4. Touches become gestures: page drags and turns, the binds' gestures.
-  touch_gestures(s, events, env, screen, r.cc, pages);
+  touch_gestures(s, hand, events, env, screen, r.cc, pages);
   // 5. During a capture a mouse drag is a swipe.
   capture_swipes(s.capture_press, events, env, screen, host);
   // 6. On the handheld the pointer pulls the control centre and drags the page.
-  deck_screen_pass(s, events, env, screen, r.cc, pages);
+  deck_screen_pass(s, hand, pressed_before, events, env, screen, r.cc, pages);
 }
 
 }  // namespace vtl

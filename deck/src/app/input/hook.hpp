@@ -32,8 +32,6 @@ class HookHost {
   virtual void play_cue(NavCue cue) = 0;
   // A gesture for the binds (and, when none takes it, the global swipes).
   virtual void gesture_event(const TouchGesture& g) = 0;
-  // The toolkit's control that follows the held pointer, if any.
-  virtual std::optional<unsigned> dragged_widget() = 0;
   virtual void request_repaint() = 0;
 };
 
@@ -53,6 +51,7 @@ struct HookEnv {
 
 struct HookRefs {
   InputHookState& input;
+  Hand& hand;  // the hand's one record, which the kit shares
   NavState& nav;
   PageMotion& motion;
   ControlCentreState& cc;

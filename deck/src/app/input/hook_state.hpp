@@ -10,6 +10,7 @@
 #include "app/pages.hpp"
 #include "app/transition.hpp"
 #include "binds/bind.hpp"
+#include "theme/hand.hpp"
 
 namespace vtl {
 
@@ -67,37 +68,6 @@ struct CardSwipe {
   float dx = 0;
   float width = 1;
 };
-struct PointerPress {
-  ImVec2 press{};
-  TimePoint at{};
-};
-
-// Who owns the current press. A finger reaches the hook twice, as touches
-// and as the pointer SDL makes of them; the steps that may take it see here
-// what the steps before them decided.
-struct PressOwner {
-  // Written by the card swipes when a drag on a card turns horizontal;
-  // cleared at its release or when the pointer leaves the window. Read by
-  // the touch gestures and the deck-screen pass: the page keeps still.
-  bool card_claimed = false;
-  // Written by the card swipes: a claimed card drag ended in this frame
-  // (cleared at the start of every hook run). Read by the touch gestures and
-  // the deck-screen pass, and by the control centre and the notification
-  // cards, whose tap the fling's release is not.
-  bool card_ended = false;
-  // Written by the touch gestures: a widget other than the page's scroll
-  // area follows the fingers, or a gesture was used up (capture, control
-  // centre, card); cleared when the first finger of a new gesture lands.
-  // Read by the touch gestures (no page drag, no page turn) and by the page
-  // release of the deck-screen pass.
-  bool touch_taken = false;
-  // Written by the deck-screen pass: a widget or a card took the pointer
-  // press; cleared at every primary press. Read by the deck-screen pass.
-  bool pointer_taken = false;
-
-  bool card_busy() const { return card_claimed || card_ended; }
-};
-
 struct InputHookState {
   // The controller as a pointer.
   std::vector<std::uint16_t> nav_code_queue;
@@ -108,14 +78,12 @@ struct InputHookState {
   std::optional<CardDrag> card_drag;
   std::vector<SwipeCard> swipe_cards;  // registered again by their owners every frame
   std::vector<CardSwipe> card_swipes;
-  PressOwner press;
   // Touch gestures and the pointer's page swipes on the deck's screen.
   TouchTracker touch;
   // The last gesture used (a page turn by touch or one handed to the binds):
   // the pointer's page swipe waits a moment after it.
   std::optional<std::pair<TouchGesture, TimePoint>> last_gesture;
   std::optional<std::pair<ImVec2, TimePoint>> capture_press;
-  std::optional<PointerPress> deck_press;
 };
 
 // Queues a navigation button press (the binds' input handler calls this for
@@ -129,5 +97,10 @@ void forget_touch_gesture(InputHookState& s);
 
 // Ends a card drag at horizontal position x.
 void finish_card_swipe(InputHookState& s, float x, TimePoint now);
+
+// Something other than the page holds the press: a control or a scroll bar
+// other than the page's own scroll area, a card swipe, a gesture used up or
+// a long press. The page neither drags nor turns with it.
+bool taken_from_page(const Hand& h, unsigned page_scroll_id);
 
 }  // namespace vtl

@@ -3,12 +3,21 @@
 
 namespace vtl {
 
+namespace {
+
+// The key in `hits` as the hand's record names it, and the panel between
+// the keys.
+ImGuiID key_control(std::size_t index) { return 0x6b657900u + static_cast<ImGuiID>(index); }
+constexpr ImGuiID kPanelControl = 0x6b6579ffu;
+
+}  // namespace
+
 // Presses on the own keyboard's panel never reach the toolkit, and the text
-// field keeps its focus. A key types only when both the press and the
-// release land on it as it was drawn: a press that began off the panel (the
-// tap that opened the keyboard) stays the toolkit's and types nothing. The
-// controller's clicks, added after the first run, are taken the same way by
-// a second run from their place on.
+// field keeps its focus. The key pressed takes the press and types at its
+// tap (the tap rule): a slide off it or onto it types nothing, and a press
+// that began off the panel (the tap that opened the keyboard) stays the
+// toolkit's. The controller's clicks, added after the first run, are taken
+// the same way by a second run from their place on.
 void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t from, HookHost& host) {
   if (!kb.open || !kb.panel) {
     kb.press_on_panel = false;
@@ -26,6 +35,9 @@ void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t
     if (is_primary_press(e) && kb.open && kb.panel->Contains(e.pos)) {
       kb.press_on_panel = true;
       kb.pressed_key = key_index_at(kb, e.pos);
+      kb.press = Hand{};
+      hand_goes_down(kb.press, e.pos, TimePoint{});
+      hand_take(kb.press, HandOwner::Button, kb.pressed_key ? key_control(*kb.pressed_key) : kPanelControl);
       out.push_back(RawEvent::moved(e.pos, e.source));
       continue;
     }
@@ -35,7 +47,9 @@ void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t
       kb.press_on_panel = false;
       kb.pressed_key.reset();
       out.push_back(RawEvent::moved(at, e.source));
-      if (pressed && kb.open && key_index_at(kb, at) == pressed) {
+      hand_lifts(kb.press, at);
+      const bool over = key_index_at(kb, at) == pressed;
+      if (pressed && kb.open && is_tap(kb.press, TapAsk{key_control(*pressed), true, over, false})) {
         const KeyHit copy = kb.hits[*pressed];
         const KeyOutput typed = tap_key(kb, copy);
         if (typed.text) out.push_back(RawEvent::text_event(*typed.text));
@@ -47,6 +61,7 @@ void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t
       }
       continue;
     }
+    if (e.kind == RawKind::PointerMoved && kb.press_on_panel) hand_moves(kb.press, e.pos);
     if (e.kind == RawKind::PointerGone) {
       kb.press_on_panel = false;
       kb.pressed_key.reset();

@@ -34,14 +34,22 @@ struct PageTurns {
                const std::optional<std::pair<TouchGesture, TimePoint>>& last_gesture);
 };
 
+// The press's facts in the hand's record, from the events from `from` on:
+// where the pointer or the first finger went down and when, the farthest it
+// went (the lift's own move included), the lift. Runs before the steps that
+// read it, over the same events.
+void track_hand(Hand& hand, const std::vector<RawEvent>& events, std::size_t from, TimePoint now);
+
 // Presses on the own keyboard's panel become the keys' text and key events;
-// looks at the events from `from` on. Host: the repaint after a key.
+// looks at the events from `from` on. They never reach the toolkit nor the
+// hand's record: the keyboard keeps each press (`kb.press`) and a key types
+// when the tap rule says its lift is a tap. Host: the repaint after a key.
 void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t from, HookHost& host);
 
 // Drags that begin on a registered card and turn horizontal fling it. Reads
-// `swipe_cards`; writes `card_drag`, `card_swipes` and the card fields of
-// `press`.
-void card_swipes(InputHookState& s, const std::vector<RawEvent>& events, TimePoint now);
+// `swipe_cards`; writes `card_drag` and `card_swipes`; a drag that turns
+// horizontal takes `hand` (a card swipe).
+void card_swipes(InputHookState& s, Hand& hand, const std::vector<RawEvent>& events, TimePoint now);
 
 // The controller as a pointer, a wheel and navigation buttons: appends the
 // pointer's and the wheel's events. Reads and empties `nav_code_queue`;
@@ -75,10 +83,11 @@ TouchFrame track_touches(TouchTracker& t, const std::vector<RawEvent>& events, c
                          bool capture_mode);
 
 // What the touch gestures do: the page follows the fingers and turns at a
-// one-finger swipe; other gestures go to the binds (and are captured while
-// a capture runs); a swipe up closes the open control centre. Writes `touch`,
-// `press.touch_taken` and `last_gesture`.
-void touch_gestures(InputHookState& s, const std::vector<RawEvent>& events, const HookEnv& env,
+// one-finger swipe while nothing else holds `hand`; other gestures go to the
+// binds (and are captured while a capture runs); a swipe up closes the open
+// control centre. Writes `touch` and `last_gesture`; takes `hand` for the
+// page's drag and turn and for a gesture used up.
+void touch_gestures(InputHookState& s, Hand& hand, const std::vector<RawEvent>& events, const HookEnv& env,
                     const ScreenRect& screen, ControlCentreState& cc, PageTurns& pages);
 
 // While a capture runs, a mouse drag is captured as a one-finger swipe.
@@ -88,10 +97,11 @@ void capture_swipes(std::optional<std::pair<ImVec2, TimePoint>>& capture_press, 
 
 // On the handheld's screen: a pull from the top band drags the control
 // centre, the pointer drags and turns the page, a long press adds a
-// secondary click. Writes `deck_press` and `press.pointer_taken`; reads the
-// rest of `press` and `last_gesture`; adds events.
-void deck_screen_pass(InputHookState& s, std::vector<RawEvent>& events, const HookEnv& env, const ScreenRect& screen,
-                      ControlCentreState& cc, PageTurns& pages);
+// secondary click. Reads the press's facts and owner in `hand` (and whether
+// it was down before this frame's events) and `last_gesture`; takes `hand`
+// for the pull, the page's drag and a long press; adds events.
+void deck_screen_pass(InputHookState& s, Hand& hand, bool pressed_before, std::vector<RawEvent>& events,
+                      const HookEnv& env, const ScreenRect& screen, ControlCentreState& cc, PageTurns& pages);
 
 // The seconds from `from` to `now`; none when the clock went back.
 std::optional<double> elapsed_sec(TimePoint from, TimePoint now);
