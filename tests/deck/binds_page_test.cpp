@@ -458,6 +458,40 @@ TEST(BindEditorFrame, EditorStaysOpenOnAnotherPage) {
   EXPECT_TRUE(b.shows("a button or gesture on the left, an action on the right"));
 }
 
+// A zone cell acts on its tap: nothing while the finger is down on it, the
+// cell at the lift, and nothing for a drag that began on one cell and
+// lifted on another.
+TEST(BindEditorFrame, AZoneCellActsOnItsTapOnly) {
+  BindsFixture b;
+  GestureSpec tap;
+  tap.kind = GestureKind::Tap;
+  tap.pad = PadSide::Left;
+  BindEditor e = new_bind_editor();
+  e.trigger = Trigger::Gesture{tap};
+  b.f.app.binds.bind_editor = e;
+  b.frame(3);
+  const auto zone = [&] { return b.editor().trigger.get_if<Trigger::Gesture>()->spec.zone; };
+  const ImVec2 c23 = control_rect("cell:2,3")->GetCenter(), c60 = control_rect("cell:6,0")->GetCenter();
+  b.ui.mouse_move(c23, true);
+  b.frame();
+  b.ui.mouse_button(0, true, true);
+  b.frame(2);
+  EXPECT_FALSE(zone()) << "the press alone picks nothing";
+  b.ui.mouse_button(0, false, true);
+  b.frame(2);
+  EXPECT_EQ(zone(), (PadZone{2, 3, 1}));
+
+  b.ui.mouse_move(c60, true);
+  b.frame();
+  b.ui.mouse_button(0, true, true);
+  b.frame();
+  b.ui.mouse_move(c23, true);
+  b.frame();
+  b.ui.mouse_button(0, false, true);
+  b.frame(2);
+  EXPECT_EQ(zone(), (PadZone{2, 3, 1})) << "a drag from one cell to another picks neither";
+}
+
 TEST(BindEditorFrame, GestureFormTaps) {
   BindsFixture b;
   GestureSpec tap;

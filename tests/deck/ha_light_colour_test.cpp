@@ -14,6 +14,7 @@
 #include "pages/page_kit.hpp"
 #include "support/deck_frames.hpp"
 #include "support/draw_text_probe.hpp"
+#include "support/temp_env.hpp"
 
 namespace vtl {
 namespace {
@@ -75,6 +76,35 @@ TEST(HaLightColour, TheEditedColourOutlivesNewLayoutsAndPageVisits) {
     ASSERT_TRUE(control_rect(button));
     EXPECT_TRUE(shown()) << "after a visit to " << page_id(away);
   }
+}
+
+// On the handheld a long touch is the one long press: a secondary click at
+// the lift, which holds the press, so that the lift taps nothing. It removes
+// the colour held once, though the next colour slides under the still
+// finger, and calls nothing; a short touch calls for the colour.
+TEST(HaLightColour, ALongTouchOnTheHandheldRemovesOnePaletteColourOnce) {
+  test::ScopedEnv handheld("GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0");
+  DeckFrames d;
+  d.resize(ImVec2(1280, 1600));
+  d.f.app.lang = UiLang::English;
+  test::seed_home_assistant(d);
+  d.f.app.config.light_colors = {{1, 2, 3}, {40, 50, 60}, {70, 80, 90}};
+  d.show(Page::Ha);
+  const auto second = control_rect("light.strip palette 1");
+  ASSERT_TRUE(second);
+  const ImVec2 at = second->GetCenter();
+  d.send(test::finger_events(SDL_FINGERDOWN, at, ImVec2(1280, 1600)));
+  d.frames(60);  // 0.96 s
+  EXPECT_EQ(d.f.app.config.light_colors.size(), 3u) << "nothing happens while the finger is down";
+  d.send(test::finger_events(SDL_FINGERUP, at, ImVec2(1280, 1600)));
+  d.frames(6);
+  EXPECT_EQ(d.f.app.config.light_colors, (std::vector<HaRgb>{{1, 2, 3}, {70, 80, 90}}));
+  EXPECT_TRUE(d.f.jobs->ha_calls.empty());
+
+  d.tap(control_rect("light.strip palette 0")->GetCenter());
+  ASSERT_EQ(d.f.jobs->ha_calls.size(), 1u);
+  EXPECT_EQ(d.f.jobs->ha_calls[0].data, nlohmann::json({{"rgb_color", {1, 2, 3}}}));
+  EXPECT_EQ(d.f.app.config.light_colors.size(), 2u);
 }
 
 }  // namespace

@@ -259,21 +259,24 @@ int glyph_count(const TilesPage& page, char32_t cp) {
   return n;
 }
 
-TEST(HaTilesFrames, ALongTouchRemovesOnePaletteColourAndCallsNothing) {
+// A secondary click is the long press on a desktop: it removes the colour
+// under it and calls nothing; a tap on a colour calls for it.
+TEST(HaTilesFrames, ASecondaryClickRemovesOnePaletteColourAndCallsNothing) {
   TilesPage page;
   const std::vector<HaRgb> palette = {{1, 2, 3}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}};
   page.f.app.config.light_colors = palette;
   page.frames(3);
   const auto second = control_rect("light.strip palette 1");
   ASSERT_TRUE(second);
-  page.ui.mouse_move(second->GetCenter(), true);
-  page.ui.mouse_button(0, true, true);
-  page.frames(72);  // 1.2 s
-  page.ui.mouse_button(0, false, true);
+  page.ui.mouse_move(second->GetCenter());
+  page.frames(1);
+  page.ui.mouse_button(1, true);
+  page.frames(1);
+  page.ui.mouse_button(1, false);
   page.frames(2);
   EXPECT_EQ(page.f.app.config.light_colors,
             (std::vector<HaRgb>{{1, 2, 3}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}}));
-  EXPECT_TRUE(page.f.jobs->ha_calls.empty()) << "a long touch is not a tap on the colour that moved up";
+  EXPECT_TRUE(page.f.jobs->ha_calls.empty());
 
   page.tap("light.strip palette 0");
   ASSERT_EQ(page.f.jobs->ha_calls.size(), 1u);

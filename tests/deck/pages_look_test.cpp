@@ -226,6 +226,38 @@ TEST(LookPageFrames, ColourPickReachesThePalette) {
   EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
 }
 
+// A swatch acts on its tap: the picker opens at the lift, not at the press;
+// a drag that begins on the swatch opens nothing, and one that begins on it
+// while its picker is open leaves the picker open.
+TEST(LookPageFrames, ASwatchActsOnItsTapOnly) {
+  LookPage page(true);
+  page.frames(2);
+  const ImRect label = page.box("фон");
+  const ImVec2 swatch(label.Min.x + 48, label.Min.y - 4 - 20);
+  const auto open = [] { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); };
+  const auto press_and_lift = [&](ImVec2 lift) {
+    page.ui().mouse_move(swatch);
+    page.frames(1);
+    page.ui().mouse_button(0, true);
+    page.frames(2);
+    const bool open_while_down = open();
+    page.ui().mouse_move(lift);
+    page.frames(1);
+    page.ui().mouse_button(0, false);
+    page.frames(2);
+    return open_while_down;
+  };
+  EXPECT_FALSE(press_and_lift(ImVec2(swatch.x, swatch.y - 300))) << "nothing while the finger is down";
+  EXPECT_FALSE(open()) << "a drag off the swatch opens nothing";
+  EXPECT_FALSE(press_and_lift(swatch));
+  EXPECT_TRUE(open()) << "the tap opened it";
+  EXPECT_TRUE(press_and_lift(ImVec2(swatch.x, swatch.y - 300))) << "a press on the swatch keeps its picker";
+  EXPECT_TRUE(open()) << "a drag off the swatch closes nothing";
+  press_and_lift(swatch);
+  EXPECT_FALSE(open()) << "a tap closes it";
+  EXPECT_EQ(read_css_var(page.app->config.style.css, "bg"), "#10141b") << "no colour was picked";
+}
+
 TEST(LookPageFrames, SaveListAndDeleteAPack) {
   LookPage page(true);
   page.frames(2);

@@ -63,7 +63,7 @@ void draw_zone_grid(std::optional<PadZone>& zone, UiLang lang, const Palette& p)
       // A cell is the pad's zone it stands for.
       const ItemScope cell(zone_code(PadZone{col, row, 1}));
       const ImVec2 pos = ImGui::GetCursorScreenPos();
-      invisible_button("cell", ImVec2(kCell, kCell));
+      const bool tapped = invisible_button("cell", ImVec2(kCell, kCell));
       const bool hovered = ImGui::IsItemHovered();
       const ImRect rect(pos, pos + ImVec2(kCell, kCell));
       note_control("cell:" + std::to_string(col) + "," + std::to_string(row), rect);
@@ -76,7 +76,7 @@ void draw_zone_grid(std::optional<PadZone>& zone, UiLang lang, const Palette& p)
       }
       dl->AddRect(rect.Min + ImVec2(0.5f, 0.5f), rect.Max - ImVec2(0.5f, 0.5f), im_colour(at_strength(p.line, 0.7f)));
       if (hovered) ImGui::SetTooltip("%s", zone_label(PadZone{col, row, 1}, lang).c_str());
-      if (ImGui::IsItemClicked()) zone = zone_after_cell_tap(zone, col, row);
+      if (tapped) zone = zone_after_cell_tap(zone, col, row);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "config/deck_config.hpp"
 #include "theme/css.hpp"
+#include "theme/hand.hpp"
 #include "theme/palette.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
@@ -47,14 +48,29 @@ bool colour_cell(const Palette& p, Colour& colour, const char* label) {
 
   const char* popup = "picker";
   ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID closing = ImGui::GetID("closing");
-  // A press on the swatch while the picker is open closes it (the toolkit
-  // closes popups on a press outside); the tap that follows must not reopen.
-  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-    memory->SetBool(closing, ImGui::IsPopupOpen(popup));
-  if (r.tapped) {
-    if (!memory->GetBool(closing)) ImGui::OpenPopup(popup);
-    memory->SetBool(closing, false);
+  const ImGuiID kept = ImGui::GetID("kept open");
+  // The swatch acts on its tap: the picker opens at a tap, and a tap while
+  // it is open closes it. The toolkit closes a popup at any press outside
+  // it, so a press on this swatch keeps the picker open until its release
+  // says whether it was a tap.
+  const Hand hand = held_by_hand();
+  const bool open = ImGui::IsPopupOpen(popup);
+  if (open && hand.down && swatch.Contains(hand.at)) {
+    // The press is the swatch's, not the dismissal's of a press outside.
+    memory->SetBool(kept, true);
+    hand_take(hand_record(), HandOwner::Button, r.id);
+  }
+  bool close = false;
+  if (memory->GetBool(kept)) {
+    if (r.tapped) {
+      close = open;
+      memory->SetBool(kept, false);
+    } else {
+      if (!open) ImGui::OpenPopup(popup);
+      if (!hand.down) memory->SetBool(kept, false);
+    }
+  } else if (r.tapped) {
+    ImGui::OpenPopup(popup);
   }
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -72,6 +88,7 @@ bool colour_cell(const Palette& p, Colour& colour, const char* label) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(240.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
   // The toolkit's popup: auto-sized, without a title bar or saved settings.
   if (ImGui::BeginPopup(popup)) {
+    if (close) ImGui::CloseCurrentPopup();
     float rgb3[3] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f};
     ImGui::SetNextItemWidth(220.0f);
     if (colour_picker3("##pick", rgb3,

@@ -90,14 +90,9 @@ void colour_swatches(const HaCardContext& c) {
     if (swatch(c, *current, true, hover, row).tapped) queue(c, HaControl::Rgb, {.rgb = *current});
   }
   const auto rgb = ha_rgb_color(c.entity);
-  // A long touch removes one colour, however long the finger stays: the
-  // next swatch slides into its place and would otherwise be held too. The
-  // press is spent until the button is up again, and its release is no tap.
-  ImGuiStorage* store = ImGui::GetStateStorage();
-  const ImGuiID spent_key = ImGui::GetID("palette-long-touch");
-  const ImGuiIO& io = ImGui::GetIO();
-  bool spent = store->GetBool(spent_key, false) && !ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-               (io.MouseDown[0] || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
+  // The one long press (a secondary click: the handheld makes one of a long
+  // touch) removes a colour; the long press holds the press, so its release
+  // is no tap on the colour that moves up into its place.
   std::optional<std::size_t> remove;
   ItemKeys keys;
   for (std::size_t i = 0; i < c.light_colors.size(); ++i) {
@@ -109,16 +104,11 @@ void colour_swatches(const HaCardContext& c) {
         ha_hex_text(colour) + " · " + tr(c.lang, "удерживайте, чтобы убрать", "hold to remove");
     const Response r = swatch(c, colour, rgb && ha_rgb_near(*rgb, colour), hover, row);
     note_control(c.entity.entity_id + " palette " + std::to_string(i), r.rect);
-    const bool held = r.pressed && io.MouseDownDuration[0] > 0.6f;
-    const bool right = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
-    if ((held && !spent) || right) {
+    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
       remove = i;
-      spent = spent || held;
-    } else if (r.tapped && !spent) {
+    else if (r.tapped)
       queue(c, HaControl::Rgb, {.rgb = colour});
-    }
   }
-  store->SetBool(spent_key, spent);
   if (remove) {
     c.light_colors.erase(c.light_colors.begin() + static_cast<std::ptrdiff_t>(*remove));
     c.out.settings_changed = true;
