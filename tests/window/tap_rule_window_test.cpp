@@ -147,6 +147,16 @@ struct World {
   std::unique_ptr<test::ScriptedBluetooth> bt;
   std::unique_ptr<test::FakeHomeAssistant> ha;
   FrameItems items;
+  // Every page the app went to, in order: a page reached and left again
+  // in one gesture (a tap, then a swipe's turn) still counts.
+  std::vector<Page> visits;
+  std::optional<Page> shown;
+
+  void watch(const DeckApp& app) {
+    if (shown && *shown != app.nav.page) visits.push_back(app.nav.page);
+    shown = app.nav.page;
+  }
+  int visits_to(Page p) const { return static_cast<int>(std::count(visits.begin(), visits.end(), p)); }
 
   // Every service call Home Assistant received, as (path, body).
   std::vector<std::pair<std::string, json>> service_calls() const {
@@ -424,7 +434,10 @@ void run_row(const Row& row) {
   hooks.started = [&](DeckApp& app) {
     if (surface.started) surface.started(w, app);
   };
-  hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+  hooks.frame_done = [&](DeckApp& app) {
+    w.watch(app);
+    s.frame(app);
+  };
   ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
   EXPECT_EQ(acted, expected) << surface.name << ": " << gesture_name(g);
@@ -466,7 +479,7 @@ Find kit_control(const char* window, std::initializer_list<const char*> scopes, 
 }
 
 Probe on_page_probe(Page target) {
-  return [target](World&, DeckApp& app) { return app.nav.page == target ? 1 : 0; };
+  return [target](World& w, DeckApp&) { return w.visits_to(target); };
 }
 
 // The control centre open, with the sound server at 40 % and three unread
@@ -488,12 +501,6 @@ Find in_centre(Find control) {
   };
 }
 
-std::optional<ImVec2> key_centre(const DeckApp& app, const char* text) {
-  for (const KeyHit& h : app.keyboard.hits)
-    if (h.action == KeyAction::Type && h.out.text == std::string(text)) return h.rect.GetCenter();
-  return std::nullopt;
-}
-
 Find key(const char* text) {
   return [text](World&, DeckApp& app) -> std::optional<ImRect> {
     if (!app.keyboard.open || !app.keyboard.panel) return std::nullopt;
@@ -510,12 +517,6 @@ int letters(const DeckApp& app, char c, bool matching) {
 }
 
 const char* kPressedDevice = "22:22:22:22:22:02";
-
-const HaEntity* stored(const DeckApp& app, const std::string& id) {
-  for (const HaEntity& e : app.ha.entities)
-    if (e.entity_id == id) return &e;
-  return nullptr;
-}
 
 DeckConfig ha_config(World& w, json states) {
   w.ha = std::make_unique<test::FakeHomeAssistant>();
