@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "app/deck_app.hpp"
 #include "app/input/pump.hpp"
 #include "app/osk.hpp"
+#include "app/toast.hpp"
 #include "app/window.hpp"
 #include "binds/binds_model.hpp"
 #include "config/config_json.hpp"
@@ -83,6 +85,15 @@ class FrameItems final : public ItemSink {
     for (const Item& i : items_)
       if (i.id == id) return i.rect;
     return std::nullopt;
+  }
+  // The n-th item, top to bottom, of a panel whose name starts with
+  // `window`, among those at least `min` in size.
+  const Item* nth_sized(std::string_view window, std::size_t n, ImVec2 min) const {
+    std::vector<const Item*> found;
+    for (const Item& i : items_)
+      if (i.window.starts_with(window) && i.rect.GetWidth() >= min.x && i.rect.GetHeight() >= min.y) found.push_back(&i);
+    std::stable_sort(found.begin(), found.end(), [](const Item* a, const Item* b) { return a->rect.Min.y < b->rect.Min.y; });
+    return n < found.size() ? found[n] : nullptr;
   }
   // The n-th item placed in a panel whose name starts with `window`.
   std::optional<ImRect> nth_in(std::string_view window, std::size_t n) const {
@@ -151,6 +162,11 @@ struct World {
   // in one gesture (a tap, then a swipe's turn) still counts.
   std::vector<Page> visits;
   std::optional<Page> shown;
+  // The toast is shown again each frame, so that it does not go by time
+  // in the middle of a gesture.
+  bool keep_toast = false;
+  // The notification card that lies under the toast.
+  std::optional<std::uint64_t> beneath;
 
   void watch(const DeckApp& app) {
     if (shown && *shown != app.nav.page) visits.push_back(app.nav.page);
@@ -200,6 +216,8 @@ struct EmptyRule {
   bool same_panel = true;
 };
 
+enum class Gesture { StillTap, SlowSlideOff, FlickOff, SlideOnFromEmpty, SlideOnFromControl, TapWhileListMoves, LongPress };
+
 // One surface: how the app is set up, where its control is, and what shows
 // that the control acted.
 struct Surface {
@@ -214,11 +232,16 @@ struct Surface {
   // A change of the surface's live list that moves another item under the
   // pressed one; and whether it has been shown.
   std::function<void(World&, DeckApp&)> change_list;
+  // The change in place under the finger; by default the pressed control
+  // has moved from under it and stands still again.
+  std::function<bool(World&, DeckApp&, ImVec2 finger)> changed;
+  // An overlay without a control of its own: nothing acts through it.
+  bool inert = false;
+  // The gestures it is tried with, when not every one.
+  std::vector<Gesture> only;
 };
 
 // ---- the gestures ------------------------------------------------------------
-
-enum class Gesture { StillTap, SlowSlideOff, FlickOff, SlideOnFromEmpty, SlideOnFromControl, TapWhileListMoves, LongPress };
 
 const char* gesture_name(Gesture g) {
   switch (g) {
@@ -347,6 +370,7 @@ void gesture_steps(test::Script& s, Gesture g, const Surface& surface, World& w,
       s.steps.push_back({"the list changes", always(), [&surface, &w](DeckApp& app) { surface.change_list(w, app); }});
       s.steps.push_back({"another item under the finger",
                          [&surface, &w, spot, last = std::optional<ImRect>()](DeckApp& app) mutable {
+                           if (surface.changed) return surface.changed(w, app, spot->finger);
                            const auto now = surface.control(w, app);
                            const bool settled = now && last && now->Min.y == last->Min.y && now->Min.x == last->Min.x;
                            last = now;
@@ -413,16 +437,20 @@ void run_row(const Row& row) {
   gesture_steps(s, g, surface, w, spot);
   // The toolkit has taken every event of the gesture.
   s.steps.push_back({"input taken", [](DeckApp&) { return !toolkit_input_pending(); }, [](DeckApp&) {}});
-  // A tap's effect comes within a few frames (the fakes answer on loopback
-  // at once); 45 frames after the last event is many times that, so a
-  // control that has not acted by then will not. A row that should act
-  // waits for the effect, then as long again for a second one.
-  const int expected = acts_expected(g);
+  // How long to look for an effect that should not come. A control acts in
+  // the frame its tap ends; what it asks of a fake (a program, the daemon,
+  // Home Assistant) is sent by a job thread started in that frame and lands
+  // on loopback within a few frames. 45 frames after the last event is many
+  // times that, and counted in frames it stretches with a loaded machine
+  // instead of running out under it. A row that should act waits for the
+  // effect (150 frames at most), then looks as long again for a second one.
+  const int expected = surface.inert ? 0 : acts_expected(g);
   s.steps.push_back({"the effect shown, or time for it",
-                     [&, frames = 0](DeckApp& app) mutable {
+                     [&, frames = 0, since = std::optional<int>()](DeckApp& app) mutable {
                        ++frames;
-                       if (expected > 0 && surface.acts(w, app) - spot->acts_before < expected) return frames > 150;
-                       return frames > 45;
+                       if (expected == 0) return frames > 45;
+                       if (!since && surface.acts(w, app) - spot->acts_before >= expected) since = frames;
+                       return since ? frames - *since > 45 : frames > 150;
                      },
                      [](DeckApp&) {}});
   int acted = 0, strayed = 0;
@@ -435,6 +463,7 @@ void run_row(const Row& row) {
     if (surface.started) surface.started(w, app);
   };
   hooks.frame_done = [&](DeckApp& app) {
+    if (w.keep_toast && app.toast) app.toast->shown_at = Steady::now();
     w.watch(app);
     s.frame(app);
   };
@@ -501,6 +530,20 @@ Find in_centre(Find control) {
   };
 }
 
+// The centre's n-th notification row, newest first, followed by its
+// identity once found, so that a row that moves is still the one it was.
+Find centre_row(std::size_t n) {
+  return in_centre([n, id = std::optional<ImGuiID>()](World& w, DeckApp&) mutable -> std::optional<ImRect> {
+    if (id) return w.items.rect_of(*id);
+    // A row is the panel's width and several lines tall; the sliders and
+    // buttons are neither.
+    const FrameItems::Item* row = w.items.nth_sized("##deck-control-centre", n, ImVec2(300, 60));
+    if (!row) return std::nullopt;
+    id = row->id;
+    return row->rect;
+  });
+}
+
 Find key(const char* text) {
   return [text](World&, DeckApp& app) -> std::optional<ImRect> {
     if (!app.keyboard.open || !app.keyboard.panel) return std::nullopt;
@@ -551,6 +594,67 @@ std::optional<PadZone> zone_of(const DeckApp& app) {
   return g ? g->spec.zone : std::nullopt;
 }
 
+// The toast's panel, when the latest frame drew it.
+std::optional<ImRect> toast_rect() {
+  const ImGuiWindow* t = ImGui::FindWindowByName("##toast");
+  if (!t || !t->Active) return std::nullopt;
+  return t->Rect();
+}
+
+void show_toast_now(World& w, DeckApp& app) {
+  set_toast_silently(app, "cleared", ToastKind::Info, Steady::now());
+  w.keep_toast = true;
+}
+
+void hide_toast(World& w, DeckApp& app) {
+  w.keep_toast = false;
+  app.toast.reset();
+}
+
+// A dozen notifications on their page; the toast's place lies over one.
+DeckConfig cards_config(World& w) {
+  std::vector<Notification> listed;
+  for (std::uint64_t id = 1; id <= 12; ++id) listed.push_back(note(id));
+  w.feed = std::make_unique<test::NotificationFeed>(w.daemon, listed);
+  return on_page(w, "notifications");
+}
+
+std::optional<std::uint64_t> card_at(ImVec2 p) {
+  for (std::uint64_t id = 1; id <= 12; ++id)
+    if (const auto r = control_rect(note(id).summary); r && r->Contains(p)) return id;
+  return std::nullopt;
+}
+
+// The toast, shown over a notification card.
+std::optional<ImRect> toast_over_card(World& w, DeckApp& app) {
+  if (!app.toast) show_toast_now(w, app);
+  const auto t = toast_rect();
+  if (!t) return std::nullopt;
+  w.beneath = card_at(t->GetCenter());
+  return w.beneath ? t : std::nullopt;
+}
+
+// The card under the finger with the toast not yet shown: its spot under
+// where the toast will stand, learnt from a toast shown and taken away.
+Find card_under_toast_spot() {
+  return [spot = std::optional<ImVec2>()](World& w, DeckApp& app) mutable -> std::optional<ImRect> {
+    if (!spot) {
+      if (toast_over_card(w, app)) {
+        spot = toast_rect()->GetCenter();
+        hide_toast(w, app);
+      }
+      return std::nullopt;
+    }
+    if (toast_rect() || !w.beneath) return std::nullopt;
+    const auto card = control_rect(note(*w.beneath).summary);
+    if (!card) return std::nullopt;
+    return ImRect(*spot - ImVec2(4, 4), *spot + ImVec2(4, 4));
+  };
+}
+
+int opened_beneath(World& w, DeckApp&) { return w.beneath ? w.opened(*w.beneath) : 0; }
+int opened_elsewhere(World& w, DeckApp&) { return w.beneath ? w.opened(*w.beneath, false) : 0; }
+
 const std::vector<HaRgb> kPalette = {{200, 20, 20}, {20, 200, 20}, {20, 20, 200}, {200, 200, 20}};
 
 const std::vector<Surface>& surfaces() {
@@ -571,8 +675,8 @@ const std::vector<Surface>& surfaces() {
        in_centre(kit_control("##deck-control-centre", {}, "quieter")), {ImVec2(1, 0), 40, true},
        [](World& w, DeckApp&) { return w.volume_sets(true); }, [](World& w, DeckApp&) { return w.volume_sets(false); },
        {}},
-      {"control-centre notification row", centre_config, open_centre, in_centre(noted("message 2")),
-       in_centre(noted("message 3")), {ImVec2(0, -1), 20, true},
+      {"control-centre notification row", centre_config, open_centre, centre_row(1), centre_row(0),
+       {ImVec2(0, -1), 20, true},
        [](World& w, DeckApp&) { return w.opened(2); }, [](World& w, DeckApp&) { return w.opened(2, false); },
        // A new one comes in at the top, above the pressed row.
        [](World& w, DeckApp&) { w.feed->arrive(note(4)); }},
@@ -592,6 +696,20 @@ const std::vector<Surface>& surfaces() {
        },
        [](World& w, DeckApp&) { return w.items.nth_in("##notif-popup", 1); }, {ImVec2(-1, 0), 40, false},
        [](World& w, DeckApp&) { return w.opened(5); }, [](World& w, DeckApp&) { return w.opened(5, false); }, {}},
+      // A tap on the toast is the toast's: the card beneath never takes it,
+      // not even when the toast goes before the finger lifts.
+      {"toast", cards_config, {}, toast_over_card,
+       [](World& w, DeckApp&) { return w.beneath ? control_rect(note(*w.beneath + 1).summary) : std::nullopt; },
+       {ImVec2(1, 0), 40, false}, opened_beneath, opened_elsewhere, hide_toast,
+       [](World&, DeckApp&, ImVec2 finger) { return !toast_rect() && card_at(finger); }, true},
+      // A card pressed before the toast comes over it keeps its tap.
+      {"card under a coming toast", cards_config, {}, card_under_toast_spot(), {}, {}, opened_beneath,
+       opened_elsewhere, show_toast_now,
+       [](World&, DeckApp&, ImVec2 finger) {
+         const auto t = toast_rect();
+         return t && t->Contains(finger);
+       },
+       false, {Gesture::TapWhileListMoves}},
       {"stage button", page("home"), [](World&, DeckApp& app) { app.nav.fullscreen_clock = true; },
        kit_control("##deck-stage-clock", {}, "notifications"), kit_control("##deck-stage-clock", {}, "control centre"),
        {ImVec2(0, 1), 60, true}, on_page_probe(Page::Notifications), {}, {}},
@@ -739,6 +857,10 @@ std::vector<Row> rows() {
   for (Path path : {Path::Desktop, Path::Handheld}) {
     for (const Surface& s : surfaces()) {
       if (std::string_view(s.name) == "light palette swatch") continue;
+      if (!s.only.empty()) {
+        for (Gesture g : s.only) out.push_back({&s, g, path});
+        continue;
+      }
       for (Gesture g : every) out.push_back({&s, g, path});
       if (s.change_list) out.push_back({&s, Gesture::TapWhileListMoves, path});
     }
@@ -748,13 +870,19 @@ std::vector<Row> rows() {
   return out;
 }
 
+std::string row_text(const Row& row) {
+  return std::string(row.path == Path::Desktop ? "desktop_" : "handheld_") + row.surface->name + "_" +
+         gesture_name(row.gesture);
+}
+
 std::string row_name(const testing::TestParamInfo<Row>& info) {
-  std::string name = std::string(info.param.path == Path::Desktop ? "desktop_" : "handheld_") + info.param.surface->name +
-                     "_" + gesture_name(info.param.gesture);
+  std::string name = row_text(info.param);
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
 }
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row_text(row); }
 
 class TapRule : public testing::TestWithParam<Row> {};
 
