@@ -6,6 +6,7 @@
 // control from empty space or from another control do nothing; a still tap
 // whose control a changing list moved from under the finger acts once, on
 // what it pressed; a long press on a light's palette colour removes it once.
+// The toast has no control: a touch on it reaches nothing beneath.
 // What a control does is read from what it changes: the page, a setting, the
 // fake computer's, Home Assistant's or sound server's record of what it was
 // asked.
@@ -96,10 +97,10 @@ class FrameItems final : public ItemSink {
     return n < found.size() ? found[n] : nullptr;
   }
   // The n-th item placed in a panel whose name starts with `window`.
-  std::optional<ImRect> nth_in(std::string_view window, std::size_t n) const {
+  const Item* nth_in(std::string_view window, std::size_t n) const {
     for (const Item& i : items_)
-      if (i.window.starts_with(window) && n-- == 0) return i.rect;
-    return std::nullopt;
+      if (i.window.starts_with(window) && n-- == 0) return &i;
+    return nullptr;
   }
   bool near_any(ImVec2 p, float margin) const {
     return std::any_of(items_.begin(), items_.end(), [&](const Item& i) {
@@ -165,6 +166,8 @@ struct World {
   // The toast is shown again each frame, so that it does not go by time
   // in the middle of a gesture.
   bool keep_toast = false;
+  // Three notifications have been raised to pop up.
+  bool popups_sent = false;
   // The notification card that lies under the toast.
   std::optional<std::uint64_t> beneath;
 
@@ -230,7 +233,7 @@ struct Surface {
   Probe acts;    // how many times the control's effect showed
   Probe strays;  // effects on anything else of the surface
   // A change of the surface's live list that moves another item under the
-  // pressed one; and whether it has been shown.
+  // pressed one, made while the finger rests.
   std::function<void(World&, DeckApp&)> change_list;
   // The change in place under the finger; by default the pressed control
   // has moved from under it and stands still again.
@@ -594,6 +597,22 @@ std::optional<PadZone> zone_of(const DeckApp& app) {
   return g ? g->spec.zone : std::nullopt;
 }
 
+// A popup's item once three have come in (each popup places its "open"
+// area, then its close mark), followed by its identity once found.
+Find popup_item(std::size_t n) {
+  return [n, id = std::optional<ImGuiID>()](World& w, DeckApp&) mutable -> std::optional<ImRect> {
+    if (id) return w.items.rect_of(*id);
+    if (!w.popups_sent && w.feed->polls() >= 1) {
+      w.popups_sent = true;
+      for (std::uint64_t k : {5, 6, 7}) w.feed->arrive(note(k));
+    }
+    const FrameItems::Item* item = w.items.nth_in("##notif-popup", n);
+    if (!item || !w.items.nth_in("##notif-popup", 5)) return std::nullopt;
+    id = item->id;
+    return item->rect;
+  };
+}
+
 // The toast's panel, when the latest frame drew it.
 std::optional<ImRect> toast_rect() {
   const ImGuiWindow* t = ImGui::FindWindowByName("##toast");
@@ -685,17 +704,11 @@ const std::vector<Surface>& surfaces() {
          w.feed = std::make_unique<test::NotificationFeed>(w.daemon, std::vector<Notification>{});
          return on_page(w, "clock");
        },
-       {},
-       [arrived = false](World& w, DeckApp&) mutable -> std::optional<ImRect> {
-         // One comes in after the first poll and pops up.
-         if (!arrived && w.feed->polls() >= 1) {
-           arrived = true;
-           w.feed->arrive(note(5));
-         }
-         return w.items.nth_in("##notif-popup", 0);
-       },
-       [](World& w, DeckApp&) { return w.items.nth_in("##notif-popup", 1); }, {ImVec2(-1, 0), 40, false},
-       [](World& w, DeckApp&) { return w.opened(5); }, [](World& w, DeckApp&) { return w.opened(5, false); }, {}},
+       {}, popup_item(2), popup_item(0), {ImVec2(-1, 0), 40, false},
+       [](World& w, DeckApp&) { return w.opened(6); }, [](World& w, DeckApp&) { return w.opened(6, false); },
+       // One more comes in: the oldest makes room, the pressed one moves up
+       // and the next takes its place.
+       [](World& w, DeckApp&) { w.feed->arrive(note(8)); }},
       // A tap on the toast is the toast's: the card beneath never takes it,
       // not even when the toast goes before the finger lifts.
       {"toast", cards_config, {}, toast_over_card,
