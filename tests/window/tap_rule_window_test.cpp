@@ -200,6 +200,8 @@ struct World {
       if (c.argv.size() == 3 && c.argv[0] == "set-volume") n += (std::stoi(c.argv[2]) > 40) == louder;
     return n;
   }
+  // The times notification `id` was opened on the computer; not matching:
+  // every other one opened, and every one dismissed.
   int opened(std::uint64_t id, bool matching = true) const {
     int n = 0;
     for (std::uint64_t o : feed->opened()) n += (o == id) == matching;
