@@ -96,7 +96,6 @@ cat >"$DIR/vtl-deck.desktop" <<EOF
 [Desktop Entry]
 Type=Application
 Name=vantilane
-Comment=Control surface and side screen for a computer and a smart home
 Exec=sh -c "exec \\\\"\\\\\$HOME/$NAME/vtl-deck\\\\""
 Icon=vtl-deck
 Terminal=false
@@ -134,8 +133,10 @@ library in Game Mode, where it starts in fullscreen.
 The settings page's "deck components" section shows which helper programs
 (sound player, recorder, media keys, typing, screenshots) are missing and
 installs them; on SteamOS it opens the read-only root for that and closes
-it again. An update from the settings page replaces the vtl-deck file in
-this folder and keeps the old one as vtl-deck.old; lib/ stays as it is.
+it again. Reading the controller needs access to its devices; the
+project's README says how. An update from the settings page replaces the
+vtl-deck file in this folder and keeps the old one as vtl-deck.old; lib/
+stays as it is.
 EOF
 
 # ---- the checks --------------------------------------------------------------
