@@ -33,7 +33,7 @@ USER_ID=1000
 # (scripts/bundle-rule.sh), by Debian 13's package names.
 STACK=(
   libc6 libstdc++6 libgcc-s1
-  libgl1 libegl1 libglx-mesa0 libegl-mesa0 libgl1-mesa-dri libgbm1 libdrm2
+  libgl1 libglx0 libopengl0 libegl1 libglx-mesa0 libegl-mesa0 libgl1-mesa-dri libgbm1 libdrm2
   libx11-6 libx11-xcb1 libxcb1 libxext6 libxi6 libxcursor1 libxrandr2 libxrender1 libxfixes3 libxss1
   libwayland-client0 libwayland-egl1 libwayland-cursor0 libxkbcommon0 libdecor-0-0
   libasound2t64 libpulse0 libdbus-1-3 libsystemd0 libexpat1 libffi8 zlib1g
@@ -98,7 +98,7 @@ echo "bundle-check: $said"
 
 problems=()
 for f in "${elves[@]}"; do
-  fresh_as_user "$NAME" ldd "$f"
+  fresh_as_user "$NAME" ldd "$DIR/$f"
   out="$("${USER_CMD[@]}" 2>&1)" || problems+=("ldd $f failed: $out")
   grep -q 'not found' <<<"$out" && problems+=("$f: $(grep 'not found' <<<"$out" | tr -s ' \t' ' ' | paste -sd ';')")
   for lib in "${carried[@]}"; do
