@@ -158,7 +158,7 @@ for f in "${elves[@]}"; do
 done
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'bundle: %s\n' "${problems[@]}" >&2
-  die "the bundle in $DIR is not sound (${#problems[@]} problems above)" "fix the library rule in scripts/bundle-rule.sh or the build"
+  die "the bundle in $DIR is not sound: ${#problems[@]} problem(s) above" "fix the library rule in scripts/bundle-rule.sh or the build"
 fi
 
 tar -C "$OUT" --owner=0 --group=0 --numeric-owner --sort=name -czf "$ARCHIVE" "$NAME"
