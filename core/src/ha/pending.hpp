@@ -1,7 +1,7 @@
 #pragma once
 // Optimistic changes: what the user just asked of an entity, shown until
-// fresh states confirm it or it grows too old (states 6 s, brightness,
-// colours and slider levels 8 s).
+// fresh states confirm it, it grows too old (states 6 s, brightness,
+// colours and slider levels 8 s) or the server refuses the call that made it.
 #include <array>
 #include <chrono>
 #include <cstdint>
