@@ -213,6 +213,44 @@ TEST(HaClient, CallServiceMergesTargetAndDataAndTakesAny2xx) {
   }
 }
 
+// Whether the server refused a call (nothing changed) or its end is not
+// known (it may have been carried out): an error reply is a refusal, as is
+// a call that is never sent; no reply, a time-out status and a success
+// whose body cannot be read are not.
+TEST(HaClient, ACallsEndTellsARefusalFromAnUnknownOutcome) {
+  using test::EndpointBehaviour;
+  const CannedReply trouble{500, FakeHomeAssistant::kServerTrouble, "text/plain; charset=utf-8", {}};
+  struct Case {
+    const char* name;
+    EndpointBehaviour behaviour;
+    HaCallEnd end;
+  } cases[] = {
+      {"done", {CannedReply{200, "[]"}}, HaCallEnd::Done},
+      {"the server raised", {trouble}, HaCallEnd::Refused},
+      {"its schema refused", {CannedReply{400, R"({"message":"extra keys not allowed"})"}}, HaCallEnd::Refused},
+      {"a proxy found no server", {CannedReply{502, "Bad Gateway", "text/plain", {}}}, HaCallEnd::Refused},
+      {"a proxy gave up waiting", {CannedReply{504, "Gateway Timeout", "text/plain", {}}}, HaCallEnd::Unanswered},
+      {"request time-out", {CannedReply{408, ""}}, HaCallEnd::Unanswered},
+      {"no reply in time", {CannedReply{200, "[]"}, {}, FakeMode::Stall, 2s}, HaCallEnd::Unanswered},
+      {"a success cut off", {CannedReply{200, std::string(4000, ' ') + "[]"}, {}, FakeMode::Drop}, HaCallEnd::Unanswered},
+      {"a refusal cut off", {CannedReply{500, std::string(4000, 'x')}, {}, FakeMode::Drop}, HaCallEnd::Refused},
+      {"a success not in UTF-8", {CannedReply{200, "[]"}, {}, FakeMode::Garbage}, HaCallEnd::Unanswered},
+  };
+  for (const Case& c : cases) {
+    FakeHomeAssistant ha;
+    ha.server().behave("POST", "/api/services/light/turn_on", c.behaviour);
+    const HaCallResult done = client_for(ha, 500ms).call_service("light", "turn_on", {{"entity_id", "light.a"}}, nullptr);
+    EXPECT_EQ(done.end(), c.end) << c.name << ": " << done.error();
+    EXPECT_EQ(done.error().empty(), c.end == HaCallEnd::Done) << c.name;
+  }
+  FakeHomeAssistant ha;
+  EXPECT_EQ(client_for(ha).call_service("light", "turn on", nullptr, nullptr).end(), HaCallEnd::Refused)
+      << "never sent";
+  HaClient nowhere("http://127.0.0.1:9", "t");
+  EXPECT_EQ(nowhere.call_service("light", "turn_on", nullptr, nullptr).end(), HaCallEnd::Unanswered)
+      << "no connection: the outcome is not known";
+}
+
 TEST(HaClient, NamesOutsideHomeAssistantsFormsAreNeverSent) {
   FakeHomeAssistant ha;
   HaClient client = client_for(ha);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -54,6 +55,44 @@ TEST(CoverStep, DecisionsFollowStateAndMemory) {
         EXPECT_TRUE(entries.empty()) << s.name;
       }
     }
+  }
+}
+
+// A command the server refused moved nothing: taking its decision back
+// leaves the cover's memory as the press found it, unless a later press on
+// that cover decided meanwhile.
+TEST(CoverStep, ARefusedCommandsDecisionIsTakenBack) {
+  using Entries = std::map<std::string, CoverStepMemory::Entry>;
+  ManualClock clock;
+  const auto at0 = clock.now();
+  const Entries opening = {{"http://ha|cover.a", {"closed", "open", at0}}};
+  struct Case {
+    const char* name;
+    Entries before;
+    const char* state;
+    const char* service;
+    bool later_press;  // a press on cover.a, reported open by then, decides before the refusal
+    Entries after;
+  } cases[] = {
+      {"an open refused: nothing remembered", {}, "closed", "open_cover", false, {}},
+      {"a stop refused: the cover still counts as commanded", opening, "closed", "stop_cover", false, opening},
+      {"a stop while moving refused", opening, "opening", "stop_cover", false, opening},
+      {"refused after a later press: that press's memory stays", {}, "closed", "open_cover", true,
+       {{"http://ha|cover.a", {"open", "closed", at0}}}},
+  };
+  for (const Case& c : cases) {
+    CoverStepMemory memory;
+    clock.advance_s(1);
+    for (const auto& [key, e] : c.before) (void)memory.decide("http://ha", "cover.a", e.state, e.at);
+    (void)memory.decide("http://ha", "cover.b", "closed", clock.now());  // another cover's memory stays
+    CoverStepMemory::Undo undo;
+    ASSERT_EQ(memory.decide("http://ha", "cover.a", c.state, clock.now(), &undo), c.service) << c.name;
+    if (c.later_press) (void)memory.decide("http://ha", "cover.a", "open", at0);
+    memory.take_back(undo);
+    Entries after = memory.snapshot();
+    EXPECT_EQ(after.count("http://ha|cover.b"), 1u) << c.name;
+    after.erase("http://ha|cover.b");
+    EXPECT_EQ(after, c.after) << c.name;
   }
 }
 

@@ -108,7 +108,8 @@ TEST(HaPending, CallsRecordExpectedStatesAndWhatTheirControlsAskedFor) {
     if (c.before) pending.colours["light.a"] = *c.before;
     const QueuedHaCall call{new_ha_service_call("light.a", "turn_on", nullptr), "light.a", "on", c.shown};
     const QueuedHaCall dim{new_ha_service_call("light.b", "turn_on", nullptr), "light.b", "on", {.brightness = 40}};
-    record_pending_changes(pending, {call, dim}, clock.now());
+    record_pending_change(pending, call, 1, clock.now());
+    record_pending_change(pending, dim, 2, clock.now());
     EXPECT_EQ(pending.states.at("light.a").state, "on") << c.name;
     EXPECT_EQ(pending.brightness.at("light.b").percent, 40) << c.name;
     EXPECT_EQ(pending.brightness.count("light.a"), c.shown.brightness ? 1u : 0u) << c.name;
@@ -124,12 +125,14 @@ TEST(HaPending, CallsRecordExpectedStatesAndWhatTheirControlsAskedFor) {
 TEST(HaPending, OverlayOnTilesAndOnTheStoredReply) {
   ManualClock clock;
   PendingHaChange pending;
-  record_pending_changes(pending,
-                         {{new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 50}}), "light.a", "on",
-                           {.brightness = 50}},
-                          {new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on",
-                           {.kelvin = 2700}}},
-                         clock.now());
+  record_pending_change(pending,
+                        {new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 50}}), "light.a", "on",
+                         {.brightness = 50}},
+                        1, clock.now());
+  record_pending_change(pending,
+                        {new_ha_service_call("light.a", "turn_on", {{"color_temp_kelvin", 2700}}), "light.a", "on",
+                         {.kelvin = 2700}},
+                        2, clock.now());
   HaEntity tile = ha_entity("light.a", "off", {{"brightness", 10}, {"color_temp_kelvin", 4000}, {"color_mode", "color_temp"}});
   overlay_pending(tile, pending, clock.now());
   EXPECT_EQ(tile.state, "on");
@@ -238,8 +241,8 @@ TEST(HaPending, SliderLevelsShowOnTheTilesUntilEightSecondsOld) {
     ManualClock clock;
     PendingHaChange pending;
     const std::string id = c.tile.entity_id;
-    record_pending_changes(pending, {{new_ha_service_call(id, "x", nullptr), id, std::nullopt, {.level = c.level}}},
-                           clock.now());
+    record_pending_change(pending, {new_ha_service_call(id, "x", nullptr), id, std::nullopt, {.level = c.level}}, 1,
+                          clock.now());
     const double before = c.reads(c.tile);
     clock.advance_s(7.9);
     HaEntity young = c.tile;

@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/release_host.hpp"
 #include "support/temp_env.hpp"
 #include "update/update_jobs.hpp"
 #include "util/digest.hpp"
+#include "util/process.hpp"
 #include "util/text.hpp"
 
 namespace vtl {
@@ -236,6 +239,36 @@ TEST(UpdateTarget, AppImageWhenItIsARegularFile) {
   }
   test::ScopedEnv env("APPIMAGE", std::nullopt);
   EXPECT_EQ(*update_target_path(), self);
+}
+
+// The release bundle's layout: the program in its folder, the libraries in
+// lib/ beside it, no APPIMAGE. The real update code runs from there.
+TEST(UpdateTarget, TheBundlesProgramIsReplacedAndRestarted) {
+  test::TempDir dir;
+  const fs::path folder = dir / "vtl-deck-0.7.7";
+  const fs::path program = folder / "vtl-deck";
+  const fs::path marker = dir / "restarted";
+  fs::create_directories(folder / "lib");
+  write_file(folder / "lib/libzip.so.4", "bundled library");
+  fs::copy_file(VTL_UPDATE_PROBE, program);
+  const std::string probe = read_file(program);
+  const fs::path downloaded = dir / "data/updates/vtl-deck";
+  const std::string fresh = "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n";
+  write_file(downloaded, fresh);
+  fs::permissions(downloaded, fs::perms(0755));
+
+  test::ScopedEnv env("APPIMAGE", std::nullopt);
+  const ProcessOutcome run = run_program(program.string(), {downloaded.string()}, RunOptions{.timeout = std::chrono::seconds(30)});
+  ASSERT_TRUE(run.succeeded()) << run.out << run.err;
+  EXPECT_EQ(run.out, "target: " + program.string() + "\n" +
+                         "install: обновление установлено: " + program.string() + " (перезапустите приложение)\n" +
+                         "restart: started\n");
+  EXPECT_EQ(read_file(program), fresh);
+  EXPECT_EQ(mode_of(program), 0755u);
+  EXPECT_EQ(read_file(folder / "vtl-deck.old"), probe) << "the program that ran is the backup";
+  EXPECT_EQ(read_file(folder / "lib/libzip.so.4"), "bundled library") << "the libraries stay";
+  for (int i = 0; i < 1000 && read_file(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(read_file(marker), program.string() + "\n") << "the restart started the installed file";
 }
 
 }  // namespace

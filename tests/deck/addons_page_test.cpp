@@ -1,10 +1,12 @@
 // The addons page drawn headless: the empty state, an addon with every kind
-// of setting and both extras tapped through, the store with its error line,
-// installed and installing packages, and the grid's columns at 899 and 900 px.
+// of setting and both extras tapped through, the colour setting's picker
+// without alpha, the store with its error line, installed and installing
+// packages, and the grid's columns at 899 and 900 px.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -93,6 +95,28 @@ TEST_F(AddonsPage, AnAddonWithEveryFieldKindAndBothExtras) {
   EXPECT_FALSE(fs::exists(addons_dir() / "weather"));
   page.frames(1);
   EXPECT_TRUE(page.shows("no addons yet. import a folder, addon.json, .css or .vtladdon."));
+}
+
+// A colour setting keeps no alpha, so its picker offers none: no alpha
+// value, a six-digit hex field; a pick in its square stores six digits.
+TEST_F(AddonsPage, TheColourSettingsPickerHasNoAlpha) {
+  weather();
+  page.frames(2);
+  page.tap("setting tint");
+  page.frames(2);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_FALSE(g.OpenPopupStack.empty()) << "the picker opened";
+  EXPECT_TRUE(page.shows("#3FD2FF"));
+  EXPECT_FALSE(page.shows("#3FD2FFFF"));
+  EXPECT_FALSE(page.shows("A:"));
+
+  const ImGuiWindow* picker = g.OpenPopupStack.back().Window;
+  ASSERT_TRUE(picker);
+  page.tap_at(ImVec2(picker->InnerRect.Min.x + 30, picker->InnerRect.Min.y + 20));
+  const json tint = stored("tint");
+  ASSERT_TRUE(tint.is_string());
+  EXPECT_TRUE(std::regex_match(tint.get<std::string>(), std::regex("#[0-9a-f]{6}"))) << tint;
+  EXPECT_NE(tint, "#3fd2ff");
 }
 
 TEST_F(AddonsPage, ExportMakesAMissingExportFolderADotInItsNameOrNot) {

@@ -174,6 +174,10 @@ std::vector<Row> rows() {
          EXPECT_EQ(f.app.ha.requested_at, f.clock.now());
        },
        std::nullopt, "", {}},
+      {"HaCall", [](AppFixture& f) { f.app.ha.pending.states["switch.b"] = {"on", f.clock.now(), 7}; },
+       [](AppFixture&) { return JobMsg(JobMsg::HaCall{7, HaCallResult::failed(500, "Home Assistant: HTTP 500: x")}); },
+       [](AppFixture& f) { EXPECT_TRUE(f.app.ha.pending.empty()); }, ToastKind::Error, "Home Assistant: HTTP 500: x",
+       {SoundCue::Error}},
       {"Media", [](AppFixture& f) { f.app.media.position_hold = 42.0; },
        [](AppFixture& f) {
          MediaState s;

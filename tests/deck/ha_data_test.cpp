@@ -3,6 +3,8 @@
 // replies are applied, on a manual clock with a recording job launcher.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/ha_entity_sample.hpp"
 
 #include "ha/ha.hpp"
@@ -250,6 +252,89 @@ TEST(HaData, RepliesExpirePendingChangesAndKeepColoursShown) {
   f.apply(JobMsg::HaStates{f.origin(), err("down"), f.app.ha.source});
   EXPECT_EQ(f.app.ha.entities.size(), 1u) << "a failed fetch keeps the data";
   EXPECT_FALSE(f.app.ha.connected) << "but the server no longer counts as connected";
+}
+
+// What each call left pending, by kind: the state, brightness, colour and
+// level maps, and which call number made each entry.
+struct PendingLeft {
+  std::map<std::string, std::uint64_t> states, brightness, colours, levels;
+  bool operator==(const PendingLeft&) const = default;
+};
+PendingLeft pending_left(const PendingHaChange& p) {
+  PendingLeft left;
+  for (const auto& [id, e] : p.states) left.states[id] = e.call;
+  for (const auto& [id, e] : p.brightness) left.brightness[id] = e.call;
+  for (const auto& [id, e] : p.colours) left.colours[id] = e.call;
+  for (const auto& [id, e] : p.levels) left.levels[id] = e.call;
+  return left;
+}
+
+// Four calls in one frame: 1 dims light.a (state and brightness), 2 colours
+// light.b (state and colour), 3 sets the player's volume (a level), 4 turns
+// light.a off again (its state, made later than call 1's). Then one call
+// ends. A refusal changed nothing on the server: what that call made goes,
+// of every kind, and nothing a later call made; a call without a reply may
+// have been carried out, and keeps everything.
+TEST(HaData, ARefusedCallTakesBackExactlyWhatItMadePending) {
+  const std::vector<QueuedHaCall> calls = {
+      {new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 40}}), "light.a", "on", {.brightness = 40}},
+      {new_ha_service_call("light.b", "turn_on", {{"rgb_color", {255, 0, 0}}}), "light.b", "on",
+       {.rgb = HaRgb{255, 0, 0}}},
+      {new_ha_service_call("media_player.tv", "volume_set", {{"volume_level", 0.3}}), "media_player.tv",
+       std::nullopt, {.level = 30}},
+      {new_ha_switch_call("light.a", false), "light.a", "off"},
+  };
+  const PendingLeft all = {{{"light.a", 4}, {"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {{"media_player.tv", 3}}};
+  const HaCallResult refused = HaCallResult::failed(500, "Home Assistant: HTTP 500: 500 Internal Server Error");
+  const HaCallResult timed_out = HaCallResult::failed(0, "Operation timed out");
+  struct Case {
+    const char* name;
+    std::uint64_t call;
+    HaCallResult end;
+    PendingLeft left;
+  } cases[] = {
+      {"light.a's dimming refused: its brightness goes, the later off stays", 1, refused,
+       {{{"light.a", 4}, {"light.b", 2}}, {}, {{"light.b", 2}}, {{"media_player.tv", 3}}}},
+      {"the colour refused: light.b's state and colour go", 2, refused,
+       {{{"light.a", 4}}, {{"light.a", 1}}, {}, {{"media_player.tv", 3}}}},
+      {"the volume refused", 3, refused, {{{"light.a", 4}, {"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {}}},
+      {"the off refused", 4, refused, {{{"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {{"media_player.tv", 3}}}},
+      {"a gateway's time-out says nothing of the call", 2, HaCallResult::failed(504, "Gateway Timeout (HTTP 504)"), all},
+      {"no reply in time", 1, timed_out, all},
+      {"done", 2, HaCallResult(), all},
+  };
+  for (const DeckConfig& config : {with_own_server(), AppFixture::with_host()}) {
+    for (const Case& c : cases) {
+      AppFixture f(config);
+      send_ha_page_calls(f.app, calls, false, f.clock.now());
+      ASSERT_EQ(f.jobs->ha_call_numbers, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+      ASSERT_EQ(pending_left(f.app.ha.pending), all);
+      f.apply(JobMsg::HaCall{c.call, c.end});
+      EXPECT_EQ(pending_left(f.app.ha.pending), c.left) << c.name;
+      ASSERT_EQ(f.app.toast.has_value(), !c.end.ok()) << c.name;
+      if (f.app.toast) {
+        EXPECT_EQ(f.app.toast->text, c.end.error()) << c.name;
+      }
+    }
+  }
+}
+
+// A call that never leaves (no source to send it to) leaves nothing shown;
+// numbering goes on across a restarted daemon's reset of the pending
+// changes, so a late refusal of an older call never meets a newer one.
+TEST(HaData, CallsThatNeverLeaveAndLateRefusalsLeaveNothingBehind) {
+  const QueuedHaCall on{new_ha_switch_call("switch.b", true), "switch.b", "on"};
+  AppFixture nowhere(without_anything());
+  send_ha_page_calls(nowhere.app, {on}, false, nowhere.clock.now());
+  EXPECT_TRUE(nowhere.app.ha.pending.empty());
+  EXPECT_FALSE(nowhere.app.toast);
+
+  AppFixture f;
+  send_ha_page_calls(f.app, {on}, false, f.clock.now());
+  forget_ha_data(f.app, f.clock.now());
+  send_ha_page_calls(f.app, {on}, false, f.clock.now());
+  f.apply(JobMsg::HaCall{1, HaCallResult::failed(502, "no route (HTTP 502)")});
+  EXPECT_EQ(pending_left(f.app.ha.pending), (PendingLeft{{{"switch.b", 2}}, {}, {}, {}}));
 }
 
 TEST(HaData, ResetForgetsFetchedDataButKeepsTheUsersWork) {

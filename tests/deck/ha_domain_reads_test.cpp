@@ -98,7 +98,7 @@ TEST(HaDomainReads, EveryAttributeTheDeckReadsIsKeptForItsDomain) {
     const HaInstant now{};
     const HaEntity& light = home.front();
     for (HaControl control : {HaControl::Preset, HaControl::ColourTemp, HaControl::Brightness})
-      record_pending_changes(pending, {ha_card_call(light, control, {.value = 50, .preset = &kLightPresets[1]})}, now);
+      record_pending_change(pending, ha_card_call(light, control, {.value = 50, .preset = &kLightPresets[1]}), 1, now);
     for (const HaEntity& e : home) {
       (void)ha_entity_facts(e);
       pending.states[e.entity_id] = {"on", now};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "ha/ha_jobs.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/fake_home_assistant.hpp"
@@ -10,6 +13,7 @@ namespace {
 using test::CannedReply;
 using test::FakeDaemon;
 using test::FakeHomeAssistant;
+using test::FakeMode;
 
 TEST(HaJobs, DirectCallsResolveTheCoverStepFirst) {
   FakeHomeAssistant ha;
@@ -38,11 +42,7 @@ TEST(HaJobs, DirectCallsResolveTheCoverStepFirst) {
     ha.server().clear_requests();
     auto result = run_ha_call_direct(client, c.call, memory);
     ASSERT_EQ(result.ok(), c.result.empty()) << c.call.service;
-    if (result) {
-      EXPECT_EQ(*result, "");
-    } else {
-      EXPECT_EQ(result.error(), c.result);
-    }
+    EXPECT_EQ(result.error(), c.result);
     std::vector<std::string> paths;
     for (const auto& r : ha.requests()) paths.push_back(r.path);
     EXPECT_EQ(paths, c.paths) << c.call.domain << "." << c.call.service;
@@ -51,15 +51,78 @@ TEST(HaJobs, DirectCallsResolveTheCoverStepFirst) {
             R"({"brightness_pct":40,"entity_id":"light.a"})");
 }
 
+// A press on a closed one-button cover remembers that it was sent to open;
+// when the server refuses the open, the cover never moved and the memory
+// goes with it (the next press opens again, not stops). Without a reply the
+// cover may be moving, and the memory stays.
+TEST(HaJobs, ARefusedCoverStepLeavesTheCoversMemoryAsItWas) {
+  using test::EndpointBehaviour;
+  constexpr std::uint64_t kOpen = 1, kClose = 2, kSetPosition = 4, kStop = 8;
+  struct Case {
+    const char* name;
+    std::uint64_t features;
+    std::optional<EndpointBehaviour> open;  // none: the server's own answer
+    HaCallEnd end;
+    bool remembered;
+  } cases[] = {
+      {"opened", kOpen | kClose | kStop, std::nullopt, HaCallEnd::Done, true},
+      {"a cover that only takes a position refuses to open", kSetPosition, std::nullopt, HaCallEnd::Refused, false},
+      {"no reply in time", kOpen | kClose | kStop,
+       EndpointBehaviour{CannedReply{200, "[]"}, {}, FakeMode::Stall, std::chrono::seconds(2)}, HaCallEnd::Unanswered,
+       true},
+  };
+  for (const Case& c : cases) {
+    FakeHomeAssistant ha;
+    ha.set_states(nlohmann::json::array({{{"entity_id", "cover.blind"},
+                                          {"state", "closed"},
+                                          {"attributes", {{"supported_features", c.features}}}}})
+                      .dump());
+    ha.set_entity_state("cover.blind", "closed");
+    if (c.open) ha.server().behave("POST", "/api/services/cover/open_cover", *c.open);
+    HaClient client(ha.base(), FakeHomeAssistant::kToken, UiLang::English, std::chrono::milliseconds(500));
+    CoverStepMemory memory;
+    const HaCallResult done = run_ha_call_direct(client, new_ha_service_call("cover.blind", "step", nullptr), memory);
+    EXPECT_EQ(done.end(), c.end) << c.name << ": " << done.error();
+    EXPECT_TRUE(ha.server().last("POST", "/api/services/cover/open_cover")) << c.name;
+    EXPECT_EQ(memory.snapshot().count(ha.base() + "|cover.blind"), c.remembered ? 1u : 0u) << c.name;
+  }
+}
+
 TEST(HaJobs, ThroughTheComputerCallsGoUnchangedAndErrorsCarryTheStatus) {
   FakeDaemon daemon;
   const DaemonClient client = new_daemon_client(daemon.base(), "tok");
   auto done = run_ha_call_via_daemon(client, new_ha_service_call("cover.blind", "step", nullptr));
   ASSERT_TRUE(done) << done.error();
-  EXPECT_EQ(*done, "");
   auto sent = nlohmann::json::parse(daemon.last("POST", "/api/v1/ha/call")->body);
   EXPECT_EQ(sent, (nlohmann::json{{"domain", "cover"}, {"service", "step"}, {"target", {{"entity_id", "cover.blind"}}},
                                   {"data", nullptr}}));
+
+  // The daemon's error statuses, its own or the server's it relays, are
+  // refusals; a time-out status or no reply leaves the outcome unknown.
+  struct End {
+    int status;
+    FakeMode mode;
+    HaCallEnd end;
+    const char* error;
+  } ends[] = {
+      {500, FakeMode::Normal, HaCallEnd::Refused, "Entity cover.blind does not support this service. (HTTP 500)"},
+      {502, FakeMode::Normal, HaCallEnd::Refused, "Entity cover.blind does not support this service. (HTTP 502)"},
+      {504, FakeMode::Normal, HaCallEnd::Unanswered, "Entity cover.blind does not support this service. (HTTP 504)"},
+      {200, FakeMode::Drop, HaCallEnd::Unanswered, nullptr},
+  };
+  for (const End& e : ends) {
+    daemon.reply_json("POST", "/api/v1/ha/call",
+                      e.status == 200 ? std::string(4000, ' ') + "{}"
+                                      : R"({"error":"Entity cover.blind does not support this service."})",
+                      e.status);
+    daemon.set_mode("POST", "/api/v1/ha/call", e.mode);
+    const HaCallResult end = run_ha_call_via_daemon(client, new_ha_service_call("cover.blind", "open_cover", nullptr));
+    EXPECT_EQ(end.end(), e.end) << e.status << ": " << end.error();
+    if (e.error) {
+      EXPECT_EQ(end.error(), e.error);
+    }
+  }
+  daemon.set_mode("POST", "/api/v1/ha/call", FakeMode::Normal);
 
   daemon.reply_json("POST", "/api/v1/ha/categories", R"({"error":"disk full"})", 500);
   auto saved = post_ha_categories(client, {HaCategory{"c1", "Lights", {"light.a"}}});

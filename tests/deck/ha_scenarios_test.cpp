@@ -165,7 +165,7 @@ TEST(HaScenariosLive, CapturedByColourModeAndRunWithoutARefusal) {
     page.daemon.clear_requests();
     page.frames(1);
     page.tap(run.row);
-    page.apply_results<JobMsg::TextResult>(static_cast<int>(run.data.size()));
+    page.apply_results<JobMsg::HaCall>(static_cast<int>(run.data.size()));
     ASSERT_TRUE(page.f.app.toast);
     EXPECT_EQ(page.f.app.toast->kind, ToastKind::Info) << run.row << ": " << page.f.app.toast->text;
     std::map<std::string, json> sent;

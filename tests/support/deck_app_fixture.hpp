@@ -47,13 +47,15 @@ class RecordingJobs : public JobLauncher {
     ha_clients.push_back(c);
     return add("ha_direct", {}, {});
   }
-  bool ha_call(const HostConfig& h, const HaServiceCall& call) override {
+  bool ha_call(const HostConfig& h, const HaServiceCall& call, std::uint64_t number) override {
     ha_calls.push_back(call);
+    ha_call_numbers.push_back(number);
     return add("ha_call", h, {});
   }
-  bool ha_call_direct(const HaClient& c, const HaServiceCall& call) override {
+  bool ha_call_direct(const HaClient& c, const HaServiceCall& call, std::uint64_t number) override {
     ha_clients.push_back(c);
     ha_calls.push_back(call);
+    ha_call_numbers.push_back(number);
     return add("ha_call_direct", {}, {});
   }
   bool ha_save_presets(const HostConfig& h, const JobOrigin& o, std::vector<HaPreset> presets,
@@ -76,6 +78,7 @@ class RecordingJobs : public JobLauncher {
   std::vector<std::uint64_t> ha_sources;  // of each states job
   std::vector<HaClient> ha_clients;
   std::vector<HaServiceCall> ha_calls;
+  std::vector<std::uint64_t> ha_call_numbers;  // of each call, as its end will carry it
   std::vector<std::vector<HaPreset>> saved_presets;
   std::vector<std::vector<HaCategory>> saved_categories;
   std::vector<std::uint64_t> launched_seq;

@@ -83,6 +83,16 @@ std::vector<DrawnGlyph> glyphs_drawn_in_window(const char* name) {
   return drawn_glyphs(&one);
 }
 
+std::vector<DrawnGlyph> glyphs_drawn_within(const ImRect& box) {
+  ImDrawData all;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && !w->Hidden) all.CmdLists.push_back(w->DrawList);
+  all.CmdListsCount = all.CmdLists.Size;
+  std::vector<DrawnGlyph> glyphs = drawn_glyphs(&all);
+  std::erase_if(glyphs, [&](const DrawnGlyph& g) { return !box.Contains(ImLerp(g.min, g.max, 0.5f)); });
+  return glyphs;
+}
+
 std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence) {
   return find_drawn_glyphs(drawn_glyphs(data), text, occurrence);
 }

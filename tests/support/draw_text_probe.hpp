@@ -25,6 +25,9 @@ std::vector<DrawnGlyph> drawn_glyphs(const ImDrawData* data);
 // `name` (for a hook that runs inside a frame, before it is rendered);
 // none while the window is not shown.
 std::vector<DrawnGlyph> glyphs_drawn_in_window(const char* name);
+// The same for every shown window, those glyphs only whose middle lies in
+// `box`.
+std::vector<DrawnGlyph> glyphs_drawn_within(const ImRect& box);
 
 // The glyphs of the n-th (0-based) drawn occurrence of `text`, or none.
 std::vector<DrawnGlyph> find_drawn_glyphs(const ImDrawData* data, std::string_view text, int occurrence = 0);

@@ -61,7 +61,9 @@ FakeHomeAssistant::FakeHomeAssistant() {
       return CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}};
     for (const std::string& id : target_ids(body)) {
       const auto it = home->features.find(id);
-      if (it != home->features.end() && !ha_entity_supports(domain, service, it->second))
+      const std::string own = domain == "homeassistant" ? id.substr(0, id.find('.')) : domain;
+      if ((it != home->features.end() && !ha_entity_supports(own, service, it->second)) ||
+          home->unreachable.contains(id))
         return CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}};
     }
     return CannedReply{200, "[]"};
@@ -86,6 +88,11 @@ void FakeHomeAssistant::set_states(std::string json) {
     home_->states = json;
   }
   server_.reply_json("GET", "/api/states", std::move(json));
+}
+
+void FakeHomeAssistant::set_unreachable(const std::string& entity_id) {
+  const std::lock_guard lock(home_->mutex);
+  home_->unreachable.insert(entity_id);
 }
 
 void FakeHomeAssistant::set_entity_state(const std::string& entity_id, const std::string& state) {

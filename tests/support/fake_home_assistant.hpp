@@ -6,12 +6,15 @@
 // Service calls pass Home Assistant's own checks (ha_service_schema.hpp):
 // a body its schema refuses gets a 400 with the message; a service an
 // entity of the states list does not support (by its supported_features,
-// none when absent), or a select given an option it does not offer, gets
-// the web server's plain 500 page, as a real server answers it.
+// none when absent; the homeassistant domain's services by the entity's own
+// domain), a select given an option it does not offer, or any call on an
+// entity whose device does not answer gets the web server's plain 500 page,
+// as a real server answers it.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,9 @@ class FakeHomeAssistant {
   // GET /api/states/{id} answers {"entity_id": id, "state": state}.
   void set_entity_state(const std::string& entity_id, const std::string& state);
   void set_areas(const std::vector<FakeHaArea>& areas);
+  // The entity's device stopped answering: its integration raises on every
+  // call, and the server answers each with its 500 page.
+  void set_unreachable(const std::string& entity_id);
 
   // What the template renderer prints for these areas.
   static std::string render_areas(const std::vector<FakeHaArea>& areas);
@@ -57,6 +63,7 @@ class FakeHomeAssistant {
     std::mutex mutex;
     std::string states;
     std::map<std::string, std::uint64_t> features;
+    std::set<std::string> unreachable;
   };
   std::shared_ptr<Home> home_ = std::make_shared<Home>();
   FakeDaemon server_{false};

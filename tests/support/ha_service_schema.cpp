@@ -29,7 +29,8 @@ struct RequiredFeatures {
 constexpr std::uint64_t kOpen = 1, kClose = 2, kSetPosition = 4, kStop = 8;
 constexpr std::uint64_t kFanSetSpeed = 1;
 constexpr std::uint64_t kMediaPause = 1, kMediaVolumeSet = 4, kMediaPrevious = 16, kMediaNext = 32,
-                        kMediaVolumeStep = 1024, kMediaStop = 4096, kMediaPlay = 16384;
+                        kMediaTurnOn = 128, kMediaTurnOff = 256, kMediaVolumeStep = 1024, kMediaStop = 4096,
+                        kMediaPlay = 16384;
 constexpr std::uint64_t kVacuumPause = 4, kVacuumStop = 8, kVacuumReturnHome = 16, kVacuumStart = 8192;
 constexpr std::uint64_t kUpdateInstall = 1;
 
@@ -46,6 +47,9 @@ const RequiredFeatures kRequired[] = {
     {"fan", "set_percentage", {kFanSetSpeed}},
     {"fan", "increase_speed", {kFanSetSpeed}},
     {"fan", "decrease_speed", {kFanSetSpeed}},
+    {"media_player", "turn_on", {kMediaTurnOn}},
+    {"media_player", "turn_off", {kMediaTurnOff}},
+    {"media_player", "toggle", {kMediaTurnOn | kMediaTurnOff}},
     {"media_player", "media_play", {kMediaPlay}},
     {"media_player", "media_pause", {kMediaPause}},
     {"media_player", "media_play_pause", {kMediaPlay | kMediaPause}},

@@ -22,7 +22,8 @@ std::optional<std::string> ha_service_refusal(std::string_view domain, std::stri
 // Whether an entity with these supported_features takes the service: the
 // services the cards send that Home Assistant registers with required
 // features (any one of the feature sets, each in full). Services without
-// such a rule are always taken.
+// such a rule are always taken. `domain` is the entity's own: the
+// homeassistant domain's turn_on, turn_off and toggle call the entity's.
 bool ha_entity_supports(std::string_view domain, std::string_view service, std::uint64_t features);
 
 }  // namespace vtl::test

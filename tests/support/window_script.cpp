@@ -12,8 +12,8 @@
 
 namespace vtl::test {
 
-void push_finger(Uint32 type, ImVec2 pos) {
-  for (SDL_Event ev : finger_events(type, pos)) SDL_PushEvent(&ev);
+void push_finger(Uint32 type, ImVec2 pos, ImVec2 window) {
+  for (SDL_Event ev : finger_events(type, pos, window)) SDL_PushEvent(&ev);
 }
 
 void push_mouse_button(ImVec2 pos, bool down) {
@@ -53,7 +53,7 @@ void push_key(SDL_Keycode key, bool down, Uint16 mods) {
 
 void Script::frame(DeckApp& app) {
   if (lift_at) {
-    push_finger(SDL_FINGERUP, *lift_at);
+    push_finger(SDL_FINGERUP, *lift_at, window);
     lift_at.reset();
     return;
   }
@@ -70,8 +70,9 @@ void Script::frame(DeckApp& app) {
 }
 
 void Script::tap(const std::string& label) {
-  const ImVec2 at = control_rect(label)->GetCenter();
-  push_finger(SDL_FINGERDOWN, at);
+  const ImVec2 centre = control_rect(label)->GetCenter();
+  const ImVec2 at(centre.x * ui_zoom(), centre.y * ui_zoom());
+  push_finger(SDL_FINGERDOWN, at, window);
   lift_at = at;
 }
 

@@ -17,8 +17,8 @@
 namespace vtl::test {
 
 // What a touchscreen gives the window: the finger going down, moving or
-// lifting, and the pointer events that SDL makes of it.
-void push_finger(Uint32 type, ImVec2 pos);
+// lifting at a window pixel, and the pointer events that SDL makes of it.
+void push_finger(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 800});
 // The mouse's left button going down (after the pointer moved there) or up.
 void push_mouse_button(ImVec2 pos, bool down);
 void push_text(const char* text);
@@ -39,11 +39,14 @@ struct Script {
   std::vector<Step> steps;
   std::size_t next = 0;
   std::optional<ImVec2> lift_at;
+  // The window's size in its pixels, where the fingers are.
+  ImVec2 window{1280, 800};
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool timed_out = false;
 
   void frame(DeckApp& app);
-  // Taps the control noted under `label` in the latest frame.
+  // Taps the control noted under `label` in the latest frame, at the zoom
+  // it was drawn at.
   void tap(const std::string& label);
   const char* stuck_at() const { return next < steps.size() ? steps[next].what : "done"; }
 };

@@ -3,11 +3,14 @@
 // tap on an option's words chooses it; a slider dragged while the states
 // polls give another card a slider before it keeps the drag and sends once
 // where the finger lifted; a tap whose press and release straddle an
-// entity appearing before the pressed one acts once, on what was pressed.
+// entity appearing before the pressed one acts once, on what was pressed;
+// a call the server refuses leaves its card showing the server's state in
+// the frame that shows the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "app/window.hpp"
 #include "config/config_json.hpp"
 #include "pages/page_kit.hpp"
+#include "support/draw_text_probe.hpp"
 #include "support/fake_home_assistant.hpp"
 #include "support/temp_env.hpp"
 #include "support/window_script.hpp"
@@ -63,16 +67,17 @@ const HaEntity* stored(const DeckApp& app, const std::string& id) {
 }
 
 // Runs the script on the Home Assistant page of the fake server.
-void run_on_ha_page(const FakeHomeAssistant& ha, test::Script& s) {
+void run_on_ha_page(DeckConfig config, test::Script& s) {
   DeckRunHooks hooks;
   hooks.started = [](DeckApp& app) { open_page(app, Page::Ha, Steady::now()); };
   hooks.frame_done = [&](DeckApp& app) {
     s.frame(app);
     request_repaint_after(30);
   };
-  ASSERT_EQ(run_deck(WindowOptions{}, own_server(ha.base()), hooks), 0);
+  ASSERT_EQ(run_deck(WindowOptions{}, std::move(config), hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
 }
+void run_on_ha_page(const FakeHomeAssistant& ha, test::Script& s) { run_on_ha_page(own_server(ha.base()), s); }
 
 TEST(HaCardsWindow, ASelectShowsItsOptionsWholeAndATapOnOneChoosesIt) {
   test::TempHome home;
@@ -208,6 +213,83 @@ TEST(HaCardsWindow, ATapActsOnWhatWasPressedWhenAnEntityAppearsBeforeIt) {
   run_on_ha_page(ha, s);
   EXPECT_EQ(posted(ha, "/api/services/homeassistant/turn_on"), std::vector<json>{json({{"entity_id", "switch.kettle"}})})
       << "one call, for the kettle that was pressed";
+}
+
+// Three calls a real server refuses with its 500 page: the kettle's device
+// stopped answering; the television can be turned on but not off; the blind
+// only takes a position, so the one button's "open" raises. Each tap shows
+// what it asked for at once; when the refusal's toast is drawn, the card in
+// that same frame shows the server's state again: the kettle's pill offers
+// "turn on", the television is on, the blind's button offers "open" (its
+// memory of being sent to open is gone).
+TEST(HaCardsWindow, ARefusedCallsCardShowsTheServersStateWhenTheRefusalShows) {
+  test::TempHome home;
+  FakeHomeAssistant ha;
+  ha.set_states(json::array({entity("switch.kettle", "off", {{"friendly_name", "Kettle"}}),
+                             entity("media_player.tv", "on", {{"friendly_name", "TV"}, {"supported_features", 128}}),
+                             entity("cover.blind", "closed",
+                                    {{"friendly_name", "Blind"}, {"supported_features", 4}, {"current_position", 0}})})
+                    .dump());
+  ha.set_areas({{"kitchen", "Kitchen", {"switch.kettle"}}, {"lounge", "Lounge", {"media_player.tv"}},
+                {"bedroom", "Bedroom", {"cover.blind"}}});
+  ha.set_entity_state("cover.blind", "closed");
+  ha.set_unreachable("switch.kettle");
+  DeckConfig config = own_server(ha.base());
+  config.cover_one_button = true;
+
+  // What the frame in progress draws: inside a control, or anywhere.
+  const auto shows_in = [](const char* control, const char* text) {
+    const auto box = control_rect(control);
+    return box && !test::find_drawn_glyphs(test::glyphs_drawn_within(*box), text).empty();
+  };
+  const auto shows = [](const char* text) {
+    const ImRect screen(ImVec2(0, 0), ImGui::GetIO().DisplaySize);
+    return !test::find_drawn_glyphs(test::glyphs_drawn_within(screen), text).empty();
+  };
+  Steady::time_point tapped;
+  const auto refusal_shown = [&](DeckApp& app) {
+    return app.toast && app.toast->shown_at >= tapped &&
+           app.toast->text.find(FakeHomeAssistant::kServerTrouble) != std::string::npos &&
+           !test::find_drawn_glyphs(test::glyphs_drawn_in_window("##toast"), "Server got itself in trouble").empty();
+  };
+  // Each control, and what its card shows of the server's state: before
+  // the tap and again in the frame that draws the refusal.
+  struct Refusal {
+    const char* control;
+    std::function<void(const char* when)> shows_server_state;
+  };
+  const Refusal refusals[] = {
+      {"switch.kettle pill",
+       [&](const char* when) {
+         EXPECT_TRUE(shows_in("switch.kettle pill", "turn on")) << when << ": the kettle is off";
+         EXPECT_FALSE(shows_in("switch.kettle pill", "turn off")) << when;
+         EXPECT_TRUE(shows("Kitchen · off")) << when;
+       }},
+      {"media_player.tv power",
+       [&](const char* when) {
+         EXPECT_TRUE(shows("Lounge · on")) << when << ": the television is on";
+         EXPECT_FALSE(shows("Lounge · off")) << when;
+       }},
+      {"cover.blind step",
+       [&](const char* when) {
+         EXPECT_TRUE(shows_in("cover.blind step", "open")) << when << ": the blind is closed and still";
+         EXPECT_FALSE(shows_in("cover.blind step", "stop")) << when;
+       }},
+  };
+  test::Script s;
+  for (const Refusal& r : refusals) {
+    s.steps.push_back({r.control, test::scrolled_into_view(r.control), [&](DeckApp&) {
+                         r.shows_server_state("before the tap");
+                         tapped = Steady::now();
+                         s.tap(r.control);
+                       }});
+    s.steps.push_back({"its refusal", refusal_shown, [&](DeckApp&) { r.shows_server_state("when refused"); }});
+  }
+  run_on_ha_page(std::move(config), s);
+  EXPECT_EQ(posted(ha, "/api/services/homeassistant/turn_on"), std::vector<json>{json({{"entity_id", "switch.kettle"}})});
+  EXPECT_EQ(posted(ha, "/api/services/homeassistant/turn_off"),
+            std::vector<json>{json({{"entity_id", "media_player.tv"}})});
+  EXPECT_EQ(posted(ha, "/api/services/cover/open_cover"), std::vector<json>{json({{"entity_id", "cover.blind"}})});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A finger in the real window: taps on the dock over the notification cards
-// open only the page, the on-screen keyboard leaves the search field being
-// typed into in sight (screenshot kept), and keys typed on it followed at
-// once by a tap on "import" are applied in order.
+// open only the page, every dock button stays on a screen too small for the
+// row or under a large zoom, the on-screen keyboard leaves the search field
+// being typed into in sight (screenshot kept), and keys typed on it followed
+// at once by a tap on "import" are applied in order.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -83,6 +85,49 @@ TEST(TouchWindow, DockTapsOverNotificationCardsOpenOnlyThePage) {
   ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
   for (const auto& r : daemon.requests()) EXPECT_EQ(r.path.find("/activate"), std::string::npos) << r.path;
+}
+
+// A screen smaller than the window's minimum (a fullscreen window then
+// fills it; the minimum does not hold there) or a large zoom leaves the dock
+// less room than its row needs: every button stays on the screen, and a tap
+// on the last one opens its page.
+TEST(TouchWindow, EveryDockButtonStaysOnASmallScreen) {
+  struct Case {
+    int width, height;
+    float ui_scale;
+  } cases[] = {{800, 500, 1.0f}, {880, 620, 1.7f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.ui_scale));
+    test::TempHome home;
+    DeckConfig config = english("home");
+    config.ui_scale = c.ui_scale;
+    WindowOptions options;
+    options.width = options.min_width = c.width;
+    options.height = options.min_height = c.height;
+    test::Script s;
+    s.window = ImVec2(static_cast<float>(c.width), static_cast<float>(c.height));
+    s.steps = {
+        {"dock laid out at the zoom",
+         [&c, settled = test::control_settled("dock settings")](DeckApp& app) mutable {
+           return settled(app) && std::fabs(ui_zoom() - c.ui_scale) < 0.01f;
+         },
+         [&](DeckApp& app) {
+           const ImVec2 screen = ImGui::GetIO().DisplaySize;
+           for (Page page : nav_order(app)) {
+             const auto r = control_rect("dock " + std::string(page_id(page)));
+             ASSERT_TRUE(r) << page_id(page);
+             EXPECT_TRUE(ImRect(ImVec2(0, 0), screen).Contains(*r))
+                 << page_id(page) << " at " << r->Min.x << ".." << r->Max.x << " of " << screen.x;
+           }
+           s.tap("dock settings");
+         }},
+        {"settings opened", on_page(Page::Settings), [](DeckApp&) {}},
+    };
+    DeckRunHooks hooks;
+    hooks.frame_done = [&](DeckApp& app) { s.frame(app); };
+    ASSERT_EQ(run_deck(options, config, hooks), 0);
+    ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
+  }
 }
 
 TEST(TouchWindow, KeyboardOverTheSearchFieldKeepsItInSight) {

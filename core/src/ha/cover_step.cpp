@@ -7,7 +7,7 @@ constexpr auto kMemoryLife = std::chrono::seconds(90);
 }
 
 std::string CoverStepMemory::decide(std::string_view base, std::string_view entity_id,
-                                    std::string_view state, Instant now) {
+                                    std::string_view state, Instant now, Undo* undo) {
   std::lock_guard lock(mutex_);
   std::erase_if(entries_, [now](const auto& kv) {
     return now >= kv.second.at &&
@@ -15,6 +15,12 @@ std::string CoverStepMemory::decide(std::string_view base, std::string_view enti
   });
   std::string key = std::string(base) + "|" + std::string(entity_id);
   auto found = entries_.extract(key);
+  latest_[key] = ++decisions_;
+  if (undo) {
+    undo->key = key;
+    undo->decision = decisions_;
+    undo->before = found ? std::optional<Entry>(found.mapped()) : std::nullopt;
+  }
   if (state == "opening" || state == "closing") return "stop_cover";
   if (found && found.mapped().state == state && found.mapped().target != state) return "stop_cover";
   if (state == "open") {
@@ -23,6 +29,16 @@ std::string CoverStepMemory::decide(std::string_view base, std::string_view enti
   }
   entries_[std::move(key)] = Entry{std::string(state), "open", now};
   return "open_cover";
+}
+
+void CoverStepMemory::take_back(const Undo& undo) {
+  std::lock_guard lock(mutex_);
+  const auto latest = latest_.find(undo.key);
+  if (latest == latest_.end() || latest->second != undo.decision) return;
+  if (undo.before)
+    entries_.insert_or_assign(undo.key, *undo.before);
+  else
+    entries_.erase(undo.key);
 }
 
 std::map<std::string, CoverStepMemory::Entry> CoverStepMemory::snapshot() const {
@@ -49,12 +65,16 @@ std::optional<std::string> cover_step_entity(const nlohmann::json& target) {
 }
 
 Result<std::string> resolve_cover_step(const HaClient& client, const nlohmann::json& target,
-                                       CoverStepMemory& memory, CoverStepMemory::Instant now) {
+                                       CoverStepMemory& memory, CoverStepMemory::Instant now,
+                                       std::optional<CoverStepMemory::Undo>* undo) {
   auto entity = cover_step_entity(target);
   if (!entity) return err(kCoverStepNoEntity);
   auto state = client.get_state(*entity);
   if (!state || state->empty()) return std::string("toggle");
-  return memory.decide(client.base(), *entity, *state, now);
+  CoverStepMemory::Undo taken;
+  std::string service = memory.decide(client.base(), *entity, *state, now, &taken);
+  if (undo) *undo = std::move(taken);
+  return service;
 }
 
 }  // namespace vtl

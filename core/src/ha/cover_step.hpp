@@ -3,8 +3,10 @@
 // state and from what the deck last commanded it (a second press within
 // 90 s on a cover that still reports its old state stops it).
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,11 +27,24 @@ class CoverStepMemory {
     std::string state;   // what the cover reported when commanded
     std::string target;  // "open" or "closed"
     Instant at;
+    bool operator==(const Entry&) const = default;
+  };
+  // What one decision changed of a cover's memory.
+  struct Undo {
+    std::string key;
+    std::uint64_t decision = 0;
+    std::optional<Entry> before;  // the live entry the decision took away
   };
 
   // One indivisible decision: expiry, lookup, removal, insertion.
-  // Gives "open_cover", "close_cover" or "stop_cover".
-  std::string decide(std::string_view base, std::string_view entity_id, std::string_view state, Instant now);
+  // Gives "open_cover", "close_cover" or "stop_cover"; `undo`, when given,
+  // gets what it takes to take the decision back.
+  std::string decide(std::string_view base, std::string_view entity_id, std::string_view state, Instant now,
+                     Undo* undo = nullptr);
+  // A command the server refused moved nothing: the cover's memory goes
+  // back to what it was before that decision, unless a later press on the
+  // cover has decided meanwhile.
+  void take_back(const Undo& undo);
   std::map<std::string, Entry> snapshot() const;
 
   // The one memory of the process.
@@ -38,6 +53,9 @@ class CoverStepMemory {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Entry> entries_;  // "{base}|{entity_id}"
+  // The number of each cover's latest decision.
+  std::map<std::string, std::uint64_t> latest_;
+  std::uint64_t decisions_ = 0;
 };
 
 // The entity of a step call's target: "entity_id" as a non-empty string or
@@ -45,8 +63,10 @@ class CoverStepMemory {
 std::optional<std::string> cover_step_entity(const nlohmann::json& target);
 
 // The service to send for cover.step, or kCoverStepNoEntity (nothing sent).
-// A state that cannot be read, or is empty, gives "toggle".
+// A state that cannot be read, or is empty, gives "toggle" and leaves the
+// memory and `undo` alone.
 Result<std::string> resolve_cover_step(const HaClient& client, const nlohmann::json& target,
-                                       CoverStepMemory& memory, CoverStepMemory::Instant now);
+                                       CoverStepMemory& memory, CoverStepMemory::Instant now,
+                                       std::optional<CoverStepMemory::Undo>* undo = nullptr);
 
 }  // namespace vtl

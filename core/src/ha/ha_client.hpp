@@ -3,6 +3,7 @@
 // interface with a long-lived token. Every operation blocks (job threads
 // only) and gives a value or the error text the job shows.
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,32 @@
 namespace vtl {
 
 inline constexpr std::chrono::milliseconds kHaRequestLimit{10000};
+
+// How a service call ended. A refused call changed nothing: the server
+// answered with an error, or the call could not be sent at all. An
+// unanswered one may have been carried out: no reply came in time, the
+// connection broke, a gateway gave up waiting, or the reply was unreadable.
+enum class HaCallEnd : std::uint8_t { Done, Refused, Unanswered };
+
+class [[nodiscard]] HaCallResult {
+ public:
+  HaCallResult() = default;
+  // Never sent.
+  static HaCallResult refused(std::string error) { return {HaCallEnd::Refused, std::move(error)}; }
+  // By the HTTP status of the reply, 0 when none came.
+  static HaCallResult failed(int status, std::string error);
+
+  bool ok() const { return end_ == HaCallEnd::Done; }
+  explicit operator bool() const { return ok(); }
+  HaCallEnd end() const { return end_; }
+  const std::string& error() const { return error_; }
+  bool operator==(const HaCallResult&) const = default;
+
+ private:
+  HaCallResult(HaCallEnd end, std::string error) : end_(end), error_(std::move(error)) {}
+  HaCallEnd end_ = HaCallEnd::Done;
+  std::string error_;
+};
 
 // Makes the server print one "~A~{id}\t{name}" line per area and one
 // "~E~{entity_id}\t{area name}" line per entity that has an area.
@@ -40,7 +67,7 @@ class HaClient {
   // The entity's "state" string, empty when the reply has none.
   Result<std::string> get_state(std::string_view entity_id) const;
   // POST of target's members overlaid by data's; any 2xx is success.
-  Result<void> call_service(std::string_view domain, std::string_view service,
+  HaCallResult call_service(std::string_view domain, std::string_view service,
                             const nlohmann::json& target, const nlohmann::json& data) const;
   // All states, then the areas through the template renderer (whose failure
   // only leaves the areas out). `fetched_ms`: wall clock in ms since 1970.
@@ -49,8 +76,10 @@ class HaClient {
 
  private:
   struct Reply;
-  Result<Reply> exchange(std::string_view method, std::string_view path,
-                         const std::string* body) const;
+  // `status` gets the reply's status also when the exchange fails after it
+  // came (a broken or unreadable body); 0 when none came.
+  Result<Reply> exchange(std::string_view method, std::string_view path, const std::string* body,
+                         int* status = nullptr) const;
 
   std::string base_;
   std::string token_;

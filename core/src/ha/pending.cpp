@@ -179,20 +179,27 @@ void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant n
   lay_pending_over(copy, young_pending_for(pending, copy.entity_id, now));
 }
 
-void record_pending_changes(PendingHaChange& pending, const std::vector<QueuedHaCall>& calls, HaInstant now) {
-  for (const QueuedHaCall& item : calls) {
-    const std::string& id = item.entity_id;
-    const HaShownChange& shown = item.shown;
-    if (item.expect_state) pending.states[id] = {*item.expect_state, now};
-    if (shown.brightness) pending.brightness[id] = {*shown.brightness, now};
-    if (shown.level) pending.levels[id] = {*shown.level, now};
-    if (shown.rgb) {
-      pending.colours[id] = {now, std::nullopt, shown.rgb};
-    } else if (shown.kelvin) {
-      const WhitePreset* white = white_preset_near(*shown.kelvin);
-      pending.colours[id] = {now, shown.kelvin, white ? std::optional<HaRgb>(white->swatch) : std::nullopt};
-    }
+void record_pending_change(PendingHaChange& pending, const QueuedHaCall& item, std::uint64_t call, HaInstant now) {
+  const std::string& id = item.entity_id;
+  const HaShownChange& shown = item.shown;
+  if (item.expect_state) pending.states[id] = {*item.expect_state, now, call};
+  if (shown.brightness) pending.brightness[id] = {*shown.brightness, now, call};
+  if (shown.level) pending.levels[id] = {*shown.level, now, call};
+  if (shown.rgb) {
+    pending.colours[id] = {now, std::nullopt, shown.rgb, call};
+  } else if (shown.kelvin) {
+    const WhitePreset* white = white_preset_near(*shown.kelvin);
+    pending.colours[id] = {now, shown.kelvin, white ? std::optional<HaRgb>(white->swatch) : std::nullopt, call};
   }
+}
+
+void drop_pending_of_call(PendingHaChange& pending, std::uint64_t call) {
+  if (call == 0) return;
+  const auto made_by_call = [call](const auto& kv) { return kv.second.call == call; };
+  std::erase_if(pending.states, made_by_call);
+  std::erase_if(pending.brightness, made_by_call);
+  std::erase_if(pending.colours, made_by_call);
+  std::erase_if(pending.levels, made_by_call);
 }
 
 }  // namespace vtl

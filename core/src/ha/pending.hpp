@@ -1,7 +1,7 @@
 #pragma once
 // Optimistic changes: what the user just asked of an entity, shown until
-// fresh states confirm it or it grows too old (states 6 s, brightness,
-// colours and slider levels 8 s).
+// fresh states confirm it, it grows too old (states 6 s, brightness,
+// colours and slider levels 8 s) or the server refuses the call that made it.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -21,14 +21,18 @@ namespace vtl {
 
 using HaInstant = std::chrono::steady_clock::time_point;
 
+// Each entry keeps the number of the call that made it (0: none), so that
+// the call's refusal takes away what it made and nothing a later call made.
 struct PendingHaState {
   std::string state;
   HaInstant made;
+  std::uint64_t call = 0;
   bool operator==(const PendingHaState&) const = default;
 };
 struct PendingHaBrightness {
   std::uint8_t percent = 0;
   HaInstant made;
+  std::uint64_t call = 0;
   bool operator==(const PendingHaBrightness&) const = default;
 };
 struct PendingHaColour {
@@ -38,6 +42,7 @@ struct PendingHaColour {
   std::optional<std::uint32_t> kelvin;
   // The colour asked for, or the temperature's white preset when it has one.
   std::optional<HaRgb> rgb;
+  std::uint64_t call = 0;
   bool operator==(const PendingHaColour&) const = default;
 };
 
@@ -48,6 +53,7 @@ struct PendingHaColour {
 struct PendingHaLevel {
   double value = 0;
   HaInstant made;
+  std::uint64_t call = 0;
   bool operator==(const PendingHaLevel&) const = default;
 };
 
@@ -107,8 +113,11 @@ void lay_pending_over(HaEntity& copy, const YoungHaPending& young);
 // A tile's copy: the young pending state, brightness, colour and level.
 void overlay_pending(HaEntity& copy, const PendingHaChange& pending, HaInstant now);
 
-// End of a page frame: each queued call's expected state and what its
-// control asked for (the calls themselves are sent by the caller).
-void record_pending_changes(PendingHaChange& pending, const std::vector<QueuedHaCall>& calls, HaInstant now);
+// A queued call's expected state and what its control asked for, tied to
+// the call's number (the call itself is sent by the caller).
+void record_pending_change(PendingHaChange& pending, const QueuedHaCall& item, std::uint64_t call, HaInstant now);
+// The server refused call `call` (not 0): every entry it made goes, of
+// every kind, so the cards show the reported entity again.
+void drop_pending_of_call(PendingHaChange& pending, std::uint64_t call);
 
 }  // namespace vtl

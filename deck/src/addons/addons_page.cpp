@@ -207,7 +207,8 @@ void setting_row(const DeckApp& app, const Palette& p, const std::string& id, co
   } else if (field.kind == "color") {
     std::string text = shown_colour_text(shown);
     const std::string before = text;
-    hex_colour_button(Role("value"), text, p.accent);
+    // Stored as six digits: an opacity control would change nothing.
+    opaque_colour_button(Role("value"), text, p.accent);
     note_control("setting " + field.key, last_item());
     if (text != before) changed(text);
   } else {

@@ -24,7 +24,8 @@ struct Cli {
   std::optional<std::string> config;
 };
 
-inline constexpr const char* kVersion = "0.7.7";
+// The project's version, as CMake gives it to the core library.
+inline constexpr const char* kVersion = VTL_VERSION;
 // "vtl-deck 0.7.7": the command's version text, also shown on the settings page.
 inline std::string program_version_text() { return std::string("vtl-deck ") + kVersion; }
 

@@ -70,8 +70,9 @@ class JobLauncher {
   // `source` stamps the states with the source they were asked of.
   virtual bool ha_states(const HostConfig& host, const JobOrigin& origin, std::uint64_t source) = 0;
   virtual bool ha_states_direct(const HaClient& client, std::uint64_t source) = 0;
-  virtual bool ha_call(const HostConfig& host, const HaServiceCall& call) = 0;
-  virtual bool ha_call_direct(const HaClient& client, const HaServiceCall& call) = 0;
+  // `number` comes back with the call's end (JobMsg::HaCall).
+  virtual bool ha_call(const HostConfig& host, const HaServiceCall& call, std::uint64_t number) = 0;
+  virtual bool ha_call_direct(const HaClient& client, const HaServiceCall& call, std::uint64_t number) = 0;
   virtual bool ha_save_presets(const HostConfig& host, const JobOrigin& origin, std::vector<HaPreset> presets,
                                std::uint64_t seq) = 0;
   virtual bool ha_save_categories(const HostConfig& host, const JobOrigin& origin,

@@ -54,6 +54,7 @@ struct Dispatch {
   void operator()(JobMsg::NotificationActivated& m) { apply_notifications_msg(app, m, now); }
 
   void operator()(JobMsg::HaStates& m) { apply_ha_msg(app, m, now); }
+  void operator()(JobMsg::HaCall& m) { apply_ha_msg(app, m, now); }
   void operator()(JobMsg::HaCategories& m) { apply_ha_msg(app, m, now); }
   void operator()(JobMsg::HaPresets& m) { apply_ha_msg(app, m, now); }
 

@@ -16,6 +16,7 @@
 #include "api/records.hpp"
 #include "discovery/discovery_response.hpp"
 #include "ha/entity_list.hpp"
+#include "ha/ha_client.hpp"
 #include "input/input_messages.hpp"
 #include "sys/sys_state.hpp"
 #include "util/result.hpp"
@@ -80,6 +81,12 @@ struct JobMsg {
     // The facts of the entities, worked out on the job thread; none from
     // a job that did not (the page works them out then).
     std::shared_ptr<const HaEntityIndex> index;
+  };
+  // A Home Assistant service call's end; `call` is its number, which ties
+  // it to the pending changes it made.
+  struct HaCall {
+    std::uint64_t call = 0;
+    HaCallResult result;
   };
   struct Media {
     JobOrigin origin;
@@ -187,7 +194,7 @@ struct JobMsg {
 
   using Variant =
       std::variant<Status, Paired, Discovered, PadCreated, PadTargetFound, MonitorStarted, MonitorStopped, Notifications,
-                   NotificationLog, HaStates, Media, MediaArt, HaCategories, HaPresets, UpdateCheck,
+                   NotificationLog, HaStates, HaCall, Media, MediaArt, HaCategories, HaPresets, UpdateCheck,
                    UpdateDownloaded, UpdateInstalled, ComponentsInstalled, AudioState, AudioSources, Spectrum,
                    TextResult, Battery, AddonStore, AddonInstalled, Apps, AppIcon, Bluetooth, BluetoothAction,
                    MuteToggled, DeckLevels, NotificationActivated, DeckFrameSent, DeckWant, PcVolume>;

@@ -120,11 +120,13 @@ class ThreadJobs : public JobLauncher {
       tx.send(JobMsg::HaStates{std::nullopt, std::move(states), source, std::move(index)});
     });
   }
-  bool ha_call(const HostConfig& host, const HaServiceCall& call) override {
-    return run(host, [call](const DaemonClient& c) { return JobMsg(JobMsg::TextResult{run_ha_call_via_daemon(c, call)}); });
+  bool ha_call(const HostConfig& host, const HaServiceCall& call, std::uint64_t number) override {
+    return run(host,
+               [call, number](const DaemonClient& c) { return JobMsg(JobMsg::HaCall{number, run_ha_call_via_daemon(c, call)}); });
   }
-  bool ha_call_direct(const HaClient& client, const HaServiceCall& call) override {
-    return spawn_job([tx = tx_, client, call] { tx.send(JobMsg::TextResult{run_ha_call_direct(client, call)}); });
+  bool ha_call_direct(const HaClient& client, const HaServiceCall& call, std::uint64_t number) override {
+    return spawn_job(
+        [tx = tx_, client, call, number] { tx.send(JobMsg::HaCall{number, run_ha_call_direct(client, call)}); });
   }
   bool ha_save_presets(const HostConfig& host, const JobOrigin& origin, std::vector<HaPreset> presets,
                        std::uint64_t seq) override {

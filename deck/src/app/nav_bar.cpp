@@ -1,6 +1,7 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include "app/nav_bar.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/deck_app.hpp"
@@ -37,29 +38,45 @@ char32_t page_glyph(Page page) {
 float nav_button_width(float icon) { return icon + 19.0f; }
 float nav_button_height(float icon) { return icon + 15.0f; }
 
+namespace {
+
+// The factor by which a row of `buttons` at this icon size and spacing
+// shrinks to be at most `room` wide; 1 when it fits as it is.
+float nav_bar_fit(std::size_t buttons, float icon, float spacing, float room) {
+  if (buttons == 0) return 1.0f;
+  const float n = static_cast<float>(buttons);
+  const float row = n * nav_button_width(icon) + (n - 1) * spacing;
+  return row > room ? std::max(room, 1.0f) / row : 1.0f;
+}
+
+}  // namespace
+
 std::optional<Page> draw_nav_bar(const std::vector<Page>& order, Page current, float icon, const Palette& p,
-                                 UiLang lang, std::uint32_t unread, bool gamepad_live) {
+                                 UiLang lang, std::uint32_t unread, bool gamepad_live, float fit) {
   std::optional<Page> tapped;
   ImGui::PushID("deck-nav-bar");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImGui::GetStyle().ItemSpacing * fit);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const Page page = order[i];
     const bool here = page == current;
     if (i > 0) ImGui::SameLine();
-    const StyledText glyph = glyph_text(glyph_utf8(page_glyph(page)), here ? p.strong : p.muted, here ? icon + 1 : icon);
+    const StyledText glyph =
+        glyph_text(glyph_utf8(page_glyph(page)), here ? p.strong : p.muted, (here ? icon + 1 : icon) * fit);
     const ImVec2 gs = styled_text_size(glyph);
-    const ImVec2 size(std::max(nav_button_width(icon), gs.x), std::max(nav_button_height(icon), gs.y));
+    const ImVec2 size(std::max(nav_button_width(icon) * fit, gs.x), std::max(nav_button_height(icon) * fit, gs.y));
     const ImRect bb = kit::reserve(size);
     Response r = kit::interact(bb, Role(page_id(page)).id(), kit::Sense::Click);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (here) kit::fill_rect(dl, bb, at_strength(p.accent, 0.45f), corner_rule_a(p.radius));
     draw_styled_text_at(dl, glyph, bb.GetCenter(), ImVec2(0.5f, 0.5f));
-    const ImVec2 dot(bb.Max.x - 5.0f, bb.Min.y + 6.0f);
-    if (page == Page::Gamepad && gamepad_live) dl->AddCircleFilled(dot, 3.0f, im_colour(p.good));
-    if (page == Page::Notifications && unread != 0) dl->AddCircleFilled(dot, 3.0f, im_colour(p.warn));
+    const ImVec2 dot(bb.Max.x - 5.0f * fit, bb.Min.y + 6.0f * fit);
+    if (page == Page::Gamepad && gamepad_live) dl->AddCircleFilled(dot, 3.0f * fit, im_colour(p.good));
+    if (page == Page::Notifications && unread != 0) dl->AddCircleFilled(dot, 3.0f * fit, im_colour(p.warn));
     note_control("dock " + std::string(page_id(page)), bb);
     if (r.hovered) ImGui::SetTooltip("%s", page_title(page, lang).c_str());
     if (r.tapped) tapped = page;
   }
+  ImGui::PopStyleVar();
   ImGui::PopID();
   return tapped;
 }
@@ -89,8 +106,14 @@ void draw_nav_bar_area(DeckApp& app, TimePoint now) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((w - tw) / 2, 0.0f));
     styled_label(title);
   }
-  const std::optional<Page> tapped = draw_nav_bar(nav_order(app), app.nav.page, theme.dock_icon, p, app.lang,
-                                                  app.notes.unread_count, app.link.pad_live);
+  // A screen narrower than the row (a small one, or a large zoom, which no
+  // window minimum helps against) gets the whole row smaller, so that every
+  // page stays in reach; the bar keeps its 8 points off the side edges too.
+  const std::vector<Page> order = nav_order(app);
+  const float room = vp->Size.x - 2 * 8.0f - 2 * 14.0f;
+  const float fit = nav_bar_fit(order.size(), theme.dock_icon, ImGui::GetStyle().ItemSpacing.x, room);
+  const std::optional<Page> tapped =
+      draw_nav_bar(order, app.nav.page, theme.dock_icon, p, app.lang, app.notes.unread_count, app.link.pad_live, fit);
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);

@@ -20,10 +20,10 @@ char32_t page_glyph(Page page);
 float nav_button_width(float icon);
 float nav_button_height(float icon);
 
-// The row into the current window; the page tapped in this frame (a later tap
-// in the same frame wins).
+// The row into the current window, every size in it times `fit`; the page
+// tapped in this frame (a later tap in the same frame wins).
 std::optional<Page> draw_nav_bar(const std::vector<Page>& order, Page current, float icon, const Palette& p,
-                                 UiLang lang, std::uint32_t unread, bool gamepad_live);
+                                 UiLang lang, std::uint32_t unread, bool gamepad_live, float fit = 1.0f);
 
 // The bar's area with its frame, placed by the dock settings; a tapped page
 // is opened.

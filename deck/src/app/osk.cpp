@@ -180,7 +180,7 @@ void draw_keyboard(KeyboardState& kb, const Palette& p, UiLang lang) {
   }
   draw_keyboard_mode_row(kb, p, m, lang);
   ImGui::Dummy(ImVec2(0, 2));
-  styled_label(sized_text(tr(lang, "сначала нажмите на поле ввода", "tap a text field first"), 13, p.faint));
+  styled_label(sized_text(tr(lang, "сначала коснитесь поля ввода", "tap a text field first"), 13, p.faint));
   ImGui::PopItemFlag();
   // In the frame the panel is first made the toolkit measures it unseen, at
   // its default place and not yet where it is anchored: no key is under a

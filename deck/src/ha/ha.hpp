@@ -21,8 +21,12 @@ struct DeckApp;
 std::optional<HaClient> choose_ha_source(const DeckApp& app);
 // Starts one states job unless one runs; without any source it ends at once.
 void refresh_ha_states(DeckApp& app, Instant now);
-// One job per call; dropped silently without a source.
-void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now);
+// One job per call; dropped silently without a source. `number` comes back
+// with the call's end. False when no job started.
+bool send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now, std::uint64_t number = 0);
+// A card's or scenario's call: what it asks for pends, tied to the call,
+// and the call is sent; a call that never leaves leaves nothing pending.
+void send_ha_queued_call(DeckApp& app, const QueuedHaCall& item, Instant now);
 // The scenario and category lists go to the computer, and only once the
 // deck has them from it; without an active computer, or with an own server
 // as the source, "no computer". On refusal an error toast and nothing is
@@ -46,6 +50,9 @@ void forget_ha_data(DeckApp& app, Instant now);
 void send_ha_page_calls(DeckApp& app, const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now);
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now);
+// A refusal takes away what the call made pending and shows the error; an
+// unanswered call keeps it, as the server may have acted.
+void apply_ha_msg(DeckApp& app, JobMsg::HaCall& m, Instant now);
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now);
 void apply_ha_msg(DeckApp& app, JobMsg::HaPresets& m, Instant now);
 

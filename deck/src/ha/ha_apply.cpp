@@ -6,6 +6,7 @@
 #include "app/heap.hpp"
 #include "app/jobs.hpp"
 #include "app/toast.hpp"
+#include "link/link.hpp"
 
 namespace vtl {
 
@@ -83,6 +84,12 @@ void apply_ha_msg(DeckApp& app, JobMsg::HaStates& m, Instant now) {
   expire_pending_ha_colours(ha.pending.colours, now);
   expire_pending_ha_levels(ha.pending.levels, ha.entities, now);
   overlay_pending_colours(ha.entities.edit_keeping_facts(), ha.pending.colours);
+}
+
+void apply_ha_msg(DeckApp& app, JobMsg::HaCall& m, Instant now) {
+  if (m.result.end() == HaCallEnd::Refused) drop_pending_of_call(app.ha.pending, m.call);
+  if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
+  bring_status_poll_forward(app, now);
 }
 
 void apply_ha_msg(DeckApp& app, JobMsg::HaCategories& m, Instant now) {

@@ -1,6 +1,7 @@
 #include "ha/ha_jobs.hpp"
 
 #include <chrono>
+#include <optional>
 
 #include "api/daemon_api.hpp"
 #include "app/heap.hpp"
@@ -23,22 +24,25 @@ std::shared_ptr<const HaEntityIndex> prepare_ha_states(Result<HaStates>& states)
   return index;
 }
 
-Result<std::string> run_ha_call_direct(const HaClient& client, const HaServiceCall& call, CoverStepMemory& memory) {
+HaCallResult run_ha_call_direct(const HaClient& client, const HaServiceCall& call, CoverStepMemory& memory) {
   std::string service = call.service;
+  std::optional<CoverStepMemory::Undo> decided;
   if (call.domain == "cover" && call.service == "step") {
-    auto resolved = resolve_cover_step(client, call.target, memory, std::chrono::steady_clock::now());
-    if (!resolved) return err(resolved.error());
+    auto resolved = resolve_cover_step(client, call.target, memory, std::chrono::steady_clock::now(), &decided);
+    if (!resolved) return HaCallResult::refused(resolved.error());
     service = std::move(resolved).value();
   }
-  auto done = client.call_service(call.domain, service, call.target, call.data);
-  if (!done) return err(done.error());
-  return std::string();
+  HaCallResult done = client.call_service(call.domain, service, call.target, call.data);
+  // Taken back before the result is sent, so the card reads the old memory
+  // in the frame that shows the refusal.
+  if (decided && done.end() == HaCallEnd::Refused) memory.take_back(*decided);
+  return done;
 }
 
-Result<std::string> run_ha_call_via_daemon(const DaemonClient& client, const HaServiceCall& call) {
+HaCallResult run_ha_call_via_daemon(const DaemonClient& client, const HaServiceCall& call) {
   auto done = call_ha_service_via_daemon(client, HaCallRequest{call.domain, call.service, call.target, call.data});
-  if (!done) return err(done.error_text());
-  return std::string();
+  if (!done) return HaCallResult::failed(done.error().status, done.error_text());
+  return {};
 }
 
 Result<std::vector<HaPreset>> post_ha_presets(const DaemonClient& client, const std::vector<HaPreset>& presets) {

@@ -22,10 +22,13 @@ Result<HaStates> fetch_ha_states_via_daemon(const DaemonClient& client);
 // attributes the deck reads are kept, and the facts every frame needs are
 // worked out. None for a failed fetch.
 std::shared_ptr<const HaEntityIndex> prepare_ha_states(Result<HaStates>& states);
-// cover.step is first resolved into a real service; the success text is empty.
-Result<std::string> run_ha_call_direct(const HaClient& client, const HaServiceCall& call,
-                                       CoverStepMemory& memory = CoverStepMemory::process());
-Result<std::string> run_ha_call_via_daemon(const DaemonClient& client, const HaServiceCall& call);
+// cover.step is first resolved into a real service; the memory that
+// decision wrote is taken back when the server refuses the command.
+HaCallResult run_ha_call_direct(const HaClient& client, const HaServiceCall& call,
+                                CoverStepMemory& memory = CoverStepMemory::process());
+// Refused when the daemon answers with an error status (its own or the
+// server's it relays); unanswered without a reply.
+HaCallResult run_ha_call_via_daemon(const DaemonClient& client, const HaServiceCall& call);
 Result<std::vector<HaPreset>> post_ha_presets(const DaemonClient& client, const std::vector<HaPreset>& presets);
 Result<std::vector<HaCategory>> post_ha_categories(const DaemonClient& client,
                                                    const std::vector<HaCategory>& categories);

@@ -56,15 +56,24 @@ void refresh_ha_states(DeckApp& app, Instant now) {
   }
 }
 
-void send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now) {
-  if (!app.jobs) return;
-  bool started = true;
+bool send_ha_service_call(DeckApp& app, const HaServiceCall& call, Instant now, std::uint64_t number) {
+  if (!app.jobs) return false;
+  bool started = false;
   if (auto client = choose_ha_source(app)) {
-    started = app.jobs->ha_call_direct(*client, call);
+    started = app.jobs->ha_call_direct(*client, call, number);
   } else if (const HostConfig* host = active_host(app.config)) {
-    started = app.jobs->ha_call(*host, call);
+    started = app.jobs->ha_call(*host, call, number);
+  } else {
+    return false;  // no source: nothing to say
   }
   if (!started) show_spawn_failure(app, now);
+  return started;
+}
+
+void send_ha_queued_call(DeckApp& app, const QueuedHaCall& item, Instant now) {
+  const std::uint64_t number = ++app.ha.calls_sent;
+  record_pending_change(app.ha.pending, item, number, now);
+  if (!send_ha_service_call(app, item.call, now, number)) drop_pending_of_call(app.ha.pending, number);
 }
 
 bool save_ha_presets(DeckApp& app, Instant now) {
@@ -124,9 +133,8 @@ void forget_ha_data(DeckApp& app, Instant now) {
 }
 
 void send_ha_page_calls(DeckApp& app, const std::vector<QueuedHaCall>& calls, bool settings_changed, Instant now) {
-  record_pending_changes(app.ha.pending, calls, now);
   if (settings_changed) mark_save_due(app, now);
-  for (const QueuedHaCall& item : calls) send_ha_service_call(app, item.call, now);
+  for (const QueuedHaCall& item : calls) send_ha_queued_call(app, item, now);
   if (!calls.empty()) app.ha.requested_at = now - 4s;
 }
 

@@ -46,6 +46,9 @@ struct HaState {
   std::uint64_t presets_save_seq = 0;
 
   PendingHaChange pending;
+  // The calls numbered so far; never reset, so a late end of a call sent
+  // before a reset cannot take what a newer call made.
+  std::uint64_t calls_sent = 0;
   // The views and tiles derived from the above and the page's fields, and
   // the shown page's tiles with the pending changes laid over.
   HaViewCache view_cache;

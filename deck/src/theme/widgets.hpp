@@ -259,6 +259,8 @@ void divider_line(Colour colour, float radius);
 // A swatch bound to a colour text; the picker writes "#rrggbb" of the
 // straight colour back.
 void hex_colour_button(Role role, std::string& text, Colour fallback);
+// The same without an opacity control, for colours that keep none.
+void opaque_colour_button(Role role, std::string& text, Colour fallback);
 // "#rrggbb" of a straight-alpha toolkit colour.
 std::string straight_hex(const ImVec4& colour);
 

@@ -47,7 +47,7 @@ SliderOutcome int_slider_row_under(ImGuiID id, const Palette& p, std::string_vie
 Response home_tile_under(ImGuiID id, const Palette& p, const HomeTile& tile, ImVec2 size);
 Response square_icon_button_under(ImGuiID id, std::string_view glyph, const Palette& p, bool selected, float s);
 Response nav_arrow_button_under(ImGuiID id, const Palette& p, std::string_view glyph, bool enabled);
-void hex_colour_button_under(ImGuiID id, std::string& text, Colour fallback);
+void hex_colour_button_under(ImGuiID id, std::string& text, Colour fallback, bool opacity);
 
 SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, float top, float bottom, float min,
                            float max, float step) {
@@ -374,17 +374,23 @@ std::string straight_hex(const ImVec4& c) {
   return buf;
 }
 
-void hex_colour_button(Role role, std::string& text, Colour fallback) { hex_colour_button_under(role.id(), text, fallback); }
+void hex_colour_button(Role role, std::string& text, Colour fallback) {
+  hex_colour_button_under(role.id(), text, fallback, true);
+}
 
-void hex_colour_button_under(ImGuiID id, std::string& text, Colour fallback) {
+void opaque_colour_button(Role role, std::string& text, Colour fallback) {
+  hex_colour_button_under(role.id(), text, fallback, false);
+}
+
+void hex_colour_button_under(ImGuiID id, std::string& text, Colour fallback, bool opacity) {
   Colour c = parse_css_colour(trim(text)).value_or(fallback);
   ImVec4 col = im_colour_vec(c);
   ImGui::PushOverrideID(id);
   // The picker works on straight colours: a translucent pick keeps its own
   // red, green and blue, not the ones darkened by its alpha.
-  if (colour_edit4("##colour", &col.x,
-                   ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel | ImGuiColorEditFlags_AlphaBar |
-                       ImGuiColorEditFlags_AlphaPreviewHalf))
+  const ImGuiColorEditFlags alpha =
+      opacity ? ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_AlphaPreviewHalf : ImGuiColorEditFlags_NoAlpha;
+  if (colour_edit4("##colour", &col.x, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel | alpha))
     text = straight_hex(col);
   ImGui::PopID();
 }

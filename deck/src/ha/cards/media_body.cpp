@@ -24,6 +24,7 @@ void media_body(const HaCardContext& c) {
   row_label(ha_media_app_text(c.entity, c.lang), 10.5f, c.p.faint);
   same_line();
   if (icon(c, "power", kPower, c.active, "вкл/выкл", "on/off")) queue(c, HaControl::Power);
+  note_last(c, "power");
   if (const auto title = ha_media_title(c.entity)) label_at(ellipsize(*title, 44), 12.5f, c.p.muted);
   if (const auto artist = ha_media_artist(c.entity)) label_at(ellipsize(*artist, 44), 11, c.p.faint);
   if (icon(c, "previous", kPrevious, false, "назад", "previous")) queue(c, HaControl::MediaPrevious);

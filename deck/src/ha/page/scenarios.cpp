@@ -32,11 +32,7 @@ QueuedHaCall ha_scenario_call(const HaPresetAction& action) {
 }
 
 void run_ha_scenario(DeckApp& app, const HaPreset& preset, Instant now) {
-  for (const HaPresetAction& action : preset.actions) {
-    const QueuedHaCall q = ha_scenario_call(action);
-    if (q.expect_state) app.ha.pending.states[q.entity_id] = PendingHaState{*q.expect_state, now};
-    send_ha_service_call(app, q.call, now);
-  }
+  for (const HaPresetAction& action : preset.actions) send_ha_queued_call(app, ha_scenario_call(action), now);
   app.ha.requested_at = now - 4s;
   show_toast_text(app, std::string(tr(app.lang, "сценарий", "scenario")) + " · " + ellipsize(preset.name, 30),
                   ToastKind::Info, now);
