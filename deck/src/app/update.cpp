@@ -20,6 +20,7 @@
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
 #include "theme/widgets.hpp"
+#include "theme/widgets_internal.hpp"
 
 namespace vtl {
 
@@ -86,7 +87,7 @@ TickIo toolkit_tick_io() {
   return io;
 }
 
-void draw_toast(const DeckApp& app) {
+void draw_toast(DeckApp& app) {
   if (!app.toast) return;
   const ToastLook look = toast_look(palette_for_mode(app.dark), app.toast->kind);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -102,6 +103,12 @@ void draw_toast(const DeckApp& app) {
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
   bring_window_to_front();
   styled_label(sized_text(app.toast->text, look.text_px, look.text));
+  // A press on the toast is the toast's, though it has no tap: no card
+  // beneath swipes with it, nor takes its lift when the toast goes first.
+  const ImRect r = ImGui::GetCurrentWindow()->Rect();
+  const ImGuiID hold = ImGui::GetID("##toast-hold");
+  kit::interact(r, hold, kit::Sense::Click);
+  app.hook.swipe_cards.push_back(SwipeCard{hold, ScreenRect{r.Min, r.Max}, true});
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);

@@ -17,6 +17,12 @@ void card_swipes(InputHookState& s, Hand& hand, const std::vector<RawEvent>& eve
     if (start && !s.card_drag) {
       for (auto it = s.swipe_cards.rbegin(); it != s.swipe_cards.rend(); ++it) {
         if (!it->rect.contains(e.pos)) continue;
+        // Taken as the finger lands: the overlay may be gone by the frame
+        // in which the toolkit sees the press.
+        if (it->covers) {
+          hand_take(hand, HandOwner::Button, static_cast<ImGuiID>(it->id));
+          break;
+        }
         s.card_drag = CardDrag{now, it->id, e.pos, it->rect.width(), {}, false};
         break;
       }

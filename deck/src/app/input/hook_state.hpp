@@ -52,6 +52,9 @@ struct TouchTracker {
 struct SwipeCard {
   std::uint64_t id = 0;
   ScreenRect rect;
+  // An overlay over the cards (the toast, `id` its control): it takes a
+  // press that lands on it, which swipes and taps none of them.
+  bool covers = false;
 };
 struct CardDrag {
   TimePoint started_at{};
