@@ -184,9 +184,13 @@ TEST(HandTapRule, WhoMayTakeThePressFromWhom) {
       // The page's drag and the pull hand it on between them.
       {HandOwner::Page, HandOwner::Pull, HandOwner::Pull},
       {HandOwner::Pull, HandOwner::Page, HandOwner::Page},
-      // A control comes too late once the page, a card or a gesture took it.
-      {HandOwner::Page, HandOwner::Button, HandOwner::Page},
+      // The control the press went down on takes it back from the page's
+      // drag (the toolkit tells it frames after the hook), not from a card
+      // or a gesture.
+      {HandOwner::Page, HandOwner::Control, HandOwner::Control},
+      {HandOwner::Pull, HandOwner::Button, HandOwner::Button},
       {HandOwner::CardSwipe, HandOwner::Control, HandOwner::CardSwipe},
+      {HandOwner::Gesture, HandOwner::Button, HandOwner::Gesture},
       // A card's swipe, a used-up gesture and a long press take it from a
       // button that waited; a slider that follows the pointer keeps it.
       {HandOwner::Button, HandOwner::CardSwipe, HandOwner::CardSwipe},

@@ -38,7 +38,8 @@ TEST(ActionsWindow, AddonTileStartsItsShellCommand) {
 
   test::Script s;
   s.steps = {
-      {"addon tile", test::control_settled("run the tool"), [&](DeckApp&) { s.tap("run the tool"); }},
+      // Below the home page's fold at the window's size: in view first, where a finger reaches it.
+      {"addon tile", test::scrolled_into_view("run the tool"), [&](DeckApp&) { s.tap("run the tool"); }},
       {"tool started", [&](DeckApp&) { return !bin.calls("fake-tool").empty(); }, [](DeckApp&) {}},
   };
   WindowOptions opts;

@@ -60,7 +60,10 @@ void hand_take(Hand& h, HandOwner owner, ImGuiID control) {
     case HandOwner::CardSwipe:
     case HandOwner::Gesture:
     case HandOwner::LongPress: may = free || to_page || now == HandOwner::Button; break;
-    default: break;
+    // The toolkit hands its control the press a frame or two after the
+    // hook saw it go down, so the page's drag or the pull may have taken it
+    // meanwhile: a control the press went down on takes it back.
+    default: may = free || to_page; break;
   }
   if (!may) return;
   h.owner = owner;

@@ -62,6 +62,15 @@ void read_press(ImGuiContext* ctx, ImGuiContextHook*) {
   }
 }
 
+// The toolkit takes a burst of presses over several frames, so it may still
+// be telling its controls of an earlier press when the hook has seen the
+// next one go down: the control that took the record then, and has let go
+// since, gives it to the control the toolkit now presses.
+void forget_late_claim(Hand& h, ImGuiID id) {
+  const bool kit = h.owner == HandOwner::Button || h.owner == HandOwner::Control;
+  if (kit && !h.held && h.control != id) h.owner = HandOwner::None;
+}
+
 // A toolkit item the pointer holds (a field, a row, a box, a scroll bar)
 // takes a press nothing else took; a control the toolkit no longer keeps
 // active holds nothing, also in a frame that did not draw it.
@@ -91,8 +100,9 @@ void settle(ImGuiContext& g, Hand& h) {
     }
   }
   const bool pointer = g.IO.MouseDown[ImGuiMouseButton_Left] && g.ActiveIdSource == ImGuiInputSource_Mouse;
-  if (h.owner != HandOwner::None || !pointer || id == 0 || !w || id == w->MoveId || id == w->RootWindow->MoveId)
-    return;
+  if (!pointer || id == 0 || !w || id == w->MoveId || id == w->RootWindow->MoveId) return;
+  if (g.IO.MouseClicked[ImGuiMouseButton_Left]) forget_late_claim(h, id);
+  if (h.owner != HandOwner::None) return;
   if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X))
     hand_take(h, HandOwner::ScrollBar, w->ID);
   else
@@ -212,6 +222,7 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
   // its release is a tap is the hand's to say.
   ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClickReleaseAnywhere);
   const bool pointer = held && g.ActiveId == id && g.ActiveIdSource == ImGuiInputSource_Mouse;
+  if (pointer && g.IO.MouseClicked[ImGuiMouseButton_Left]) forget_late_claim(h, id);
   if (pointer) hand_take(h, kind, id);
   const bool mine = h.owner == kind && h.control == id;
   if (pointer && !mine) {

@@ -31,11 +31,11 @@ void preprocess_raw_input(const HookRefs& r, RawInput& raw, const HookEnv& env, 
               r.nav, host);
   keyboard_taps(r.keyboard, events, pad_events, host);
   track_hand(hand, events, pad_events, env.now);
-  // While the virtual gamepad is live, touches and presses make nothing.
+  // While the virtual gamepad is live, touches and presses make no gesture
+  // (the toolkit still takes their taps).
   if (env.pad_live) {
     s.touch = TouchTracker{};
     s.capture_press.reset();
-    hand_gone(hand);
     return;
   }
   // 4. Touches become gestures: page drags and turns, the binds' gestures.
