@@ -682,7 +682,9 @@ const std::vector<Surface>& surfaces() {
   static const std::vector<Surface> all = {
       {"dock icon", page("home"), {}, noted("dock bluetooth"), noted("dock gamepad"), {ImVec2(0, -1), 60, false},
        on_page_probe(Page::Bluetooth), {}, {}},
-      {"top-bar gear", page("home"), {}, kit_control("##deck-top-bar", {"top-bar"}, "settings"),
+      // Not from home: the slide along the bar turns the page, and the page
+      // before home is the settings page, which would read as the gear's tap.
+      {"top-bar gear", page("clock"), {}, kit_control("##deck-top-bar", {"top-bar"}, "settings"),
        kit_control("##deck-top-bar", {"top-bar"}, "notifications"), {ImVec2(-1, 0), 240, true},
        on_page_probe(Page::Settings), {}, {}},
       {"top-bar bell", page("home"), {}, kit_control("##deck-top-bar", {"top-bar"}, "notifications"),
@@ -877,7 +879,10 @@ std::vector<Row> rows() {
         continue;
       }
       for (Gesture g : every) out.push_back({&s, g, path});
-      if (s.change_list) out.push_back({&s, Gesture::TapWhileListMoves, path});
+      // On the handheld a finger resting as long as the fakes take to change
+      // their lists becomes the hook's long press, whose lift taps nothing:
+      // the moving list is tried on the desktop path.
+      if (s.change_list && path == Path::Desktop) out.push_back({&s, Gesture::TapWhileListMoves, path});
     }
   }
   // The hook's long press is the handheld's: the desktop has none.
