@@ -11,6 +11,17 @@
 #   - the program shows its window on a private Xvfb of this machine, keeps
 #     running after its first frame, and has loaded each bundled library from
 #     the bundle and no other copy of the same name.
+# Then, with the root's own copies of every bundled name installed and a
+# folder of an older Debian's copies (with their own dependencies) beside
+# them, it starts the program as Steam starts a shortcut: LD_LIBRARY_PATH
+# naming the root's library folders and that folder, in both orders, an
+# overlay in LD_PRELOAD (two that do not exist) and LD_BIND_NOW=1. Each run
+# must show the window with every bundled library loaded from the bundle,
+# and a stand-in sound player, started for the start-up sound, must get the
+# environment the program was given. Last, menu-entry.sh writes the menu
+# entry, and gio and dex start the program from it.
+# The bundle lies in a folder whose name has a space and letters beyond
+# ASCII.
 # Downloaded packages and a compiler cache for the bundle's build are kept
 # between runs. The clone, the root and every mount go when the script ends.
 # Needs root and the Debian archive this machine's apt uses (as
@@ -19,16 +30,26 @@
 #   VTL_FRESH_DIR     where the clone and the root are made (default /var/tmp)
 #   VTL_BUNDLE_CACHE  packages and compiler cache kept between runs (default /var/cache/vtl-bundle)
 #   VTL_BUNDLE_WAIT   seconds the program may take to show its first frame (default 120)
+#   VTL_BUNDLE_OLDER  the older Debian whose copies come into the library path (default bullseye)
 set -euo pipefail
 
 FRESH_NAME=bundle-check
 . "$(dirname "${BASH_SOURCE[0]}")/fresh-root.sh"
 fresh_start
+. "$REPO/scripts/bundle-rule.sh"
 HEAD_COMMIT="$(git -C "$REPO" rev-parse HEAD)"
 CACHE="${VTL_BUNDLE_CACHE:-/var/cache/vtl-bundle}"
 WAIT="${VTL_BUNDLE_WAIT:-120}"
 USER_NAME=deck
 USER_ID=1000
+# The user's own folder the bundle is unpacked in.
+PLACE="Мои программы"
+OLDER="${VTL_BUNDLE_OLDER:-bullseye}"
+OLD_DIR="/opt/$OLDER-libs"
+# Steam's overlay as it preloads it, for 32 and 64 bits; neither is there.
+OVERLAY="/home/$USER_NAME/.local/share/Steam/ubuntu12_32/gameoverlayrenderer.so:/home/$USER_NAME/.local/share/Steam/ubuntu12_64/gameoverlayrenderer.so"
+# Where the stand-in sound player keeps the environments it was given.
+PLAYER_ENV=/var/tmp/vtl-player-env
 # The desktop stack of the root: what the bundle leaves to the machine
 # (scripts/bundle-rule.sh), by Debian 13's package names.
 STACK=(
@@ -40,10 +61,12 @@ STACK=(
 )
 
 fresh_archives trixie
+fresh_archive_answers "$ARCHIVE" "$OLDER" \
+  || fresh_die "the Debian archive $ARCHIVE does not serve $OLDER" "set VTL_BUNDLE_OLDER to an older release it serves"
 fresh_host_tools mmdebstrap:mmdebstrap mkfs.ext4:e2fsprogs Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps \
   unshare:util-linux ip:iproute2 ccache:ccache
-# The bundle's build and the root take about 2 GB.
-fresh_workdir "${VTL_FRESH_DIR:-/var/tmp}" 4
+# The bundle's build and the root take about 2.5 GB.
+fresh_workdir "${VTL_FRESH_DIR:-/var/tmp}" 5
 mkdir -p "$CACHE/ccache" "$CACHE/imgui"
 
 # ---- the bundle ---------------------------------------------------------------
@@ -64,100 +87,306 @@ VERSION="${NAME#vtl-deck-}"
 echo "bundle-check: $(basename "$BUNDLE"), $(du -h "$BUNDLE" | cut -f1)"
 phase_done "bundle"
 
+# ---- apt for one release -------------------------------------------------------
+
+# This machine's apt (`tool`: apt-get or apt-cache) for the releases `suites`
+# (comma separated) of ARCHIVE alone: lists and packages are kept in
+# CACHE/apt/<first suite>, and APT_STATUS names the dpkg status it plans
+# against (none installed by default). Further arguments are the tool's.
+suite_apt() {
+  local tool="$1" suites="$2" d="$CACHE/apt/${2%%,*}" suite key=/usr/share/keyrings/debian-archive-keyring.gpg
+  shift 2
+  mkdir -p "$d/lists/partial" "$d/archives/partial" "$d/parts" "$d/cache"
+  [ -e "$d/status" ] || : >"$d/status"
+  : >"$d/sources.list"
+  for suite in ${suites//,/ }; do
+    case "$suite" in
+      *-security) [ -z "$SECURITY" ] || echo "deb [signed-by=$key] $SECURITY $suite main" >>"$d/sources.list" ;;
+      *) echo "deb [signed-by=$key] $ARCHIVE $suite main" >>"$d/sources.list" ;;
+    esac
+  done
+  "$tool" -q -o Dir::Etc::SourceList="$d/sources.list" -o Dir::Etc::SourceParts="$d/parts" \
+    -o Dir::State::Lists="$d/lists" -o Dir::Cache="$d/cache" \
+    -o Dir::Cache::Archives="$d/archives" -o Dir::State::Status="${APT_STATUS:-$d/status}" -o APT::Sandbox::User=root \
+    -o Debug::NoLocking=true -o APT::Architectures::=amd64 "$@"
+}
+
+# The packages of the releases `suites` that may hold the libraries named
+# (sonames): this machine's package of each, under its own name or under the
+# name of the 64-bit time transition, where the releases have one.
+suite_packages_of() {
+  local suites="$1" own ours known
+  shift
+  mapfile -t ours < <(dpkg -S "${@/#/*/x86_64-linux-gnu/}" 2>/dev/null | sed -n 's/:.*//p' | sort -u)
+  [ ${#ours[@]} -gt 0 ] || return 0
+  known=" $(suite_apt apt-cache "$suites" show --no-all-versions "${ours[@]/%/t64}" "${ours[@]}" 2>/dev/null \
+    | sed -n 's/^Package: //p' | tr '\n' ' ') "
+  for own in "${ours[@]}"; do
+    if [[ "$known" == *" ${own}t64 "* ]]; then echo "${own}t64"; elif [[ "$known" == *" $own "* ]]; then echo "$own"; fi
+  done
+}
+
+# The soname of a library file.
+soname() { readelf -d "$1" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p'; }
+
+needed() { readelf -d "$1" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
+
 # ---- the root -----------------------------------------------------------------
 phase "making a minimal Debian 13 root with the desktop stack"
 fresh_mmdebstrap trixie "$(IFS=,; echo "${STACK[*]}")"
 phase_done "root"
 
-phase "unpacking the bundle in /home/$USER_NAME"
-cp "$BUNDLE" "$R/home/$USER_NAME/"
-chown "$USER_ID:$USER_ID" "$R/home/$USER_NAME/$(basename "$BUNDLE")"
+phase "unpacking the bundle in /home/$USER_NAME/$PLACE"
+install -d -o "$USER_ID" -g "$USER_ID" "$R/home/$USER_NAME/$PLACE"
+cp "$BUNDLE" "$R/home/$USER_NAME/$PLACE/"
+chown "$USER_ID:$USER_ID" "$R/home/$USER_NAME/$PLACE/$(basename "$BUNDLE")"
 chroot "$R" setpriv --reuid="$USER_NAME" --regid="$USER_NAME" --init-groups \
-  tar xzf "/home/$USER_NAME/$(basename "$BUNDLE")" -C "/home/$USER_NAME" \
+  tar xzf "/home/$USER_NAME/$PLACE/$(basename "$BUNDLE")" -C "/home/$USER_NAME/$PLACE" \
   || fresh_die "the bundle does not unpack in the root"
+mapfile -t CARRIED < <(ls "$R/home/$USER_NAME/$PLACE/$NAME/lib")
 phase_done "unpack"
 
 # ---- inside the root ----------------------------------------------------------
+# One step of the checks in the root's namespaces: "plain" on the root as
+# made, "steam" once the copies are in.
 cat >"$WORK/inside.sh" <<'EOF'
 set -euo pipefail
-R="$1" USER_NAME="$2" NAME="$3" VERSION="$4" WAIT="$5"
+STEP="$1" R="$2" USER_NAME="$3" PLACE="$4" NAME="$5" VERSION="$6" WAIT="$7"
+OLD_DIR="$9" OVERLAY="${10}" PLAYER_ENV="${11}"
 FRESH_NAME=bundle-check
-. "$6"
+. "$8"
 LOG="$(dirname "$0")/app.log"
-DIR="/home/$USER_NAME/$NAME"
+HOME_DIR="/home/$USER_NAME"
+DIR="$HOME_DIR/$PLACE/$NAME"
+EXE="$R$DIR/vtl-deck"
 fresh_mount_system
 fresh_xvfb
 ip link set lo up
 mapfile -t carried < <(ls "$R$DIR/lib")
 mapfile -t elves < <(echo vtl-deck; printf 'lib/%s\n' "${carried[@]}")
-
-fresh_as_user "$NAME" ./vtl-deck --version
-said="$("${USER_CMD[@]}")" || fresh_die "vtl-deck --version failed"
-[ "$said" = "vtl-deck $VERSION" ] || fresh_die "vtl-deck --version says «$said», not «vtl-deck $VERSION»"
-echo "bundle-check: $said"
-
 problems=()
-for f in "${elves[@]}"; do
-  fresh_as_user "$NAME" ldd "$DIR/$f"
-  out="$("${USER_CMD[@]}" 2>&1)" || problems+=("ldd $f failed: $out")
-  grep -q 'not found' <<<"$out" && problems+=("$f: $(grep 'not found' <<<"$out" | tr -s ' \t' ' ' | paste -sd ';')")
-  for lib in "${carried[@]}"; do
-    where="$(awk -v n="$lib" '$1 == n && $2 == "=>" { print $3 }' <<<"$out")"
-    [ -z "$where" ] || [ "$where" = "$DIR/lib/$lib" ] || problems+=("$f finds $lib at $where, not in the bundle")
-  done
-done
-[ ${#problems[@]} -eq 0 ] || { printf 'bundle-check: %s\n' "${problems[@]}" >&2; fresh_die "ldd does not find the bundle's libraries as it should"; }
-echo "bundle-check: ldd finds every library of the ${#elves[@]} files, the ${#carried[@]} bundled ones in the bundle"
+USER_ENV=()
 
-fresh_as_user "$NAME" ./vtl-deck
-"${USER_CMD[@]}" >"$LOG" 2>&1 &
-app=$!
-t0=$SECONDS
-started=""
-until [ -n "$started" ] && fresh_drawn; do
-  if ! kill -0 "$app" 2>/dev/null; then
-    wait "$app" || true
-    tail -n 40 "$LOG" >&2
-    fresh_die "vtl-deck ended before its window showed a frame"
-  fi
-  [ -n "$started" ] || [ "$(readlink "/proc/$app/exe" 2>/dev/null)" != "$R$DIR/vtl-deck" ] || started=1
-  if [ $(( SECONDS - t0 )) -ge "$WAIT" ]; then
-    tail -n 40 "$LOG" >&2
-    fresh_die "no frame after $WAIT s"
-  fi
-  sleep 0.2
-done
-echo "bundle-check: the window showed its first frame after $(( SECONDS - t0 )) s"
+report() {
+  [ ${#problems[@]} -eq 0 ] && return 0
+  printf 'bundle-check: %s\n' "${problems[@]}" >&2
+  fresh_die "$1"
+}
+
+# The running program of the bundle: its process, once its window is drawn.
+# `how` says how it was started, for the messages.
+wait_drawn() {
+  local how="$1" t0=$SECONDS pid=""
+  while :; do
+    if [ -n "${app:-}" ] && ! kill -0 "$app" 2>/dev/null; then
+      wait "$app" || true
+      tail -n 40 "$LOG" >&2
+      fresh_die "vtl-deck ($how) ended before its window showed a frame"
+    fi
+    pid=""
+    for p in /proc/[0-9]*; do
+      [ "$(readlink "$p/exe" 2>/dev/null)" = "$EXE" ] && { pid="${p#/proc/}"; break; }
+    done
+    [ -n "$pid" ] && fresh_drawn && break
+    if [ $(( SECONDS - t0 )) -ge "$WAIT" ]; then
+      tail -n 40 "$LOG" >&2
+      fresh_die "no frame of vtl-deck ($how) after $WAIT s"
+    fi
+    sleep 0.2
+  done
+  running="$pid"
+  echo "bundle-check: $how: the window showed its first frame after $(( SECONDS - t0 )) s"
+}
+
+# Ends the running program and waits until it and its window are gone.
+stop_running() {
+  kill -TERM "$running" 2>/dev/null || true
+  [ -z "${app:-}" ] || wait "$app" || true
+  # A process that ended has no program file, also while nobody reaps it.
+  while [ "$(readlink "/proc/$running/exe" 2>/dev/null)" = "$EXE" ] || fresh_drawn; do sleep 0.1; done
+  app=""
+}
+
+# Starts the program as the user, with USER_ENV, in the background.
+start_app() {
+  fresh_as_user "$PLACE/$NAME" ./vtl-deck
+  "${USER_CMD[@]}" >"$LOG" 2>&1 &
+  app=$!
+}
 
 # What the running program has loaded: each bundled library from the
 # bundle, and no file elsewhere that carries a bundled library's name.
-maps="$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$app/maps" | sort -u)"
-for lib in "${carried[@]}"; do
-  grep -qxF "$R$DIR/lib/$lib" <<<"$maps" || problems+=("$lib is not loaded from the bundle")
-done
-while read -r file; do
-  case "$file" in "$R$DIR/"*) continue ;; esac
-  soname="$(readelf -d "$file" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')"
+# Every bundled name loaded from elsewhere is named with its file.
+loads_the_bundle() {
+  local how="$1" maps file soname lib elsewhere=0
+  maps="$(fresh_mapped_files "$running")"
   for lib in "${carried[@]}"; do
-    [ "$soname" != "$lib" ] || problems+=("the machine's $file is loaded as $lib beside the bundle's")
+    grep -qxF "$R$DIR/lib/$lib" <<<"$maps" || problems+=("$how: $lib is not loaded from the bundle")
   done
-done <<<"$maps"
-[ ${#problems[@]} -eq 0 ] || { printf 'bundle-check: %s\n' "${problems[@]}" >&2; fresh_die "the running program did not load the bundle's libraries"; }
-echo "bundle-check: the program loaded its ${#carried[@]} bundled libraries from the bundle, $(grep -cv "^$R$DIR/" <<<"$maps") others from the machine"
+  while read -r file; do
+    case "$file" in "$R$DIR/"*) continue ;; esac
+    soname="$(readelf -d "$file" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')"
+    for lib in "${carried[@]}"; do
+      if [ "$soname" = "$lib" ]; then
+        problems+=("$how: $lib is loaded from ${file#"$R"}")
+        elsewhere=$(( elsewhere + 1 ))
+      fi
+    done
+  done <<<"$maps"
+  echo "bundle-check: $how: $(( ${#carried[@]} - elsewhere )) of the ${#carried[@]} bundled names from the bundle, $elsewhere from elsewhere, $(grep -cv "^$R$DIR/" <<<"$maps") files of the machine"
+  report "the program ($how) did not load the bundle's libraries"
+}
 
-# It keeps running past its first frame.
-sleep 2
-kill -0 "$app" 2>/dev/null && [ "$(readlink "/proc/$app/exe" 2>/dev/null)" = "$R$DIR/vtl-deck" ] \
-  || { tail -n 40 "$LOG" >&2; fresh_die "vtl-deck ended after its first frame"; }
-fresh_drawn || fresh_die "the window was gone after its first frame"
-echo "bundle-check: still running and drawn 2 s later"
-kill -TERM "$app"
-wait "$app" || true
+if [ "$STEP" = plain ]; then
+  fresh_as_user "$PLACE/$NAME" ./vtl-deck --version
+  said="$("${USER_CMD[@]}")" || fresh_die "vtl-deck --version failed"
+  [ "$said" = "vtl-deck $VERSION" ] || fresh_die "vtl-deck --version says «$said», not «vtl-deck $VERSION»"
+  echo "bundle-check: $said"
+
+  for f in "${elves[@]}"; do
+    fresh_as_user "$PLACE/$NAME" ldd "$DIR/$f"
+    out="$("${USER_CMD[@]}" 2>&1)" || problems+=("ldd $f failed: $out")
+    grep -q 'not found' <<<"$out" && problems+=("$f: $(grep 'not found' <<<"$out" | tr -s ' \t' ' ' | paste -sd ';')")
+    # "name => path (address)", the path whole.
+    found="$(sed -En 's/^[[:space:]]*([^ ]+) => (.*) \(0x[0-9a-f]+\)$/\1\t\2/p' <<<"$out")"
+    for lib in "${carried[@]}"; do
+      where="$(awk -F '\t' -v n="$lib" '$1 == n { print $2 }' <<<"$found")"
+      [ -z "$where" ] || [ "$where" = "$DIR/lib/$lib" ] || problems+=("$f finds $lib at $where, not in the bundle")
+    done
+  done
+  report "ldd does not find the bundle's libraries as it should"
+  echo "bundle-check: ldd finds every library of the ${#elves[@]} files, the ${#carried[@]} bundled ones in the bundle"
+
+  start_app
+  wait_drawn "started plainly"
+  loads_the_bundle "started plainly"
+  # It keeps running past its first frame.
+  sleep 2
+  kill -0 "$app" 2>/dev/null && [ "$(readlink "/proc/$app/exe" 2>/dev/null)" = "$EXE" ] \
+    || { tail -n 40 "$LOG" >&2; fresh_die "vtl-deck ended after its first frame"; }
+  fresh_drawn || fresh_die "the window was gone after its first frame"
+  echo "bundle-check: still running and drawn 2 s later"
+  stop_running
+  exit 0
+fi
+
+# ---- as Steam starts it -------------------------------------------------------
+roots_folders=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu
+for order in "$roots_folders:$OLD_DIR" "$OLD_DIR:$roots_folders"; do
+  how="LD_LIBRARY_PATH=$order"
+  USER_ENV=(LD_LIBRARY_PATH="$order" LD_PRELOAD="$OVERLAY" LD_BIND_NOW=1)
+  rm -f "$R$PLAYER_ENV"/*
+  start_app
+  wait_drawn "$how"
+  loads_the_bundle "$how"
+  # The start-up sound's player, started with the program's own environment.
+  t0=$SECONDS
+  until record="$(ls "$R$PLAYER_ENV" 2>/dev/null | head -n 1)" && [ -n "$record" ] && [ -s "$R$PLAYER_ENV/$record" ]; do
+    [ $(( SECONDS - t0 )) -lt "$WAIT" ] || fresh_die "$how: the program started no sound player in $WAIT s"
+    sleep 0.2
+  done
+  if ! cmp -s <(sort -z "/proc/$running/environ") <(sort -z "$R$PLAYER_ENV/$record"); then
+    diff <(sort -z "/proc/$running/environ" | tr '\0' '\n') <(sort -z "$R$PLAYER_ENV/$record" | tr '\0' '\n') >&2 || true
+    fresh_die "$how: the sound player got another environment than the program (above: < the program's, > the player's)"
+  fi
+  echo "bundle-check: $how: the sound player got the program's environment as given"
+  stop_running
+done
+USER_ENV=()
+
+# ---- the menu entry -------------------------------------------------------------
+fresh_as_user . "./$PLACE/$NAME/menu-entry.sh"
+"${USER_CMD[@]}" || fresh_die "menu-entry.sh failed"
+entry="$HOME_DIR/.local/share/applications/vtl-deck.desktop"
+[ -f "$R$entry" ] && [ -f "$R$HOME_DIR/.local/share/icons/hicolor/256x256/apps/vtl-deck.png" ] \
+  || fresh_die "menu-entry.sh wrote no entry or no icon in $HOME_DIR/.local/share"
+for launcher in "gio launch" dex; do
+  # shellcheck disable=SC2086  # the launcher is a command line
+  fresh_as_user . $launcher "$entry"
+  "${USER_CMD[@]}" >"$LOG" 2>&1 || { cat "$LOG" >&2; fresh_die "$launcher refuses the menu entry"; }
+  wait_drawn "$launcher"
+  stop_running
+done
 EOF
 
+run_inside() {
+  in_ns --net bash "$WORK/inside.sh" "$1" "$R" "$USER_NAME" "$PLACE" "$NAME" "$VERSION" "$WAIT" \
+    "$REPO/scripts/fresh-root.sh" "$OLD_DIR" "$OVERLAY" "$PLAYER_ENV"
+}
+
 phase "the bundle as $USER_NAME in the root (loopback only)"
-in_ns --net bash "$WORK/inside.sh" "$R" "$USER_NAME" "$NAME" "$VERSION" "$WAIT" "$REPO/scripts/fresh-root.sh" \
-  || fresh_die "the bundle does not run in the fresh Debian 13 root"
+run_inside plain || fresh_die "the bundle does not run in the fresh Debian 13 root"
 phase_done "run"
+
+# ---- the root's own copies, and an older Debian's -------------------------------
+phase "the root's own copies of the bundled names, and $OLDER's in $OLD_DIR"
+NEWER=trixie,trixie-updates,trixie-security
+suite_apt apt-get "$NEWER" update >/dev/null || fresh_die "apt could not read trixie's lists"
+suite_apt apt-get "$OLDER" update >/dev/null || fresh_die "apt could not read $OLDER's lists"
+
+# The root's: every package of trixie that may hold a bundled name, the
+# launchers of the menu entry, and what they need, installed by the root's
+# dpkg.
+mapfile -t own < <(suite_packages_of "$NEWER" "${CARRIED[@]}")
+want=("${own[@]}" libglib2.0-bin dex)
+APT_STATUS="$R/var/lib/dpkg/status" suite_apt apt-get "$NEWER" install -y -qq \
+  --no-install-recommends --download-only "${want[@]}" >/dev/null || fresh_die "apt could not fetch ${want[*]}"
+mkdir -p "$R/var/tmp/debs"
+while read -r pkg version arch; do
+  cp "$CACHE/apt/trixie/archives/${pkg}_${version//:/%3a}_${arch}.deb" "$R/var/tmp/debs/"
+done < <(APT_STATUS="$R/var/lib/dpkg/status" suite_apt apt-get "$NEWER" install -s \
+  --no-install-recommends "${want[@]}" | sed -En 's/^Inst ([^ ]+) (\[[^]]*\] )?\(([^ ]+) .*\[([^]]+)\]\)$/\1 \3 \4/p')
+cat >"$WORK/dpkg.sh" <<'EOF'
+R="$1"
+FRESH_NAME=bundle-check
+. "$2"
+fresh_mount_system
+chroot "$R" sh -c 'DEBIAN_FRONTEND=noninteractive dpkg -i /var/tmp/debs/*.deb' >/dev/null
+EOF
+in_ns bash "$WORK/dpkg.sh" "$R" "$REPO/scripts/fresh-root.sh" || fresh_die "the root's dpkg could not install ${want[*]}"
+rm -rf "$R/var/tmp/debs"
+roots=0
+for name in "${CARRIED[@]}"; do [ ! -e "$R/usr/lib/x86_64-linux-gnu/$name" ] || roots=$(( roots + 1 )); done
+echo "bundle-check: the root has its own copy of $roots of the ${#CARRIED[@]} bundled names, from ${#own[@]} packages"
+
+# The older release's: the packages that may hold the bundled names and
+# everything they depend on, unpacked; each library of theirs that the
+# machine does not bring is copied into OLD_DIR under its soname.
+stage="$WORK/fs/$OLDER"
+debs="$CACHE/apt/$OLDER/debs"
+mkdir -p "$stage" "$debs" "$R$OLD_DIR"
+mapfile -t old < <(suite_packages_of "$OLDER" "${CARRIED[@]}")
+mapfile -t closure < <(suite_apt apt-cache "$OLDER" depends --recurse --no-recommends --no-suggests --no-conflicts \
+  --no-breaks --no-replaces --no-enhances "${old[@]}" | grep -v '^[ <]' | sort -u)
+(cd "$debs" && suite_apt apt-get "$OLDER" download "${closure[@]}" >/dev/null) || fresh_die "apt could not fetch $OLDER's ${closure[*]}"
+for pkg in "${closure[@]}"; do
+  dpkg-deb -x "$(ls -v "$debs/${pkg}_"*.deb | tail -n 1)" "$stage"
+done
+old_names=0
+while read -r file; do
+  name="$(soname "$file")"
+  [ -n "$name" ] && ! bundle_leaves_to_machine "$name" && [ ! -e "$R$OLD_DIR/$name" ] || continue
+  cp "$file" "$R$OLD_DIR/$name"
+  for lib in "${CARRIED[@]}"; do [ "$lib" != "$name" ] || old_names=$(( old_names + 1 )); done
+done < <(find "$stage/lib/x86_64-linux-gnu" "$stage/usr/lib/x86_64-linux-gnu" -maxdepth 1 -type f -name '*.so*' 2>/dev/null)
+echo "bundle-check: $OLD_DIR holds $OLDER's copies of $old_names of the ${#CARRIED[@]} bundled names, $(ls "$R$OLD_DIR" | wc -l) libraries in all, from ${#closure[@]} packages"
+
+# The stand-in sound player, first of the players the app looks for, keeps
+# the environment it was started with; the user's settings turn the sounds
+# on, so that the start-up sound starts it.
+install -d -m 1777 "$R$PLAYER_ENV"
+cat >"$R/usr/local/bin/pw-play" <<EOF
+#!/bin/sh
+cat /proc/\$\$/environ >"$PLAYER_ENV/\$\$"
+EOF
+chmod 0755 "$R/usr/local/bin/pw-play"
+install -d -o "$USER_ID" -g "$USER_ID" "$R/home/$USER_NAME/.config" "$R/home/$USER_NAME/.config/vantilane"
+echo '{"sound": {"enabled": true}}' >"$R/home/$USER_NAME/.config/vantilane/deck.json"
+chown "$USER_ID:$USER_ID" "$R/home/$USER_NAME/.config/vantilane/deck.json"
+phase_done "copies"
+
+phase "the bundle as Steam starts it, and from the menu entry (loopback only)"
+run_inside steam || fresh_die "the bundle does not run as Steam starts it"
+phase_done "steam"
 
 echo "bundle-check: passed in $(( SECONDS - T0 )) s"

@@ -10,6 +10,12 @@
 # bundled older copy, found first, would stop a newer driver that needs the
 # newer runtime from loading. A program built on Debian 12 runs on the
 # newer runtime; a driver built elsewhere does not run on the older one.
+#
+# zstd stays out for the same reason: Mesa's drivers and LLVM link it, and
+# a name loaded once serves everyone in the process, so a bundled copy
+# would be the driver's too. systemd's library, which the bundle already
+# takes from the machine, needs it, so every such machine has it, and its
+# interface only grows.
 
 # Shell patterns of the sonames left to the machine.
 BUNDLE_MACHINE_LIBS=(
@@ -26,8 +32,8 @@ BUNDLE_MACHINE_LIBS=(
   'libwayland-*.so.*' 'libxkbcommon*.so.*' 'libdecor-*.so.*'
   # ALSA and the PulseAudio client (with its private common library).
   'libasound.so.*' 'libpulse*.so*'
-  # D-Bus, systemd's library, and expat, ffi and zlib.
-  'libdbus-1.so.*' 'libsystemd.so.*' 'libexpat.so.*' 'libffi.so.*' 'libz.so.*'
+  # D-Bus, systemd's library, and expat, ffi, zlib and zstd.
+  'libdbus-1.so.*' 'libsystemd.so.*' 'libexpat.so.*' 'libffi.so.*' 'libz.so.*' 'libzstd.so.*'
   # The C++ runtime (see above).
   'libstdc++.so.*' 'libgcc_s.so.*'
 )

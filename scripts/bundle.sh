@@ -9,10 +9,18 @@
 #   lib/              every library it needs that a desktop does not bring
 #                     (scripts/bundle-rule.sh), each finding its own
 #                     dependencies beside itself
-#   vtl-deck.desktop, vtl-deck.png (the window's own icon), README.txt
+#   menu-entry.sh     puts the program in the application menu from wherever
+#                     the folder lies (scripts/menu-entry.sh)
+#   vtl-deck.png (the window's own icon), README.txt
+# The library paths are DT_RPATHs, which the loader searches before
+# LD_LIBRARY_PATH: Steam starts its shortcuts with a library path of its
+# runtime and the machine, and a RUNPATH comes after it, so the program
+# would run on libraries nobody built it with. The environment stays as
+# given, and the programs the app starts get it unchanged.
 # Before packing it checks the folder: nothing needs a newer C library than
-# Debian 12's, every file has its library path, and every library any file
-# needs is in lib/ or left to the machine by the rule.
+# Debian 12's, every file has its library path, the program binds every
+# function at start, and every library any file needs is in lib/ or left to
+# the machine by the rule.
 # Build messages go to standard error; standard output is the archive's
 # path alone, its last line.
 #   CMAKE_BUILD_PARALLEL_LEVEL   build jobs (default: all cores)
@@ -51,11 +59,11 @@ rm -rf "$OUT" "$ARCHIVE"
 mkdir -p "$LIB"
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
-runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p'; }
+rpath() { readelf -d "$1" | sed -n 's/.*(RPATH).*\[\(.*\)\]$/\1/p'; }
 
 # ---- the files ---------------------------------------------------------------
 cp "$PROGRAM" "$DIR/vtl-deck"
-patchelf --set-rpath '$ORIGIN/lib' "$DIR/vtl-deck"
+patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$DIR/vtl-deck"
 
 # Where the loader finds each library on this machine, then the walk from the
 # program's needs: a library the rule leaves to the machine brings its own
@@ -78,7 +86,7 @@ while [ ${#queue[@]} -gt 0 ]; do
   [ -n "${found[$name]:-}" ] || die "the loader did not say where $name is"
   cp -L "${found[$name]}" "$LIB/$name"
   chmod 0644 "$LIB/$name"
-  patchelf --set-rpath '$ORIGIN' "$LIB/$name"
+  patchelf --force-rpath --set-rpath '$ORIGIN' "$LIB/$name"
   mapfile -t -O ${#queue[@]} queue < <(needed "$LIB/$name")
 done
 
@@ -90,17 +98,8 @@ printf "$hex" >"$DIR/vtl-deck.png"
   && [ "$(od -An -tx1 -j16 -N8 "$DIR/vtl-deck.png" | tr -d ' ')" = 0000010000000100 ] \
   || die "$ICON_SRC holds no 256x256 PNG any more" "update the icon's extraction in this script"
 
-# Desktop entries name no folder of their own; this one starts the program
-# where README.txt says to unpack it, in the home folder.
-cat >"$DIR/vtl-deck.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=vantilane
-Exec=sh -c "exec \\\\"\\\\\$HOME/$NAME/vtl-deck\\\\""
-Icon=vtl-deck
-Terminal=false
-Categories=Utility;
-EOF
+cp "$ROOT/scripts/menu-entry.sh" "$DIR/menu-entry.sh"
+chmod 0755 "$DIR/menu-entry.sh"
 
 cat >"$DIR/README.txt" <<EOF
 vantilane $VERSION for the Steam Deck and other x86-64 Linux desktops
@@ -119,11 +118,13 @@ vtl-deck, or from a terminal:
 
     ~/$NAME/vtl-deck
 
-To have it in the application menu:
+To have it in the application menu, run menu-entry.sh in this folder,
+from the file manager or a terminal:
 
-    mkdir -p ~/.local/share/applications ~/.local/share/icons/hicolor/256x256/apps
-    cp ~/$NAME/vtl-deck.desktop ~/.local/share/applications/
-    cp ~/$NAME/vtl-deck.png ~/.local/share/icons/hicolor/256x256/apps/
+    ~/$NAME/menu-entry.sh
+
+It writes the entry for the program where it lies now, wherever that is;
+after moving the folder, run it again.
 
 To use it in Game Mode, add it to Steam in Desktop Mode: in Steam,
 Games > Add a Non-Steam Game to My Library... > Browse..., choose
@@ -149,13 +150,18 @@ for f in "${elves[@]}"; do
   fi
   want='$ORIGIN'
   [ "$f" = vtl-deck ] && want='$ORIGIN/lib'
-  has="$(runpath "$DIR/$f")"
+  has="$(rpath "$DIR/$f")"
   [ "$has" = "$want" ] || problems+=("$f has the library path «$has», not «$want»")
-  readelf -d "$DIR/$f" | grep -q '(RPATH)' && problems+=("$f still has an RPATH, which would outrank the machine's settings")
+  readelf -d "$DIR/$f" | grep -q '(RUNPATH)' \
+    && problems+=("$f has a RUNPATH, which comes after LD_LIBRARY_PATH and turns its RPATH off")
   while read -r dep; do
     [ -f "$LIB/$dep" ] || bundle_leaves_to_machine "$dep" || problems+=("$f needs $dep, which is neither in lib/ nor the machine's")
   done < <(needed "$DIR/$f")
 done
+# Full RELRO: the program binds every function at start.
+readelf -d "$DIR/vtl-deck" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' \
+  || problems+=("vtl-deck does not bind its functions at start (link it with -z now)")
+readelf -lW "$DIR/vtl-deck" | grep -q 'GNU_RELRO' || problems+=("vtl-deck has no read-only relocations (link it with -z relro)")
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'bundle: %s\n' "${problems[@]}" >&2
   die "the bundle in $DIR is not sound: ${#problems[@]} problem(s) above" "fix the library rule in scripts/bundle-rule.sh or the build"

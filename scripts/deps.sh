@@ -11,7 +11,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # libgl-dev does not bring; the window runs on Mesa's GLX (libglx-mesa0); the
 # window tests read it back through Xlib (libx11-dev) and their TLS host
 # makes its keys with the openssl program; the scripts use awk; bundle.sh
-# sets the bundled files' library paths with patchelf.
+# sets the bundled files' library paths with patchelf; the menu entry's test
+# checks it with desktop-file-validate and starts it with gio and dex.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
   python3 python3-fonttools debian-archive-keyring iproute2 util-linux mawk
@@ -23,6 +24,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libstb-dev libssl-dev libicu-dev
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola fonts-dejavu-core
   xvfb libmicrohttpd-dev libspng-dev libzbar-dev zbar-tools chromium chromium-driver patchelf
+  desktop-file-utils libglib2.0-bin dex
 )
 
 die() {

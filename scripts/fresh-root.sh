@@ -190,14 +190,21 @@ fresh_xvfb() {
 
 # The user's command in USER_CMD, ready to run from `dir` of the user's home
 # (or to start in the background, where its process is the program itself:
-# every step of the chain execs the next).
+# every step of the chain execs the next). USER_ENV holds more NAME=value
+# settings of its environment.
 fresh_as_user() {
   local dir="$1"
   shift
   USER_CMD=(chroot "$R" setpriv --reuid="$USER_NAME" --regid="$USER_NAME" --init-groups \
     env -i HOME="/home/$USER_NAME" USER="$USER_NAME" LOGNAME="$USER_NAME" SHELL=/bin/bash \
-    PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 DISPLAY="${DISP:-}" \
+    PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 DISPLAY="${DISP:-}" ${USER_ENV[@]+"${USER_ENV[@]}"} \
     bash -c 'cd ~/"$0" && exec "$@"' "$dir" "$@")
+}
+
+# The files a process has mapped, one whole path a line (a path may hold
+# spaces), each once.
+fresh_mapped_files() {
+  sed -En 's/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ +(\/.*)$/\1/p' "/proc/$1/maps" | sed 's/ (deleted)$//' | sort -u
 }
 
 # Whether the "vantilane" window on DISP is mapped and drawn: its picture

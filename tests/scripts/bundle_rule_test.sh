@@ -6,10 +6,10 @@ set -euo pipefail
 
 carried=(
   libcurl.so.4 libicuuc.so.72 libicudata.so.72 libSDL2-2.0.so.0 libssl.so.3 libcrypto.so.3 libzip.so.4
-  libmicrohttpd.so.12 libgssapi_krb5.so.2 libzstd.so.1 libspng.so.0 libqrencode.so.4 libturbojpeg.so.0
+  libmicrohttpd.so.12 libgssapi_krb5.so.2 libspng.so.0 libqrencode.so.4 libturbojpeg.so.0
   libjpeg.so.62 libevdev.so.2 libtomlplusplus.so.3 libgnutls.so.30 libsamplerate.so.0 libbz2.so.1.0
   # Near the machine's names, but not theirs.
-  libGLEW.so.2.2 libxml2.so.2 libzip.so.5 libgbmx.so.1 libcrypt.so.1
+  libGLEW.so.2.2 libxml2.so.2 libzip.so.5 libzstdx.so.1 libgbmx.so.1 libcrypt.so.1
 )
 machine=(
   libc.so.6 ld-linux-x86-64.so.2 libm.so.6 libpthread.so.0 libdl.so.2 librt.so.1 libresolv.so.2 libutil.so.1
@@ -19,7 +19,7 @@ machine=(
   libXrandr.so.2 libXrender.so.1 libXfixes.so.3 libXss.so.1 libXau.so.6 libXdmcp.so.6
   libwayland-client.so.0 libwayland-egl.so.1 libxkbcommon.so.0 libxkbcommon-x11.so.0 libdecor-0.so.0
   libasound.so.2 libpulse.so.0 libpulse-simple.so.0 libpulsecommon-16.1.so
-  libdbus-1.so.3 libsystemd.so.0 libexpat.so.1 libffi.so.8 libz.so.1 libstdc++.so.6 libgcc_s.so.1
+  libdbus-1.so.3 libsystemd.so.0 libexpat.so.1 libffi.so.8 libz.so.1 libzstd.so.1 libstdc++.so.6 libgcc_s.so.1
 )
 
 wrong=0
