@@ -127,9 +127,8 @@ suite_packages_of() {
 }
 
 # The soname of a library file.
-soname() { readelf -d "$1" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p'; }
+soname() { readelf -d "$1" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p' || true; }
 
-needed() { readelf -d "$1" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
 
 # ---- the root -----------------------------------------------------------------
 phase "making a minimal Debian 13 root with the desktop stack"
@@ -207,6 +206,10 @@ stop_running() {
   app=""
 }
 
+# "name<TAB>path" of each library ldd's output (standard input) finds, the
+# path whole.
+ldd_found() { sed -En 's/^[[:space:]]*([^ ]+) => (.*) \(0x[0-9a-f]+\)$/\1\t\2/p'; }
+
 # Starts the program as the user, with USER_ENV, in the background.
 start_app() {
   fresh_as_user "$PLACE/$NAME" ./vtl-deck
@@ -219,13 +222,13 @@ start_app() {
 # Every bundled name loaded from elsewhere is named with its file.
 loads_the_bundle() {
   local how="$1" maps file soname lib elsewhere=0
-  maps="$(fresh_mapped_files "$running")"
+  maps="$(fresh_mapped_files "$running" | grep '\.so')"
   for lib in "${carried[@]}"; do
     grep -qxF "$R$DIR/lib/$lib" <<<"$maps" || problems+=("$how: $lib is not loaded from the bundle")
   done
   while read -r file; do
     case "$file" in "$R$DIR/"*) continue ;; esac
-    soname="$(readelf -d "$file" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')"
+    soname="$(readelf -d "$file" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')" || true
     for lib in "${carried[@]}"; do
       if [ "$soname" = "$lib" ]; then
         problems+=("$how: $lib is loaded from ${file#"$R"}")
@@ -247,8 +250,7 @@ if [ "$STEP" = plain ]; then
     fresh_as_user "$PLACE/$NAME" ldd "$DIR/$f"
     out="$("${USER_CMD[@]}" 2>&1)" || problems+=("ldd $f failed: $out")
     grep -q 'not found' <<<"$out" && problems+=("$f: $(grep 'not found' <<<"$out" | tr -s ' \t' ' ' | paste -sd ';')")
-    # "name => path (address)", the path whole.
-    found="$(sed -En 's/^[[:space:]]*([^ ]+) => (.*) \(0x[0-9a-f]+\)$/\1\t\2/p' <<<"$out")"
+    found="$(ldd_found <<<"$out")"
     for lib in "${carried[@]}"; do
       where="$(awk -F '\t' -v n="$lib" '$1 == n { print $2 }' <<<"$found")"
       [ -z "$where" ] || [ "$where" = "$DIR/lib/$lib" ] || problems+=("$f finds $lib at $where, not in the bundle")
@@ -275,6 +277,16 @@ roots_folders=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu
 for order in "$roots_folders:$OLD_DIR" "$OLD_DIR:$roots_folders"; do
   how="LD_LIBRARY_PATH=$order"
   USER_ENV=(LD_LIBRARY_PATH="$order" LD_PRELOAD="$OVERLAY" LD_BIND_NOW=1)
+  # Where the loader finds each bundled name under this environment, also
+  # when the start fails.
+  fresh_as_user "$PLACE/$NAME" ldd ./vtl-deck
+  found="$("${USER_CMD[@]}" 2>/dev/null | ldd_found)" || true
+  elsewhere=()
+  for lib in "${carried[@]}"; do
+    where="$(awk -F '\t' -v n="$lib" '$1 == n { print $2 }' <<<"$found")"
+    [ "$(realpath -m "$R$where")" = "$R$DIR/lib/$lib" ] || elsewhere+=("$lib at ${where:-nowhere}")
+  done
+  echo "bundle-check: $how: ldd finds $(( ${#carried[@]} - ${#elsewhere[@]} )) of the ${#carried[@]} bundled names in the bundle${elsewhere[*]:+, and $(IFS=';'; echo "${elsewhere[*]}" | sed 's/;/, /g')}"
   rm -f "$R$PLAYER_ENV"/*
   start_app
   wait_drawn "$how"
