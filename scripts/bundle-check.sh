@@ -338,7 +338,7 @@ suite_apt apt-get "$OLDER" update >/dev/null || fresh_die "apt could not read $O
 
 # The root's: every package of trixie that may hold a bundled name, the
 # launchers of the menu entry, and what they need, installed by the root's
-# dpkg.
+# apt.
 mapfile -t own < <(suite_packages_of "$NEWER" "${CARRIED[@]}")
 want=("${own[@]}" libglib2.0-bin dex)
 APT_STATUS="$R/var/lib/dpkg/status" suite_apt apt-get "$NEWER" install -y -qq \
@@ -353,9 +353,10 @@ R="$1"
 FRESH_NAME=bundle-check
 . "$2"
 fresh_mount_system
-chroot "$R" sh -c 'DEBIAN_FRONTEND=noninteractive dpkg -i /var/tmp/debs/*.deb' >/dev/null
+# apt orders the pre-dependencies; everything it needs is among the files.
+chroot "$R" sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-download /var/tmp/debs/*.deb' >/dev/null
 EOF
-in_ns bash "$WORK/dpkg.sh" "$R" "$REPO/scripts/fresh-root.sh" || fresh_die "the root's dpkg could not install ${want[*]}"
+in_ns bash "$WORK/dpkg.sh" "$R" "$REPO/scripts/fresh-root.sh" || fresh_die "the root's apt could not install ${want[*]}"
 rm -rf "$R/var/tmp/debs"
 roots=0
 for name in "${CARRIED[@]}"; do [ ! -e "$R/usr/lib/x86_64-linux-gnu/$name" ] || roots=$(( roots + 1 )); done
