@@ -343,21 +343,25 @@ mapfile -t own < <(suite_packages_of "$NEWER" "${CARRIED[@]}")
 want=("${own[@]}" libglib2.0-bin dex)
 APT_STATUS="$R/var/lib/dpkg/status" suite_apt apt-get "$NEWER" install -y -qq \
   --no-install-recommends --download-only "${want[@]}" >/dev/null || fresh_die "apt could not fetch ${want[*]}"
-mkdir -p "$R/var/tmp/debs"
+# The root's apt takes this apt's lists, of the same sources, and its
+# packages, and installs them without the network.
+find "$CACHE/apt/trixie/lists" -maxdepth 1 -type f -name '*_dists_*' -exec cp {} "$R/var/lib/apt/lists/" \;
 while read -r pkg version arch; do
-  cp "$CACHE/apt/trixie/archives/${pkg}_${version//:/%3a}_${arch}.deb" "$R/var/tmp/debs/"
+  cp "$CACHE/apt/trixie/archives/${pkg}_${version//:/%3a}_${arch}.deb" "$R/var/cache/apt/archives/"
 done < <(APT_STATUS="$R/var/lib/dpkg/status" suite_apt apt-get "$NEWER" install -s \
   --no-install-recommends "${want[@]}" | sed -En 's/^Inst ([^ ]+) (\[[^]]*\] )?\(([^ ]+) .*\[([^]]+)\]\)$/\1 \3 \4/p')
-cat >"$WORK/dpkg.sh" <<'EOF'
+cat >"$WORK/apt.sh" <<'EOF'
 R="$1"
 FRESH_NAME=bundle-check
 . "$2"
+shift 2
 fresh_mount_system
-# apt orders the pre-dependencies; everything it needs is among the files.
-chroot "$R" sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-download /var/tmp/debs/*.deb' >/dev/null
+DEBIAN_FRONTEND=noninteractive chroot "$R" apt-get install -y -qq --no-download --no-install-recommends "$@" >/dev/null
 EOF
-in_ns bash "$WORK/dpkg.sh" "$R" "$REPO/scripts/fresh-root.sh" || fresh_die "the root's apt could not install ${want[*]}"
-rm -rf "$R/var/tmp/debs"
+in_ns bash "$WORK/apt.sh" "$R" "$REPO/scripts/fresh-root.sh" "${want[@]}" \
+  || fresh_die "the root's apt could not install ${want[*]}"
+rm -f "$R/var/cache/apt/archives/"*.deb
+
 roots=0
 for name in "${CARRIED[@]}"; do [ ! -e "$R/usr/lib/x86_64-linux-gnu/$name" ] || roots=$(( roots + 1 )); done
 echo "bundle-check: the root has its own copy of $roots of the ${#CARRIED[@]} bundled names, from ${#own[@]} packages"
