@@ -217,10 +217,11 @@ const std::vector<SliderKind>& slider_kinds() {
 
 enum class Release { AfterHoldingStill, WithTheLastMove };
 
-// A finger put on the track at 20 % and lifted at 80 % after six moves.
-void drag_across(DeckFrames& d, const ImRect& track, Release how) {
+// A finger put on the track at 20 % and lifted at `lift` of it after six
+// moves.
+void drag_across(DeckFrames& d, const ImRect& track, Release how, float lift = 0.8f) {
   const float y = track.GetCenter().y, w = track.GetWidth();
-  const ImVec2 from(std::round(track.Min.x + 0.2f * w), y), to(std::round(track.Min.x + 0.8f * w), y);
+  const ImVec2 from(std::round(track.Min.x + 0.2f * w), y), to(std::round(track.Min.x + lift * w), y);
   d.send(finger_events(SDL_FINGERDOWN, from));
   d.frame();
   for (int i = 1; i <= 6; ++i) {
@@ -343,6 +344,42 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
         EXPECT_TRUE(shows(20));
       }
     }
+}
+
+// A number that reports a step of its own sends a drag's value on that
+// step, in its decimals, and shows it so; a drag past the end sends the max
+// itself, which no float holds. Without a step the span's step of 1 sends
+// where the finger lifted.
+TEST(SliderDrags, ANumberSendsOnItsOwnStep) {
+  using nlohmann::json;
+  struct Case {
+    const char* what;
+    json attributes;
+    const char* state;  // 20 % of the span, where the drag starts
+    float lift;         // of the track
+    double sent;
+    const char* text;
+  } cases[] = {
+      {"no step", {{"min", 0}, {"max", 100}}, "20", 0.493f, 49, "49"},
+      {"step 5", {{"min", 0}, {"max", 100}, {"step", 5}}, "20", 0.493f, 50, "50"},
+      {"step 0.5", {{"min", 15}, {"max", 30}, {"step", 0.5}}, "18", 0.49f, 22.5, "22.5"},
+      {"step 0.1, past the end", {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}}, "14.38", 1.2f, 30.7, "30.7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckFrames d;
+    json attributes = c.attributes;
+    attributes["friendly_name"] = "Chime";
+    const auto track =
+        slider_on(d, Page::Ha, [&](DeckFrames& d) { seed_ha(d, test::ha_entity("number.chime", c.state, attributes)); },
+                  "number.chime value");
+    ASSERT_TRUE(track);
+    drag_across(d, *track, Release::AfterHoldingStill, c.lift);
+    ASSERT_TRUE(d.frames_until([&] { return ha_called(d); }, 90));
+    EXPECT_EQ(ha_field("number", "set_value", "value")(d), c.sent);
+    d.frame();
+    EXPECT_TRUE(test::find_drawn_text(d.ui.draw_data(), c.text)) << c.text;
+  }
 }
 
 // A drag straight down from the knob is the page's: it scrolls the page by

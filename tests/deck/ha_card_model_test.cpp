@@ -263,6 +263,57 @@ TEST(HaCoverCard, OneButtonLabelFollowsStateAndMemory) {
   EXPECT_FALSE(ha_cover_position(ha_entity("cover.c", "open", {{"current_position", -1}})));
 }
 
+// A number that reports a step of its own moves on it: wherever a drag
+// leaves the slider, the call goes out on min + k·step within the bounds,
+// in the step's decimals and with no float's tail; its text shows those
+// decimals. Without a usable step the span picks one.
+TEST(HaNumberCard, MovesOnItsOwnStep) {
+  struct Drag {
+    float slider;      // where a drag left the slider
+    const char* sent;  // the value the call carries
+  };
+  struct Case {
+    const char* what;
+    json attributes;
+    const char* state;
+    float step;
+    const char* text;  // of the state
+    std::vector<Drag> drags;
+  } cases[] = {
+      {"no step", {{"min", 0}, {"max", 100}}, "45", 1, "45", {{49, "49.0"}, {100, "100.0"}}},
+      {"step 5", {{"min", 0}, {"max", 100}, {"step", 5}}, "45", 5, "45",
+       {{49, "50.0"}, {47.4f, "45.0"}, {0, "0.0"}, {100, "100.0"}}},
+      {"step 0.5", {{"min", 15}, {"max", 30}, {"step", 0.5}}, "21.5", 0.5f, "21.5",
+       {{21.5f, "21.5"}, {21.3f, "21.5"}, {21.2f, "21.0"}, {30, "30.0"}}},
+      {"step 0.01", {{"min", 0}, {"max", 1}, {"step", 0.01}}, "0.3", 0.01f, "0.30", {{0.3f, "0.3"}, {0.567f, "0.57"}}},
+      // Neither bound is a float: the slider's ends lie a hair outside them.
+      {"step 0.1 between 10.3 and 30.7", {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}}, "20", 0.1f, "20.0",
+       {{10.3f, "10.3"}, {30.7f, "30.7"}, {21.1f, "21.1"}}},
+      {"step 1 from a quarter", {{"min", 0.25}, {"max", 10.25}, {"step", 1}}, "3.25", 1, "3.25",
+       {{3.3f, "3.25"}, {10.25f, "10.25"}}},
+      {"a step wider than the span", {{"min", 0}, {"max", 3}, {"step", 5}}, "0", 5, "0", {{1, "0.0"}, {3, "3.0"}}},
+      {"step 0", {{"min", 0}, {"max", 100}, {"step", 0}}, "45", 1, "45", {{49, "49.0"}}},
+      {"a step below zero", {{"min", 0}, {"max", 100}, {"step", -5}}, "45", 1, "45", {{49, "49.0"}}},
+      {"a step as text", {{"min", 0}, {"max", 100}, {"step", "5"}}, "45", 1, "45", {{49, "49.0"}}},
+      {"a step that is no finite number", {{"min", 0}, {"max", 100}, {"step", INFINITY}}, "45", 1, "45",
+       {{49, "49.0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* domain : {"number", "input_number"}) {
+      const HaEntity e = ha_entity(std::string(domain) + ".n", c.state, c.attributes);
+      const HaNumberRange r = ha_number_range(e);
+      EXPECT_FLOAT_EQ(r.step, c.step) << domain;
+      EXPECT_EQ(ha_number_text(r, r.value), c.text) << domain;
+      for (const Drag& d : c.drags) {
+        const QueuedHaCall q = ha_card_call(e, HaControl::NumberValue, {.value = d.slider});
+        EXPECT_EQ(q.call.data.dump(), std::string(R"({"value":)") + d.sent + "}") << domain << " at " << d.slider;
+        EXPECT_EQ(q.shown.level, std::stod(d.sent)) << "shows what it sent";
+      }
+    }
+  }
+}
+
 TEST(HaOtherCards, ClimateNumberAndTexts) {
   EXPECT_EQ(ha_climate_step(5.0f, -1), 5.0f);
   EXPECT_EQ(ha_climate_step(34.8f, +1), 35.0f);
@@ -289,7 +340,7 @@ TEST(HaOtherCards, ClimateNumberAndTexts) {
     const HaNumberRange r = ha_number_range(ha_entity("number.n", c.state, c.attributes));
     EXPECT_FLOAT_EQ(r.step, c.step) << c.attributes;
     EXPECT_FLOAT_EQ(r.value, c.value) << c.attributes;
-    EXPECT_EQ(ha_number_text(r.value, r.max), c.text) << c.attributes;
+    EXPECT_EQ(ha_number_text(r, r.value), c.text) << c.attributes;
   }
 
   EXPECT_EQ(ha_value_text_size("12345678"), 22.0f);

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <optional>
 
+#include "ha/cards/card_calls.hpp"
 #include "ha/ha_jobs.hpp"
 #include "support/fake_daemon.hpp"
 #include "support/fake_home_assistant.hpp"
+#include "support/ha_entity_sample.hpp"
 
 namespace vtl {
 namespace {
@@ -85,6 +87,40 @@ TEST(HaJobs, ARefusedCoverStepLeavesTheCoversMemoryAsItWas) {
     EXPECT_EQ(done.end(), c.end) << c.name << ": " << done.error();
     EXPECT_TRUE(ha.server().last("POST", "/api/services/cover/open_cover")) << c.name;
     EXPECT_EQ(memory.snapshot().count(ha.base() + "|cover.blind"), c.remembered ? 1u : 0u) << c.name;
+  }
+}
+
+// The server keeps a number within its bounds and stores a value off its
+// step as it is. A number card's calls from anywhere on its slider are
+// taken, also from the ends of bounds that no float holds, where the
+// slider's own float lies a hair past the max.
+TEST(HaJobs, ANumbersCallsFromItsSliderAreTakenWithinItsBounds) {
+  const nlohmann::json attributes = {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}};
+  struct Raw {
+    nlohmann::json value;
+    HaCallEnd end;
+  } raws[] = {
+      {30.7, HaCallEnd::Done},           {double(30.7f), HaCallEnd::Refused}, {10.2, HaCallEnd::Refused},
+      {20.05, HaCallEnd::Done},          {"25", HaCallEnd::Done},             {"warm", HaCallEnd::Refused},
+      {nullptr, HaCallEnd::Refused},
+  };
+  for (const std::string domain : {"input_number", "number"}) {
+    SCOPED_TRACE(domain);
+    const std::string id = domain + ".heat";
+    FakeHomeAssistant ha;
+    ha.set_states(nlohmann::json::array({{{"entity_id", id}, {"state", "20"}, {"attributes", attributes}}}).dump());
+    HaClient client(ha.base(), FakeHomeAssistant::kToken);
+    CoverStepMemory memory;
+    const HaEntity e = test::ha_entity(id, "20", attributes);
+    for (const float slider : {10.3f, 21.14f, 30.7f}) {
+      const HaCallResult done = run_ha_call_direct(client, ha_card_call(e, HaControl::NumberValue, {.value = slider}).call, memory);
+      EXPECT_EQ(done.end(), HaCallEnd::Done) << slider << ": " << done.error();
+    }
+    for (const Raw& r : raws) {
+      const HaCallResult done =
+          run_ha_call_direct(client, new_ha_service_call(id, "set_value", {{"value", r.value}}), memory);
+      EXPECT_EQ(done.end(), r.end) << r.value << ": " << done.error();
+    }
   }
 }
 

@@ -38,6 +38,24 @@ bool option_offered(const std::string& states, const nlohmann::json& body) {
   return true;
 }
 
+// Whether a set_value call's value lies within the min and max the entity
+// reports (an entity it does not hold, or bounds that are no numbers, pass).
+// The step is not checked: the server stores a value off it as it is.
+bool value_in_range(const std::string& states, const nlohmann::json& body) {
+  const nlohmann::json list = nlohmann::json::parse(states, nullptr, false);
+  const auto id = body.find("entity_id");
+  const auto value = ha_coerced_float(body.value("value", nlohmann::json()));
+  if (!list.is_array() || id == body.end() || !value) return true;
+  for (const nlohmann::json& e : list) {
+    if (!e.is_object() || e.value("entity_id", "") != *id) continue;
+    const nlohmann::json attrs = e.value("attributes", nlohmann::json::object());
+    if (!attrs.is_object()) return true;
+    const nlohmann::json min = attrs.value("min", nlohmann::json()), max = attrs.value("max", nlohmann::json());
+    return !(min.is_number() && *value < min.get<double>()) && !(max.is_number() && *value > max.get<double>());
+  }
+  return true;
+}
+
 }  // namespace
 
 FakeHomeAssistant::FakeHomeAssistant() {
@@ -59,6 +77,13 @@ FakeHomeAssistant::FakeHomeAssistant() {
     if ((domain == "select" || domain == "input_select") && service == "select_option" &&
         !option_offered(home->states, body))
       return CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}};
+    // A value past an input_number's bounds fails as a schema error does,
+    // which the API answers with its bare 400; past a number's, the
+    // integration raises.
+    if ((domain == "number" || domain == "input_number") && service == "set_value" &&
+        !value_in_range(home->states, body))
+      return domain == "number" ? CannedReply{500, kServerTrouble, "text/plain; charset=utf-8", {}}
+                                : CannedReply{400, "400: Bad Request", "text/plain; charset=utf-8", {}};
     for (const std::string& id : target_ids(body)) {
       const auto it = home->features.find(id);
       const std::string own = domain == "homeassistant" ? id.substr(0, id.find('.')) : domain;

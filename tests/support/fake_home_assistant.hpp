@@ -7,9 +7,11 @@
 // a body its schema refuses gets a 400 with the message; a service an
 // entity of the states list does not support (by its supported_features,
 // none when absent; the homeassistant domain's services by the entity's own
-// domain), a select given an option it does not offer, or any call on an
-// entity whose device does not answer gets the web server's plain 500 page,
-// as a real server answers it.
+// domain), a select given an option it does not offer, a number given a
+// value outside its min and max, or any call on an entity whose device does
+// not answer gets the web server's plain 500 page, as a real server answers
+// it; an input_number given a value outside its bounds gets the API's bare
+// 400. A value off the entity's step is taken, as the server stores it.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "support/ha_service_schema.hpp"
 
 #include <array>
+#include <cstdlib>
 
 namespace vtl::test {
 
@@ -68,6 +69,16 @@ const RequiredFeatures kRequired[] = {
 
 }  // namespace
 
+std::optional<double> ha_coerced_float(const nlohmann::json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (!value.is_string()) return std::nullopt;
+  const std::string& text = value.get_ref<const std::string&>();
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+
 bool ha_entity_supports(std::string_view domain, std::string_view service, std::uint64_t features) {
   for (const RequiredFeatures& rule : kRequired) {
     if (domain != rule.domain || service != rule.service) continue;
@@ -86,6 +97,13 @@ std::optional<std::string> ha_service_refusal(std::string_view domain, std::stri
       return "required key not provided @ data['volume_level']";
     if (level->get<double>() < 0) return "value must be at least 0 for dictionary value @ data['volume_level']";
     if (level->get<double>() > 1) return "value must be at most 1 for dictionary value @ data['volume_level']";
+    return std::nullopt;
+  }
+  if ((domain == "number" || domain == "input_number") && service == "set_value") {
+    // The value is coerced to a float: a number or a text that reads as one.
+    const auto value = body.is_object() ? body.find("value") : body.end();
+    if (!body.is_object() || value == body.end()) return "required key not provided @ data['value']";
+    if (!ha_coerced_float(*value)) return "expected float for dictionary value @ data['value']";
     return std::nullopt;
   }
   if (domain != "light" || (service != "turn_on" && service != "toggle") || !body.is_object()) return std::nullopt;

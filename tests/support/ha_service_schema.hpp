@@ -3,8 +3,9 @@
 // light.turn_on and light.toggle take at most one key of each group of
 // exclusion (the colour descriptors, the brightness forms), and refuse the
 // whole call otherwise; media_player.volume_set takes a volume_level from 0
-// to 1; an entity named in the call must support the service by its
-// supported_features.
+// to 1; number.set_value and input_number.set_value take a value that
+// coerces to a float; an entity named in the call must support the service
+// by its supported_features.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ namespace vtl::test {
 // call passes. `body` is the posted object: the target and the fields.
 std::optional<std::string> ha_service_refusal(std::string_view domain, std::string_view service,
                                               const nlohmann::json& body);
+
+// A value as the schemas' float coercion reads it: a JSON number, or a text
+// that reads whole as one.
+std::optional<double> ha_coerced_float(const nlohmann::json& value);
 
 // Whether an entity with these supported_features takes the service: the
 // services the cards send that Home Assistant registers with required

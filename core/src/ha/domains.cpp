@@ -70,7 +70,7 @@ constexpr std::string_view kMediaReads[] = {"media_title", "media_artist", "app_
 constexpr std::string_view kCoverReads[] = {"current_position"};
 constexpr std::string_view kFanReads[] = {"percentage"};
 constexpr std::string_view kClimateReads[] = {"temperature", "current_temperature"};
-constexpr std::string_view kNumberReads[] = {"min", "max"};
+constexpr std::string_view kNumberReads[] = {"min", "max", "step"};
 constexpr std::string_view kSelectReads[] = {"options"};
 constexpr std::string_view kUpdateReads[] = {"latest_version"};
 

@@ -266,15 +266,42 @@ std::optional<float> ha_number_state(const HaEntity& e) {
   return std::nullopt;
 }
 
+int ha_written_decimals(double x) {
+  double scaled = std::fabs(x);
+  int d = 0;
+  for (; d < 6; ++d, scaled *= 10)
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, scaled)) break;
+  return d;
+}
+
 HaNumberRange ha_number_range(const HaEntity& e) {
   HaNumberRange r;
-  r.min = static_cast<float>(ha_number_attribute(e, "min").value_or(0.0));
-  r.max = static_cast<float>(ha_number_attribute(e, "max").value_or(100.0));
+  const double min = ha_number_attribute(e, "min").value_or(0.0);
+  const double max = ha_number_attribute(e, "max").value_or(100.0);
+  r.min = static_cast<float>(min);
+  r.max = static_cast<float>(max);
   if (r.max < r.min + 0.001f) r.max = r.min + 0.001f;
   const float range = r.max - r.min;
   r.step = range >= 20 ? 1.0f : range >= 3 ? 0.1f : range >= 0.3f ? 0.01f : 0.001f;
+  // The server keeps values on the entity's own step; the span's step would
+  // send values off it, or miss the half steps of a 0.5 one.
+  const auto step = ha_number_attribute(e, "step");
+  if (step && std::isfinite(*step) && *step > 0 && std::isfinite(min) && std::isfinite(max)) {
+    r.grid = HaNumberGrid{min, std::max(max, min), *step,
+                          std::max(ha_written_decimals(*step), ha_written_decimals(min))};
+    r.step = static_cast<float>(*step);
+  }
   r.value = std::clamp(ha_number_state(e).value_or(r.min), r.min, r.max);
   return r;
+}
+
+double ha_number_sent(const HaNumberRange& r, float value) {
+  if (!r.grid || !std::isfinite(value)) return value;
+  const HaNumberGrid& g = *r.grid;
+  const double k = std::round((static_cast<double>(value) - g.min) / g.step);
+  const double scale = std::pow(10.0, g.decimals);
+  const double v = std::round((g.min + k * g.step) * scale) / scale;
+  return std::clamp(v, g.min, g.max);
 }
 
 std::string ha_state_text(const HaEntity& entity, UiLang lang) {

@@ -90,7 +90,7 @@ QueuedHaCall ha_card_call(const HaEntity& e, HaControl control, const HaControlI
     case HaControl::UpdateInstall: return call("install", nullptr, std::nullopt);
     case HaControl::Run: return {new_ha_switch_call(id, true), id, std::nullopt};
     case HaControl::NumberValue: {
-      const double v = static_cast<double>(static_cast<float>(in.value));
+      const double v = ha_number_sent(ha_number_range(e), static_cast<float>(in.value));
       if (!std::isfinite(v)) return call("set_value", {{"value", nullptr}}, std::nullopt);
       return call("set_value", {{"value", v}}, std::nullopt, {.level = v});
     }

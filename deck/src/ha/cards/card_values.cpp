@@ -48,9 +48,10 @@ std::string ha_degrees_text(double t) {
   return buf;
 }
 
-std::string ha_number_text(float value, float max) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, max > 10 ? "%.0f" : "%.1f", value);
+std::string ha_number_text(const HaNumberRange& range, float value) {
+  const int decimals = range.grid ? range.grid->decimals : range.max > 10 ? 0 : 1;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
   return buf;
 }
 

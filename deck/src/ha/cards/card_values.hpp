@@ -11,6 +11,7 @@
 
 #include "api/records.hpp"
 #include "ha/cover_step.hpp"
+#include "ha/entity.hpp"
 #include "ha/pending.hpp"
 #include "i18n/tr.hpp"
 
@@ -33,7 +34,9 @@ std::optional<double> ha_climate_current(const HaEntity& entity);
 float ha_climate_step(float target, int direction);
 std::string ha_degrees_text(double t);  // "21.5°"
 
-std::string ha_number_text(float value, float max);
+// A number slider's value text: in the decimals of the entity's own step,
+// else none above 10 and one up to it.
+std::string ha_number_text(const HaNumberRange& range, float value);
 
 float ha_value_text_size(std::string_view text);
 std::uint32_t ha_fan_start(const HaEntity& fan, bool active);

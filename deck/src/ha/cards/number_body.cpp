@@ -8,9 +8,8 @@ namespace vtl::ha_card {
 
 void number_body(const HaCardContext& c) {
   HaNumberRange r = ha_number_range(c.entity);
-  const float max = r.max;
   const SliderOutcome s = float_slider_row(Role("value"), c.p, ha_entity_name(c.entity), r.value, r.min, r.max, r.step,
-                                           [max](float v) { return ha_number_text(v, max); });
+                                           [&r](float v) { return ha_number_text(r, v); });
   note_slider(c, "value", s);
   if (s.committed) queue(c, HaControl::NumberValue, {.value = r.value});
 }
