@@ -367,8 +367,8 @@ for name in "${CARRIED[@]}"; do [ ! -e "$R/usr/lib/x86_64-linux-gnu/$name" ] || 
 echo "bundle-check: the root has its own copy of $roots of the ${#CARRIED[@]} bundled names, from ${#own[@]} packages"
 
 # The older release's: the packages that may hold the bundled names and
-# everything they depend on, unpacked; each library of theirs that the
-# machine does not bring is copied into OLD_DIR under its soname.
+# everything they depend on, unpacked; each library of theirs is copied into
+# OLD_DIR under its soname.
 stage="$WORK/fs/$OLDER"
 debs="$CACHE/apt/$OLDER/debs"
 mkdir -p "$stage" "$debs" "$R$OLD_DIR"
@@ -382,7 +382,10 @@ done
 old_names=0
 while read -r file; do
   name="$(soname "$file")"
-  [ -n "$name" ] && ! bundle_leaves_to_machine "$name" && [ ! -e "$R$OLD_DIR/$name" ] || continue
+  [ -n "$name" ] && [ ! -e "$R$OLD_DIR/$name" ] || continue
+  # Older copies of the machine's own stack never come before the machine's,
+  # as in Steam's runtime; what the root lacks of it (libffi.so.7) comes.
+  if bundle_leaves_to_machine "$name" && [ -e "$R/usr/lib/x86_64-linux-gnu/$name" ]; then continue; fi
   cp "$file" "$R$OLD_DIR/$name"
   for lib in "${CARRIED[@]}"; do [ "$lib" != "$name" ] || old_names=$(( old_names + 1 )); done
 done < <(find "$stage/lib/x86_64-linux-gnu" "$stage/usr/lib/x86_64-linux-gnu" -maxdepth 1 -type f -name '*.so*' 2>/dev/null)
