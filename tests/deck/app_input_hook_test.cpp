@@ -627,5 +627,44 @@ TEST_F(KeyboardHook, APressThatDidNotLandOnTheKeyTypesNothing) {
   }
 }
 
+// A finger that landed on the keyboard stays the keyboard's when the
+// keyboard closes under it (B, say): its swipe neither turns the page nor
+// reaches the binds, and its lift types nothing. The next finger is the
+// screen's again.
+TEST_F(KeyboardHook, AFingerOnThePanelStaysItsWhenItClosesUntilItLifts) {
+  using E = RawEvent;
+  env.handheld = true;
+  nav.page = Page::Clock;
+  for (const int fingers : {1, 2}) {
+    SCOPED_TRACE(fingers);
+    open_keyboard();
+    const ImVec2 a = h_key.rect.GetCenter();
+    std::vector<E> down{E::touch(1, TouchPhase::Start, a), E::moved(a), E::button_event(a, MouseButton::Primary, true)};
+    if (fingers == 2) down.push_back(E::touch(2, TouchPhase::Start, a + ImVec2(0, 30)));
+    run(std::move(down));
+    keyboard.open = false;
+    keyboard.panel.reset();
+    keyboard.hits.clear();
+    std::string text;
+    for (const float x : {500.0f, 300.0f}) {
+      clock.advance_s(0.05);
+      std::vector<E> move{E::touch(1, TouchPhase::Move, ImVec2(x, a.y)), E::moved(ImVec2(x, a.y))};
+      if (fingers == 2) move.push_back(E::touch(2, TouchPhase::Move, ImVec2(x, a.y + 30)));
+      text += typed(run(std::move(move)).events);
+      EXPECT_EQ(motion.page_offset, 0.0f);
+    }
+    std::vector<E> up{E::touch(1, TouchPhase::End, ImVec2(300, a.y)),
+                      E::button_event(ImVec2(300, a.y), MouseButton::Primary, false)};
+    if (fingers == 2) up.push_back(E::touch(2, TouchPhase::End, ImVec2(300, a.y + 30)));
+    text += typed(run(std::move(up)).events);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(host.gestures.empty());
+    EXPECT_FALSE(motion.slide.running);
+    EXPECT_TRUE(keyboard.fingers.empty());
+  }
+  finger({900, 400}, {500, 400}, 0.2);
+  EXPECT_TRUE(motion.slide.running) << "a finger that lands on the screen turns the page";
+}
+
 }  // namespace
 }  // namespace vtl

@@ -1,7 +1,8 @@
 // Whole frames driven by a finger the way the window feeds them: taps on
 // the dock over a page's own tap areas, the on-screen keyboard over the text
 // field being typed into, a second tap on that field, fast typing followed
-// at once by a tap, and no hover left behind by a finger.
+// at once by a tap, fingers that slide or tap together on the keyboard, and
+// no hover left behind by a finger.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "addons/addons.hpp"
+#include "app/deck_app.hpp"
 #include "app/field_follow.hpp"
 #include "app/input/pump.hpp"
 #include "app/osk.hpp"
@@ -22,6 +25,7 @@
 #include "support/deck_frames.hpp"
 #include "support/draw_text_probe.hpp"
 #include "support/ha_home_fixture.hpp"
+#include "support/temp_env.hpp"
 #include "util/paths.hpp"
 
 namespace vtl {
@@ -277,6 +281,88 @@ TEST(TouchFrames, KeysAndATapInOneBurstApplyInOrderAtTheirOwnPlaces) {
   ASSERT_TRUE(d.f.app.toast);
   EXPECT_EQ(d.f.app.toast->text, "addon installed: Slip");
 }
+
+// Fingers on the open keyboard: a finger that slides from key to key, slowly
+// or in a swipe, and two fingers tapping together. The keyboard holds every
+// touch that went down on it until it lifts: the page neither follows nor
+// turns, no gesture reaches the binds, and only a key's own tap types (the
+// first finger's; SDL makes no pointer of the second).
+struct KeyFingers {
+  const char* what;
+  const char* from;
+  const char* to;
+  int moves;  // one a frame
+  const char* second = nullptr;  // a second finger lands on this key and lifts with the first
+  const char* typed = "";
+};
+
+enum class Path { Desktop, Handheld };
+
+class KeyboardFingers : public testing::TestWithParam<Path> {};
+
+TEST_P(KeyboardFingers, KeepTheirTouchesAndTypeOnlyTheirTaps) {
+  std::optional<test::ScopedEnv> handheld;
+  if (GetParam() == Path::Handheld) handheld.emplace("GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0");
+  if (is_handheld() != (GetParam() == Path::Handheld))
+    GTEST_SKIP() << "this process already decided it is " << (is_handheld() ? "a handheld" : "a desktop");
+  const KeyFingers cases[] = {
+      {"a still tap", "h", "h", 0, nullptr, "h"},
+      {"a slow slide from q to p", "q", "p", 12},
+      {"a slow slide from a to l", "a", "l", 12},
+      {"a swipe from q to p", "q", "p", 3},
+      {"a swipe from p to q", "p", "q", 3},
+      {"a two-finger tap", "d", "d", 0, "k", "d"},
+  };
+  for (const KeyFingers& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckFrames d;
+    d.f.app.lang = UiLang::English;
+    d.show(Page::Addons);
+    d.tap(control_rect("##addon-import")->GetCenter());
+    ASSERT_TRUE(d.frames_until([&] { return field_above_panel(d.f.app.keyboard); }));
+    d.frames(2);
+    // The page follows a finger only while the animations are on.
+    d.f.app.config.style.animations = true;
+    const KeyboardState& kb = d.f.app.keyboard;
+    const KeyHit* from = key_hit(kb, KeyAction::Type, c.from);
+    const KeyHit* to = key_hit(kb, KeyAction::Type, c.to);
+    ASSERT_TRUE(from && to);
+    const ImVec2 a = from->rect.GetCenter(), b = to->rect.GetCenter();
+    std::optional<ImVec2> second;
+    if (c.second) second = key_hit(kb, KeyAction::Type, c.second)->rect.GetCenter();
+    const std::string before = d.f.app.addons.import_path_input;
+    d.f.app.hook.last_gesture.reset();
+
+    d.send(test::finger_events(SDL_FINGERDOWN, a));
+    if (second) d.send(test::second_finger_event(SDL_FINGERDOWN, *second));
+    d.frame();
+    for (int i = 1; i <= c.moves; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(c.moves);
+      d.send(test::finger_events(SDL_FINGERMOTION, ImVec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t)));
+      d.frame();
+      EXPECT_EQ(d.f.app.motion.page_offset, 0.0f) << "the page follows no finger on the keyboard";
+    }
+    d.send(test::finger_events(SDL_FINGERUP, b));
+    if (second) d.send(test::second_finger_event(SDL_FINGERUP, *second));
+    d.frame();
+    ASSERT_TRUE(d.frames_until([] { return !toolkit_input_pending(); }, 20));
+    d.frames(3);
+
+    EXPECT_EQ(d.f.app.nav.page, Page::Addons);
+    EXPECT_FALSE(d.f.app.motion.slide.running);
+    EXPECT_EQ(d.f.app.motion.page_offset, 0.0f);
+    EXPECT_FALSE(d.f.app.hook.last_gesture) << "no gesture turned the page or reached the binds";
+    EXPECT_FALSE(d.f.app.cc.open);
+    EXPECT_EQ(d.f.app.cc.pull, 0.0f);
+    EXPECT_TRUE(d.f.app.keyboard.open);
+    EXPECT_EQ(d.f.app.addons.import_path_input, before + c.typed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachPath, KeyboardFingers, testing::Values(Path::Desktop, Path::Handheld),
+                         [](const testing::TestParamInfo<Path>& info) {
+                           return info.param == Path::Desktop ? "desktop" : "handheld";
+                         });
 
 TEST(TouchFrames, AFingerLeavesNoHoverBehindAMouseDoes) {
   DeckFrames d;

@@ -188,6 +188,29 @@ TEST_F(WidgetFrames, ToggleFlipsOncePerTapAndTheKnobSettlesAfterTheAnimationTime
   EXPECT_EQ(changes, 2);
 }
 
+// The toolkit's own drags start where the hand's press stops being still,
+// whatever threshold the toolkit came with: a press that went exactly the
+// still radius is still to both.
+TEST_F(WidgetFrames, TheToolkitDragsWhereThePressStopsBeingStill) {
+  ImGui::GetIO().MouseDragThreshold = 2 * kStillRadiusPt;
+  frame([] { held_by_hand(); });  // the record joins the context
+  const ImVec2 at(300, 300);
+  for (const float by : {kStillRadiusPt - 1, kStillRadiusPt, kStillRadiusPt + 1}) {
+    SCOPED_TRACE(by);
+    ui.mouse_move(at, true);
+    frame([] {});
+    ui.mouse_button(0, true, true);
+    frame([] {});
+    ui.mouse_move(at + ImVec2(by, 0), true);
+    bool dragging = false;
+    frame([&] { dragging = ImGui::IsMouseDragging(ImGuiMouseButton_Left); });
+    EXPECT_EQ(dragging, !hand_still(held_by_hand()));
+    EXPECT_EQ(dragging, by > kStillRadiusPt);
+    ui.mouse_button(0, false, true);
+    frame([] {});
+  }
+}
+
 TEST_F(WidgetFrames, KeyboardActivationOfTheFocusedControlIsATap) {
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   bool value = false;

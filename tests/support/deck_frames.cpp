@@ -9,16 +9,25 @@ namespace vtl::test {
 
 using namespace std::chrono_literals;
 
-std::vector<SDL_Event> finger_events(Uint32 type, ImVec2 pos, ImVec2 window) {
-  std::vector<SDL_Event> out;
+namespace {
+
+SDL_Event finger_event(Uint32 type, ImVec2 pos, ImVec2 window, SDL_FingerID id) {
   SDL_Event ev{};
   ev.type = type;
   ev.tfinger.touchId = 1;
-  ev.tfinger.fingerId = 1;
+  ev.tfinger.fingerId = id;
   ev.tfinger.x = pos.x / window.x;
   ev.tfinger.y = pos.y / window.y;
   ev.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
-  out.push_back(ev);
+  return ev;
+}
+
+}  // namespace
+
+SDL_Event second_finger_event(Uint32 type, ImVec2 pos, ImVec2 window) { return finger_event(type, pos, window, 2); }
+
+std::vector<SDL_Event> finger_events(Uint32 type, ImVec2 pos, ImVec2 window) {
+  std::vector<SDL_Event> out{finger_event(type, pos, window, 1)};
 
   SDL_Event mouse{};
   if (type == SDL_FINGERDOWN || type == SDL_FINGERMOTION) {

@@ -21,6 +21,9 @@ namespace vtl::test {
 // What SDL hands the window when a finger goes down, moves or lifts at a
 // window pixel: the finger event and the pointer events made of it.
 std::vector<SDL_Event> finger_events(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 800});
+// The same for another finger that lands while the first is down: SDL
+// makes no pointer of it, only its finger event.
+SDL_Event second_finger_event(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 800});
 
 class DeckFrames;
 // A computer whose Home Assistant is connected, with the sample home's

@@ -16,6 +16,11 @@ void push_finger(Uint32 type, ImVec2 pos, ImVec2 window) {
   for (SDL_Event ev : finger_events(type, pos, window)) SDL_PushEvent(&ev);
 }
 
+void push_second_finger(Uint32 type, ImVec2 pos, ImVec2 window) {
+  SDL_Event ev = second_finger_event(type, pos, window);
+  SDL_PushEvent(&ev);
+}
+
 void push_mouse_button(ImVec2 pos, bool down) {
   SDL_Event ev{};
   if (down) {

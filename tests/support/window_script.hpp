@@ -19,6 +19,8 @@ namespace vtl::test {
 // What a touchscreen gives the window: the finger going down, moving or
 // lifting at a window pixel, and the pointer events that SDL makes of it.
 void push_finger(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 800});
+// Another finger while the first is down: only its finger event.
+void push_second_finger(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 800});
 // The mouse's left button going down (after the pointer moved there) or up.
 void push_mouse_button(ImVec2 pos, bool down);
 void push_text(const char* text);

@@ -6,7 +6,10 @@
 // control from empty space or from another control do nothing; a still tap
 // whose control a changing list moved from under the finger acts once, on
 // what it pressed; a long press on a light's palette colour removes it once.
-// The toast has no control: a touch on it reaches nothing beneath.
+// The toast has no control: a touch on it reaches nothing beneath. On the
+// own keyboard a finger that slides from key to key, slowly or in a swipe
+// either way, and two fingers tapping together, type only a key's own tap
+// and neither move the page nor reach the binds.
 // What a control does is read from what it changes: the page, a setting, the
 // fake computer's, Home Assistant's or sound server's record of what it was
 // asked.
@@ -163,6 +166,11 @@ struct World {
   // in one gesture (a tap, then a swipe's turn) still counts.
   std::vector<Page> visits;
   std::optional<Page> shown;
+  // Frames in which the page stood off its place (it followed a finger or
+  // slid); gestures that turned it or went to the binds.
+  int page_moved = 0;
+  int gestures = 0;
+  std::optional<TimePoint> gesture_at;
   // The toast is shown again each frame, so that it does not go by time
   // in the middle of a gesture.
   bool keep_toast = false;
@@ -174,6 +182,11 @@ struct World {
   void watch(const DeckApp& app) {
     if (shown && *shown != app.nav.page) visits.push_back(app.nav.page);
     shown = app.nav.page;
+    page_moved += app.motion.page_offset != 0 || app.motion.slide.running;
+    if (app.hook.last_gesture && app.hook.last_gesture->second != gesture_at) {
+      gesture_at = app.hook.last_gesture->second;
+      ++gestures;
+    }
   }
   int visits_to(Page p) const { return static_cast<int>(std::count(visits.begin(), visits.end(), p)); }
 
@@ -221,7 +234,23 @@ struct EmptyRule {
   bool same_panel = true;
 };
 
-enum class Gesture { StillTap, SlowSlideOff, FlickOff, SlideOnFromEmpty, SlideOnFromControl, TapWhileListMoves, LongPress };
+enum class Gesture {
+  StillTap,
+  SlowSlideOff,
+  FlickOff,
+  SlideOnFromEmpty,
+  SlideOnFromControl,
+  TapWhileListMoves,
+  LongPress,
+  // From the other control onto this one in twelve moves, in three, and
+  // from this one onto the other in three.
+  SlowSlideAcross,
+  SwipeAcross,
+  SwipeBack,
+  // A second finger lands on the other control while the first rests on
+  // this one; both lift together.
+  TwoFingerTap,
+};
 
 // One surface: how the app is set up, where its control is, and what shows
 // that the control acted.
@@ -257,13 +286,31 @@ const char* gesture_name(Gesture g) {
     case Gesture::SlideOnFromControl: return "slide_on_from_another_control";
     case Gesture::TapWhileListMoves: return "tap_while_the_list_moves";
     case Gesture::LongPress: return "long_press";
+    case Gesture::SlowSlideAcross: return "slow_slide_across";
+    case Gesture::SwipeAcross: return "swipe_across";
+    case Gesture::SwipeBack: return "swipe_back";
+    case Gesture::TwoFingerTap: return "two_finger_tap";
   }
   return "?";
 }
 
 // How many times a gesture makes its control act.
+// A two-finger tap is the first finger's: SDL makes no pointer of the second.
 int acts_expected(Gesture g) {
-  return g == Gesture::StillTap || g == Gesture::TapWhileListMoves || g == Gesture::LongPress ? 1 : 0;
+  return g == Gesture::StillTap || g == Gesture::TapWhileListMoves || g == Gesture::LongPress ||
+                 g == Gesture::TwoFingerTap
+             ? 1
+             : 0;
+}
+
+bool starts_on_other(Gesture g) {
+  return g == Gesture::SlideOnFromControl || g == Gesture::SlowSlideAcross || g == Gesture::SwipeAcross;
+}
+bool needs_other(Gesture g) {
+  return starts_on_other(g) || g == Gesture::SwipeBack || g == Gesture::TwoFingerTap;
+}
+bool needs_empty(Gesture g) {
+  return g == Gesture::SlowSlideOff || g == Gesture::FlickOff || g == Gesture::SlideOnFromEmpty;
 }
 
 // Where the gesture happens, read once from a settled frame.
@@ -313,12 +360,13 @@ Ready always() {
   return [](DeckApp&) { return true; };
 }
 
-// The finger moves from where it is to `to` in six frames, one step each.
-void slide_steps(test::Script& s, const std::shared_ptr<Spot>& spot, std::function<ImVec2()> to) {
-  for (int i = 1; i <= 6; ++i)
+// The finger moves from where it is to `to` in `moves` frames, one step each.
+void slide_steps(test::Script& s, const std::shared_ptr<Spot>& spot, std::function<ImVec2()> to, int moves = 6) {
+  for (int i = 1; i <= moves; ++i)
     s.steps.push_back({"slide", always(), [=](DeckApp&) {
                          const ImVec2 end = to();
-                         const ImVec2 at = spot->finger + (end - spot->finger) * (1.0f / static_cast<float>(7 - i));
+                         const ImVec2 at =
+                             spot->finger + (end - spot->finger) * (1.0f / static_cast<float>(moves + 1 - i));
                          spot->finger = at;
                          finger(SDL_FINGERMOTION, at);
                        }});
@@ -389,6 +437,24 @@ void gesture_steps(test::Script& s, Gesture g, const Surface& surface, World& w,
       s.steps.push_back({"held", [spot](DeckApp&) { return Steady::now() - spot->down_at >= 1300ms; }, [](DeckApp&) {}});
       lift_step(s, spot, [spot] { return spot->finger; });
       break;
+    case Gesture::SlowSlideAcross:
+    case Gesture::SwipeAcross:
+    case Gesture::SwipeBack: {
+      const auto end = g == Gesture::SwipeBack ? std::function<ImVec2()>([spot] { return spot->other->GetCenter(); })
+                                               : std::function<ImVec2()>(centre);
+      slide_steps(s, spot, end, g == Gesture::SlowSlideAcross ? 12 : 3);
+      lift_step(s, spot, end);
+      break;
+    }
+    case Gesture::TwoFingerTap:
+      s.steps.push_back({"a second finger", always(), [spot](DeckApp&) {
+                           test::push_second_finger(SDL_FINGERDOWN, pixel(spot->other->GetCenter()));
+                         }});
+      s.steps.push_back({"both lift", always(), [spot](DeckApp&) {
+                           finger(SDL_FINGERUP, spot->finger);
+                           test::push_second_finger(SDL_FINGERUP, pixel(spot->other->GetCenter()));
+                         }});
+      break;
   }
 }
 
@@ -420,8 +486,7 @@ void run_row(const Row& row) {
            const auto e = empty_near(w, *r, surface.empty);
            if (e) at.empty = *e;
            if (surface.other) at.other = surface.other(w, app);
-           const bool complete = (e || g == Gesture::TapWhileListMoves || g == Gesture::LongPress || g == Gesture::StillTap) &&
-                                 (at.other || g != Gesture::SlideOnFromControl);
+           const bool complete = (e || !needs_empty(g)) && (at.other || !needs_other(g));
            if (complete) now = at;
          }
          const bool settled = now && last && now->control.Min.x == last->control.Min.x &&
@@ -434,9 +499,9 @@ void run_row(const Row& row) {
        [&](DeckApp& app) {
          spot->acts_before = surface.acts(w, app);
          spot->strays_before = surface.strays ? surface.strays(w, app) : 0;
-         const ImVec2 from = g == Gesture::SlideOnFromEmpty     ? spot->empty
-                             : g == Gesture::SlideOnFromControl ? spot->other->GetCenter()
-                                                                : spot->control.GetCenter();
+         const ImVec2 from = g == Gesture::SlideOnFromEmpty ? spot->empty
+                             : starts_on_other(g)             ? spot->other->GetCenter()
+                                                              : spot->control.GetCenter();
          down_at(spot, from);
        }});
   gesture_steps(s, g, surface, w, spot);
@@ -555,6 +620,36 @@ Find key(const char* text) {
     for (const KeyHit& h : app.keyboard.hits)
       if (h.action == KeyAction::Type && h.out.text == std::string(text)) return h.rect;
     return std::nullopt;
+  };
+}
+
+// A control that opens what a row presses (a field its keyboard, a select
+// its list), tapped once as soon as it is drawn.
+class TapFirst {
+ public:
+  explicit TapFirst(const char* label) : label_(label) {}
+  // Whether it was tapped in an earlier frame.
+  bool done() {
+    if (tapped_) return true;
+    if (const auto r = control_rect(label_)) {
+      tapped_ = true;
+      finger(SDL_FINGERDOWN, r->GetCenter());
+      finger(SDL_FINGERUP, r->GetCenter());
+    }
+    return false;
+  }
+
+ private:
+  const char* label_;
+  bool tapped_ = false;
+};
+
+// The key once the import field has been tapped and the own keyboard has
+// opened under it.
+Find key_with_field_tapped(const char* text) {
+  return [text, field = TapFirst("##addon-import")](World& w, DeckApp& app) mutable -> std::optional<ImRect> {
+    if (!field.done() || !ImGui::GetIO().WantTextInput) return std::nullopt;
+    return key(text)(w, app);
   };
 }
 
@@ -730,22 +825,17 @@ const std::vector<Surface>& surfaces() {
       {"stage button", page("home"), [](World&, DeckApp& app) { app.nav.fullscreen_clock = true; },
        kit_control("##deck-stage-clock", {}, "notifications"), kit_control("##deck-stage-clock", {}, "control centre"),
        {ImVec2(0, 1), 60, true}, on_page_probe(Page::Notifications), {}, {}},
-      {"keyboard key", page("addons"), {},
-       [tapped = false](World& w, DeckApp& app) mutable -> std::optional<ImRect> {
-         // The import field tapped first: the own keyboard opens under it.
-         if (!tapped) {
-           if (const auto field = control_rect("##addon-import")) {
-             tapped = true;
-             finger(SDL_FINGERDOWN, field->GetCenter());
-             finger(SDL_FINGERUP, field->GetCenter());
-           }
-           return std::nullopt;
-         }
-         if (!ImGui::GetIO().WantTextInput) return std::nullopt;
-         return key("h")(w, app);
-       },
-       key("g"), {ImVec2(0, -1), 40, true}, [](World&, DeckApp& app) { return letters(app, 'h', true); },
+      {"keyboard key", page("addons"), {}, key_with_field_tapped("h"), key("g"), {ImVec2(0, -1), 40, true},
+       [](World&, DeckApp& app) { return letters(app, 'h', true); },
        [](World&, DeckApp& app) { return letters(app, 'h', false); }, {}},
+      // Fingers across the row: the page and the binds never see them.
+      {"keyboard row", page("addons"), {}, key_with_field_tapped("p"), key("q"), {ImVec2(0, -1), 40, true},
+       [](World&, DeckApp& app) { return letters(app, 'p', true); },
+       [](World& w, DeckApp& app) {
+         return letters(app, 'p', false) + static_cast<int>(w.visits.size()) + w.gestures + w.page_moved;
+       },
+       {}, {}, false,
+       {Gesture::StillTap, Gesture::SlowSlideAcross, Gesture::SwipeAcross, Gesture::SwipeBack, Gesture::TwoFingerTap}},
       {"page button", page("settings"), {}, noted("Русский"), noted("English"), {ImVec2(0, 1), 30, true},
        [](World&, DeckApp& app) { return app.lang == UiLang::Russian ? 1 : 0; }, {}, {}},
       {"switch", page("settings"), {}, noted("dark"), noted("Українська"), {ImVec2(0, 1), 30, true},
@@ -788,18 +878,10 @@ const std::vector<Surface>& surfaces() {
                                                   {{"friendly_name", "House mode"}, {"options", kModes}})}));
        },
        {},
-       [opened = false](World&, DeckApp&) mutable -> std::optional<ImRect> {
-         // The select tapped first: its options drop down.
-         const auto option = control_rect("input_select.house_mode option Night");
-         if (!opened) {
-           if (const auto select = control_rect("input_select.house_mode select")) {
-             opened = true;
-             finger(SDL_FINGERDOWN, select->GetCenter());
-             finger(SDL_FINGERUP, select->GetCenter());
-           }
-           return std::nullopt;
-         }
-         return option;
+       // The select tapped first: its options drop down.
+       [select = TapFirst("input_select.house_mode select")](World&, DeckApp&) mutable -> std::optional<ImRect> {
+         if (!select.done()) return std::nullopt;
+         return control_rect("input_select.house_mode option Night");
        },
        noted("input_select.house_mode option Movie night"), {ImVec2(-1, 0), 40, false},
        [](World& w, DeckApp&) {

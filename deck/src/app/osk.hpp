@@ -54,6 +54,9 @@ struct KeyboardState {
   // the keyboard keeps it in a record of the same kind and asks the same
   // tap rule. Several taps on keys may come in one frame.
   Hand press;
+  // The fingers that landed on the panel, by touch id: theirs are the
+  // keyboard's until they lift, and no gesture of the screen sees them.
+  std::vector<std::uint64_t> fingers;
 };
 
 // The ten keys of a row (0..2) of the letter or symbol layout. The letter

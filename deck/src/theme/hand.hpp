@@ -20,8 +20,8 @@
 namespace vtl {
 
 // A press that never goes farther than this from where it went down is
-// still: the toolkit's drag threshold, and the hook's distance past which a
-// release moves the pointer first.
+// still: the toolkit's drag threshold (set from it at every frame's start),
+// and the hook's distance past which a release moves the pointer first.
 inline constexpr float kStillRadiusPt = 6.0f;
 // A still press held this long is a long press (a secondary click on the
 // handheld), and its release taps nothing.

@@ -1,5 +1,6 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <algorithm>
+#include <cmath>
 
 #include "theme/context_memory.hpp"
 #include "theme/hand.hpp"
@@ -42,8 +43,13 @@ HandMemory& hand_memory(ImGuiContext* ctx) {
 
 Hand& hand() { return hand_memory(GImGui).hand; }
 
-// Without the input hook, the press as the toolkit saw it this frame.
+// At the start of every frame: the toolkit's own drags (the page
+// transition's, the timers page's) begin where a press stops being still;
+// without the input hook, the press as the toolkit saw it this frame.
 void read_press(ImGuiContext* ctx, ImGuiContextHook*) {
+  // The toolkit drags from its threshold on; the hand is still up to and
+  // including the radius.
+  ctx->IO.MouseDragThreshold = std::nextafter(kStillRadiusPt, 2 * kStillRadiusPt);
   Hand& h = context_memory<HandMemory>(ctx, "vtl-hand").hand;
   if (h.from_hook) return;
   const ImGuiIO& io = ctx->IO;

@@ -19,7 +19,8 @@ void preprocess_raw_input(const HookRefs& r, RawInput& raw, const HookEnv& env, 
   const bool pressed_before = hand.down && !r.keyboard.press_on_panel;
 
   // 1. Presses on the own keyboard's panel type instead of reaching the
-  // toolkit; the hand's record takes the rest.
+  // toolkit, and the fingers that land there are the keyboard's until they
+  // lift; the hand's record takes the rest.
   keyboard_taps(r.keyboard, events, 0, host);
   track_hand(hand, events, 0, env.now);
   // 2. A drag on a swipeable card claims the press before anything else.

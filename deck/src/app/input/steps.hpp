@@ -43,7 +43,9 @@ void track_hand(Hand& hand, const std::vector<RawEvent>& events, std::size_t fro
 // Presses on the own keyboard's panel become the keys' text and key events;
 // looks at the events from `from` on. They never reach the toolkit nor the
 // hand's record: the keyboard keeps each press (`kb.press`) and a key types
-// when the tap rule says its lift is a tap. Host: the repaint after a key.
+// when the tap rule says its lift is a tap. The touches of a finger that
+// landed on the panel are taken out until it lifts (`kb.fingers`), so no
+// later step sees them. Host: the repaint after a key.
 void keyboard_taps(KeyboardState& kb, std::vector<RawEvent>& events, std::size_t from, HookHost& host);
 
 // Drags that begin on a registered card and turn horizontal fling it. Reads
