@@ -1,6 +1,8 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "api/http_agent.hpp"
 #include "ha/ha_client.hpp"
 #include "support/keepalive_http.hpp"
+#include "support/older_curl.hpp"
 
 namespace vtl {
 namespace {
@@ -90,6 +93,48 @@ TEST(HttpAgentConnections, ParallelClientsStayWithinTheirNumber) {
   EXPECT_EQ(good.load(), kThreads * kEach);
   // One connection at most per request running at the same time.
   EXPECT_LE(server.accepted(), kThreads);
+}
+
+// A limit the library refuses fails the request before anything is sent;
+// the request never goes out without it.
+TEST(HttpAgentLimits, ARefusedLimitFailsTheRequestUnsent) {
+  const HttpAgent agent(2s);
+  HttpRequest request;
+  request.max_redirects = 3;
+  request.ca_file = "/etc/ssl/certs/ca-certificates.crt";
+  {
+    KeepAliveHttp server({plain_reply("ok")});
+    request.url = server.url("/a");
+    request.set_limit = test::curl_without(CURLOPT_LASTENTRY);
+    const HttpReply sent = agent.perform(request);
+    EXPECT_EQ(sent.status, 200) << sent.error;
+    EXPECT_EQ(server.requests(), 1) << "a library that takes every limit sends the request";
+  }
+  const struct {
+    const char* name;
+    CURLoption option;
+  } limits[] = {{"follow redirects", CURLOPT_FOLLOWLOCATION},   {"redirect count", CURLOPT_MAXREDIRS},
+                {"redirect protocols", CURLOPT_REDIR_PROTOCOLS_STR}, {"certificates", CURLOPT_CAINFO},
+                {"time limit", CURLOPT_TIMEOUT_MS},               {"body size", CURLOPT_MAXFILESIZE_LARGE}};
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    KeepAliveHttp server({plain_reply("ok")});
+    request.url = server.url("/a");
+    request.set_limit = test::curl_without(limit.option);
+    const HttpReply refused = agent.perform(request);
+    EXPECT_EQ(refused.error, curl_easy_strerror(CURLE_UNKNOWN_OPTION));
+    EXPECT_EQ(refused.curl_code, CURLE_UNKNOWN_OPTION);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(server.accepted(), 0) << "nothing may reach the server";
+  }
+  // libcurl itself refuses a size limit past what it can hold.
+  KeepAliveHttp server({plain_reply("ok")});
+  request.url = server.url("/a");
+  request.set_limit = nullptr;
+  request.max_body = SIZE_MAX;
+  const HttpReply too_big = agent.perform(request);
+  EXPECT_EQ(too_big.error, curl_easy_strerror(CURLE_BAD_FUNCTION_ARGUMENT));
+  EXPECT_EQ(server.accepted(), 0);
 }
 
 }  // namespace

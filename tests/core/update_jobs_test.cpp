@@ -1,5 +1,6 @@
 // The update jobs against a loopback release host over TLS with a CA made
 // for the test: the feed, downloads and their refusals, and the install.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/older_curl.hpp"
 #include "support/release_host.hpp"
 #include "support/temp_env.hpp"
 #include "update/update_jobs.hpp"
@@ -150,6 +152,41 @@ TEST_F(UpdateHost, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(got.error(), c.error);
     EXPECT_TRUE(files_in(folder).empty());
   }
+}
+
+// A limit the library refuses fails the feed check and the download before
+// anything is sent; neither goes out without it.
+TEST_F(UpdateHost, ARefusedLimitFailsTheRequestUnsent) {
+  const std::string feed = "/api/v1/repos/o/r/releases";
+  host.feed(R"([{"tag_name":"v0.8.0","assets":[]}])");
+  host.put("/d/vtl-deck", HostedFile{"new program"});
+  const UpdateSource source{host.base(), "o/r", false};
+  const std::string why = curl_easy_strerror(CURLE_UNKNOWN_OPTION);
+  const struct {
+    const char* name;
+    CURLoption option;
+  } limits[] = {{"time limit", CURLOPT_TIMEOUT_MS},          {"follow redirects", CURLOPT_FOLLOWLOCATION},
+                {"redirect count", CURLOPT_MAXREDIRS},        {"protocols", CURLOPT_PROTOCOLS_STR},
+                {"redirect protocols", CURLOPT_REDIR_PROTOCOLS_STR}, {"certificates", CURLOPT_CAINFO}};
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    http.set_limit = test::curl_without(limit.option);
+    auto checked = check_releases(source, http);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error(), update_source_label(source) + ": " + why);
+    auto got = download(asset("vtl-deck", "/d/vtl-deck"));
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), "скачивание: " + why);
+    EXPECT_TRUE(files_in(folder).empty());
+  }
+  EXPECT_EQ(host.hits(feed), 0);
+  EXPECT_EQ(host.hits("/d/vtl-deck"), 0);
+
+  http.set_limit = test::curl_without(CURLOPT_LASTENTRY);
+  EXPECT_TRUE(check_releases(source, http));
+  EXPECT_TRUE(download(asset("vtl-deck", "/d/vtl-deck")));
+  EXPECT_EQ(host.hits(feed), 1) << "a library that takes every limit sends them";
+  EXPECT_EQ(host.hits("/d/vtl-deck"), 1);
 }
 
 TEST_F(UpdateHost, ChecksumFromDigestAssetOrSums) {

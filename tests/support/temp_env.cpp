@@ -18,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "util/process.hpp"
+
 namespace vtl::test {
 namespace {
 
@@ -26,9 +28,12 @@ std::optional<std::string> get_env(const std::string& name) {
   return v ? std::optional<std::string>(v) : std::nullopt;
 }
 
+// The variable as if the test process had been started with it: the code
+// under test reads it, and the programs that code starts get it.
 void put_env(const std::string& name, const std::optional<std::string>& value) {
   if (value) ::setenv(name.c_str(), value->c_str(), 1);
   else ::unsetenv(name.c_str());
+  set_start_variable(name, value);
 }
 
 const char* const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",

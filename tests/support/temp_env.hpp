@@ -14,7 +14,8 @@ namespace vtl::test {
 
 namespace fs = std::filesystem;
 
-// Sets (or with nullopt unsets) an environment variable for a scope.
+// Sets (or with nullopt unsets) an environment variable for a scope, also
+// for the programs the code under test starts.
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, std::optional<std::string> value);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "api/curl_limits.hpp"
+
 namespace vtl {
 
 const char* const kUserAgent = "vantilane/" VTL_VERSION;
@@ -187,26 +189,27 @@ HttpReply HttpAgent::perform(const HttpRequest& request) const {
   Exchange ex{curl, &request, &reply};
   char errbuf[CURL_ERROR_SIZE] = {0};
 
+  std::vector<CurlLimit> limits = {{CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1 : 0},
+                                    {CURLOPT_TIMEOUT_MS, static_cast<curl_off_t>(limit_.count())}};
+  if (request.max_redirects > 0) {
+    const bool secure = request.url.starts_with("https://");
+    limits.push_back({CURLOPT_MAXREDIRS, request.max_redirects});
+    limits.push_back({CURLOPT_REDIR_PROTOCOLS_STR, 0, secure ? "https" : "http,https"});
+  }
+  if (!request.ca_file.empty()) limits.push_back({CURLOPT_CAINFO, 0, request.ca_file.c_str()});
+  // A declared length over the cap is refused before any body is read.
+  if (!request.on_data) limits.push_back({CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body)});
+  if (const CURLcode refused = apply_curl_limits(curl, limits, request.set_limit); refused != CURLE_OK) {
+    reply.error = curl_easy_strerror(refused);
+    reply.curl_code = refused;
+    return reply;
+  }
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (request.max_redirects > 0) {
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
-    const bool secure = request.url.starts_with("https://");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  } else {
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  }
-  if (!request.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
-  if (!request.on_data) {
-    // A declared length over the cap is refused before any body is read.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
-  }
   if (request.stop) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);

@@ -17,6 +17,13 @@
 
 namespace vtl {
 
+// One option that narrows what a request may do (api/curl_limits.hpp),
+// and what hands it to libcurl: its answer, a CURLcode, for the easy
+// handle `curl`. Null: libcurl's own setter; tests stand in for a library
+// that refuses one.
+struct CurlLimit;
+using CurlLimitSetter = int (*)(void* curl, const CurlLimit& limit);
+
 inline constexpr std::size_t kMaxReplyBytes = 10u * 1024u * 1024u;
 
 // Said when a request failed and nothing gave a reason. Russian only by
@@ -41,6 +48,7 @@ struct HttpRequest {
   std::function<bool(std::string_view)> on_data;
   // Checked while waiting; when it turns true the exchange ends quietly.
   const std::atomic<bool>* stop = nullptr;
+  CurlLimitSetter set_limit = nullptr;
 };
 
 struct HttpReply {

@@ -11,8 +11,6 @@
 
 #include "util/process.hpp"
 
-extern char** environ;
-
 namespace vtl {
 
 PlayerCommand choose_player(std::uint32_t rate,
@@ -75,7 +73,7 @@ Result<PlayerProcess> PlayerProcess::spawn(const std::filesystem::path& path, co
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), start_environment());
   posix_spawn_file_actions_destroy(&fa);
   ::close(sv[0]);
   if (rc != 0) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "api/curl_limits.hpp"
 #include "api/http_agent.hpp"
 #include "util/digest.hpp"
 #include "util/process.hpp"
@@ -101,21 +102,26 @@ Fetched perform(const Fetch& fetch, const UpdateHttp& http) {
     got.error = "cannot create an HTTP handle";
     return got;
   }
+  const char* protocols = fetch.https_only ? "https" : "http,https";
+  std::vector<CurlLimit> limits = {{CURLOPT_TIMEOUT_MS, kTimeLimitMs},
+                                   {CURLOPT_FOLLOWLOCATION, 1},
+                                   {CURLOPT_MAXREDIRS, kMaxRedirects},
+                                   {CURLOPT_PROTOCOLS_STR, 0, protocols},
+                                   {CURLOPT_REDIR_PROTOCOLS_STR, 0, protocols}};
+  if (!http.ca_file.empty()) limits.push_back({CURLOPT_CAINFO, 0, http.ca_file.c_str()});
+  if (const CURLcode refused = apply_curl_limits(curl, limits, http.set_limit); refused != CURLE_OK) {
+    got.error = curl_easy_strerror(refused);
+    curl_easy_cleanup(curl);
+    return got;
+  }
   Exchange x{&fetch, &got, curl};
   curl_slist* headers = nullptr;
   if (fetch.json) headers = curl_slist_append(headers, "Accept: application/json");
   char errbuf[CURL_ERROR_SIZE] = {};
-  const char* protocols = fetch.https_only ? "https" : "http,https";
   curl_easy_setopt(curl, CURLOPT_URL, fetch.url.c_str());
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeLimitMs);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kChunk);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  if (!http.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, http.ca_file.c_str());
   if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &x);

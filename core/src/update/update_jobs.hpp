@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/http_agent.hpp"
 #include "i18n/tr.hpp"
 #include "update/release.hpp"
 #include "util/result.hpp"
@@ -17,9 +18,10 @@
 namespace vtl {
 
 // How the jobs reach the release host. An empty CA file means the system's
-// store; tests hand in their own CA.
+// store; tests hand in their own CA, and a setter that refuses a limit.
 struct UpdateHttp {
   std::string ca_file;
+  CurlLimitSetter set_limit = nullptr;
 };
 
 // The feed of `source` read into the release the deck offers.

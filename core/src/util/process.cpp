@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "util/text.hpp"
@@ -27,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string os_error(int e) { return os_error_text(e); }
 
-// Resolves what execv needs before fork: nothing unsafe may run in the child.
+// Resolves what execve needs before fork: nothing unsafe may run in the child.
 std::optional<std::string> resolve_program(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
   if (auto p = find_executable(program)) return p->string();
@@ -78,7 +82,62 @@ bool read_dmi_match(const fs::path& file) {
          text.find("steam deck") != std::string::npos;
 }
 
+// Copies of the strings (setenv replaces entries of the original array in
+// place), in arrays that are never freed: a thread may be starting a
+// program with one while a test replaces it.
+struct StartEnvironment {
+  std::mutex mutex;
+  std::deque<std::string> strings;
+  std::deque<std::vector<char*>> arrays;
+  std::atomic<char* const*> current{nullptr};
+
+  void publish(std::vector<char*> array) {
+    array.push_back(nullptr);
+    current.store(arrays.emplace_back(std::move(array)).data());
+  }
+};
+
+StartEnvironment& start_env() {
+  static StartEnvironment& env = *new StartEnvironment;
+  return env;
+}
+
+// Runs before any constructor of ours, with the array the process started
+// with; lives in the program's init array, so every binary that can start
+// a program has it.
+__attribute__((constructor(101))) void keep_start_environment(int, char**, char** envp) {
+  StartEnvironment& env = start_env();
+  std::lock_guard lock(env.mutex);
+  std::vector<char*> array;
+  for (std::size_t i = 0; envp && envp[i]; ++i) array.push_back(env.strings.emplace_back(envp[i]).data());
+  env.publish(std::move(array));
+}
+
 }  // namespace
+
+char* const* start_environment() {
+  static char* const kNone[] = {nullptr};
+  char* const* env = start_env().current.load();
+  return env ? env : kNone;
+}
+
+void set_start_variable(const std::string& name, const std::optional<std::string>& value) {
+  StartEnvironment& env = start_env();
+  std::lock_guard lock(env.mutex);
+  const std::string prefix = name + "=";
+  std::vector<char*> array;
+  bool placed = false;
+  for (char* const* e = start_environment(); *e; ++e) {
+    if (!std::string_view(*e).starts_with(prefix)) {
+      array.push_back(*e);
+    } else if (value && !placed) {
+      array.push_back(env.strings.emplace_back(prefix + *value).data());
+      placed = true;
+    }
+  }
+  if (value && !placed) array.push_back(env.strings.emplace_back(prefix + *value).data());
+  env.publish(std::move(array));
+}
 
 namespace {
 
@@ -116,6 +175,7 @@ int start_detached(const std::string& program, const std::vector<std::string>& a
   if (!resolved) return ENOENT;
   Argv argv(*resolved, args);
   argv.ptrs[0] = const_cast<char*>(program.c_str());
+  char* const* env = start_environment();
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return errno;
@@ -140,7 +200,7 @@ int start_detached(const std::string& program, const std::vector<std::string>& a
     ::dup2(null, 1);
     ::dup2(null, 2);
     if (null > 2) ::close(null);
-    ::execv(resolved->c_str(), argv.ptrs.data());
+    ::execve(resolved->c_str(), argv.ptrs.data(), env);
     child_fail(report[1]);
   }
   ::close(report[1]);
@@ -200,6 +260,7 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
   }
   Argv argv(*resolved, args);
   argv.ptrs[0] = const_cast<char*>(program.c_str());
+  char* const* env = start_environment();
 
   int out[2] = {-1, -1}, errp[2] = {-1, -1}, report[2] = {-1, -1}, in[2] = {-1, -1};
   int exit_fd = -1;
@@ -230,7 +291,7 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
     if (stdin_fd < 0) child_fail(report[1]);
     if (::dup2(stdin_fd, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(errp[1], 2) < 0)
       child_fail(report[1]);
-    ::execv(resolved->c_str(), argv.ptrs.data());
+    ::execve(resolved->c_str(), argv.ptrs.data(), env);
     child_fail(report[1]);
   }
   close_fd(out[1]);

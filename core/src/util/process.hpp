@@ -16,6 +16,17 @@ bool has_command(const std::string& name);
 // Like find_in_path, but the file must be executable by us.
 std::optional<std::filesystem::path> find_executable(const std::string& name);
 
+// The environment every program we start gets: this process's own as it
+// was handed to it, copied before main runs. Variables set later for our
+// own use (SDL's window class) never reach the programs, and a library
+// path the launcher gave us passes on as given. Null-terminated, never
+// freed.
+char* const* start_environment();
+// Sets (none: removes) a variable in that environment, for a process that
+// stands in for another start: tests put their fake programs on the PATH
+// the started programs see. The app itself never calls it.
+void set_start_variable(const std::string& name, const std::optional<std::string>& value);
+
 // Starts a program with null standard streams and does not wait for it.
 // The child is detached so that it never lingers as a zombie.
 Status spawn_detached(const std::string& program, const std::vector<std::string>& args = {});

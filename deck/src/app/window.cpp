@@ -230,6 +230,14 @@ void set_window_fullscreen(bool on) {
   if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void name_app_for_sdl(const std::string& app_id) {
+  SDL_SetHint(SDL_HINT_APP_NAME, app_id.c_str());
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    SDL_SetHint(name, app_id.c_str());
+    setenv(name, app_id.c_str(), 0);
+  }
+}
+
 namespace {
 
 // The window with its GL context, the toolkit's context on it.
@@ -241,13 +249,7 @@ struct OpenWindow {
 // Makes the window, its GL context and the toolkit's context, and starts
 // the app; none (after "Error: ...") when the window cannot be made.
 std::optional<OpenWindow> open_window(const WindowOptions& options, const WindowApp& app) {
-  // The application id: the X11 class and the Wayland app id (hint or
-  // environment, whichever this SDL reads).
-  SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
-  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
-    SDL_SetHint(name, options.app_id.c_str());
-    setenv(name, options.app_id.c_str(), 0);
-  }
+  name_app_for_sdl(options.app_id);
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "1");
   // SDL asks an X11 compositor to stand aside for its windows; the
   // desktop would then stop compositing, and a copied rectangle can tear.

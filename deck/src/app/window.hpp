@@ -33,6 +33,11 @@ struct WindowOptions {
   std::optional<std::filesystem::path> screenshot;
 };
 
+// The application id SDL gives the window (the X11 class and the Wayland
+// app id), as hints and in our own environment, whichever this SDL reads.
+// The programs we start get the environment we were given, without it.
+void name_app_for_sdl(const std::string& app_id);
+
 // Called once per frame between NewFrame and Render.
 using FrameFn = std::function<void()>;
 

@@ -14,8 +14,6 @@
 #include "app/jobs.hpp"
 #include "util/process.hpp"
 
-extern char** environ;
-
 namespace vtl {
 
 namespace {
@@ -84,7 +82,7 @@ Result<SoundShareHandle> start_deck_sound_capture(const DaemonClient& client) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), start_environment());
   posix_spawn_file_actions_destroy(&fa);
   ::close(out[1]);
   if (rc != 0) {
