@@ -221,10 +221,10 @@ start_app() {
 # bundle, and no file elsewhere that carries a bundled library's name.
 # Every bundled name loaded from elsewhere is named with its file.
 loads_the_bundle() {
-  local how="$1" maps file soname lib elsewhere=0
+  local how="$1" maps file soname lib ours=0 elsewhere=0
   maps="$(fresh_mapped_files "$running" | grep '\.so')"
   for lib in "${carried[@]}"; do
-    grep -qxF "$R$DIR/lib/$lib" <<<"$maps" || problems+=("$how: $lib is not loaded from the bundle")
+    if grep -qxF "$R$DIR/lib/$lib" <<<"$maps"; then ours=$(( ours + 1 )); else problems+=("$how: $lib is not loaded from the bundle"); fi
   done
   while read -r file; do
     case "$file" in "$R$DIR/"*) continue ;; esac
@@ -236,7 +236,7 @@ loads_the_bundle() {
       fi
     done
   done <<<"$maps"
-  echo "bundle-check: $how: $(( ${#carried[@]} - elsewhere )) of the ${#carried[@]} bundled names from the bundle, $elsewhere from elsewhere, $(grep -cv "^$R$DIR/" <<<"$maps") files of the machine"
+  echo "bundle-check: $how: $ours of the ${#carried[@]} bundled names from the bundle, $elsewhere from elsewhere, $(grep -cv "^$R$DIR/" <<<"$maps") files of the machine"
   report "the program ($how) did not load the bundle's libraries"
 }
 
