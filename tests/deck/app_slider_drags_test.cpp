@@ -78,7 +78,6 @@ void seed_ha(DeckFrames& d, HaEntity e) {
 }
 
 void seed_media(DeckFrames& d) {
-  d.f.online();
   MediaState m;
   m.available = true;
   m.status = "Paused";
@@ -88,8 +87,7 @@ void seed_media(DeckFrames& d) {
   m.length = 100;
   m.position = 20;
   m.volume = 20;
-  d.f.app.media.media = m;
-  d.f.app.media.requested_at = d.f.clock.now();
+  test::seed_media(d, m);
 }
 
 // What the fake daemon receives when the recorded jobs of `kind` run.

@@ -208,6 +208,30 @@ TEST(HandTapRule, WhoMayTakeThePressFromWhom) {
   }
 }
 
+TEST(HandTapRule, OnlyTheControlThatHoldsThePressGivesItToThePage) {
+  struct Row {
+    HandOwner holder;
+    ImGuiID gives;
+    HandOwner after;
+  } rows[] = {
+      {HandOwner::Control, kA, HandOwner::Page},
+      {HandOwner::Button, kA, HandOwner::Page},
+      {HandOwner::Control, kB, HandOwner::Control},  // another control's
+      {HandOwner::CardSwipe, kA, HandOwner::CardSwipe},
+      {HandOwner::ScrollBar, kA, HandOwner::ScrollBar},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.holder));
+    Hand h;
+    down(h, ImVec2(10, 10));
+    hand_take(h, r.holder, kA);
+    hand_give_to_page(h, r.gives);
+    EXPECT_EQ(h.owner, r.after);
+    hand_lifts(h, ImVec2(10, 10));
+    EXPECT_EQ(is_tap(h, TapAsk{kA, true, true, false}), r.after == HandOwner::Button || r.after == HandOwner::Control);
+  }
+}
+
 TEST(HandRecord, APressAndTheFingerMadeOfItAreOnePressUntilTheNext) {
   Hand h;
   hand_goes_down(h, ImVec2(10, 10), t0);

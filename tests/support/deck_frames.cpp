@@ -111,15 +111,23 @@ void DeckFrames::show(Page page) {
   frames(3);
 }
 
-void seed_home_assistant(DeckFrames& d) {
+void seed_home_assistant(DeckFrames& d) { seed_home_assistant(d, test::ha_home_entities()); }
+
+void seed_home_assistant(DeckFrames& d, std::vector<HaEntity> entities) {
   d.f.app.link.computer_status = DaemonStatus{};
   d.f.app.link.computer_status->ha.configured = true;
   d.f.app.link.computer_status->ha.connected = true;
   HaStates s;
-  s.entities = test::ha_home_entities();
+  s.entities = std::move(entities);
   s.fetched_ms = 5;
   s.connected = true;
   d.f.apply(JobMsg::HaStates{d.f.origin(), s, d.f.app.ha.source});
+}
+
+void seed_media(DeckFrames& d, MediaState m) {
+  d.f.online();
+  d.f.app.media.media = std::move(m);
+  d.f.app.media.requested_at = d.f.clock.now();
 }
 
 }  // namespace vtl::test

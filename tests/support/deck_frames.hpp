@@ -27,8 +27,11 @@ SDL_Event second_finger_event(Uint32 type, ImVec2 pos, ImVec2 window = {1280, 80
 
 class DeckFrames;
 // A computer whose Home Assistant is connected, with the sample home's
-// entities fetched.
+// entities fetched, or `entities`.
 void seed_home_assistant(DeckFrames& d);
+void seed_home_assistant(DeckFrames& d, std::vector<HaEntity> entities);
+// The computer online, its player reporting `m`.
+void seed_media(DeckFrames& d, MediaState m);
 
 class DeckFrames {
  public:

@@ -11,23 +11,23 @@ namespace vtl {
 
 FieldFollow& field_follow(ImGuiContext* ctx) { return context_memory<FieldFollow>(ctx, "vtl-field-follow"); }
 
-FieldPointer toolkit_field_pointer(ImGuiID field) {
-  const ImGuiIO& io = ImGui::GetIO();
-  const Hand h = held_by_hand();
-  // Whether the lift is over the field is the field rule's own question.
-  const bool tap = is_tap(h, TapAsk{field, ImGui::IsMouseReleased(ImGuiMouseButton_Left), true, false});
-  return FieldPointer{io.MouseClicked[0], io.MouseClickedPos[0], tap, io.MousePos};
+bool text_field_tapped(FieldFollow& ff, const std::optional<FocusedField>& field, const Hand& h, FieldFrame now) {
+  // The hand says where the press went down and whether it tapped, not
+  // which field had the focus then: that is kept at the click the toolkit
+  // sees, where it moves the focus.
+  if (now.pressed) ff.focused_at_press = ff.field && ff.field->Contains(h.at);
+  bool tapped = false;
+  if (now.lifted) {
+    tapped = ff.focused_at_press && field &&
+             is_tap(h, TapAsk{field->id, true, field->rect.Contains(h.last), false});
+    ff.focused_at_press = false;
+  }
+  ff.field = field ? std::optional<ImRect>(field->rect) : std::nullopt;
+  return tapped;
 }
 
-bool text_field_tapped(FieldFollow& ff, const std::optional<ImRect>& field, const FieldPointer& ptr) {
-  if (ptr.pressed) ff.press_on_field = ff.field && ff.field->Contains(ptr.press_at);
-  bool tapped = false;
-  if (ptr.released) {
-    tapped = ff.press_on_field && field && field->Contains(ptr.at);
-    ff.press_on_field = false;
-  }
-  ff.field = field;
-  return tapped;
+FieldFrame toolkit_field_frame() {
+  return FieldFrame{ImGui::IsMouseClicked(ImGuiMouseButton_Left), ImGui::IsMouseReleased(ImGuiMouseButton_Left)};
 }
 
 float field_lift(const ImRect& field, float panel_top, float gap) {

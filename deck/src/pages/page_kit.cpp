@@ -60,12 +60,23 @@ ImRect card_frame(const CardLook& look, const std::function<void(float)>& body) 
   return rect;
 }
 
+namespace {
+
+// The toolkit closes an open list at its own click on a row, which a finger
+// that slid along the row also makes: the list closes at the row's tap
+// instead, and a slid lift leaves it open.
+bool list_row(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  ImGui::Selectable(label, selected, flags | ImGuiSelectableFlags_DontClosePopups, size);
+  note_last_item(label);
+  const bool tapped = last_item_tapped();
+  if (tapped && (ImGui::GetCurrentWindowRead()->Flags & ImGuiWindowFlags_Popup)) ImGui::CloseCurrentPopup();
+  return tapped;
+}
+
+}  // namespace
+
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
-  if (!selected) {
-    ImGui::Selectable(label, false, flags, size);
-    note_last_item(label);
-    return last_item_tapped();
-  }
+  if (!selected) return list_row(label, false, flags, size);
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImU32 fill = ImGui::GetColorU32(ImGuiCol_Header);
   const Colour text = colour_from_im(ImGui::GetColorU32(ImGuiCol_Text));
@@ -73,10 +84,9 @@ bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags fl
                         im_colour(text_on_fill(text, colour_from_im(fill), palette_for_mode(ImGui::GetCurrentContext()))));
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, style.Colors[ImGuiCol_Header]);
   ImGui::PushStyleColor(ImGuiCol_HeaderActive, style.Colors[ImGuiCol_Header]);
-  ImGui::Selectable(label, true, flags, size);
-  note_last_item(label);
+  const bool tapped = list_row(label, true, flags, size);
   ImGui::PopStyleColor(3);
-  return last_item_tapped();
+  return tapped;
 }
 
 namespace {

@@ -34,7 +34,8 @@ CardLook plain_card(const Palette& p);
 ImRect card_frame(const CardLook& look, const std::function<void(float inner_width)>& body);
 
 // The toolkit's selectable whose text stays readable on the selection fill;
-// a selected one keeps that fill while hovered or held. True when tapped.
+// a selected one keeps that fill while hovered or held. True when tapped;
+// a row of an open list closes the list at its tap, and only then.
 bool option_selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {});
 
 // The kit's themed and accent-filled buttons, noted under their text; true

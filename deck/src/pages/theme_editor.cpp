@@ -8,7 +8,6 @@
 
 #include "config/deck_config.hpp"
 #include "theme/css.hpp"
-#include "theme/hand.hpp"
 #include "theme/palette.hpp"
 #include "theme/toolkit_items.hpp"
 #include "theme/widgets.hpp"
@@ -47,31 +46,12 @@ bool colour_cell(const Palette& p, Colour& colour, const char* label) {
   Response r = kit::interact(swatch, Role("swatch").id(), kit::Sense::Click);
 
   const char* popup = "picker";
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID kept = ImGui::GetID("kept open");
   // The swatch acts on its tap: the picker opens at a tap, and a tap while
-  // it is open closes it. The toolkit closes a popup at any press outside
-  // it, so a press on this swatch keeps the picker open until its release
-  // says whether it was a tap.
-  const Hand hand = held_by_hand();
+  // it is open closes it; a slide that begins on the swatch leaves it as it was.
   const bool open = ImGui::IsPopupOpen(popup);
-  if (open && hand.down && swatch.Contains(hand.at)) {
-    // The press is the swatch's, not the dismissal's of a press outside.
-    memory->SetBool(kept, true);
-    hand_take(hand_record(), HandOwner::Button, r.id);
-  }
-  bool close = false;
-  if (memory->GetBool(kept)) {
-    if (r.tapped) {
-      close = open;
-      memory->SetBool(kept, false);
-    } else {
-      if (!open) ImGui::OpenPopup(popup);
-      if (!hand.down) memory->SetBool(kept, false);
-    }
-  } else if (r.tapped) {
-    ImGui::OpenPopup(popup);
-  }
+  if (open) kit::take_beneath_popup(r);
+  const bool close = open && r.tapped;
+  if (!open && r.tapped) ImGui::OpenPopup(popup);
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float radius = std::round(std::max(p.radius, 0.0f));

@@ -71,6 +71,13 @@ void hand_take(Hand& h, HandOwner owner, ImGuiID control) {
   h.held = owner == HandOwner::Button || owner == HandOwner::Control || owner == HandOwner::ScrollBar;
 }
 
+void hand_give_to_page(Hand& h, ImGuiID control) {
+  if (h.control != control || (h.owner != HandOwner::Button && h.owner != HandOwner::Control)) return;
+  h.owner = HandOwner::Page;
+  h.control = 0;
+  h.held = false;
+}
+
 bool hand_still(const Hand& h) { return h.farthest <= kStillRadiusPt; }
 
 bool is_tap(const Hand& h, const TapAsk& ask) {

@@ -56,6 +56,7 @@ struct Hand {
   std::chrono::steady_clock::time_point since{};  // when
   ImVec2 last{};                                  // where it is (or lifted)
   float farthest = 0;  // the farthest it went from `at`, the lift's own move included
+  bool in_popup = false;  // it went down in an open popup: the page neither drags nor turns with it
   // The input hook keeps the facts above; without it the kit reads them from
   // the toolkit.
   bool from_hook = false;
@@ -78,6 +79,10 @@ void hand_gone(Hand& h);
 // it from a button that only waits (not from a control that follows the
 // pointer). It keeps it until the next press.
 void hand_take(Hand& h, HandOwner owner, ImGuiID control = 0);
+
+// The control that holds the press gives it up to the page's drag (a
+// slider whose drag turned out to be the page's): nothing when another holds it.
+void hand_give_to_page(Hand& h, ImGuiID control);
 
 // The hand never left the still radius of where it went down.
 bool hand_still(const Hand& h);

@@ -18,6 +18,11 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense);
 // A drag on `id` ends here without a release: the pointer is free for the
 // page (its drag scrolling), and no end of the drag is reported.
 void let_go(ImGuiID id);
+// A press that goes down on the control while a popup stands open is the
+// control's own, as any press it takes: for the control that opened the
+// popup, whose lift decides whether the popup closes. The toolkit would
+// close the popup at the press and give the control nothing.
+void take_beneath_popup(const Response& r);
 // A held slider's own memory in the hand's record: nothing unless `id`
 // holds the pointer.
 void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<float> live);

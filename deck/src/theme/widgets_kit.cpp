@@ -97,10 +97,12 @@ void settle(ImGuiContext& g, Hand& h) {
     default: break;
   }
   // A press outside an open popup closes it (the toolkit does so at the end
-  // of this frame) and reaches nothing beneath.
-  if (h.owner == HandOwner::None && g.IO.MouseClicked[ImGuiMouseButton_Left] && !g.OpenPopupStack.empty()) {
+  // of this frame) and reaches nothing beneath; one inside stays with it.
+  if (g.IO.MouseClicked[ImGuiMouseButton_Left] && !g.OpenPopupStack.empty()) {
     const ImGuiWindow* over = g.HoveredWindow;
-    if (!over || !(over->RootWindow->Flags & ImGuiWindowFlags_Popup)) {
+    const bool inside = over && (over->RootWindow->Flags & ImGuiWindowFlags_Popup);
+    if (inside && h.down) h.in_popup = true;
+    if (!inside && h.owner == HandOwner::None) {
       hand_take(h, HandOwner::Popup);
       return;
     }
@@ -253,13 +255,21 @@ Response interact(const ImRect& bb, ImGuiID id, Sense sense) {
 }
 
 void let_go(ImGuiID id) {
-  Hand& h = hand();
-  if (h.control == id && (h.owner == HandOwner::Button || h.owner == HandOwner::Control)) {
-    h.owner = HandOwner::Page;
-    h.control = 0;
-    h.held = false;
-  }
+  hand_give_to_page(hand(), id);
   if (GImGui->ActiveId == id) ImGui::ClearActiveID();
+}
+
+void take_beneath_popup(const Response& r) {
+  ImGuiContext& g = *GImGui;
+  Hand& h = hand();
+  // The toolkit tells no control beneath an open popup of its press: the
+  // control knows it by where the hand went down.
+  if (!g.IO.MouseClicked[ImGuiMouseButton_Left] || !h.down || !r.rect.Contains(h.at) || !pointer_over(r.rect)) return;
+  hand_take(h, HandOwner::Button, r.id);
+  if (h.owner != HandOwner::Button || h.control != r.id) return;
+  // Held by the toolkit from here, the press closes no popup.
+  ImGui::SetActiveID(r.id, ImGui::GetCurrentWindow());
+  g.ActiveIdMouseButton = ImGuiMouseButton_Left;
 }
 
 void hold_slider(ImGuiID id, float grab_offset, SlideLock lock, std::optional<float> live) {

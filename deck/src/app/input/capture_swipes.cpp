@@ -7,7 +7,7 @@
 
 namespace vtl {
 
-void capture_swipes(std::optional<std::pair<ImVec2, TimePoint>>& capture_press, const std::vector<RawEvent>& events,
+void capture_swipes(std::optional<ImVec2>& capture_press, const std::vector<RawEvent>& events,
                     const HookEnv& env, const ScreenRect& screen, HookHost& host) {
   // A finger is captured by the touch gestures.
   const bool any_touch =
@@ -18,9 +18,9 @@ void capture_swipes(std::optional<std::pair<ImVec2, TimePoint>>& capture_press, 
   }
   for (const RawEvent& e : events) {
     if (is_primary_press(e)) {
-      capture_press = std::make_pair(e.pos, env.now);
+      capture_press = e.pos;
     } else if (is_primary_release(e) && capture_press) {
-      const ImVec2 a = screen_fraction(capture_press->first, screen), b = screen_fraction(e.pos, screen);
+      const ImVec2 a = screen_fraction(*capture_press, screen), b = screen_fraction(e.pos, screen);
       capture_press.reset();
       const TouchVerdict v = judge_touch(TouchMeasure{.dx = b.x - a.x, .dy = b.y - a.y});
       if (v.kind == GestureKind::Swipe && v.dir)

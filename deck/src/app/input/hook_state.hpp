@@ -57,6 +57,8 @@ struct SwipeCard {
   bool covers = false;
 };
 struct CardDrag {
+  // Its own start: the steps walk the frame's events in order, and the hand
+  // holds the frame's last press (a lift and the next press may share it).
   TimePoint started_at{};
   std::uint64_t id = 0;
   ImVec2 start{};
@@ -86,7 +88,9 @@ struct InputHookState {
   // The last gesture used (a page turn by touch or one handed to the binds):
   // the pointer's page swipe waits a moment after it.
   std::optional<std::pair<TouchGesture, TimePoint>> last_gesture;
-  std::optional<std::pair<ImVec2, TimePoint>> capture_press;
+  // Where the captured mouse press went down, kept as a card drag keeps its
+  // start; no time: a capture reports no tap nor long press of the mouse.
+  std::optional<ImVec2> capture_press;
 };
 
 // Queues a navigation button press (the binds' input handler calls this for
@@ -102,8 +106,9 @@ void forget_touch_gesture(InputHookState& s);
 void finish_card_swipe(InputHookState& s, float x, TimePoint now);
 
 // Something other than the page holds the press: a control or a scroll bar
-// other than the page's own scroll area, a card swipe, a gesture used up or
-// a long press. The page neither drags nor turns with it.
+// other than the page's own scroll area, a card swipe, a gesture used up, a
+// long press or an open popup it went down in. The page neither drags nor
+// turns with it.
 bool taken_from_page(const Hand& h, unsigned page_scroll_id);
 
 }  // namespace vtl

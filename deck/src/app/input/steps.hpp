@@ -94,7 +94,7 @@ void touch_gestures(InputHookState& s, Hand& hand, const std::vector<RawEvent>& 
 
 // While a capture runs, a mouse drag is captured as a one-finger swipe.
 // Writes `capture_press`.
-void capture_swipes(std::optional<std::pair<ImVec2, TimePoint>>& capture_press, const std::vector<RawEvent>& events,
+void capture_swipes(std::optional<ImVec2>& capture_press, const std::vector<RawEvent>& events,
                     const HookEnv& env, const ScreenRect& screen, HookHost& host);
 
 // On the handheld's screen: a pull from the top band drags the control

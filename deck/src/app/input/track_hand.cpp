@@ -30,6 +30,7 @@ void track_hand(Hand& hand, const std::vector<RawEvent>& events, std::size_t fro
 }
 
 bool taken_from_page(const Hand& h, unsigned page_scroll_id) {
+  if (h.in_popup) return true;
   switch (h.owner) {
     case HandOwner::Control:
     case HandOwner::ScrollBar: return h.control != page_scroll_id;
