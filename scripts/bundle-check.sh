@@ -392,12 +392,12 @@ done < <(find "$stage/lib/x86_64-linux-gnu" "$stage/usr/lib/x86_64-linux-gnu" -m
 echo "bundle-check: $OLD_DIR holds $OLDER's copies of $old_names of the ${#CARRIED[@]} bundled names, $(ls "$R$OLD_DIR" | wc -l) libraries in all, from ${#closure[@]} packages"
 
 # The stand-in sound player, first of the players the app looks for, keeps
-# the environment it was started with; the user's settings turn the sounds
+# the environment it was started with (whole once it has its name); the user's settings turn the sounds
 # on, so that the start-up sound starts it.
 install -d -m 1777 "$R$PLAYER_ENV"
 cat >"$R/usr/local/bin/pw-play" <<EOF
 #!/bin/sh
-cat /proc/\$\$/environ >"$PLAYER_ENV/\$\$"
+cat /proc/\$\$/environ >"$PLAYER_ENV/.\$\$" && mv "$PLAYER_ENV/.\$\$" "$PLAYER_ENV/\$\$"
 EOF
 chmod 0755 "$R/usr/local/bin/pw-play"
 install -d -o "$USER_ID" -g "$USER_ID" "$R/home/$USER_NAME/.config" "$R/home/$USER_NAME/.config/vantilane"

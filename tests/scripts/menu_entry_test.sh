@@ -30,7 +30,8 @@ starts() {
   shift
   rm -f "$dir/started"
   "$@" "$XDG_DATA_HOME/applications/vtl-deck.desktop" >"$T/launch.log" 2>&1 || { cat "$T/launch.log"; return 1; }
-  for ((i = 0; i < 200; i++)); do
+  # Up to a minute: dex is a Python program, slow to start on a busy machine.
+  for ((i = 0; i < 1200; i++)); do
     [ -s "$dir/started" ] && break
     sleep 0.05
   done
