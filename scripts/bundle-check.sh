@@ -58,13 +58,14 @@ STACK=(
   libx11-6 libx11-xcb1 libxcb1 libxext6 libxi6 libxcursor1 libxrandr2 libxrender1 libxfixes3 libxss1
   libwayland-client0 libwayland-egl1 libwayland-cursor0 libxkbcommon0 libdecor-0-0
   libasound2t64 libpulse0 libdbus-1-3 libsystemd0 libexpat1 libffi8 zlib1g
+  libp11-kit0 libcom-err2
 )
 
 fresh_archives trixie
 fresh_archive_answers "$ARCHIVE" "$OLDER" \
   || fresh_die "the Debian archive $ARCHIVE does not serve $OLDER" "set VTL_BUNDLE_OLDER to an older release it serves"
 fresh_host_tools mmdebstrap:mmdebstrap mkfs.ext4:e2fsprogs Xvfb:xvfb xwininfo:x11-utils xwd:x11-apps \
-  unshare:util-linux ip:iproute2 ccache:ccache
+  xprop:x11-utils unshare:util-linux ip:iproute2 ccache:ccache
 # The bundle's build and the root take about 2.5 GB.
 fresh_workdir "${VTL_FRESH_DIR:-/var/tmp}" 5
 mkdir -p "$CACHE/ccache" "$CACHE/imgui"

@@ -17,8 +17,8 @@
 # runtime and the machine, and a RUNPATH comes after it, so the program
 # would run on libraries nobody built it with. The environment stays as
 # given, and the programs the app starts get it unchanged.
-# Before packing it checks the folder: nothing needs a newer C library than
-# Debian 12's, every file has its library path, the program binds every
+# Before packing it checks the folder: nothing needs a newer C library or
+# C++ runtime than Debian 12's, every file has its library path, the program binds every
 # function at start, and every library any file needs is in lib/ or left to
 # the machine by the rule.
 # Build messages go to standard error; standard output is the archive's
@@ -29,8 +29,6 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/bundle"
 . "$ROOT/scripts/bundle-rule.sh"
-# The newest C library the bundle may need: Debian 12's.
-MAX_GLIBC=2.36
 
 exec 3>&1 1>&2
 
@@ -60,6 +58,10 @@ mkdir -p "$LIB"
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
 rpath() { readelf -d "$1" | sed -n 's/.*(RPATH).*\[\(.*\)\]$/\1/p'; }
+# The symbol versions a file asks of the libraries it needs, each once.
+versions_needed() {
+  readelf -V --wide "$1" | sed -n '/^Version needs section/,/^$/s/^ *0x[0-9a-f]*: *Name: \([^ ]*\) .*/\1/p' | sort -u
+}
 
 # ---- the files ---------------------------------------------------------------
 cp "$PROGRAM" "$DIR/vtl-deck"
@@ -106,8 +108,9 @@ vantilane $VERSION for the Steam Deck and other x86-64 Linux desktops
 ======================================================================
 
 This folder is the whole program: vtl-deck finds its libraries in lib/
-beside it. It uses the machine's own C library, graphics driver, window
-system, sound and D-Bus, which every desktop and SteamOS have.
+beside it. It uses the machine's own C library and C++ runtime, graphics
+driver, window system, sound, D-Bus, p11-kit and com_err, which every
+desktop and SteamOS have.
 
 Unpack it in your home folder:
 
@@ -144,10 +147,10 @@ EOF
 problems=()
 mapfile -t elves < <(cd "$DIR" && echo vtl-deck && ls lib | sed 's:^:lib/:')
 for f in "${elves[@]}"; do
-  newest="$(objdump -T "$DIR/$f" | { grep -o 'GLIBC_[0-9][0-9.]*' || true; } | sed 's/GLIBC_//' | sort -uV | tail -n 1)"
-  if [ -n "$newest" ] && [ "$(printf '%s\n%s\n' "$newest" "$MAX_GLIBC" | sort -V | tail -n 1)" != "$MAX_GLIBC" ]; then
-    problems+=("$f needs GLIBC_$newest, newer than Debian 12's $MAX_GLIBC")
-  fi
+  while read -r version; do
+    bundle_version_above_ceiling "$version" \
+      && problems+=("$f needs $version, newer than Debian 12's (${BUNDLE_VERSION_CEILINGS[*]})")
+  done < <(versions_needed "$DIR/$f")
   want='$ORIGIN'
   [ "$f" = vtl-deck ] && want='$ORIGIN/lib'
   has="$(rpath "$DIR/$f")"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bundle's library rule against the libraries it must carry and those it
-# must leave to the machine. Argument: scripts/bundle-rule.sh.
+# must leave to the machine, and its ceiling of the symbol versions it may
+# ask of the machine. Argument: scripts/bundle-rule.sh.
 set -euo pipefail
 . "$1"
 
@@ -20,13 +21,27 @@ machine=(
   libwayland-client.so.0 libwayland-egl.so.1 libxkbcommon.so.0 libxkbcommon-x11.so.0 libdecor-0.so.0
   libasound.so.2 libpulse.so.0 libpulse-simple.so.0 libpulsecommon-16.1.so
   libdbus-1.so.3 libsystemd.so.0 libexpat.so.1 libffi.so.8 libz.so.1 libzstd.so.1 libstdc++.so.6 libgcc_s.so.1
+  libp11-kit.so.0 libcom_err.so.2
 )
+# Symbol versions Debian 12 gives, and newer ones; the numbers compare as
+# versions, not as text (3.4.9 is older than 3.4.30).
+within=(GLIBC_2.36 GLIBC_2.2.5 GLIBC_2.4 GLIBCXX_3.4.30 GLIBCXX_3.4.9 CXXABI_1.3.13 CXXABI_1.3.9 GCC_12.0.0 GCC_3.0
+  GLIBC_PRIVATE CXXABI_TM_1 OPENSSL_3.2.0 LIBP11_KIT_1.0)
+above=(GLIBC_2.38 GLIBC_2.36.1 GLIBCXX_3.4.31 GLIBCXX_3.4.100 CXXABI_1.3.14 GCC_13.0.0 GCC_12.1)
 
 wrong=0
-for name in "${carried[@]}"; do
-  if bundle_leaves_to_machine "$name"; then echo "FAIL: $name is left to the machine, but the bundle must carry it"; wrong=1; fi
-done
-for name in "${machine[@]}"; do
-  if ! bundle_leaves_to_machine "$name"; then echo "FAIL: $name would be bundled, but it is the machine's"; wrong=1; fi
-done
+# Each of `names` (after the test, the wanted answer and the fault's words)
+# must get the wanted answer from the test.
+expect() {
+  local test="$1" want="$2" fault="$3" name got
+  shift 3
+  for name in "$@"; do
+    if "$test" "$name"; then got=yes; else got=no; fi
+    [ "$got" = "$want" ] || { echo "FAIL: $name $fault"; wrong=1; }
+  done
+}
+expect bundle_leaves_to_machine no "is left to the machine, but the bundle must carry it" "${carried[@]}"
+expect bundle_leaves_to_machine yes "would be bundled, but it is the machine's" "${machine[@]}"
+expect bundle_version_above_ceiling no "is taken as newer than Debian 12's" "${within[@]}"
+expect bundle_version_above_ceiling yes "is taken as within Debian 12's" "${above[@]}"
 exit "$wrong"
