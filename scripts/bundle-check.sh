@@ -310,7 +310,7 @@ USER_ENV=()
 # ---- the menu entry -------------------------------------------------------------
 fresh_as_user . "./$PLACE/$NAME/menu-entry.sh"
 "${USER_CMD[@]}" || fresh_die "menu-entry.sh failed"
-entry="$HOME_DIR/.local/share/applications/vtl-deck.desktop"
+entry="$HOME_DIR/.local/share/applications/vantilane.desktop"
 [ -f "$R$entry" ] && [ -f "$R$HOME_DIR/.local/share/icons/hicolor/256x256/apps/vtl-deck.png" ] \
   || fresh_die "menu-entry.sh wrote no entry or no icon in $HOME_DIR/.local/share"
 for launcher in "gio launch" dex; do
@@ -318,6 +318,15 @@ for launcher in "gio launch" dex; do
   fresh_as_user . $launcher "$entry"
   "${USER_CMD[@]}" >"$LOG" 2>&1 || { cat "$LOG" >&2; fresh_die "$launcher refuses the menu entry"; }
   wait_drawn "$launcher"
+  # The entry and the window name each other: the window's class (SDL
+  # gives the Wayland app id the same name) is the entry's file name and
+  # its StartupWMClass.
+  class="$(xprop -display "$DISP" -id "$(fresh_window)" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = "\(.*\)", "\(.*\)"$/\1 \2/p')"
+  read -r instance class <<<"$class"
+  wm_class="$(sed -n 's/^StartupWMClass=//p' "$R$entry")"
+  [ -n "$class" ] && [ "$instance" = "$class" ] && [ "$wm_class" = "$class" ] && [ "$(basename "$entry")" = "$class.desktop" ] \
+    || fresh_die "$launcher: the window's class is «$instance» «$class», the entry is $(basename "$entry") with StartupWMClass «$wm_class»"
+  echo "bundle-check: $launcher: the window's class $class is the entry's name and StartupWMClass"
   stop_running
 done
 EOF

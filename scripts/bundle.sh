@@ -126,8 +126,9 @@ from the file manager or a terminal:
 
     ~/$NAME/menu-entry.sh
 
-It writes the entry for the program where it lies now, wherever that is;
-after moving the folder, run it again.
+It writes the entry vantilane.desktop for the program where it lies now,
+wherever that is, in place of the vtl-deck.desktop an earlier version
+wrote; after moving the folder, run it again.
 
 To use it in Game Mode, add it to Steam in Desktop Mode: in Steam,
 Games > Add a Non-Steam Game to My Library... > Browse..., choose

@@ -207,13 +207,18 @@ fresh_mapped_files() {
   sed -En 's/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ +(\/.*)$/\1/p' "/proc/$1/maps" | sed 's/ (deleted)$//' | sort -u
 }
 
+# The id of the "vantilane" window on DISP; nothing when there is none.
+fresh_window() {
+  xwininfo -display "$DISP" -root -children 2>/dev/null | awk '$2 == "\"vantilane\":" { print $1; exit }' || true
+}
+
 # Whether the "vantilane" window on DISP is mapped and drawn: its picture
 # has more than a few colours (the undrawn window is the black of the screen).
 fresh_drawn() {
   local - win geo w h
   # awk stops reading at the sixteenth colour.
   set +o pipefail
-  win="$(xwininfo -display "$DISP" -root -children 2>/dev/null | awk '$2 == "\"vantilane\":" { print $1; exit }')"
+  win="$(fresh_window)"
   [ -n "$win" ] || return 1
   geo="$(xwininfo -display "$DISP" -id "$win" 2>/dev/null)" || return 1
   grep -q 'Map State: IsViewable' <<<"$geo" || return 1

@@ -1,8 +1,12 @@
 #!/bin/sh
-# Puts vantilane in the application menu: writes vtl-deck.desktop into
+# Puts vantilane in the application menu: writes vantilane.desktop into
 # ${XDG_DATA_HOME:-~/.local/share}/applications, starting the vtl-deck that
 # lies beside this script, and the icon into the hicolor theme. Run it from
 # anywhere; run it again after moving the folder and the entry follows.
+# The entry and the window name each other: its file is named as the
+# window's Wayland app id, which GNOME and KWin look up, and its
+# StartupWMClass is the window's X11 class. The vtl-deck.desktop that
+# earlier versions wrote goes.
 # The release bundle carries it; the entry names the program by its absolute
 # place, quoted as desktop entries quote it, so that any launcher starts it
 # whatever the folder's name.
@@ -52,8 +56,10 @@ exec_arg="${exec_arg%x}"
 try_exec="$(printf '%s' "$program" | sed -e 's/\\/\\\\/g'; echo x)"
 try_exec="${try_exec%x}"
 
-entry="$apps/vtl-deck.desktop"
-tmp="$apps/.vtl-deck.desktop.$$"
+# The window's class and app id (deck/src/app/window.hpp).
+app_id=vantilane
+entry="$apps/$app_id.desktop"
+tmp="$apps/.$app_id.desktop.$$"
 trap 'rm -f -- "$tmp" "$icons/.vtl-deck.png.$$"' EXIT
 cat >"$tmp" <<EOF
 [Desktop Entry]
@@ -62,6 +68,7 @@ Name=vantilane
 TryExec=$try_exec
 Exec="$exec_arg"
 Icon=vtl-deck
+StartupWMClass=$app_id
 Terminal=false
 Categories=Utility;
 EOF
@@ -70,4 +77,11 @@ chmod 0644 -- "$tmp" "$icons/.vtl-deck.png.$$"
 mv -f -- "$icons/.vtl-deck.png.$$" "$icons/vtl-deck.png"
 mv -f -- "$tmp" "$entry"
 trap - EXIT
+# The entry of an earlier version, known by what it wrote, so that the menu
+# does not show two; an entry of that name that is not ours stays.
+old="$apps/vtl-deck.desktop"
+if [ -f "$old" ] && grep -qx 'Name=vantilane' "$old" && grep -qx 'Icon=vtl-deck' "$old" \
+  && grep -q '^TryExec=.*/vtl-deck$' "$old"; then
+  rm -f -- "$old"
+fi
 printf "menu-entry: %s starts %s\n" "$entry" "$program"

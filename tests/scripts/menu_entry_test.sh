@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The bundle's menu-entry.sh from folders whose names need quoting: the entry
 # it writes is valid, and gio and dex start the program beside the script,
-# also after the folder moved and the script ran again.
-# Argument: scripts/menu-entry.sh.
+# also after the folder moved and the script ran again. The entry is named
+# as the window's app id and names its class; the entry of an earlier
+# version goes, another of that name stays.
+# Arguments: scripts/menu-entry.sh, deck/src/app/window.hpp.
 set -euo pipefail
 SCRIPT="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+APP_ID="$(sed -n 's/^ *std::string app_id = "\(.*\)";$/\1/p' "$2")"
+[ -n "$APP_ID" ] || { echo "FAIL: no app_id in $2"; exit 1; }
+ENTRY_NAME="$APP_ID.desktop"
 T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT
 export HOME="$T/home" XDG_DATA_HOME="$T/data"
@@ -29,7 +34,7 @@ starts() {
   local dir="$1" i
   shift
   rm -f "$dir/started"
-  "$@" "$XDG_DATA_HOME/applications/vtl-deck.desktop" >"$T/launch.log" 2>&1 || { cat "$T/launch.log"; return 1; }
+  "$@" "$XDG_DATA_HOME/applications/$ENTRY_NAME" >"$T/launch.log" 2>&1 || { cat "$T/launch.log"; return 1; }
   # Up to a minute: dex is a Python program, slow to start on a busy machine.
   for ((i = 0; i < 1200; i++)); do
     [ -s "$dir/started" ] && break
@@ -55,8 +60,9 @@ for ((i = 0; i < ${#names[@]}; i += 2)); do
   dir="$T/at/$name"
   make_bundle "$dir"
   (cd / && "$dir/menu-entry.sh" >/dev/null) || { fail "menu-entry.sh failed in «$name»"; continue; }
-  entry="$XDG_DATA_HOME/applications/vtl-deck.desktop"
+  entry="$XDG_DATA_HOME/applications/$ENTRY_NAME"
   out="$(desktop-file-validate "$entry" 2>&1)" || fail "the entry for «$name» is not valid: $out"
+  grep -qx "StartupWMClass=$APP_ID" "$entry" || fail "the entry for «$name» does not name the window's class $APP_ID"
   cmp -s "$dir/vtl-deck.png" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/vtl-deck.png" || fail "no icon for «$name»"
   for launcher in $launchers; do
     [ "$launcher" = gio ] && launcher="gio launch"
@@ -77,7 +83,7 @@ done
 # A relative XDG_DATA_HOME is no place: the home's is used.
 make_bundle "$T/b"
 XDG_DATA_HOME=relative "$T/b/menu-entry.sh" >/dev/null || fail "menu-entry.sh failed with a relative XDG_DATA_HOME"
-[ -f "$HOME/.local/share/applications/vtl-deck.desktop" ] || fail "a relative XDG_DATA_HOME did not fall back to the home"
+[ -f "$HOME/.local/share/applications/$ENTRY_NAME" ] || fail "a relative XDG_DATA_HOME did not fall back to the home"
 [ ! -e "$T/b/relative" ] && [ ! -e relative ] || fail "a relative XDG_DATA_HOME was used"
 
 # Beside no program it refuses, and writes nothing.
@@ -85,5 +91,19 @@ rm -rf "$XDG_DATA_HOME"
 mkdir -p "$T/empty"
 cp "$SCRIPT" "$T/empty/menu-entry.sh"
 if "$T/empty/menu-entry.sh" 2>/dev/null; then fail "menu-entry.sh succeeded beside no program"; fi
-[ ! -e "$XDG_DATA_HOME/applications/vtl-deck.desktop" ] || fail "menu-entry.sh wrote an entry beside no program"
+[ ! -e "$XDG_DATA_HOME/applications/$ENTRY_NAME" ] || fail "menu-entry.sh wrote an entry beside no program"
+
+# vtl-deck.desktop as an earlier version wrote it goes; one of the user's
+# own of that name stays.
+make_bundle "$T/c"
+apps="$XDG_DATA_HOME/applications"
+mkdir -p "$apps"
+printf '[Desktop Entry]\nType=Application\nName=vantilane\nTryExec=%s\nExec="%s"\nIcon=vtl-deck\nTerminal=false\nCategories=Utility;\n' \
+  "$T/old place/vtl-deck" "$T/old place/vtl-deck" >"$apps/vtl-deck.desktop"
+"$T/c/menu-entry.sh" >/dev/null || fail "menu-entry.sh failed beside an earlier entry"
+[ ! -e "$apps/vtl-deck.desktop" ] || fail "the earlier vtl-deck.desktop stayed beside $ENTRY_NAME"
+[ -f "$apps/$ENTRY_NAME" ] || fail "no $ENTRY_NAME beside an earlier entry"
+printf '[Desktop Entry]\nType=Application\nName=My deck tool\nExec=/opt/tool/vtl-deck\nIcon=vtl-deck\n' >"$apps/vtl-deck.desktop"
+"$T/c/menu-entry.sh" >/dev/null || fail "menu-entry.sh failed beside the user's vtl-deck.desktop"
+grep -qx 'Name=My deck tool' "$apps/vtl-deck.desktop" 2>/dev/null || fail "the user's own vtl-deck.desktop was removed"
 exit "$wrong"
