@@ -13,13 +13,16 @@
 #     the bundle and no other copy of the same name.
 # Then, with the root's own copies of every bundled name installed and a
 # folder of an older Debian's copies (with their own dependencies) beside
-# them, it starts the program as Steam starts a shortcut: LD_LIBRARY_PATH
-# naming the root's library folders and that folder, in both orders, an
-# overlay in LD_PRELOAD (two that do not exist) and LD_BIND_NOW=1. Each run
+# them, each set holding at least as many of the bundled names as it did
+# when the check was made, it starts the program as Steam starts a
+# shortcut: LD_LIBRARY_PATH naming the root's library folders and that
+# folder, in both orders, an overlay in LD_PRELOAD (two that do not exist)
+# and LD_BIND_NOW=1. Each run
 # must show the window with every bundled library loaded from the bundle,
 # and a stand-in sound player, started for the start-up sound, must get the
 # environment the program was given. Last, menu-entry.sh writes the menu
-# entry, and gio and dex start the program from it.
+# entry, gio and dex start the program from it, and the window's class is
+# the entry's name and its StartupWMClass.
 # The bundle lies in a folder whose name has a space and letters beyond
 # ASCII.
 # Downloaded packages and a compiler cache for the bundle's build are kept
@@ -288,6 +291,7 @@ for order in "$roots_folders:$OLD_DIR" "$OLD_DIR:$roots_folders"; do
     [ "$(realpath -m "$R$where")" = "$R$DIR/lib/$lib" ] || elsewhere+=("$lib at ${where:-nowhere}")
   done
   echo "bundle-check: $how: ldd finds $(( ${#carried[@]} - ${#elsewhere[@]} )) of the ${#carried[@]} bundled names in the bundle${elsewhere[*]:+, and $(IFS=';'; echo "${elsewhere[*]}" | sed 's/;/, /g')}"
+  [ ${#elsewhere[@]} -eq 0 ] || fresh_die "$how: ldd finds bundled names outside the bundle"
   rm -f "$R$PLAYER_ENV"/*
   start_app
   wait_drawn "$how"
@@ -372,9 +376,33 @@ in_ns bash "$WORK/apt.sh" "$R" "$REPO/scripts/fresh-root.sh" "${want[@]}" \
   || fresh_die "the root's apt could not install ${want[*]}"
 rm -f "$R/var/cache/apt/archives/"*.deb
 
-roots=0
-for name in "${CARRIED[@]}"; do [ ! -e "$R/usr/lib/x86_64-linux-gnu/$name" ] || roots=$(( roots + 1 )); done
-echo "bundle-check: the root has its own copy of $roots of the ${#CARRIED[@]} bundled names, from ${#own[@]} packages"
+# How many of the bundled names the folder `dir` holds, and which it lacks:
+# sets HELD and LACKED.
+held_names() {
+  local name
+  HELD=0 LACKED=()
+  for name in "${CARRIED[@]}"; do
+    if [ -e "$1/$name" ]; then HELD=$(( HELD + 1 )); else LACKED+=("$name"); fi
+  done
+}
+
+# A set of copies with fewer bundled names than `floor` leaves the runs
+# under Steam's library path less to compete with than they were made for.
+held_at_least() {
+  local floor="$1" what="$2"
+  [ "$HELD" -ge "$floor" ] \
+    || fresh_die "$what: $HELD of the ${#CARRIED[@]} bundled names, fewer than $floor" \
+         "see which package of those that hold them is missing or renamed (lacked: ${LACKED[*]})"
+}
+
+# The root's own copies: 31 of the 37 bundled names. Trixie lacks only
+# those whose soname moved on since Debian 12: ICU 76's libicuuc and
+# libicudata, OpenLDAP 2.6's libldap.so.2 and liblber.so.2,
+# libunistring.so.5 and libzip.so.5.
+ROOT_FLOOR=31
+held_names "$R/usr/lib/x86_64-linux-gnu"
+held_at_least "$ROOT_FLOOR" "the root's own copies"
+echo "bundle-check: the root has its own copy of $HELD of the ${#CARRIED[@]} bundled names (at least $ROOT_FLOOR), from ${#own[@]} packages; not of ${LACKED[*]:-none}"
 
 # The older release's: the packages that may hold the bundled names and
 # everything they depend on, unpacked; each library of theirs is copied into
@@ -389,7 +417,6 @@ mapfile -t closure < <(suite_apt apt-cache "$OLDER" depends --recurse --no-recom
 for pkg in "${closure[@]}"; do
   dpkg-deb -x "$(ls -v "$debs/${pkg}_"*.deb | tail -n 1)" "$stage"
 done
-old_names=0
 while read -r file; do
   name="$(soname "$file")"
   [ -n "$name" ] && [ ! -e "$R$OLD_DIR/$name" ] || continue
@@ -397,9 +424,14 @@ while read -r file; do
   # as in Steam's runtime; what the root lacks of it (libffi.so.7) comes.
   if bundle_leaves_to_machine "$name" && [ -e "$R/usr/lib/x86_64-linux-gnu/$name" ]; then continue; fi
   cp "$file" "$R$OLD_DIR/$name"
-  for lib in "${CARRIED[@]}"; do [ "$lib" != "$name" ] || old_names=$(( old_names + 1 )); done
 done < <(find "$stage/lib/x86_64-linux-gnu" "$stage/usr/lib/x86_64-linux-gnu" -maxdepth 1 -type f -name '*.so*' 2>/dev/null)
-echo "bundle-check: $OLD_DIR holds $OLDER's copies of $old_names of the ${#CARRIED[@]} bundled names, $(ls "$R$OLD_DIR" | wc -l) libraries in all, from ${#closure[@]} packages"
+# The older copies: 29 of the 37. Bullseye has OpenSSL 1.1 (not libssl.so.3
+# and libcrypto.so.3), ICU 67 and OpenLDAP 2.4, and neither spng nor toml++,
+# which came with Debian 12.
+OLDER_FLOOR=29
+held_names "$R$OLD_DIR"
+held_at_least "$OLDER_FLOOR" "$OLD_DIR, $OLDER's copies"
+echo "bundle-check: $OLD_DIR holds $OLDER's copies of $HELD of the ${#CARRIED[@]} bundled names (at least $OLDER_FLOOR), $(ls "$R$OLD_DIR" | wc -l) libraries in all, from ${#closure[@]} packages; not of ${LACKED[*]:-none}"
 
 # The stand-in sound player, first of the players the app looks for, keeps
 # the environment it was started with (whole once it has its name); the user's settings turn the sounds
