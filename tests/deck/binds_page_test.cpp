@@ -15,6 +15,7 @@
 #include "binds/binds_page.hpp"
 #include "binds/editor_model.hpp"
 #include "control/control.hpp"
+#include "input/touch_sources.hpp"
 #include "pages/page_body.hpp"
 #include "pages/page_kit.hpp"
 #include "support/deck_app_fixture.hpp"
@@ -77,7 +78,13 @@ struct BindsFixture {
   void key(std::uint16_t code, std::string label, bool pressed = true) {
     input.send(InputEvent{InputEvent::Key{std::move(label), "Steam Deck Controller", code, pressed}});
   }
-  void gesture(const GestureSpec& spec) { input.send(InputEvent{InputEvent::Gesture{spec}}); }
+  // A touchscreen gesture of the input threads: the tick holds it while the
+  // window's touches may still claim it; the next tick applies it.
+  void gesture(const GestureSpec& spec) {
+    input.send(InputEvent{InputEvent::Gesture{spec}});
+    f.tick();
+    f.clock.advance(kTouchSourcesApart);
+  }
   std::string toast() const { return f.app.toast ? f.app.toast->text : ""; }
   const BindEditor& editor() const { return *f.app.binds.bind_editor; }
 

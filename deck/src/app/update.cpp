@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/deck_app.hpp"
+#include "app/frame_pace.hpp"
 #include "app/stage.hpp"
 #include "app/tick.hpp"
 #include "app/window.hpp"
@@ -140,6 +141,8 @@ int update_frame(DeckApp& app, FrameInstant now) {
 
   int ms = next_frame_delay_ms(deadline_inputs(app, now));
   if (chrome.next_ms) ms = std::min(ms, *chrome.next_ms);
+  // A held touchscreen gesture acts in the frame it is due.
+  if (const auto due = device_gestures_due(app.input.touch_sources)) ms = std::min(ms, ms_until(*due, now));
   share_deck_screen(app, now);
   keep_deck_sound_share(app);
   return ms;

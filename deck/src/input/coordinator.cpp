@@ -123,6 +123,8 @@ bool InputCoordinator::pass() {
     last_sent_ = state_;
     last_snapshot_ = now;
   }
+  // A panel that reports only its slots ends its gesture here; the UI
+  // thread holds it back while the window's own touches may have made it.
   TouchscreenTracker& touch = trackers_.touch;
   if (touch.fingers_down == 0 && !touch.contact && touch.gesture_start) {
     if (auto g = classify_touch_gesture(touch, now)) events_.send(InputEvent{InputEvent::Gesture{*g}});

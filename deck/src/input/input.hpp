@@ -12,7 +12,8 @@ struct DeckApp;
 inline constexpr std::size_t kInputEventsPerFrame = 512;
 
 // Takes at most kInputEventsPerFrame events from the input threads and
-// applies them in arrival order.
+// applies them in arrival order, except the touchscreen's gestures, which
+// wait to see whether the window's own touches made them (touch_sources.hpp).
 void take_input_events(DeckApp& app, Instant now);
 // The snapshot, trackpad, device and notice records (keys and gestures are
 // the binds' handle_input_event).

@@ -5,6 +5,7 @@
 #include "app/clock.hpp"
 #include "input/input_feed.hpp"
 #include "input/input_messages.hpp"
+#include "input/touch_sources.hpp"
 
 namespace vtl {
 
@@ -17,6 +18,8 @@ struct InputState {
   Instant last_deck_input_at;
   bool hidraw_active = false;
   bool escape_pressed = false;  // this frame held an Escape key press
+  // The touchscreen's two ways to the binds, kept to one.
+  TouchSources touch_sources;
 };
 
 }  // namespace vtl

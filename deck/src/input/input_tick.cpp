@@ -16,8 +16,11 @@ void take_input_events(DeckApp& app, Instant now) {
   for (std::size_t i = 0; i < kInputEventsPerFrame; ++i) {
     auto ev = app.input_events.try_recv();
     if (!ev) break;
+    if (hold_device_gesture(app.input.touch_sources, *ev, now)) continue;
     handle_input_event(app, *ev, now);
   }
+  for (const GestureSpec& g : take_device_gestures(app.input.touch_sources, now))
+    handle_input_event(app, InputEvent{InputEvent::Gesture{g}}, now);
 }
 
 void start_input_threads(DeckApp& app, const ScanEnv& env) {

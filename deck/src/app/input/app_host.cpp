@@ -7,6 +7,7 @@
 #include "app/window.hpp"
 #include "binds/bind_match.hpp"
 #include "input/input_feed.hpp"
+#include "input/touch_sources.hpp"
 #include "theme/hand.hpp"
 #include "theme/widgets.hpp"
 
@@ -46,6 +47,9 @@ ScreenRect viewport_rect() {
 }  // namespace
 
 void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
+  // Every touch the window got, the keyboard's too: a touchscreen gesture
+  // of the input threads then stands down.
+  note_window_touches(app.input.touch_sources, raw.events, now);
   app.pad_axes = pad_axes_from_snapshot(app.input.feed.input_snapshot);
   const ThemeCfg& theme = app.config.style;
   HookEnv env;
