@@ -346,8 +346,9 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
 
 // A number that reports a step of its own sends a drag's value on that
 // step, in its decimals, and shows it so; a drag past the end sends the max
-// itself, which no float holds. Without a step the span's step of 1 sends
-// where the finger lifted.
+// itself, which no float holds, or the last value of the grid when the max
+// lies off it. Without a step the span's step of 1 sends where the finger
+// lifted.
 TEST(SliderDrags, ANumberSendsOnItsOwnStep) {
   using nlohmann::json;
   struct Case {
@@ -362,6 +363,7 @@ TEST(SliderDrags, ANumberSendsOnItsOwnStep) {
       {"step 5", {{"min", 0}, {"max", 100}, {"step", 5}}, "20", 0.493f, 50, "50"},
       {"step 0.5", {{"min", 15}, {"max", 30}, {"step", 0.5}}, "18", 0.49f, 22.5, "22.5"},
       {"step 0.1, past the end", {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}}, "14.38", 1.2f, 30.7, "30.7"},
+      {"step 4 up to 11, past the end", {{"min", 0}, {"max", 11}, {"step", 4}}, "1.6", 1.2f, 8, "8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
