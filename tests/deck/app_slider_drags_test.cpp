@@ -259,9 +259,10 @@ std::optional<float> knob_at(DeckFrames& d, const std::string& noted) {
 }
 
 // A Home Assistant slider let go shows what it sent, knob and value text,
-// from the release on: the entity is not asked again until the next states
-// reply, and that reply may not know of the call yet. It shows until a reply
-// reports the value or it is 8 s old, whether or not any reply came.
+// from the frame of the release on: the entity is not asked again until the
+// next states reply, and that reply may not know of the call yet. It shows
+// until a reply reports the value or it is 8 s old, whether or not any reply
+// came.
 TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
   using nlohmann::json;
   struct Case {
@@ -275,6 +276,14 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
   };
   const auto percent = [](double v) { return std::to_string(std::lround(v)) + "%"; };
   const Case cases[] = {
+      {"light brightness", "light.bed brightness",
+       [](double v) {
+         return test::ha_entity("light.bed", "on",
+                                {{"friendly_name", "Bed"},
+                                 {"brightness", std::lround(v * 255 / 100)},
+                                 {"supported_color_modes", {"brightness"}}});
+       },
+       "brightness_pct", 1, percent},
       {"cover position", "cover.blind position",
        [](double v) {
          return test::ha_entity("cover.blind", "open", {{"friendly_name", "Blind"}, {"current_position", std::lround(v)}});
@@ -316,6 +325,7 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
       ASSERT_TRUE(d.frames_until([&] { return !d.f.jobs->ha_calls.empty(); }, 90));
       const double sent = d.f.jobs->ha_calls[0].data.value(c.field, -1.0) / c.per_unit;
       ASSERT_NEAR(sent, 80, 2);
+      ASSERT_TRUE(shows(sent)) << "in the frame of the lift";
       for (int i = 0; i < 10; ++i) {
         d.frame();
         ASSERT_TRUE(shows(sent)) << "frame " << i << " after the release";
