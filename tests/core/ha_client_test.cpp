@@ -215,8 +215,8 @@ TEST(HaClient, CallServiceMergesTargetAndDataAndTakesAny2xx) {
 
 // Whether the server refused a call (nothing changed) or its end is not
 // known (it may have been carried out): an error reply is a refusal, as is
-// a call that is never sent; no reply, a time-out status and a success
-// whose body cannot be read are not.
+// a call that is never sent or whose request never left; no reply, a
+// time-out status and a success whose body cannot be read are not.
 TEST(HaClient, ACallsEndTellsARefusalFromAnUnknownOutcome) {
   using test::EndpointBehaviour;
   const CannedReply trouble{500, FakeHomeAssistant::kServerTrouble, "text/plain; charset=utf-8", {}};
@@ -246,9 +246,15 @@ TEST(HaClient, ACallsEndTellsARefusalFromAnUnknownOutcome) {
   FakeHomeAssistant ha;
   EXPECT_EQ(client_for(ha).call_service("light", "turn on", nullptr, nullptr).end(), HaCallEnd::Refused)
       << "never sent";
-  HaClient nowhere("http://127.0.0.1:9", "t");
-  EXPECT_EQ(nowhere.call_service("light", "turn_on", nullptr, nullptr).end(), HaCallEnd::Unanswered)
-      << "no connection: the outcome is not known";
+  // Nothing of these requests left the deck.
+  const std::string tls_to_plain = "https://" + ha.base().substr(std::string_view("http://").size());
+  for (const std::string& base : {std::string("http://127.0.0.1:9"), std::string("http://no-such-host.invalid:8123"),
+                                  tls_to_plain}) {
+    const HaCallResult done = HaClient(base, "t", UiLang::English, 2s).call_service("light", "turn_on", nullptr, nullptr);
+    EXPECT_EQ(done.end(), HaCallEnd::Refused) << base << ": " << done.error();
+    EXPECT_FALSE(done.error().empty()) << base;
+  }
+  EXPECT_TRUE(ha.requests().empty()) << "the handshake failed before the request";
 }
 
 TEST(HaClient, NamesOutsideHomeAssistantsFormsAreNeverSent) {
@@ -281,6 +287,7 @@ TEST(HaClient, ATokenThatWouldBreakTheHeaderIsNeverSent) {
     auto states = client.fetch_states(1);
     ASSERT_FALSE(states);
     EXPECT_EQ(states.error().find("ab"), std::string::npos) << states.error();
+    EXPECT_EQ(client.call_service("light", "turn_on", nullptr, nullptr).end(), HaCallEnd::Refused) << "never sent";
   }
   EXPECT_TRUE(ha.requests().empty());
 }

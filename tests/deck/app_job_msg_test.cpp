@@ -175,7 +175,7 @@ std::vector<Row> rows() {
        },
        std::nullopt, "", {}},
       {"HaCall", [](AppFixture& f) { f.app.ha.pending.states["switch.b"] = {"on", f.clock.now(), 7}; },
-       [](AppFixture&) { return JobMsg(JobMsg::HaCall{7, HaCallResult::failed(500, "Home Assistant: HTTP 500: x")}); },
+       [](AppFixture&) { return JobMsg(JobMsg::HaCall{7, HaCallResult::failed(500, 0, "Home Assistant: HTTP 500: x")}); },
        [](AppFixture& f) { EXPECT_TRUE(f.app.ha.pending.empty()); }, ToastKind::Error, "Home Assistant: HTTP 500: x",
        {SoundCue::Error}},
       {"Media", [](AppFixture& f) { f.app.media.position_hold = 42.0; },

@@ -259,9 +259,10 @@ std::optional<float> knob_at(DeckFrames& d, const std::string& noted) {
 }
 
 // A Home Assistant slider let go shows what it sent, knob and value text,
-// from the release on: the entity is not asked again until the next states
-// reply, and that reply may not know of the call yet. It shows until a reply
-// reports the value or it is 8 s old, whether or not any reply came.
+// from the frame of the release on: the entity is not asked again until the
+// next states reply, and that reply may not know of the call yet. It shows
+// until a reply reports the value or it is 8 s old, whether or not any reply
+// came.
 TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
   using nlohmann::json;
   struct Case {
@@ -275,6 +276,14 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
   };
   const auto percent = [](double v) { return std::to_string(std::lround(v)) + "%"; };
   const Case cases[] = {
+      {"light brightness", "light.bed brightness",
+       [](double v) {
+         return test::ha_entity("light.bed", "on",
+                                {{"friendly_name", "Bed"},
+                                 {"brightness", std::lround(v * 255 / 100)},
+                                 {"supported_color_modes", {"brightness"}}});
+       },
+       "brightness_pct", 1, percent},
       {"cover position", "cover.blind position",
        [](double v) {
          return test::ha_entity("cover.blind", "open", {{"friendly_name", "Blind"}, {"current_position", std::lround(v)}});
@@ -316,6 +325,7 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
       ASSERT_TRUE(d.frames_until([&] { return !d.f.jobs->ha_calls.empty(); }, 90));
       const double sent = d.f.jobs->ha_calls[0].data.value(c.field, -1.0) / c.per_unit;
       ASSERT_NEAR(sent, 80, 2);
+      ASSERT_TRUE(shows(sent)) << "in the frame of the lift";
       for (int i = 0; i < 10; ++i) {
         d.frame();
         ASSERT_TRUE(shows(sent)) << "frame " << i << " after the release";
@@ -346,8 +356,9 @@ TEST(SliderDrags, HomeAssistantSlidersShowWhatTheySentUntilItIsReported) {
 
 // A number that reports a step of its own sends a drag's value on that
 // step, in its decimals, and shows it so; a drag past the end sends the max
-// itself, which no float holds. Without a step the span's step of 1 sends
-// where the finger lifted.
+// itself, which no float holds, or the last value of the grid when the max
+// lies off it. Without a step the span's step of 1 sends where the finger
+// lifted.
 TEST(SliderDrags, ANumberSendsOnItsOwnStep) {
   using nlohmann::json;
   struct Case {
@@ -362,6 +373,7 @@ TEST(SliderDrags, ANumberSendsOnItsOwnStep) {
       {"step 5", {{"min", 0}, {"max", 100}, {"step", 5}}, "20", 0.493f, 50, "50"},
       {"step 0.5", {{"min", 15}, {"max", 30}, {"step", 0.5}}, "18", 0.49f, 22.5, "22.5"},
       {"step 0.1, past the end", {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}}, "14.38", 1.2f, 30.7, "30.7"},
+      {"step 4 up to 11, past the end", {{"min", 0}, {"max", 11}, {"step", 4}}, "1.6", 1.2f, 8, "8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

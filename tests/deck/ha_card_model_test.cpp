@@ -265,8 +265,9 @@ TEST(HaCoverCard, OneButtonLabelFollowsStateAndMemory) {
 
 // A number that reports a step of its own moves on it: wherever a drag
 // leaves the slider, the call goes out on min + k·step within the bounds,
-// in the step's decimals and with no float's tail; its text shows those
-// decimals. Without a usable step the span picks one.
+// in the step's decimals and with no float's tail, and the track ends on
+// the last such value; its text shows those decimals. Without a usable
+// step the span picks one.
 TEST(HaNumberCard, MovesOnItsOwnStep) {
   struct Drag {
     float slider;      // where a drag left the slider
@@ -277,25 +278,38 @@ TEST(HaNumberCard, MovesOnItsOwnStep) {
     json attributes;
     const char* state;
     float step;
+    float end;         // of the track: the last value on the grid
     const char* text;  // of the state
     std::vector<Drag> drags;
   } cases[] = {
-      {"no step", {{"min", 0}, {"max", 100}}, "45", 1, "45", {{49, "49.0"}, {100, "100.0"}}},
-      {"step 5", {{"min", 0}, {"max", 100}, {"step", 5}}, "45", 5, "45",
+      {"no step", {{"min", 0}, {"max", 100}}, "45", 1, 100, "45", {{49, "49.0"}, {100, "100.0"}}},
+      {"step 5", {{"min", 0}, {"max", 100}, {"step", 5}}, "45", 5, 100, "45",
        {{49, "50.0"}, {47.4f, "45.0"}, {0, "0.0"}, {100, "100.0"}}},
-      {"step 0.5", {{"min", 15}, {"max", 30}, {"step", 0.5}}, "21.5", 0.5f, "21.5",
+      {"step 0.5", {{"min", 15}, {"max", 30}, {"step", 0.5}}, "21.5", 0.5f, 30, "21.5",
        {{21.5f, "21.5"}, {21.3f, "21.5"}, {21.2f, "21.0"}, {30, "30.0"}}},
-      {"step 0.01", {{"min", 0}, {"max", 1}, {"step", 0.01}}, "0.3", 0.01f, "0.30", {{0.3f, "0.3"}, {0.567f, "0.57"}}},
+      {"step 0.01", {{"min", 0}, {"max", 1}, {"step", 0.01}}, "0.3", 0.01f, 1, "0.30",
+       {{0.3f, "0.3"}, {0.567f, "0.57"}}},
       // Neither bound is a float: the slider's ends lie a hair outside them.
-      {"step 0.1 between 10.3 and 30.7", {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}}, "20", 0.1f, "20.0",
+      {"step 0.1 between 10.3 and 30.7", {{"min", 10.3}, {"max", 30.7}, {"step", 0.1}}, "20", 0.1f, 30.7f, "20.0",
        {{10.3f, "10.3"}, {30.7f, "30.7"}, {21.1f, "21.1"}}},
-      {"step 1 from a quarter", {{"min", 0.25}, {"max", 10.25}, {"step", 1}}, "3.25", 1, "3.25",
+      {"step 1 from a quarter", {{"min", 0.25}, {"max", 10.25}, {"step", 1}}, "3.25", 1, 10.25f, "3.25",
        {{3.3f, "3.25"}, {10.25f, "10.25"}}},
-      {"a step wider than the span", {{"min", 0}, {"max", 3}, {"step", 5}}, "0", 5, "0", {{1, "0.0"}, {3, "3.0"}}},
-      {"step 0", {{"min", 0}, {"max", 100}, {"step", 0}}, "45", 1, "45", {{49, "49.0"}}},
-      {"a step below zero", {{"min", 0}, {"max", 100}, {"step", -5}}, "45", 1, "45", {{49, "49.0"}}},
-      {"a step as text", {{"min", 0}, {"max", 100}, {"step", "5"}}, "45", 1, "45", {{49, "49.0"}}},
-      {"a step that is no finite number", {{"min", 0}, {"max", 100}, {"step", INFINITY}}, "45", 1, "45",
+      // A max off the grid is no value of the entity's: the grid's last
+      // value below it ends the track, and a slider past it sends that.
+      {"step 4 up to 11", {{"min", 0}, {"max", 11}, {"step", 4}}, "4", 4, 8, "4",
+       {{8, "8.0"}, {11, "8.0"}, {10.1f, "8.0"}, {5.9f, "4.0"}}},
+      {"a state past the grid's end reads as it is", {{"min", 0}, {"max", 11}, {"step", 4}}, "11", 4, 8, "11",
+       {{11, "8.0"}}},
+      {"a step wider than the span", {{"min", 0}, {"max", 3}, {"step", 5}}, "0", 5, 0.001f, "0",
+       {{1, "0.0"}, {3, "0.0"}}},
+      {"step 20 up to 10", {{"min", 0}, {"max", 10}, {"step", 20}}, "0", 20, 0.001f, "0", {{6, "0.0"}, {10, "0.0"}}},
+      // 20 / 2.5 is a hair from 8 in binary: the grid still ends on the max.
+      {"step 2.5 from 1.3 to 21.3", {{"min", 1.3}, {"max", 21.3}, {"step", 2.5}}, "18.8", 2.5f, 21.3f, "18.8",
+       {{21.3f, "21.3"}, {20.1f, "21.3"}, {19.9f, "18.8"}}},
+      {"step 0", {{"min", 0}, {"max", 100}, {"step", 0}}, "45", 1, 100, "45", {{49, "49.0"}}},
+      {"a step below zero", {{"min", 0}, {"max", 100}, {"step", -5}}, "45", 1, 100, "45", {{49, "49.0"}}},
+      {"a step as text", {{"min", 0}, {"max", 100}, {"step", "5"}}, "45", 1, 100, "45", {{49, "49.0"}}},
+      {"a step that is no finite number", {{"min", 0}, {"max", 100}, {"step", INFINITY}}, "45", 1, 100, "45",
        {{49, "49.0"}}},
   };
   for (const Case& c : cases) {
@@ -304,6 +318,7 @@ TEST(HaNumberCard, MovesOnItsOwnStep) {
       const HaEntity e = ha_entity(std::string(domain) + ".n", c.state, c.attributes);
       const HaNumberRange r = ha_number_range(e);
       EXPECT_FLOAT_EQ(r.step, c.step) << domain;
+      EXPECT_FLOAT_EQ(r.max, c.end) << domain;
       EXPECT_EQ(ha_number_text(r, r.value), c.text) << domain;
       for (const Drag& d : c.drags) {
         const QueuedHaCall q = ha_card_call(e, HaControl::NumberValue, {.value = d.slider});

@@ -1,6 +1,7 @@
 // Home Assistant data on the deck: which source the jobs go to, the 4 s
 // poll, calls, the saves of the lists kept on the computer and how the
 // replies are applied, on a manual clock with a recording job launcher.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -273,8 +274,9 @@ PendingLeft pending_left(const PendingHaChange& p) {
 // light.b (state and colour), 3 sets the player's volume (a level), 4 turns
 // light.a off again (its state, made later than call 1's). Then one call
 // ends. A refusal changed nothing on the server: what that call made goes,
-// of every kind, and nothing a later call made; a call without a reply may
-// have been carried out, and keeps everything.
+// of every kind, and nothing a later call made, as it is when the call
+// never reached the server; a call without a reply may have been carried
+// out, and keeps everything.
 TEST(HaData, ARefusedCallTakesBackExactlyWhatItMadePending) {
   const std::vector<QueuedHaCall> calls = {
       {new_ha_service_call("light.a", "turn_on", {{"brightness_pct", 40}}), "light.a", "on", {.brightness = 40}},
@@ -285,8 +287,10 @@ TEST(HaData, ARefusedCallTakesBackExactlyWhatItMadePending) {
       {new_ha_switch_call("light.a", false), "light.a", "off"},
   };
   const PendingLeft all = {{{"light.a", 4}, {"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {{"media_player.tv", 3}}};
-  const HaCallResult refused = HaCallResult::failed(500, "Home Assistant: HTTP 500: 500 Internal Server Error");
-  const HaCallResult timed_out = HaCallResult::failed(0, "Operation timed out");
+  const HaCallResult refused = HaCallResult::failed(500, 0, "Home Assistant: HTTP 500: 500 Internal Server Error");
+  const HaCallResult timed_out = HaCallResult::failed(0, CURLE_OPERATION_TIMEDOUT, "Operation timed out");
+  const HaCallResult not_sent =
+      HaCallResult::failed(0, CURLE_COULDNT_CONNECT, "Failed to connect to ha.lan port 8123: Couldn't connect to server");
   struct Case {
     const char* name;
     std::uint64_t call;
@@ -299,7 +303,10 @@ TEST(HaData, ARefusedCallTakesBackExactlyWhatItMadePending) {
        {{{"light.a", 4}}, {{"light.a", 1}}, {}, {{"media_player.tv", 3}}}},
       {"the volume refused", 3, refused, {{{"light.a", 4}, {"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {}}},
       {"the off refused", 4, refused, {{{"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {{"media_player.tv", 3}}}},
-      {"a gateway's time-out says nothing of the call", 2, HaCallResult::failed(504, "Gateway Timeout (HTTP 504)"), all},
+      {"the off never reached the server", 4, not_sent,
+       {{{"light.b", 2}}, {{"light.a", 1}}, {{"light.b", 2}}, {{"media_player.tv", 3}}}},
+      {"a gateway's time-out says nothing of the call", 2, HaCallResult::failed(504, 0, "Gateway Timeout (HTTP 504)"),
+       all},
       {"no reply in time", 1, timed_out, all},
       {"done", 2, HaCallResult(), all},
   };
@@ -333,7 +340,7 @@ TEST(HaData, CallsThatNeverLeaveAndLateRefusalsLeaveNothingBehind) {
   send_ha_page_calls(f.app, {on}, false, f.clock.now());
   forget_ha_data(f.app, f.clock.now());
   send_ha_page_calls(f.app, {on}, false, f.clock.now());
-  f.apply(JobMsg::HaCall{1, HaCallResult::failed(502, "no route (HTTP 502)")});
+  f.apply(JobMsg::HaCall{1, HaCallResult::failed(502, 0, "no route (HTTP 502)")});
   EXPECT_EQ(pending_left(f.app.ha.pending), (PendingLeft{{{"switch.b", 2}}, {}, {}, {}}));
 }
 

@@ -70,6 +70,11 @@ bool is_time_out(int curl_code);
 // The peer was never reached or stopped answering: its name did not
 // resolve, the connection was refused or broke, or the time ran out.
 bool is_no_connection(int curl_code);
+// The request never left: the exchange could not be set up, a name did
+// not resolve, the connection was refused, or the TLS handshake or the
+// peer's certificate failed. Unlike a time-out or a broken connection,
+// these end before a byte of the request is sent.
+bool is_never_sent(int curl_code);
 
 class HttpAgent {
  public:

@@ -114,6 +114,12 @@ std::optional<std::string> date_time_text(std::string_view s) {
   return out;
 }
 
+// `v` at `decimals` places, without the binary tail of the sum.
+double on_decimals(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
+}
+
 }  // namespace
 
 const nlohmann::json* ha_attribute(const HaEntity& e, std::string_view key) {
@@ -283,15 +289,25 @@ HaNumberRange ha_number_range(const HaEntity& e) {
   if (r.max < r.min + 0.001f) r.max = r.min + 0.001f;
   const float range = r.max - r.min;
   r.step = range >= 20 ? 1.0f : range >= 3 ? 0.1f : range >= 0.3f ? 0.01f : 0.001f;
+  const float bound = r.max;
   // The server keeps values on the entity's own step; the span's step would
   // send values off it, or miss the half steps of a 0.5 one.
   const auto step = ha_number_attribute(e, "step");
   if (step && std::isfinite(*step) && *step > 0 && std::isfinite(min) && std::isfinite(max)) {
-    r.grid = HaNumberGrid{min, std::max(max, min), *step,
-                          std::max(ha_written_decimals(*step), ha_written_decimals(min))};
+    HaNumberGrid g{min, min, *step, std::max(ha_written_decimals(*step), ha_written_decimals(min))};
+    // The track ends on the grid's last value: a max off the grid is no
+    // value of the entity's own (0..11 by 4 ends at 8). A hair below a
+    // whole count of steps is that count, so 1.3..21.3 by 2.5 keeps 21.3.
+    const double steps = std::max(max - min, 0.0) / g.step;
+    const double count = std::floor(steps + 1e-9 * std::max(1.0, steps));
+    g.last = std::clamp(on_decimals(min + count * g.step, g.decimals), min, std::max(max, min));
+    r.grid = g;
     r.step = static_cast<float>(*step);
+    r.max = std::max(static_cast<float>(g.last), r.min + 0.001f);
   }
-  r.value = std::clamp(ha_number_state(e).value_or(r.min), r.min, r.max);
+  // A state past the track's end, which the server takes from any client,
+  // still reads as it is.
+  r.value = std::clamp(ha_number_state(e).value_or(r.min), r.min, bound);
   return r;
 }
 
@@ -299,9 +315,7 @@ double ha_number_sent(const HaNumberRange& r, float value) {
   if (!r.grid || !std::isfinite(value)) return value;
   const HaNumberGrid& g = *r.grid;
   const double k = std::round((static_cast<double>(value) - g.min) / g.step);
-  const double scale = std::pow(10.0, g.decimals);
-  const double v = std::round((g.min + k * g.step) * scale) / scale;
-  return std::clamp(v, g.min, g.max);
+  return std::clamp(on_decimals(g.min + k * g.step, g.decimals), g.min, g.last);
 }
 
 std::string ha_state_text(const HaEntity& entity, UiLang lang) {

@@ -68,19 +68,20 @@ std::optional<std::uint32_t> ha_cover_position(const HaEntity& cover);
 std::optional<std::uint32_t> ha_fan_percentage(const HaEntity& fan);
 // A player's "volume_level" when it is a number, as a whole percent.
 std::optional<std::uint32_t> ha_volume_start(const HaEntity& player);
-// The values an entity with a "step" of its own takes: min + k·step within
-// [min, max], written with `decimals` places (those of the step and min).
+// The values an entity with a "step" of its own takes: min + k·step from
+// min to `last`, the last of them within its bounds, written with
+// `decimals` places (those of the step and min).
 struct HaNumberGrid {
   double min = 0;
-  double max = 100;
+  double last = 100;
   double step = 1;
   int decimals = 0;
 };
 struct HaNumberRange {
   float min = 0;
-  float max = 100;
+  float max = 100;  // where the track ends: with a grid, its last value
   float step = 1;
-  float value = 0;
+  float value = 0;  // the state within the entity's own bounds
   std::optional<HaNumberGrid> grid;  // only when "step" is a positive finite number
 };
 // A number entity's state when the whole of it reads as a finite number.
@@ -90,7 +91,7 @@ std::optional<float> ha_number_state(const HaEntity& entity);
 HaNumberRange ha_number_range(const HaEntity& entity);
 // What a slider standing at `value` sends: with a grid, the nearest grid
 // value in 64 bits, rounded to its decimals so no float error rides along,
-// and clamped to the exact bounds (a server refuses a hair past max); else,
+// from min to the grid's last value (a server refuses a hair past max); else,
 // or when not finite, the value as it is.
 double ha_number_sent(const HaNumberRange& range, float value);
 // How many decimals `x` is written with: the fewest, up to 6, at which it is

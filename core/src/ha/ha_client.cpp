@@ -52,15 +52,18 @@ HaClient::HaClient(std::string_view address, std::string_view token, UiLang lang
                    std::chrono::milliseconds limit)
     : base_(normalize_daemon_url(address)), token_(trim(token)), lang_(lang), agent_(limit) {}
 
-HaCallResult HaCallResult::failed(int status, std::string error) {
+HaCallResult HaCallResult::failed(int status, int curl_code, std::string error) {
   // 408 and 504 say that the wait ran out, not what became of the call; a
   // success whose body could not be read was carried out all the same.
-  const bool unknown = status == 0 || status == 408 || status == 504 || is_success(status);
+  // Without a reply only a request that never left is known not to have
+  // been carried out.
+  const bool unknown = (status == 0 && !is_never_sent(curl_code)) || status == 408 || status == 504 ||
+                       is_success(status);
   return {unknown ? HaCallEnd::Unanswered : HaCallEnd::Refused, std::move(error)};
 }
 
 Result<HaClient::Reply> HaClient::exchange(std::string_view method, std::string_view path,
-                                           const std::string* body, int* status) const {
+                                           const std::string* body, Failure* failure) const {
   // A token holding a line break would start a header of its own.
   auto header = authorization_header(token_);
   if (!header) return err(header.error().message);
@@ -73,7 +76,7 @@ Result<HaClient::Reply> HaClient::exchange(std::string_view method, std::string_
     request.content_type = kJsonContentType;
   }
   HttpReply reply = agent_.perform(request);
-  if (status) *status = reply.status;
+  if (failure) *failure = {true, reply.status, reply.curl_code};
   if (reply.status == 0) return err(reply.error_text());
   if (reply.failed()) return err(reply.error);
   if (!is_valid_utf8(reply.body)) return err("reply body is not valid UTF-8");
@@ -105,10 +108,12 @@ HaCallResult HaClient::call_service(std::string_view domain, std::string_view se
   if (target.is_object()) body.update(target);
   if (data.is_object()) body.update(data);
   const std::string text = dump(body);
-  int status = 0;
-  auto reply = exchange("POST", "/api/services/" + std::string(domain) + "/" + std::string(service), &text, &status);
-  if (!reply) return HaCallResult::failed(status, reply.error());
-  if (!is_success(reply->status)) return HaCallResult::failed(reply->status, ha_status_error(reply->status, reply->body));
+  Failure failure;
+  auto reply = exchange("POST", "/api/services/" + std::string(domain) + "/" + std::string(service), &text, &failure);
+  if (!reply && !failure.tried) return HaCallResult::refused(reply.error());
+  if (!reply) return HaCallResult::failed(failure.status, failure.curl_code, reply.error());
+  if (!is_success(reply->status))
+    return HaCallResult::failed(reply->status, 0, ha_status_error(reply->status, reply->body));
   return {};
 }
 

@@ -21,7 +21,8 @@ namespace vtl {
 inline constexpr std::chrono::milliseconds kHaRequestLimit{10000};
 
 // How a service call ended. A refused call changed nothing: the server
-// answered with an error, or the call could not be sent at all. An
+// answered with an error, or the call could not be sent at all (also when
+// its request never left: no address, no connection, no TLS). An
 // unanswered one may have been carried out: no reply came in time, the
 // connection broke, a gateway gave up waiting, or the reply was unreadable.
 enum class HaCallEnd : std::uint8_t { Done, Refused, Unanswered };
@@ -31,8 +32,9 @@ class [[nodiscard]] HaCallResult {
   HaCallResult() = default;
   // Never sent.
   static HaCallResult refused(std::string error) { return {HaCallEnd::Refused, std::move(error)}; }
-  // By the HTTP status of the reply, 0 when none came.
-  static HaCallResult failed(int status, std::string error);
+  // By the HTTP status of the reply, 0 when none came, and then by
+  // libcurl's result code of the exchange (0: none known).
+  static HaCallResult failed(int status, int curl_code, std::string error);
 
   bool ok() const { return end_ == HaCallEnd::Done; }
   explicit operator bool() const { return ok(); }
@@ -76,10 +78,13 @@ class HaClient {
 
  private:
   struct Reply;
-  // `status` gets the reply's status also when the exchange fails after it
-  // came (a broken or unreadable body); 0 when none came.
+  struct Failure {
+    bool tried = false;  // the request went to the HTTP agent
+    int status = 0;      // also when the exchange fails after it came (a broken or unreadable body)
+    int curl_code = 0;   // libcurl's result code, 0 when it did not fail
+  };
   Result<Reply> exchange(std::string_view method, std::string_view path, const std::string* body,
-                         int* status = nullptr) const;
+                         Failure* failure = nullptr) const;
 
   std::string base_;
   std::string token_;

@@ -41,7 +41,7 @@ HaCallResult run_ha_call_direct(const HaClient& client, const HaServiceCall& cal
 
 HaCallResult run_ha_call_via_daemon(const DaemonClient& client, const HaServiceCall& call) {
   auto done = call_ha_service_via_daemon(client, HaCallRequest{call.domain, call.service, call.target, call.data});
-  if (!done) return HaCallResult::failed(done.error().status, done.error_text());
+  if (!done) return HaCallResult::failed(done.error().status, done.error().curl_code, done.error_text());
   return {};
 }
 

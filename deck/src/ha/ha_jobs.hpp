@@ -27,7 +27,8 @@ std::shared_ptr<const HaEntityIndex> prepare_ha_states(Result<HaStates>& states)
 HaCallResult run_ha_call_direct(const HaClient& client, const HaServiceCall& call,
                                 CoverStepMemory& memory = CoverStepMemory::process());
 // Refused when the daemon answers with an error status (its own or the
-// server's it relays); unanswered without a reply.
+// server's it relays) or the request never reached it; unanswered without
+// a reply.
 HaCallResult run_ha_call_via_daemon(const DaemonClient& client, const HaServiceCall& call);
 Result<std::vector<HaPreset>> post_ha_presets(const DaemonClient& client, const std::vector<HaPreset>& presets);
 Result<std::vector<HaCategory>> post_ha_categories(const DaemonClient& client,

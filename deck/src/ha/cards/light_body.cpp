@@ -39,9 +39,11 @@ void light_power_row(const HaCardContext& c) {
       float_slider(Role("brightness"), c.p, v, slider_width(std::max(c.width - 104, 90.0f), "100%"), 34, 1, 100, 1);
   note_slider(c, "brightness", s);
   if (s.committed) queue(c, HaControl::Brightness, {.value = v});
-  const std::string text = s.dragging ? std::to_string(ha_brightness_percent(v)) + "%"
-                           : pct      ? std::to_string(*pct) + "%"
-                                      : std::string("\xe2\x80\x94");
+  // The slider's own value while held and in the frame it lets go: the
+  // light reports the new one only later.
+  const std::string text = s.dragging || s.committed ? std::to_string(ha_brightness_percent(v)) + "%"
+                           : pct                     ? std::to_string(*pct) + "%"
+                                                     : std::string("\xe2\x80\x94");
   row_label(text, 12, c.p.faint);
 }
 
