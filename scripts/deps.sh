@@ -12,7 +12,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # window tests read it back through Xlib (libx11-dev) and their TLS host
 # makes its keys with the openssl program; the scripts use awk; bundle.sh
 # sets the bundled files' library paths with patchelf; the menu entry's test
-# checks it with desktop-file-validate and starts it with gio and dex.
+# checks it with desktop-file-validate and starts it with gio and dex; a window
+# test puts the window under a window manager that maximizes it as it takes it
+# (matchbox-window-manager).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates xz-utils
   python3 python3-fonttools debian-archive-keyring iproute2 util-linux mawk
@@ -24,7 +26,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libstb-dev libssl-dev libicu-dev
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-symbola fonts-dejavu-core
   xvfb libmicrohttpd-dev libspng-dev libzbar-dev zbar-tools chromium chromium-driver patchelf
-  desktop-file-utils libglib2.0-bin dex
+  desktop-file-utils libglib2.0-bin dex matchbox-window-manager
 )
 
 die() {

@@ -18,8 +18,8 @@ namespace vtl::test {
 
 namespace {
 
-// Xvfb on PATH or where Debian puts it.
-std::string find_xvfb() {
+// A program on PATH or where Debian puts it.
+std::string find_program(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin";
   dirs += ":/usr/bin";
@@ -27,7 +27,7 @@ std::string find_xvfb() {
   while (at <= dirs.size()) {
     const std::size_t end = dirs.find(':', at);
     const std::string dir = dirs.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    const std::string exe = dir + "/Xvfb";
+    const std::string exe = dir + "/" + name;
     if (!dir.empty() && ::access(exe.c_str(), X_OK) == 0) return exe;
     if (end == std::string::npos) break;
     at = end + 1;
@@ -38,7 +38,7 @@ std::string find_xvfb() {
 }  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height) {
-  const std::string exe = find_xvfb();
+  const std::string exe = find_program("Xvfb");
   if (exe.empty()) {
     why_ = "Xvfb is not installed (scripts/deps.sh installs it)";
     return;
@@ -99,6 +99,65 @@ XvfbDisplay::~XvfbDisplay() {
   ::waitpid(pid_, &status, 0);
 }
 
+bool WindowManager::installed() { return !find_program("matchbox-window-manager").empty(); }
+
+WindowManager::WindowManager(const std::string& display) {
+  const std::string exe = find_program("matchbox-window-manager");
+  if (exe.empty()) {
+    why_ = "matchbox-window-manager is not installed (scripts/deps.sh installs it)";
+    return;
+  }
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) {
+    why_ = "cannot open " + display;
+    return;
+  }
+  // The manager says it is up by this property of the root; one that ran
+  // before on the display left its own.
+  const Window root = DefaultRootWindow(d);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  XDeleteProperty(d, root, check);
+  XSync(d, False);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(exe.c_str(), "matchbox-window-manager", "-display", display.c_str(), "-use_titlebar", "yes",
+            "-use_cursor", "no", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  why_ = pid < 0 ? "cannot start matchbox-window-manager" : "matchbox-window-manager did not come up";
+  if (pid > 0) pid_ = pid;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, root, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+    if (data) XFree(data);
+    if (items > 0) {
+      why_.clear();
+      break;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    ::usleep(10'000);
+  }
+  XCloseDisplay(d);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
 namespace {
 
 std::optional<SDL_SysWMinfo> x11_info(SDL_Window* window) {
@@ -136,6 +195,32 @@ std::optional<long> x_window_cardinal(SDL_Window* window, const char* property) 
   return value;
 }
 
+std::optional<XPlace> x_window_place(SDL_Window* window) {
+  const std::optional<SDL_SysWMinfo> info = x11_info(window);
+  if (!info) return std::nullopt;
+  Display* display = info->info.x11.display;
+  const Window xw = info->info.x11.window;
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(display, xw, &attrs)) return std::nullopt;
+  Window root = 0, parent = 0, child = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, xw, &root, &parent, &children, &count)) return std::nullopt;
+  if (children) XFree(children);
+  XPlace place;
+  XTranslateCoordinates(display, xw, root, 0, 0, &place.x, &place.y, &child);
+  place.width = attrs.width;
+  place.height = attrs.height;
+  place.framed = parent != root;
+  place.viewable = attrs.map_state == IsViewable;
+  return place;
+}
+
+bool x_events_waiting(SDL_Window* window) {
+  const std::optional<SDL_SysWMinfo> info = x11_info(window);
+  return info && XEventsQueued(info->info.x11.display, QueuedAlready) > 0;
+}
+
 std::optional<std::vector<std::uint8_t>> x_window_rgb(SDL_Window* window) {
   const std::optional<SDL_SysWMinfo> wm = x11_info(window);
   if (!wm) return std::nullopt;
@@ -143,26 +228,32 @@ std::optional<std::vector<std::uint8_t>> x_window_rgb(SDL_Window* window) {
   Display* display = info.info.x11.display;
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(display, info.info.x11.window, &attrs)) return std::nullopt;
+  // A window that a window manager unmapped a moment ago has no picture;
+  // Xlib's own handler would end the process for it.
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attrs.width),
                             static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+  XSetErrorHandler(before);
   if (!image) return std::nullopt;
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(attrs.width) * attrs.height * 3);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(attrs.width) * attrs.height * 3);
   const bool bgrx = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
                     image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  std::uint8_t* out = rgb.data();
   for (int y = 0; y < attrs.height; ++y)
-    for (int x = 0; x < attrs.width; ++x) {
+    for (int x = 0; x < attrs.width; ++x, out += 3) {
       if (bgrx) {
         // The common 24-bit layout read as it lies: XGetPixel a pixel at a
         // time is slow under the sanitizers.
         const auto* p = reinterpret_cast<const std::uint8_t*>(image->data) + y * image->bytes_per_line + x * 4;
-        rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+        out[0] = p[2];
+        out[1] = p[1];
+        out[2] = p[0];
         continue;
       }
       const unsigned long px = XGetPixel(image, x, y);
-      rgb.push_back(static_cast<std::uint8_t>((px & image->red_mask) >> 16));
-      rgb.push_back(static_cast<std::uint8_t>((px & image->green_mask) >> 8));
-      rgb.push_back(static_cast<std::uint8_t>(px & image->blue_mask));
+      out[0] = static_cast<std::uint8_t>((px & image->red_mask) >> 16);
+      out[1] = static_cast<std::uint8_t>((px & image->green_mask) >> 8);
+      out[2] = static_cast<std::uint8_t>(px & image->blue_mask);
     }
   XDestroyImage(image);
   return rgb;

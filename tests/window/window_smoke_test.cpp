@@ -14,6 +14,7 @@
 #include "support/x_display.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -302,6 +303,20 @@ TEST_F(WindowOnX, EveryFrameDrawnWholeOnDemandShowsWhatAWholeRedrawDoes) {
   expect_partial_redraws_exact(vtl::PresentWay::whole, true);
 }
 
+// A top bar, a page and a bottom bar placed by the window's `size`, and a
+// mark at `mark_x` over them.
+void draw_sized_layout(ImVec2 size, float mark_x) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  dl->AddRectFilled({0, 0}, {size.x, 40.4f}, IM_COL32(200, 60, 60, 255));
+  dl->AddRectFilled({0, size.y - 50.6f}, {size.x, size.y}, IM_COL32(60, 60, 200, 255));
+  ImGui::SetNextWindowPos({40.5f, 60.25f});
+  ImGui::SetNextWindowSize({size.x - 81.0f, size.y - 130.0f});
+  ImGui::Begin("page");
+  for (int i = 0; i < 20; ++i) ImGui::Text("line %d of a page that does not change", i);
+  ImGui::End();
+  ImGui::GetForegroundDrawList()->AddRectFilled({mark_x, 300}, {mark_x + 40, 340}, IM_COL32(255, 200, 0, 255));
+}
+
 // A window made smaller from outside (as a window manager or xdotool does it)
 // shows its new picture in the first frame drawn at the new size: what
 // reached the window then is what a whole redraw at that size shows. Before
@@ -350,18 +365,8 @@ TEST_F(WindowOnX, AShrunkWindowShowsItsNewPictureInTheFirstFrameAtTheNewSize) {
       if (frame == 8) resized = vtl::test::x_resize_window(window, kW, kH);
       if (std::chrono::steady_clock::now() > deadline) vtl::request_close();
 
-      // A top bar, a page and a bottom bar placed by the window's size; the
-      // mark moves by a fraction of a pixel until the shrink is asked for.
-      ImDrawList* dl = ImGui::GetBackgroundDrawList();
-      dl->AddRectFilled({0, 0}, {size.x, 40.4f}, IM_COL32(200, 60, 60, 255));
-      dl->AddRectFilled({0, size.y - 50.6f}, {size.x, size.y}, IM_COL32(60, 60, 200, 255));
-      ImGui::SetNextWindowPos({40.5f, 60.25f});
-      ImGui::SetNextWindowSize({size.x - 81.0f, size.y - 130.0f});
-      ImGui::Begin("page");
-      for (int i = 0; i < 20; ++i) ImGui::Text("line %d of a page that does not change", i);
-      ImGui::End();
-      const float x = 300.3f + (frame < 8 && frame % 2 ? 0.4f : 0.0f);
-      ImGui::GetForegroundDrawList()->AddRectFilled({x, 300}, {x + 40, 340}, IM_COL32(255, 200, 0, 255));
+      // The mark moves by a fraction of a pixel until the shrink is asked for.
+      draw_sized_layout(size, 300.3f + (frame < 8 && frame % 2 ? 0.4f : 0.0f));
       return 0;
     };
     ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
@@ -381,6 +386,148 @@ TEST_F(WindowOnX, AShrunkWindowShowsItsNewPictureInTheFirstFrameAtTheNewSize) {
     };
     expect_same(shown_first, shown_whole, "the first frame after the shrink on the window, and a whole redraw");
     expect_same(drawn_whole, shown_whole, "a whole redraw drawn and on the window");
+  }
+}
+
+// A frame as drawn, RGB rows top to bottom.
+struct DrawnFrame {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+// Why the window's picture is not `drawn` from the window's top-left corner
+// on; empty when it is.
+std::string misplaced(const DrawnFrame& drawn, const std::vector<std::uint8_t>& shown, int width, int height) {
+  if (width != drawn.width || height != drawn.height)
+    return "the window is " + std::to_string(width) + " x " + std::to_string(height) + ", its frame " +
+           std::to_string(drawn.width) + " x " + std::to_string(drawn.height);
+  const auto differ = std::mismatch(shown.begin(), shown.end(), drawn.rgb.begin());
+  if (differ.first == shown.end()) return {};
+  const std::size_t px = static_cast<std::size_t>(differ.first - shown.begin()) / 3;
+  // Where the frame's first row, its top bar, shows on the window.
+  const auto row = [width](const std::vector<std::uint8_t>& rgb, int y) {
+    return rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3;
+  };
+  int top = 0;
+  while (top < height && !std::equal(row(shown, top), row(shown, top) + width * 3, row(drawn.rgb, 0))) ++top;
+  return "the window shows another picture than its frame, first at x " + std::to_string(px % width) + ", y " +
+         std::to_string(px / width) + "; the frame's top row is at the window's row " +
+         (top < height ? std::to_string(top) : std::string("none"));
+}
+
+int count_window_events(void* count, SDL_Event* ev) {
+  if (ev->type == SDL_WINDOWEVENT) ++*static_cast<std::atomic<std::uint64_t>*>(count);
+  return 0;
+}
+
+// Under a window manager that maximizes the window under a title bar as it
+// takes it, whenever that is: up before the window opens; taking the window
+// between the GL context and the first frame (the driver then has the size
+// asked for, the window another from the first frame on); or after frames
+// presented by rectangles. Every frame asks for its own picture, and a mark
+// moves in each, so that each copies a rectangle. Before the next frame the
+// X server's picture of the window is that picture from the window's
+// top-left corner, unless the window changed in between (its next frame is
+// whole, and compared in turn), until frames at the manager's size have been
+// compared.
+TEST_F(WindowOnX, UnderAWindowManagerThatMaximizesItEveryFrameLandsWhereItsLayoutIs) {
+  enum class Takes { before_open, before_first_frame, after_frames };
+  const struct {
+    const char* what;
+    Takes when;
+  } timings[] = {{"up before the window opens", Takes::before_open},
+                 {"taking the window between the context and the first frame", Takes::before_first_frame},
+                 {"taking the window after frames by rectangles", Takes::after_frames}};
+  // The frame before which the manager starts, for the last.
+  constexpr int kTakesAt = 6;
+  constexpr int kComparedFramed = 8;
+  for (const auto& t : timings) {
+    SCOPED_TRACE(t.what);
+    std::optional<vtl::test::WindowManager> wm;
+    std::string fault;
+    // The manager up, and the window framed at another size than asked for.
+    auto take_window = [&](SDL_Window* window) {
+      wm.emplace(xvfb_.name());
+      if (!wm->running()) {
+        fault = wm->why();
+        return;
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      for (;;) {
+        const std::optional<vtl::test::XPlace> place = vtl::test::x_window_place(window);
+        if (!window || (place && place->framed && place->viewable && place->height != 800)) return;
+        if (std::chrono::steady_clock::now() > deadline) {
+          fault = "the window manager did not take the window";
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    if (t.when == Takes::before_open) {
+      take_window(nullptr);
+      if (!vtl::test::WindowManager::installed()) GTEST_SKIP() << fault;
+      ASSERT_EQ(fault, "");
+    }
+    int frame = 0, compared = 0, compared_framed = 0, compared_before = 0;
+    std::atomic<std::uint64_t> events{0};
+    std::uint64_t events_at_drawn = 0;
+    std::optional<DrawnFrame> drawn;
+    std::optional<vtl::test::XPlace> place;
+    vtl::PresentWay used = vtl::PresentWay::whole;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    vtl::WindowApp app;
+    app.start = [&](ImGuiContext*) {
+      SDL_AddEventWatch(count_window_events, &events);
+      if (t.when == Takes::before_first_frame) take_window(SDL_GL_GetCurrentWindow());
+    };
+    app.frame = [&]() -> int {
+      ++frame;
+      used = vtl::window_present_way();
+      SDL_Window* window = SDL_GL_GetCurrentWindow();
+      // The frame before this one, on the window now.
+      if (drawn) {
+        const auto shown = vtl::test::x_window_rgb(window);
+        place = vtl::test::x_window_place(window);
+        // What came in before the picture is waiting then.
+        const bool changed = events != events_at_drawn || vtl::test::x_events_waiting(window);
+        if (!changed && shown && place && place->viewable && fault.empty()) {
+          fault = misplaced(*drawn, *shown, place->width, place->height);
+          if (!fault.empty()) fault = "frame " + std::to_string(frame - 1) + ": " + fault;
+          ++compared;
+          if (place->framed) ++compared_framed;
+          if (!wm) ++compared_before;
+        }
+        drawn.reset();
+      }
+      if (t.when == Takes::after_frames && frame == kTakesAt) take_window(window);
+      if (!fault.empty() || compared_framed >= kComparedFramed || std::chrono::steady_clock::now() > deadline) {
+        SDL_DelEventWatch(count_window_events, &events);
+        vtl::request_close();
+      }
+      vtl::request_window_screenshot([&](int w, int h, std::vector<std::uint8_t> rgba) {
+        DrawnFrame d{w, h, std::vector<std::uint8_t>(rgba.size() / 4 * 3)};
+        for (std::size_t i = 0, o = 0; i < rgba.size(); i += 4, o += 3) std::copy_n(&rgba[i], 3, &d.rgb[o]);
+        drawn = std::move(d);
+        events_at_drawn = events;
+      });
+      draw_sized_layout(ImGui::GetIO().DisplaySize, 300.0f + static_cast<float>(frame % 8 * 5));
+      return 0;
+    };
+    ASSERT_EQ(vtl::run_window(vtl::WindowOptions{}, app), 0);
+    EXPECT_EQ(fault, "");
+    EXPECT_STREQ(vtl::present_way_name(used), vtl::present_way_name(vtl::PresentWay::copy_sub_buffer));
+    if (fault.empty()) {
+      EXPECT_GE(compared_framed, kComparedFramed) << "too few frames at the window manager's size were compared ("
+                                                  << compared << " in all, of " << frame << ")";
+    }
+    if (t.when == Takes::after_frames) {
+      EXPECT_GE(compared_before, 3) << "too few frames before the manager came";
+    }
+    // Maximized under a title bar.
+    ASSERT_TRUE(place);
+    EXPECT_TRUE(place->framed);
+    EXPECT_GT(place->y, 0);
+    EXPECT_LT(place->height, 800);
   }
 }
 

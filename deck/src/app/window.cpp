@@ -353,6 +353,21 @@ Loop start_loop(SDL_Window* window) {
   return Loop{FramePace{display_period(window), opened - display_period(window), opened}};
 }
 
+// Window events after which the window may lie elsewhere or have another
+// size than its last frame was drawn for.
+bool moves_or_sizes(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: return true;
+    default: return false;
+  }
+}
+
 // Events until the next frame is due: input and wake-ups bring it to the
 // next refresh, never sooner. False when the window closes.
 bool take_events(InputPump& input, SDL_Window* window, Loop& loop, Presenter& presenter) {
@@ -381,6 +396,7 @@ bool take_events(InputPump& input, SDL_Window* window, Loop& loop, Presenter& pr
       }
       if (ev.type == SDL_WINDOWEVENT) {
         presenter.redraw_whole();
+        if (moves_or_sizes(ev.window.event)) presenter.window_changed();
         loop.pace.period = display_period(window);
       }
       loop.soon = true;

@@ -50,6 +50,14 @@ void draw(ImDrawData& dd, const std::optional<PixelArea>& area, int w, int h) {
   ImGui_ImplOpenGL3_RenderDrawData(&dd);
 }
 
+// A context made current on a window for the first time has its viewport
+// set to the size the driver gave the window's buffers then.
+std::pair<int, int> first_viewport() {
+  GLint v[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, v);
+  return {v[2], v[3]};
+}
+
 }  // namespace
 
 Presenter::Presenter(SDL_Window* window, TextureGeneration generation)
@@ -57,7 +65,8 @@ Presenter::Presenter(SDL_Window* window, TextureGeneration generation)
       generation_(std::move(generation)),
       glx_(GlxWindow::of_current_context()),
       way_(choose_present_way(std::getenv("VTL_WHOLE_REDRAW") != nullptr, std::getenv("VTL_KEPT_FRAME") != nullptr,
-                              glx_.has_value())) {}
+                              glx_.has_value())),
+      taken_(first_viewport()) {}
 
 // A frame's way to the window, in order.
 void Presenter::present(ImDrawData& dd, bool wanted, const DrawnFn& drawn) {
@@ -83,8 +92,6 @@ void Presenter::present(ImDrawData& dd, bool wanted, const DrawnFn& drawn) {
   shown_digest_ = digest;
   shown_shapes_ = std::move(shapes);
   shown_grid_ = grid;
-  shown_w_ = w;
-  shown_h_ = h;
   whole_due_ = settling_;
 }
 
@@ -104,23 +111,36 @@ bool Presenter::may_draw_in_part(const PixelGrid& grid) const {
   return keeps_picture && presented_ && !whole_due_ && grid == shown_grid_;
 }
 
-// A window made smaller keeps its old size in the driver until the next
-// swap, which never comes on this way: a rectangle copied then lands as many
-// rows lower as the window lost, below the old picture's top, until a later
-// swap. In the frame of a new size, and while GLX has the drawable at another
-// size than SDL gives, a swap comes first, so that the driver takes up the
-// window's size (it shows the back buffer, which holds the picture the window
-// shows); the frame is drawn whole into the buffer the driver gives then, and
-// whether that buffer keeps its pixels is seen again. True when the frame
-// must be whole for it.
+// The driver gives the window's buffers a size when the context is first
+// made current on it and takes up another only at a swap, which never comes
+// on this way; it places a copied rectangle by the rows it counts from the
+// bottom of the size it has. A frame of another size then lands as many rows
+// lower as the window lost, or higher, and all frames after it, until a
+// swap: so it goes when a window manager maximizes the window after the
+// context was made, or resizes it later. So before a frame whose size is
+// not the driver's, and after the window changed, a swap comes first (it
+// shows the back buffer, which holds the picture the window shows); the
+// driver takes up the window's size then, the frame is drawn whole into the
+// buffer it gives, and whether that buffer keeps its pixels is seen again.
+// True when the frame must be whole for it.
 bool Presenter::take_up_size(int w, int h) {
   if (way_ != PresentWay::copy_sub_buffer) return false;
-  const bool resized = presented_ && (w != shown_w_ || h != shown_h_);
-  if (!resized && !settling_) return false;
-  const std::pair<int, int> glx = glx_->size();
-  settling_ = glx != std::pair{w, h} && glx != std::pair{0, 0};
+  settling_ = false;
+  const std::pair<int, int> size{w, h};
+  // Before the first frame the driver's size is known as it is: what the
+  // window went through until then needs no swap.
+  if (!presented_) changed_ = false;
+  if (!changed_ && taken_ == size) return false;
+  // The window has another size than the frame (SDL has not seen the
+  // change yet): a swap would give the driver the one it has again.
+  if (!changed_ && glx_->size() == taken_) return true;
   SDL_GL_SwapWindow(window_);
   back_check_.again();
+  changed_ = false;
+  const std::pair<int, int> glx = glx_->size();
+  taken_ = glx == std::pair{0, 0} ? size : glx;
+  // Until SDL has the window's size too, whole frames at the next refresh.
+  settling_ = taken_ != size;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct ImDrawData;
@@ -25,9 +26,10 @@ class Presenter {
   // Sees the drawn picture, bound for reading, before it goes to the window.
   using DrawnFn = std::function<void(int width, int height)>;
 
-  // With the window's context current. The way is chosen here, once, from
-  // VTL_WHOLE_REDRAW, VTL_KEPT_FRAME and what the driver offers; it becomes
-  // the kept frame later where the back buffer does not keep its pixels.
+  // With the window's context current, before anything set its viewport.
+  // The way is chosen here, once, from VTL_WHOLE_REDRAW, VTL_KEPT_FRAME and
+  // what the driver offers; it becomes the kept frame later where the back
+  // buffer does not keep its pixels.
   Presenter(SDL_Window* window, TextureGeneration generation);
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -37,8 +39,15 @@ class Presenter {
   // The next frame is drawn whole and presented even when it draws what the
   // window shows (the window was exposed or resized, the font changed).
   void redraw_whole() { whole_due_ = true; }
+  // The window's size or place changed, or it was shown or exposed: the
+  // next frame is whole, and on the rectangle way the driver takes up the
+  // window's size first.
+  void window_changed() {
+    whole_due_ = true;
+    changed_ = true;
+  }
   // A frame is wanted at the next refresh though nothing changed: the
-  // window's new size has not reached the drawable yet.
+  // driver has taken up the window's new size, SDL has not seen it yet.
   bool settling() const { return settling_; }
   // Presents the frame when it draws another picture than the window shows,
   // when a whole redraw is due, or when `wanted`.
@@ -66,9 +75,12 @@ class Presenter {
   std::uint64_t shown_digest_ = 0;
   FrameShapes shown_shapes_;
   PixelGrid shown_grid_;
-  int shown_w_ = 0, shown_h_ = 0;
   std::vector<std::uint64_t> list_digests_;
   bool whole_due_ = true;
+  // The size the driver has for the window's buffers, by which it places a
+  // copied rectangle.
+  std::pair<int, int> taken_;
+  bool changed_ = false;
   bool settling_ = false;
 };
 
