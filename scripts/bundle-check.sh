@@ -11,6 +11,12 @@
 #   - the program shows its window on a private Xvfb of this machine, keeps
 #     running after its first frame, and has loaded each bundled library from
 #     the bundle and no other copy of the same name.
+# Then the update, by the app's own code (tests/bundle/update_probe.cpp, put
+# where the program lies): from a release host on loopback, a release whose
+# program needs a library that is nowhere is refused and the program file
+# stays; a release of the bundle's own program at a higher version (a copy
+# whose version text is patched) is installed over the running program file
+# and the restart starts it, with its window.
 # Then, with the root's own copies of every bundled name installed and a
 # folder of an older Debian's copies (with their own dependencies) beside
 # them, each set holding at least as many of the bundled names as it did
@@ -90,6 +96,44 @@ NAME="$(basename "$BUNDLE" -x86_64.tar.gz)"
 VERSION="${NAME#vtl-deck-}"
 echo "bundle-check: $(basename "$BUNDLE"), $(du -h "$BUNDLE" | cut -f1)"
 phase_done "bundle"
+
+# ---- the update's releases ------------------------------------------------------
+# The update probe, built beside the bundle's program from the same objects
+# and given the program's library path; the releases are the bundle's own
+# program with its version text raised to NEXT (as long, so each string
+# keeps its place), and that copy needing a library that is nowhere.
+phase "the update probe and the releases"
+fresh_host_tools python3:python3 openssl:openssl
+CCACHE_DIR="$CACHE/ccache" CCACHE_BASEDIR="$CLONE" cmake -S "$CLONE" -B "$CLONE/build/bundle" -DVTL_TESTS=ON >/dev/null \
+  && CCACHE_DIR="$CACHE/ccache" CCACHE_BASEDIR="$CLONE" cmake --build "$CLONE/build/bundle" --target vtl_update_probe >/dev/null \
+  || fresh_die "the update probe does not build beside the bundle"
+UPDATE="$WORK/update"
+mkdir -p "$UPDATE/d/good" "$UPDATE/d/broken" "$UPDATE/tls"
+cp "$CLONE/build/bundle/tests/vtl_update_probe" "$UPDATE/probe"
+patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$UPDATE/probe"
+NEXT="$(awk -v v="$VERSION" 'BEGIN {
+  for (i = length(v); i > 0; i--) { c = substr(v, i, 1); if (c ~ /[0-8]/) break }
+  if (!i) exit 1
+  tail = substr(v, i + 1); gsub(/9/, "0", tail); print substr(v, 1, i - 1) (c + 1) tail }')" \
+  || fresh_die "no version as long as $VERSION is higher than it"
+good="$UPDATE/d/good/vtl-deck"
+patched="$(VTL_FROM="$VERSION" VTL_TO="$NEXT" perl -0777 -pe '$n += s/\Q$ENV{VTL_FROM}\E\0/$ENV{VTL_TO}\0/g; END { print STDERR "$n\n" }' \
+  "$CLONE/build/bundle/out/$NAME/vtl-deck" 2>&1 >"$good")"
+chmod 0755 "$good"
+said="$("$good" --version)" && [ "$said" = "vtl-deck $NEXT" ] \
+  || fresh_die "the copy with $NEXT in its $patched version texts says «$said»"
+cp "$good" "$UPDATE/d/broken/vtl-deck"
+patchelf --add-needed libvtl-nowhere.so.0 "$UPDATE/d/broken/vtl-deck"
+(cd "$UPDATE/tls" \
+  && printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >host.ext \
+  && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem \
+    -days 2 -subj "/CN=vantilane check CA" \
+  && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout host.key -out host.csr \
+    -subj /CN=127.0.0.1 \
+  && openssl x509 -req -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out host.pem -days 2 -extfile host.ext) \
+  >/dev/null 2>&1 || fresh_die "openssl could not make the release host's certificate"
+echo "bundle-check: releases of $NEXT: the program with $patched version texts raised, and that copy needing libvtl-nowhere.so.0"
+phase_done "releases"
 
 # ---- apt for one release -------------------------------------------------------
 
@@ -276,6 +320,68 @@ if [ "$STEP" = plain ]; then
   exit 0
 fi
 
+# ---- the update -----------------------------------------------------------------
+if [ "$STEP" = update ]; then
+  UPDATE="$(dirname "$0")/update"
+  NEXT="$(cat "$UPDATE/next")"
+  # The release host: the feeds of o/broken and o/good and their files, over
+  # TLS with a CA of its own, which the probe is given.
+  python3 - "$UPDATE" >"$UPDATE/host.log" 2>&1 <<'PY' &
+import http.server, os, ssl, sys
+os.chdir(sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+tls.load_cert_chain("tls/host.pem", "tls/host.key")
+server.socket = tls.wrap_socket(server.socket, server_side=True)
+with open("port.part", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename("port.part", "port")
+server.serve_forever()
+PY
+  host=$!
+  until [ -s "$UPDATE/port" ]; do
+    kill -0 "$host" 2>/dev/null || { cat "$UPDATE/host.log" >&2; fresh_die "the release host did not start"; }
+    sleep 0.1
+  done
+  port="$(cat "$UPDATE/port")"
+  for kind in broken good; do
+    mkdir -p "$UPDATE/api/v1/repos/o/$kind"
+    printf '[{"tag_name":"v%s","assets":[{"name":"vtl-deck","size":%s,"browser_download_url":"https://127.0.0.1:%s/d/%s/vtl-deck"}]}]\n' \
+      "$NEXT" "$(stat -c %s "$UPDATE/d/$kind/vtl-deck")" "$port" "$kind" >"$UPDATE/api/v1/repos/o/$kind/releases"
+  done
+  install -m 0644 "$UPDATE/tls/ca.pem" "$R/var/tmp/vtl-release-ca.pem"
+  # The probe takes the program's place; the bundle's own comes back last.
+  cp "$EXE" "$UPDATE/program"
+  cp "$UPDATE/probe" "$EXE"
+  chmod 0755 "$EXE"
+  run_probe() {
+    fresh_as_user "$PLACE/$NAME" ./vtl-deck "https://127.0.0.1:$port/o/$1" /var/tmp/vtl-release-ca.pem
+    "${USER_CMD[@]}" >"$UPDATE/$1.out" 2>&1
+  }
+  refused="install: restart: $DIR/.vtl-deck.new: error while loading shared libraries: libvtl-nowhere.so.0"
+  if run_probe broken || ! grep -qF "$refused" "$UPDATE/broken.out"; then
+    cat "$UPDATE/broken.out" >&2
+    fresh_die "the release needing libvtl-nowhere.so.0 was not refused at its start (its output above)"
+  fi
+  cmp -s "$EXE" "$UPDATE/probe" && [ "$(stat -c %a "$EXE")" = 755 ] && [ ! -e "$R$DIR/.vtl-deck.new" ] \
+    || fresh_die "the refused install did not leave the program file as it was"
+  echo "bundle-check: the release needing libvtl-nowhere.so.0 is refused («$(grep -F "$refused" "$UPDATE/broken.out")»), and the program file stays"
+  app=""
+  run_probe good && grep -qxF "running: $DIR/vtl-deck (deleted)" "$UPDATE/good.out" \
+    || { cat "$UPDATE/good.out" >&2; fresh_die "the update to $NEXT did not install and restart (its output above)"; }
+  wait_drawn "restarted into $NEXT"
+  fresh_as_user "$PLACE/$NAME" ./vtl-deck --version
+  said="$("${USER_CMD[@]}")" || true
+  [ "$said" = "vtl-deck $NEXT" ] && cmp -s "$EXE" "$UPDATE/d/good/vtl-deck" && cmp -s "$R$DIR/vtl-deck.old" "$UPDATE/probe" \
+    || fresh_die "after the update the program file says «$said», not the release of $NEXT"
+  loads_the_bundle "restarted into $NEXT"
+  echo "bundle-check: the release of $NEXT was installed over the running program, which the system then named «$DIR/vtl-deck (deleted)», and the restart started it: $said"
+  stop_running
+  cp "$UPDATE/program" "$EXE"
+  rm -rf "$R$DIR/vtl-deck.old" "$R$HOME_DIR/.local/share/vantilane/updates"
+  exit 0
+fi
+
 # ---- as Steam starts it -------------------------------------------------------
 roots_folders=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu
 for order in "$roots_folders:$OLD_DIR" "$OLD_DIR:$roots_folders"; do
@@ -343,6 +449,11 @@ run_inside() {
 phase "the bundle as $USER_NAME in the root (loopback only)"
 run_inside plain || fresh_die "the bundle does not run in the fresh Debian 13 root"
 phase_done "run"
+
+phase "the update from the bundle, from a release host on loopback"
+echo "$NEXT" >"$UPDATE/next"
+run_inside update || fresh_die "the bundle does not update itself in the root"
+phase_done "update"
 
 # ---- the root's own copies, and an older Debian's -------------------------------
 phase "the root's own copies of the bundled names, and $OLDER's in $OLD_DIR"

@@ -2,6 +2,7 @@
 // operations their buttons start, and the update jobs against a loopback
 // release host through the real job threads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,12 +27,20 @@
 #include "sys/updates_section.hpp"
 #include "theme/style.hpp"
 #include "util/paths.hpp"
+#include "util/process.hpp"
+#include "util/text.hpp"
 
 namespace vtl {
 namespace {
 
 using namespace std::chrono_literals;
 using test::find_drawn_text;
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
 
 FoundRelease release(const std::string& version, bool newer, std::vector<ReleaseAsset> assets = {}) {
   FoundRelease r;
@@ -151,12 +160,16 @@ TEST(UpdatesCardTaps, DownloadInstallAndCheck) {
   start_update_download(cards.f.app, cards.f.clock.now());
   EXPECT_EQ(jobs.downloads.size(), 1u) << "one download at a time";
 
-  cards.f.apply(JobMsg::UpdateDownloaded{std::string("/u/vtl-deck")});
+  cards.f.apply(JobMsg::UpdateDownloaded{std::string("/u/vtl-deck"), "0.8.0"});
   EXPECT_EQ(cards.f.app.toast->text, "update downloaded");
+  cards.sys().found_release = release("0.8.1", true);  // a later check found another
   cards.frames(1);
   cards.tap("install");
   cards.tap("install");
-  EXPECT_EQ(jobs.installs, std::vector<std::string>{"/u/vtl-deck"}) << "presses during an install are ignored";
+  ASSERT_EQ(jobs.installs.size(), 1u) << "presses during an install are ignored";
+  EXPECT_EQ(jobs.installs[0].downloaded, "/u/vtl-deck");
+  EXPECT_EQ(jobs.installs[0].version, "0.8.0") << "the file must name the release it was downloaded from";
+  EXPECT_EQ(jobs.installs[0].lang, UiLang::English);
   cards.f.apply(JobMsg::UpdateInstalled{err("скопировать: no space")});
   EXPECT_EQ(cards.f.app.toast->text, "скопировать: no space");
   EXPECT_FALSE(cards.sys().update_installed);
@@ -304,6 +317,15 @@ TEST(SettingsCardsUkrainian, NothingMissing) {
         c.sys().update_installed = true;
         start_update_download(c.f.app, c.f.clock.now());
       },
+      [](SettingsCards& c) {
+        c.sys().found_release = release("0.8.0", true);
+        test::TempDir dir;
+        test::write_file(dir / "vtl-deck", "old program");
+        test::write_file(dir / "new", "not a program");
+        c.sys().downloaded_update_path = (dir / "new").string();
+        c.f.apply(JobMsg::UpdateInstalled{
+            install_update(dir / "new", dir / "vtl-deck", TrialStart{"0.8.0", UiLang::Ukrainian})});
+      },
   };
   for (const auto& setup : states) {
     SettingsCards cards;
@@ -331,7 +353,8 @@ class UpdateJobsLive : public ::testing::Test {
 };
 
 TEST_F(UpdateJobsLive, CheckDownloadInstall) {
-  const std::string body(70000, 'x');
+  std::string body = "#!/bin/sh\necho 'vtl-deck 0.9.1'\nexit 0\n";
+  body.resize(70000, '#');
   host.feed(R"([{"tag_name":"v0.9.1","assets":[{"name":"vtl-deck","size":70000,"browser_download_url":")" +
             host.url("/d/vtl-deck") + R"("}]}])");
   host.put("/d/vtl-deck", test::HostedFile{body});
@@ -364,6 +387,106 @@ TEST_F(UpdateJobsLive, CheckDownloadInstall) {
   test::apply_next_job_result(f);
   EXPECT_EQ(f.app.sys.update_error, "на " + host.host() + " · o/r пока нет релизов");
   EXPECT_TRUE(f.app.sys.found_release) << "a failed check keeps the release";
+}
+
+// The new file is started once before it replaces the program file; only
+// one that ends well and names the release is installed, and only then is a
+// restart offered.
+TEST(UpdateTrialStart, OnlyAFileThatStartsAndNamesTheReleaseIsInstalled) {
+  test::TempDir dir;
+  const fs::path bin = dir / "bin", target = bin / "vtl-deck", downloaded = dir / "vtl-deck-0.8.0";
+  const fs::path beside = bin / ".vtl-deck.new", child = dir / "child";
+  fs::create_directories(bin);
+  const std::string loader = beside.string() +
+                             ": error while loading shared libraries: libsodium.so.23: cannot open shared object "
+                             "file: No such file or directory";
+  const std::string installed = "обновление установлено: " + target.string() + " (перезапустите приложение)";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string toast;
+    std::chrono::milliseconds limit = kTrialStartLimit;
+  };
+  const std::vector<Case> cases = {
+      {"good", "#!/bin/sh\necho 'vtl-deck 0.8.0'\n", installed},
+      {"loader error", "#!/bin/sh\necho '" + loader + "' >&2\necho 'and more' >&2\nexit 127\n", "restart: " + loader},
+      {"status alone", "#!/bin/sh\nexit 3\n", "restart: " + beside.string() + ": код 3"},
+      {"another version", "#!/bin/sh\necho 'vtl-deck 0.7.7'\n", "restart: vtl-deck 0.7.7"},
+      {"hangs with a child", "#!/bin/sh\nsleep 60 &\necho $! > '" + child.string() + "'\nwait\n",
+       "restart: " + beside.string() + ": время ожидания истекло", 1000ms},
+      {"not executable", "<html>502 Bad Gateway</html>\n", "restart: " + beside.string() + ": Exec format error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file(target, "old program");
+    fs::permissions(target, fs::perms(0750));
+    test::write_file(downloaded, c.file);
+    fs::permissions(downloaded, fs::perms(0644));
+    SettingsCards cards;
+    cards.sys().found_release = release("0.8.0", true);
+    cards.sys().downloaded_update_path = downloaded.string();
+    cards.f.apply(JobMsg::UpdateInstalled{install_update(downloaded, target, TrialStart{"0.8.0", UiLang::English, c.limit})});
+    cards.frames(2);
+    ASSERT_TRUE(cards.f.app.toast);
+    EXPECT_EQ(cards.f.app.toast->text, c.toast);
+    const bool good = c.toast == installed;
+    EXPECT_EQ(cards.f.app.toast->kind, good ? ToastKind::Info : ToastKind::Error);
+    EXPECT_EQ(cards.shows("the update is installed — only a restart is left"), good);
+    EXPECT_EQ(cards.shows("the update is downloaded and ready to install"), !good) << "no restart is offered";
+    EXPECT_EQ(test::read_file(target), good ? c.file : "old program");
+    EXPECT_EQ(mode_of(target), good ? 0755u : 0750u);
+    EXPECT_FALSE(fs::exists(beside)) << "the trial copy is removed";
+  }
+  // The time limit ended the whole group, the child it started too.
+  const std::string pid = test::read_file(child);
+  ASSERT_FALSE(pid.empty());
+  const fs::path stat = "/proc/" + std::string(trim(pid)) + "/stat";
+  auto gone = [&] {
+    const std::string line = test::read_file(stat);
+    const auto state = line.rfind(") ");
+    return line.empty() || (state != std::string::npos && line[state + 2] == 'Z');
+  };
+  for (int i = 0; i < 1000 && !gone(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(gone()) << "the child of the hung file still runs";
+}
+
+// The release bundle's layout, no AppImage: the program in its folder, the
+// libraries in lib/ beside it. The app's own update road, run from there,
+// replaces the running program's file, so that the system names the running
+// file "(deleted)" at the restart, which still starts the installed file.
+TEST(UpdateRoad, TheBundlesProgramIsReplacedAndRestartsIntoTheNewFile) {
+  test::TempHome home;
+  test::TestCa ca;
+  test::ReleaseHost host{&ca};
+  test::TempDir dir;
+  const fs::path folder = dir / "vtl-deck-0.7.7";
+  const fs::path program = folder / "vtl-deck";
+  const fs::path marker = dir / "restarted";
+  fs::create_directories(folder / "lib");
+  test::write_file(folder / "lib/libzip.so.4", "bundled library");
+  fs::copy_file(VTL_UPDATE_PROBE, program);
+  const std::string probe = test::read_file(program);
+  const std::string fresh = "#!/bin/sh\n[ \"$1\" = --version ] && exec echo 'vtl-deck 0.8.0'\necho \"$0 $#\" > '" +
+                            marker.string() + "'\n";
+  host.feed(R"([{"tag_name":"v0.8.0","assets":[{"name":"vtl-deck","size":)" + std::to_string(fresh.size()) +
+            R"(,"browser_download_url":")" + host.url("/d/vtl-deck") + R"("}]}])");
+  host.put("/d/vtl-deck", test::HostedFile{fresh});
+
+  test::ScopedEnv appimage("APPIMAGE", std::nullopt);
+  const ProcessOutcome run = run_program(program.string(), {host.base() + "/o/r", ca.ca_file().string()},
+                                         RunOptions{.timeout = std::chrono::seconds(60)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "target: " + program.string() + "\n" +
+                         "check: update available 0.8.0 · current 0.7.7\n" +
+                         "download: update downloaded\n" +
+                         "install: обновление установлено: " + program.string() + " (перезапустите приложение)\n" +
+                         "running: " + program.string() + " (deleted)\n");
+  EXPECT_EQ(test::read_file(program), fresh);
+  EXPECT_EQ(mode_of(program), 0755u);
+  EXPECT_EQ(test::read_file(folder / "vtl-deck.old"), probe) << "the program that ran is the backup";
+  EXPECT_EQ(test::read_file(folder / "lib/libzip.so.4"), "bundled library") << "the libraries stay";
+  for (int i = 0; i < 1000 && test::read_file(marker).empty(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(test::read_file(marker), program.string() + " 0\n") << "the restart started the installed file";
 }
 
 TEST(UpdateRestart, StartsTheProgramFileAndEnds) {

@@ -133,8 +133,8 @@ class RecordingJobs : public JobLauncher {
     downloads.push_back(std::move(d));
     return add("update_download", {}, {});
   }
-  bool update_install(const std::string& downloaded) override {
-    installs.push_back(downloaded);
+  bool update_install(const UpdateInstall& install) override {
+    installs.push_back(install);
     return add("update_install", {}, {});
   }
   bool components_install(std::vector<std::string> missing, std::string password, UiLang) override {
@@ -143,7 +143,7 @@ class RecordingJobs : public JobLauncher {
   }
   std::vector<UpdateSource> update_sources;
   std::vector<UpdateDownload> downloads;
-  std::vector<std::string> installs;
+  std::vector<UpdateInstall> installs;
   struct ComponentsInstall {
     std::vector<std::string> missing;
     std::string password;

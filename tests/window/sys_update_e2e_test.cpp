@@ -103,7 +103,8 @@ TEST(UpdateEndToEnd, SettingsPageDownloadInstallRestart) {
   const fs::path marker = dir / "restarted";
   test::write_file(program, "#!/bin/sh\nexit 0\n");
   fs::permissions(program, fs::perms(0755));
-  const std::string fresh = "#!/bin/sh\necho new > '" + marker.string() + "'\n";
+  const std::string fresh =
+      "#!/bin/sh\n[ \"$1\" = --version ] && exec echo 'vtl-deck 9.0.0'\necho new > '" + marker.string() + "'\n";
   test::ScopedEnv appimage("APPIMAGE", program.string());
 
   // Forked before any thread exists; the host and the app live in the child.

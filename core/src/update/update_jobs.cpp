@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "api/curl_limits.hpp"
 #include "api/http_agent.hpp"
@@ -176,6 +177,31 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// The first line of a text, trimmed.
+std::string first_line(std::string_view text) { return std::string(trim(text.substr(0, text.find('\n')))); }
+
+// Starts the file that is to replace the program file the way the restart
+// will, from the folder it will run from, and asks its version. The error
+// names what it said: the loader's first line, its status, or the version.
+Status start_once(const fs::path& program, const TrialStart& trial) {
+  // A name without a folder would be looked up on PATH.
+  const std::string path = program.has_parent_path() ? program.string() : "./" + program.string();
+  const RunOptions options{.timeout = trial.limit, .own_group = true};
+  ProcessOutcome run = run_program(path, {"--version"}, options);
+  // A file just written may still be open in a child another thread forked
+  // meanwhile, until that child execs.
+  for (int i = 0; i < 10 && run.start_error == ETXTBSY; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    run = run_program(path, {"--version"}, options);
+  }
+  auto said = capture_result(path, run);
+  if (!said) return err(first_line(said.error()));
+  const std::string version = first_line(*said);
+  if (version == "vtl-deck " + trial.version) return {};
+  if (version.empty()) return err(path + ": код 0");
+  return err(version);
+}
+
 }  // namespace
 
 std::string source_host(std::string_view base) {
@@ -310,9 +336,7 @@ Result<fs::path> update_target_path() {
   std::error_code ec;
   if (const char* appimage = std::getenv("APPIMAGE"); appimage && *appimage && fs::is_regular_file(appimage, ec))
     return fs::path(appimage);
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return err(ec.message());
-  return self;
+  return program_file_at_start();
 }
 
 Status copy_file_durably(const fs::path& from, const fs::path& to) {
@@ -343,7 +367,8 @@ Status copy_file_durably(const fs::path& from, const fs::path& to) {
   return {};
 }
 
-Result<std::string> install_update(const fs::path& downloaded, const fs::path& target, const UpdateCopy& copy) {
+Result<std::string> install_update(const fs::path& downloaded, const fs::path& target, const TrialStart& trial,
+                                   const UpdateCopy& copy) {
   std::error_code ec;
   const fs::path backup = target.parent_path() / backup_file_name(target.filename().string());
   fs::remove(backup, ec);
@@ -362,6 +387,10 @@ Result<std::string> install_update(const fs::path& downloaded, const fs::path& t
     return err("скопировать: " + st.error());
   }
   fs::permissions(fresh, fs::perms(0755), ec);
+  if (auto st = start_once(fresh, trial); !st) {
+    fs::remove(fresh, ec);
+    return err(std::string(tr(trial.lang, "перезапуск", "restart")) + ": " + st.error());
+  }
   fs::rename(fresh, target, ec);
   if (ec) {
     const std::string why = ec.message();

@@ -3,6 +3,7 @@
 // the deck's file and the install over the program file. Each runs on a job
 // thread of its own and owns copies of what it reads.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,8 +46,20 @@ Result<std::string> download_update(const ReleaseAsset& asset, const std::option
                                     std::atomic<std::uint64_t>& counter, UiLang lang, const UpdateHttp& http = {});
 
 // The file the install replaces and the restart starts: $APPIMAGE when it
-// names a regular file, else this executable.
+// names a regular file, else this executable's file as it was at start.
 Result<std::filesystem::path> update_target_path();
+
+// How long the new file may take to answer --version before an install.
+inline constexpr std::chrono::milliseconds kTrialStartLimit{5000};
+
+// The new file's one start before it replaces the program file, from
+// beside it, with the environment this program was started with. It must
+// end with status 0 and print "vtl-deck {version}".
+struct TrialStart {
+  std::string version;  // the release's, without a leading "v"
+  UiLang lang = UiLang::Russian;
+  std::chrono::milliseconds limit = kTrialStartLimit;
+};
 
 // The copy step of the install (tests inject a failure). It writes `to`
 // completely and durably, or returns the failure's description.
@@ -54,9 +67,10 @@ using UpdateCopy = std::function<Status(const std::filesystem::path& from, const
 Status copy_file_durably(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Installs `downloaded` over `target`: the old file is kept as the backup
-// (a second link, else a copy), the new one is written beside the target
-// and renamed over it, so the program file is never missing or partial.
+// (a second link, else a copy), the new one is written beside the target,
+// started once as `trial` says and only then renamed over it, so the
+// program file is never missing, partial or a program that cannot start.
 Result<std::string> install_update(const std::filesystem::path& downloaded, const std::filesystem::path& target,
-                                   const UpdateCopy& copy = copy_file_durably);
+                                   const TrialStart& trial, const UpdateCopy& copy = copy_file_durably);
 
 }  // namespace vtl

@@ -113,7 +113,32 @@ __attribute__((constructor(101))) void keep_start_environment(int, char**, char*
   env.publish(std::move(array));
 }
 
+struct StartProgram {
+  std::string path;
+  int error = 0;
+};
+
+StartProgram& start_program() {
+  static StartProgram& program = *new StartProgram;
+  return program;
+}
+
+// Taken before main, so before anything of ours can install over it.
+__attribute__((constructor(101))) void keep_program_file() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  StartProgram& program = start_program();
+  program.error = ec ? ec.value() : 0;
+  program.path = self.string();
+}
+
 }  // namespace
+
+Result<fs::path> program_file_at_start() {
+  const StartProgram& program = start_program();
+  if (program.error) return err(os_error_text(program.error));
+  return fs::path(program.path);
+}
 
 char* const* start_environment() {
   static char* const kNone[] = {nullptr};
@@ -287,6 +312,7 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
     return outcome;
   }
   if (pid == 0) {
+    if (options.own_group) ::setpgid(0, 0);
     int stdin_fd = in[1] >= 0 ? in[1] : ::open("/dev/null", O_RDONLY);
     if (stdin_fd < 0) child_fail(report[1]);
     if (::dup2(stdin_fd, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(errp[1], 2) < 0)
@@ -363,8 +389,8 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
       close_fd(exit_fd);
     }
   }
-  // Not reaped yet, so the id still names our child.
-  if (outcome.timed_out) ::kill(pid, SIGKILL);
+  // Not reaped yet, so the id still names our child (and its group).
+  if (outcome.timed_out) ::kill(options.own_group ? -pid : pid, SIGKILL);
   close_all();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -375,7 +401,10 @@ ProcessOutcome run_program(const std::string& program, const std::vector<std::st
 
 Result<std::string> run_capture(const std::string& program, const std::vector<std::string>& args,
                                 const RunOptions& options) {
-  ProcessOutcome r = run_program(program, args, options);
+  return capture_result(program, run_program(program, args, options));
+}
+
+Result<std::string> capture_result(const std::string& program, const ProcessOutcome& r) {
   if (!r.started()) return err(program + ": " + os_error(r.start_error));
   if (r.timed_out) return err(program + ": время ожидания истекло");
   if (r.exit_code == 0) return std::string(trim(utf8_lossy(r.out)));

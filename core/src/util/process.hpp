@@ -27,6 +27,11 @@ char* const* start_environment();
 // the started programs see. The app itself never calls it.
 void set_start_variable(const std::string& name, const std::optional<std::string>& value);
 
+// This program's file as the system named it before main ran: an install
+// that renames a new file over it leaves that path naming the new file,
+// while the running executable then reads "PATH (deleted)".
+Result<std::filesystem::path> program_file_at_start();
+
 // Starts a program with null standard streams and does not wait for it.
 // The child is detached so that it never lingers as a zombie.
 Status spawn_detached(const std::string& program, const std::vector<std::string>& args = {});
@@ -40,6 +45,9 @@ struct RunOptions {
   // Killed after this, whatever it does meanwhile (even with its output
   // closed); none: waited for however long it runs.
   std::optional<std::chrono::milliseconds> timeout;
+  // The program leads a process group of its own, and at the time limit the
+  // whole group is killed, with whatever it started.
+  bool own_group = false;
 };
 
 // Bytes of each output stream kept; the rest is read and dropped, so a
@@ -69,6 +77,8 @@ std::string os_error_text(int error);
 // the trimmed standard error / "{program}: код {status}" on failure.
 Result<std::string> run_capture(const std::string& program, const std::vector<std::string>& args,
                                 const RunOptions& options = {});
+// run_capture's reading of a run that has ended.
+Result<std::string> capture_result(const std::string& program, const ProcessOutcome& run);
 
 // Steam Deck hardware, from DMI names under `sys_root` (normally "/").
 bool is_steam_deck(const std::filesystem::path& sys_root = "/");

@@ -98,7 +98,7 @@ class JobLauncher {
   // Release updates and helper components (sys/updates.hpp).
   virtual bool update_check(const UpdateSource& source) = 0;
   virtual bool update_download(UpdateDownload download) = 0;
-  virtual bool update_install(const std::string& downloaded) = 0;
+  virtual bool update_install(const UpdateInstall& install) = 0;
   virtual bool components_install(std::vector<std::string> missing, std::string password, UiLang lang) = 0;
 };
 

@@ -113,6 +113,7 @@ struct JobMsg {
   };
   struct UpdateDownloaded {
     Result<std::string> result;  // the downloaded file's path
+    std::string version;         // of the release it belongs to
   };
   struct UpdateInstalled {
     Result<std::string> result;

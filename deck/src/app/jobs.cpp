@@ -90,8 +90,8 @@ class ThreadJobs : public JobLauncher {
   bool update_download(UpdateDownload d) override {
     return spawn_job([tx = tx_, d = std::move(d), http = update_http_] { update_download_job(tx, d, http); });
   }
-  bool update_install(const std::string& downloaded) override {
-    return spawn_job([tx = tx_, downloaded] { update_install_job(tx, downloaded); });
+  bool update_install(const UpdateInstall& install) override {
+    return spawn_job([tx = tx_, install] { update_install_job(tx, install); });
   }
   bool components_install(std::vector<std::string> missing, std::string password, UiLang lang) override {
     return spawn_job([tx = tx_, missing = std::move(missing), password = std::move(password), lang]() mutable {

@@ -31,6 +31,7 @@ void apply_sys_msg(DeckApp& app, JobMsg::UpdateDownloaded& m, Instant now) {
   s.update_downloading = false;
   if (!m.result) return show_toast_text(app, m.result.error(), ToastKind::Error, now);
   s.downloaded_update_path = std::move(m.result).value();
+  s.downloaded_update_version = std::move(m.version);
   show_toast_text(app, tr(app.lang, "обновление скачано", "update downloaded"), ToastKind::Info, now);
 }
 

@@ -48,6 +48,7 @@ struct SystemState {
   std::uint64_t download_total = 0;
   DownloadRate download_rate;
   std::string downloaded_update_path;
+  std::string downloaded_update_version;  // its release's, which the new file must name
   bool update_installed = false;
   bool update_installing = false;  // presses of "install" are ignored meanwhile
   // The helper components.

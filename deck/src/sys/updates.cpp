@@ -32,16 +32,18 @@ void update_download_job(const Sender<JobMsg>& tx, const UpdateDownload& d, cons
     tx.send(JobMsg::UpdateDownloaded{err(sum.error())});
     return;
   }
-  tx.send(JobMsg::UpdateDownloaded{download_update(d.asset, *sum, d.folder, d.host, *d.counter, d.lang, http)});
+  tx.send(JobMsg::UpdateDownloaded{download_update(d.asset, *sum, d.folder, d.host, *d.counter, d.lang, http),
+                                    d.release.version});
 }
 
-void update_install_job(const Sender<JobMsg>& tx, const std::string& downloaded) {
+void update_install_job(const Sender<JobMsg>& tx, const UpdateInstall& install) {
   auto target = update_target_path();
   if (!target) {
     tx.send(JobMsg::UpdateInstalled{err("текущий файл: " + target.error())});
     return;
   }
-  tx.send(JobMsg::UpdateInstalled{install_update(downloaded, *target)});
+  tx.send(JobMsg::UpdateInstalled{
+      install_update(install.downloaded, *target, TrialStart{install.version, install.lang})});
 }
 
 void components_install_job(const Sender<JobMsg>& tx, const std::vector<std::string>& missing,
@@ -82,7 +84,7 @@ void start_update_install(DeckApp& app, Instant now) {
   SystemState& s = app.sys;
   if (s.update_installing || s.downloaded_update_path.empty()) return;
   s.update_installing = true;
-  if (app.jobs && app.jobs->update_install(s.downloaded_update_path)) return;
+  if (app.jobs && app.jobs->update_install({s.downloaded_update_path, s.downloaded_update_version, app.lang})) return;
   s.update_installing = false;
   show_spawn_failure(app, now);
 }

@@ -30,10 +30,18 @@ struct UpdateDownload {
   UiLang lang = UiLang::Russian;
 };
 
+// What an install job takes with it: the downloaded file and the version of
+// the release it came from, which the new file must name.
+struct UpdateInstall {
+  std::string downloaded;
+  std::string version;
+  UiLang lang = UiLang::Russian;
+};
+
 // Job bodies, run on their own threads by the job launcher.
 void update_check_job(const Sender<JobMsg>& tx, const UpdateSource& source, const UpdateHttp& http);
 void update_download_job(const Sender<JobMsg>& tx, const UpdateDownload& d, const UpdateHttp& http);
-void update_install_job(const Sender<JobMsg>& tx, const std::string& downloaded);
+void update_install_job(const Sender<JobMsg>& tx, const UpdateInstall& install);
 // Overwrites `password` when done.
 void components_install_job(const Sender<JobMsg>& tx, const std::vector<std::string>& missing,
                             std::string& password, UiLang lang);
