@@ -152,9 +152,23 @@ json entity(const std::string& id, const std::string& state, json attributes) {
   return {{"entity_id", id}, {"state", state}, {"attributes", std::move(attributes)}};
 }
 
+// The app's clock in a row: one frame's step a frame, so that a gesture
+// lasts what its script says in frames however slow the machine runs (on a
+// loaded one the three frames of a still tap outlast the long press).
+class FrameClock {
+ public:
+  TimePoint now() const { return now_; }
+  void next_frame() { now_ += kFrame; }
+
+ private:
+  static constexpr auto kFrame = std::chrono::microseconds(16667);  // 60 Hz
+  TimePoint now_ = Steady::now();
+};
+
 // The fakes a row may need; a surface sets up the ones it uses.
 struct World {
   test::TempHome home;
+  FrameClock clock;
   // Nothing real is started; Steam's keyboard cannot be, so the own opens.
   test::FakePrograms programs{test::FakePrograms::PathMode::Only};
   test::FakeDaemon daemon;
@@ -319,8 +333,7 @@ struct Spot {
   ImVec2 empty{};
   std::optional<ImRect> other;
   ImVec2 finger{};
-  Steady::time_point down_at{};
-  int frames_down = 0;
+  TimePoint down_at{};  // on the app's clock
   int acts_before = 0, strays_before = 0;
 };
 
@@ -379,10 +392,9 @@ void lift_step(test::Script& s, const std::shared_ptr<Spot>& spot, std::function
                      }});
 }
 
-void down_at(const std::shared_ptr<Spot>& spot, ImVec2 at) {
+void down_at(const std::shared_ptr<Spot>& spot, ImVec2 at, TimePoint now) {
   spot->finger = at;
-  spot->down_at = Steady::now();
-  spot->frames_down = 0;
+  spot->down_at = now;
   finger(SDL_FINGERDOWN, at);
 }
 
@@ -407,9 +419,7 @@ void gesture_steps(test::Script& s, Gesture g, const Surface& surface, World& w,
       break;
     case Gesture::FlickOff:
       // About 0.1 s still, then one long move that arrives with the lift.
-      s.steps.push_back({"held still", [spot](DeckApp&) {
-                           return ++spot->frames_down >= 6 && Steady::now() - spot->down_at >= 100ms;
-                         },
+      s.steps.push_back({"held still", [spot, &w](DeckApp&) { return w.clock.now() - spot->down_at >= 100ms; },
                          [spot, centre, away](DeckApp&) {
                            const ImRect r = spot->control;
                            const float reach = std::max(240.0f, std::max(r.GetWidth(), r.GetHeight()) / 2 + 40);
@@ -434,7 +444,8 @@ void gesture_steps(test::Script& s, Gesture g, const Surface& surface, World& w,
       break;
     case Gesture::LongPress:
       // Well past the hook's long press, the finger still.
-      s.steps.push_back({"held", [spot](DeckApp&) { return Steady::now() - spot->down_at >= 1300ms; }, [](DeckApp&) {}});
+      s.steps.push_back(
+          {"held", [spot, &w](DeckApp&) { return w.clock.now() - spot->down_at >= 1300ms; }, [](DeckApp&) {}});
       lift_step(s, spot, [spot] { return spot->finger; });
       break;
     case Gesture::SlowSlideAcross:
@@ -475,6 +486,7 @@ void run_row(const Row& row) {
   const DeckConfig config = surface.config(w);
   auto spot = std::make_shared<Spot>();
   test::Script s;
+  // On the real clock: a hung frame loop would stop the app's.
   s.deadline = Steady::now() + 45s;
   s.steps.push_back(
       {"the control settled in view",
@@ -502,7 +514,7 @@ void run_row(const Row& row) {
          const ImVec2 from = g == Gesture::SlideOnFromEmpty ? spot->empty
                              : starts_on_other(g)             ? spot->other->GetCenter()
                                                               : spot->control.GetCenter();
-         down_at(spot, from);
+         down_at(spot, from, w.clock.now());
        }});
   gesture_steps(s, g, surface, w, spot);
   // The toolkit has taken every event of the gesture.
@@ -529,13 +541,15 @@ void run_row(const Row& row) {
                        strayed = surface.strays ? surface.strays(w, app) - spot->strays_before : 0;
                      }});
   DeckRunHooks hooks;
+  hooks.now = [&] { return w.clock.now(); };
   hooks.started = [&](DeckApp& app) {
     if (surface.started) surface.started(w, app);
   };
   hooks.frame_done = [&](DeckApp& app) {
-    if (w.keep_toast && app.toast) app.toast->shown_at = Steady::now();
+    if (w.keep_toast && app.toast) app.toast->shown_at = w.clock.now();
     w.watch(app);
     s.frame(app);
+    w.clock.next_frame();
   };
   ASSERT_EQ(run_deck(WindowOptions{}, config, hooks), 0);
   ASSERT_FALSE(s.timed_out) << "stuck at: " << s.stuck_at();
@@ -589,7 +603,7 @@ DeckConfig centre_config(World& w) {
   return on_page(w, "home");
 }
 
-void open_centre(World&, DeckApp& app) { set_control_centre_open(app, true, Steady::now()); }
+void open_centre(World& w, DeckApp& app) { set_control_centre_open(app, true, w.clock.now()); }
 
 // A centre control once the panel stands still with its levels read and
 // its notifications in.
@@ -718,7 +732,7 @@ std::optional<ImRect> toast_rect() {
 }
 
 void show_toast_now(World& w, DeckApp& app) {
-  set_toast_silently(app, "cleared", ToastKind::Info, Steady::now());
+  set_toast_silently(app, "cleared", ToastKind::Info, w.clock.now());
   w.keep_toast = true;
 }
 

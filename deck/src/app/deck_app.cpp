@@ -197,7 +197,7 @@ FontRaster start_font_raster(const DeckConfig& config) {
 
 }  // namespace
 
-std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
+std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config, Instant now) {
   ImGui::SetCurrentContext(ctx);
   install_theme(config.style);
   apply_theme(ctx, config.dark);
@@ -209,7 +209,7 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
   set_ui_zoom(zoom);
 
   AppServices services = default_services();
-  auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), Clock::now(), std::move(services)));
+  auto app = std::make_unique<DeckApp>(make_deck_app(std::move(config), now, std::move(services)));
   start_input_threads(*app);
   // An idle snapshot like the one before does not wake the frame loop, so an
   // idle desktop keeps its slow repaint pace.
@@ -226,6 +226,7 @@ std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config) {
 }
 
 int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks) {
+  const std::function<Instant()> now = hooks.now ? hooks.now : [] { return Clock::now(); };
   std::unique_ptr<DeckApp> app;
   WindowApp runner;
   // The font atlas is baked or read back while the window and GL come up;
@@ -241,11 +242,11 @@ int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks
   runner.prepare = [&] { prepared.atlas = prepare_font_atlas(raster, atlas_cache); };
   runner.font_atlas = [&] { return std::exchange(prepared.atlas, nullptr); };
   runner.start = [&](ImGuiContext* ctx) {
-    app = new_deck_app(ctx, std::move(config));
+    app = new_deck_app(ctx, std::move(config), now());
     if (hooks.started) hooks.started(*app);
   };
   runner.frame = [&] {
-    const int next = update_frame(*app, Clock::now());
+    const int next = update_frame(*app, now());
     if (hooks.frame_done) hooks.frame_done(*app);
     return next;
   };
@@ -254,10 +255,10 @@ int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks
     return update_fonts(ctx, wanted_font_raster(ctx, ui_zoom()));
   };
   runner.input_hook = [&](RawInput& raw) {
-    if (app) preprocess_raw_input(*app, raw, Clock::now());
+    if (app) preprocess_raw_input(*app, raw, now());
   };
   const int status = run_window(options, std::move(runner));
-  if (app) flush_pending_save(*app, Clock::now());
+  if (app) flush_pending_save(*app, now());
   // Job threads may still hold senders; they find the receiver gone.
   app.reset();
   return status;

@@ -206,15 +206,17 @@ bool is_handheld();
 DeckApp make_deck_app(DeckConfig config, Instant now, AppServices services);
 // The whole construction: fonts, theme, zoom, channels, input threads,
 // language packs, helper check, startup cue.
-std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config);
+std::unique_ptr<DeckApp> new_deck_app(ImGuiContext* ctx, DeckConfig config, Instant now);
 
 struct WindowOptions;
 // Opens the window, builds DeckApp in it and runs frames until it closes.
 // Scripted runs (tests): called once the state is built, and after every
-// frame.
+// frame; `now` is the app's clock (the real one when unset), so that a
+// script can make a gesture last its frames however slow the machine is.
 struct DeckRunHooks {
   std::function<void(DeckApp&)> started;
   std::function<void(DeckApp&)> frame_done;
+  std::function<Instant()> now;
 };
 int run_deck(const WindowOptions& options, DeckConfig config, const DeckRunHooks& hooks = {});
 
