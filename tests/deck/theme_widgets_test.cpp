@@ -674,6 +674,32 @@ TEST_F(TouchSliderTest, SmallMovementLeavesTheLockUndecided) {
   EXPECT_TRUE(o.changed);
 }
 
+// A slow finger decides the drag as a quick one does: by its movement since
+// the press went down, however little of it each frame brings.
+TEST_F(TouchSliderTest, ASlowDragIsDecidedByItsMovementSinceThePress) {
+  struct Case {
+    ImVec2 per_frame;
+    bool moves;
+  } cases[] = {{{1, 0}, true}, {{2, 0}, true}, {{8, 0}, true}, {{0, 1}, false}, {{0, 2}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.per_frame.x << ", " << c.per_frame.y << " a frame");
+    value = 0.5f;  // knob at 200
+    step = 0.0001f;
+    run();
+    press({200, 120});
+    ImVec2 at(200, 120);
+    SliderOutcome o;
+    for (int i = 0; i < 24 / static_cast<int>(c.per_frame.x + c.per_frame.y); ++i) o = move(at += c.per_frame);
+    EXPECT_EQ(o.dragging, c.moves);
+    EXPECT_NEAR(value, c.moves ? 0.62f : 0.5f, 1e-4f);
+    // Sideways movement after the drag went to the page moves nothing.
+    o = move(at += ImVec2(20, 0));
+    EXPECT_EQ(o.changed, c.moves);
+    o = release();
+    EXPECT_EQ(o.committed, c.moves);
+  }
+}
+
 TEST_F(TouchSliderTest, TheGrabOffsetKeepsTheKnobWhereTheFingerTookIt) {
   value = 0.5f;  // knob at 200
   step = 0.0001f;
