@@ -837,6 +837,34 @@ TEST_F(KeyedRows, ADragHeldWhileARowAppearsBeforeItStaysOnItsSliderAndCommitsOnc
   EXPECT_TRUE(tapped.empty());
 }
 
+// A toolkit item whose press a gesture took hears so: the toolkit lets it
+// go at the next frame's start, and its release clicks nothing.
+TEST_F(WidgetFrames, AToolkitItemWhosePressAGestureTookLetsItGo) {
+  int clicks = 0;
+  ImRect rect;
+  const auto body = in_window([&] {
+    if (ImGui::Button("plain", ImVec2(120, 40))) ++clicks;
+    rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  });
+  frame([] { held_by_hand(); });  // the record joins the context
+  ui.frame(body);
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "taken by a gesture" : "kept");
+    clicks = 0;
+    ui.mouse_move(rect.GetCenter(), true);
+    ui.frame(body);
+    ui.mouse_button(0, true, true);
+    ui.frame(body);
+    ASSERT_EQ(held_by_hand().owner, HandOwner::Button);
+    if (taken) hand_take(press_record().toolkit(), HandOwner::Gesture);
+    ui.frame(body);
+    EXPECT_EQ(ImGui::GetActiveID() != 0, !taken);
+    ui.mouse_button(0, false, true);
+    ui.frame(body);
+    EXPECT_EQ(clicks, taken ? 0 : 1);
+  }
+}
+
 TEST_F(KeyedRows, ATapWhoseControlMovedFromUnderAStillFingerActsOnceOnIt) {
   auto f = body();
   ui.frames(2, f);
