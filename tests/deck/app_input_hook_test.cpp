@@ -1,6 +1,7 @@
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -36,7 +37,7 @@ class Hook : public ::testing::Test {
 
   test::ManualClock clock;
   InputHookState input;
-  Hand hand;
+  Presses hands;
   NavState nav;
   PageMotion motion;
   ControlCentreState cc;
@@ -45,13 +46,16 @@ class Hook : public ::testing::Test {
   HookEnv env;
   float dt = 0.01f;
 
+  // The press that went down last.
+  Hand& hand() { return hands.latest(); }
+
   RawInput run(std::vector<RawEvent> events = {}) {
     RawInput raw;
     raw.events = std::move(events);
     raw.screen_rect = ScreenRect{{0, 0}, {1280, 800}};
     raw.predicted_dt = dt;
     env.now = clock.now();
-    preprocess_raw_input(HookRefs{input, hand, nav, motion, cc, keyboard}, raw, env, host);
+    preprocess_raw_input(HookRefs{input, hands, nav, motion, cc, keyboard}, raw, env, host);
     return raw;
   }
   // A finger from `a` to `b` over `secs`, in a few frames.
@@ -116,7 +120,7 @@ TEST_F(Hook, PointerStaysInsideTheScreenAndDtIsClamped) {
   RawInput raw;
   raw.screen_rect = ScreenRect{{0, 0}, {3, 3}};
   raw.predicted_dt = 0.05f;
-  preprocess_raw_input(HookRefs{input, hand, nav, motion, cc, keyboard}, raw, env, host);
+  preprocess_raw_input(HookRefs{input, hands, nav, motion, cc, keyboard}, raw, env, host);
   EXPECT_FLOAT_EQ(input.pointer_pos.x, 1.5f);
   EXPECT_FLOAT_EQ(input.pointer_pos.y, 1.5f);
 }
@@ -235,7 +239,7 @@ TEST_F(Hook, CardSwipes) {
     ASSERT_EQ(input.card_swipes.size(), 1u) << r.dx;
     EXPECT_EQ(input.card_swipes[0].direction, r.want) << r.dx << " in " << r.secs;
     EXPECT_EQ(input.card_swipes[0].id, 7u);
-    EXPECT_EQ(hand.owner, HandOwner::CardSwipe) << "the fling's release is no tap";
+    EXPECT_EQ(hand().owner, HandOwner::CardSwipe) << "the fling's release is no tap";
   }
 }
 
@@ -246,7 +250,7 @@ TEST_F(Hook, CardSwipeRecordReplacesTheOldOneAndTopCardWins) {
   ASSERT_TRUE(input.card_drag);
   EXPECT_EQ(input.card_drag->id, 2u);
   run({RawEvent::touch(1, TouchPhase::Move, {150, 52})});
-  EXPECT_EQ(hand.owner, HandOwner::CardSwipe);
+  EXPECT_EQ(hand().owner, HandOwner::CardSwipe);
   run({RawEvent::touch(1, TouchPhase::End, {150, 52})});
   ASSERT_EQ(input.card_swipes.size(), 1u);
   EXPECT_EQ(input.card_swipes[0].direction, 1);
@@ -355,7 +359,7 @@ TEST_F(Hook, SwipeUpClosesAnOpenControlCentre) {
   finger({300, 400}, {700, 400}, 0.2);
   EXPECT_TRUE(cc.open);
   EXPECT_TRUE(host.cues.empty());
-  EXPECT_EQ(hand.owner, HandOwner::Gesture);
+  EXPECT_EQ(hand().owner, HandOwner::Gesture);
 }
 
 TEST_F(Hook, CaptureTurnsMouseDragsIntoSwipes) {
@@ -445,7 +449,7 @@ TEST_F(Hook, LongPressBecomesSecondaryClickOnlyOnTheHandheld) {
     EXPECT_EQ(out.events.back().kind, RawKind::PointerButton);
     EXPECT_EQ(out.events.back().button, MouseButton::Primary) << "the release passes last";
     // The long press holds the press: its primary release taps nothing.
-    EXPECT_EQ(hand.owner == HandOwner::LongPress, handheld);
+    EXPECT_EQ(hand().owner == HandOwner::LongPress, handheld);
   }
 }
 
@@ -459,18 +463,103 @@ TEST_F(Hook, TheHandCountsTheMoveThatComesWithTheLift) {
     const ImVec2 p(300, 300), off(540, 300);
     clock.advance_s(2);
     run({E::touch(1, TouchPhase::Start, p), E::moved(p), E::button_event(p, MouseButton::Primary, true)});
-    EXPECT_TRUE(hand.down);
-    EXPECT_EQ(hand.since, clock.now());
+    EXPECT_TRUE(hand().down);
+    EXPECT_EQ(hand().since, clock.now());
     clock.advance_s(0.1);
     run({E::touch(1, TouchPhase::Move, p + ImVec2(1, 0)), E::moved(p + ImVec2(1, 0))});
-    EXPECT_TRUE(hand_still(hand));
+    EXPECT_TRUE(hand_still(hand()));
     // A flick: the last move and the lift in one frame.
     run({E::touch(1, TouchPhase::Move, off), E::moved(off), E::touch(1, TouchPhase::End, off),
          E::button_event(off, MouseButton::Primary, false), E::gone()});
-    EXPECT_FALSE(hand.down);
-    EXPECT_FLOAT_EQ(hand.farthest, 240);
-    EXPECT_FALSE(is_tap(hand, TapAsk{0, true, true, false}));
+    EXPECT_FALSE(hand().down);
+    EXPECT_FLOAT_EQ(hand().farthest, 240);
+    EXPECT_FALSE(is_tap(hand(), TapAsk{0, true, true, false}));
   }
+}
+
+// A lift and the next press in one frame, as after a stalled frame: each
+// event is judged by its own press, so the gesture ends as it does when the
+// next press comes a frame later. A finger brings the pointer made of it.
+TEST_F(Hook, ALiftAndTheNextPressInOneFrameEndEachByItsOwnPress) {
+  using E = RawEvent;
+  env.handheld = true;
+  struct Case {
+    const char* what;
+    ImVec2 from, to;
+    double secs;  // from the press to the lift, in five frames
+    std::function<void(const std::vector<RawEvent>& lift_frame)> check;
+  };
+  const auto secondary_clicks = [](const std::vector<RawEvent>& events) {
+    return std::count_if(events.begin(), events.end(),
+                         [](const RawEvent& e) { return e.kind == RawKind::PointerButton && e.button == MouseButton::Secondary; });
+  };
+  const Case cases[] = {
+      {"a slow drag to the right springs back", {600, 400}, {660, 400}, 1.2,
+       [&](const std::vector<RawEvent>&) {
+         EXPECT_TRUE(host.cues.empty());
+         EXPECT_TRUE(host.pages.empty());
+         EXPECT_EQ(nav.page, Page::Clock);
+       }},
+      {"a long press clicks secondarily", {300, 300}, {304, 302}, 1.0,
+       [&](const std::vector<RawEvent>& lift_frame) {
+         EXPECT_EQ(secondary_clicks(lift_frame), 2);
+         EXPECT_TRUE(host.pages.empty());
+       }},
+      {"a pull from the top band opens the control centre", {640, 20}, {640, 130}, 0.5,
+       [&](const std::vector<RawEvent>& lift_frame) {
+         EXPECT_TRUE(cc.open);
+         EXPECT_EQ(secondary_clicks(lift_frame), 0);
+       }},
+  };
+  const ImVec2 next(200, 500);
+  for (const Case& c : cases)
+    for (const bool finger : {false, true}) {
+      for (const bool together : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (finger ? ", a finger" : ", the pointer") +
+                     (together ? ", the next press in the lift's frame" : ", the next press a frame later"));
+        input = InputHookState{};
+        nav = NavState{};
+        nav.page = Page::Clock;
+        motion = PageMotion{};
+        cc = ControlCentreState{};
+        cc.height = 400;
+        cc.hidden = 400;
+        host.cues.clear();
+        host.pages.clear();
+        std::vector<E> down{E::moved(c.from), E::button_event(c.from, MouseButton::Primary, true)};
+        if (finger) down.insert(down.begin(), E::touch(1, TouchPhase::Start, c.from));
+        run(down);
+        for (int i = 1; i <= 5; ++i) {
+          clock.advance_s(c.secs / 5);
+          const ImVec2 at = c.from + (c.to - c.from) * (static_cast<float>(i) / 5);
+          std::vector<E> move{E::moved(at)};
+          if (finger) move.insert(move.begin(), E::touch(1, TouchPhase::Move, at));
+          run(move);
+        }
+        std::vector<E> lift{E::button_event(c.to, MouseButton::Primary, false)};
+        if (finger) {
+          lift.insert(lift.begin(), E::touch(1, TouchPhase::End, c.to));
+          lift.push_back(E::gone());
+        }
+        std::vector<E> press{E::moved(next), E::button_event(next, MouseButton::Primary, true)};
+        if (finger) press.insert(press.begin(), E::touch(2, TouchPhase::Start, next));
+        std::vector<RawEvent> lift_frame;
+        if (together) {
+          lift.insert(lift.end(), press.begin(), press.end());
+          lift_frame = run(lift).events;
+        } else {
+          lift_frame = run(lift).events;
+          clock.advance_s(0.016);
+          run(press);
+        }
+        c.check(lift_frame);
+        EXPECT_TRUE(hand().down) << "the next press is down";
+        EXPECT_EQ(hand().owner, HandOwner::None) << "and nothing took it";
+        std::vector<E> up{E::button_event(next, MouseButton::Primary, false)};
+        if (finger) up.insert(up.begin(), E::touch(2, TouchPhase::End, next));
+        run(up);
+      }
+    }
 }
 
 TEST_F(Hook, PointerDragTurnsPagesOnlyOnTheHandheld) {
@@ -491,13 +580,13 @@ TEST_F(Hook, PointerDragTurnsPagesOnlyOnTheHandheld) {
 
 TEST_F(Hook, WidgetDragHoldsThePageStill) {
   env.handheld = true;
-  const auto slider_takes_it = [&] { hand_take(hand, HandOwner::Control, 99); };
+  const auto slider_takes_it = [&] { hand_take(hand(), HandOwner::Control, 99); };
   pointer_drag({900, 400}, {600, 400}, 0.6, slider_takes_it);
   EXPECT_FALSE(motion.slide.running);
   EXPECT_EQ(motion.page_offset, 0);
   // The page's own scroll area does not count as taken.
   motion.page_scroll_id = 99;
-  pointer_drag({900, 400}, {600, 400}, 0.6, [&] { hand_take(hand, HandOwner::ScrollBar, 99); });
+  pointer_drag({900, 400}, {600, 400}, 0.6, [&] { hand_take(hand(), HandOwner::ScrollBar, 99); });
   EXPECT_TRUE(motion.slide.running);
 }
 
@@ -579,7 +668,7 @@ TEST_F(KeyboardHook, EveryWayOfClickingTypesOnTheKeyboardAndPressesDone) {
     }
     EXPECT_EQ(text, "h<enter>");
     EXPECT_FALSE(keyboard.open) << "done closed it";
-    EXPECT_FALSE(keyboard.press_on_panel);
+    EXPECT_FALSE(hands.any_down()) << "the keyboard holds no press";
   }
 }
 
@@ -622,7 +711,7 @@ TEST_F(KeyboardHook, APressThatDidNotLandOnTheKeyTypesNothing) {
       for (const RawEvent& e : seen) buttons += e.kind == RawKind::PointerButton;
       EXPECT_EQ(buttons, c.toolkit_press ? 2 : 0) << "a press on the panel and its release stay off the toolkit";
       EXPECT_TRUE(keyboard.open);
-      EXPECT_FALSE(keyboard.press_on_panel);
+      EXPECT_FALSE(hands.any_down()) << "the keyboard holds no press";
     }
   }
 }
@@ -660,7 +749,7 @@ TEST_F(KeyboardHook, AFingerOnThePanelStaysItsWhenItClosesUntilItLifts) {
     EXPECT_EQ(text, "");
     EXPECT_TRUE(host.gestures.empty());
     EXPECT_FALSE(motion.slide.running);
-    EXPECT_TRUE(keyboard.fingers.empty());
+    EXPECT_FALSE(hands.any_down()) << "the keyboard holds no finger";
   }
   finger({900, 400}, {500, 400}, 0.2);
   EXPECT_TRUE(motion.slide.running) << "a finger that lands on the screen turns the page";

@@ -345,5 +345,42 @@ TEST_P(FocusedFieldTaps, OnlyATapOnItOpensTheKeyboardAgain) {
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, FocusedFieldTaps, testing::Values(Path::Desktop, Path::Handheld), path_name);
 
+// ---- a lift and the next landing in one frame -----------------------------------
+
+class LiftWithTheNextLanding : public OnPath {};
+
+// A slide onto a dock icon, lifted in the frame in which the next finger
+// lands (as after a stalled frame), is still a slide: the toolkit takes the
+// lift frames after the hook has seen the next finger land, and the lift is
+// judged by its own press. The next finger's tap is its own.
+TEST_P(LiftWithTheNextLanding, EachLiftIsJudgedByItsOwnPress) {
+  DeckFrames d;
+  d.f.app.lang = UiLang::English;
+  d.show(Page::Clock);
+  const auto slid_onto = control_rect("dock media"), tapped = control_rect("dock timers");
+  ASSERT_TRUE(slid_onto && tapped);
+  const ImVec2 from = slid_onto->GetCenter() - ImVec2(0, 80), to = slid_onto->GetCenter();
+  d.send(finger_events(SDL_FINGERDOWN, from));
+  d.frame();
+  for (int i = 1; i <= 6; ++i) {
+    d.send(finger_events(SDL_FINGERMOTION, from + (to - from) * (static_cast<float>(i) / 6.0f)));
+    d.frame();
+  }
+  d.frame();
+  d.send(finger_events(SDL_FINGERUP, to));
+  d.send(finger_events(SDL_FINGERDOWN, tapped->GetCenter()));
+  d.frame();
+  ASSERT_TRUE(d.frames_until([] { return !toolkit_input_pending(); }, 20));
+  d.frames(2);
+  EXPECT_EQ(d.f.app.nav.page, Page::Clock) << "the slide onto the icon opened nothing";
+  d.send(finger_events(SDL_FINGERUP, tapped->GetCenter()));
+  ASSERT_TRUE(d.frames_until([] { return !toolkit_input_pending(); }, 20));
+  d.frames(2);
+  EXPECT_EQ(d.f.app.nav.page, Page::Timers) << "the next finger's tap opened its page";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, LiftWithTheNextLanding, testing::Values(Path::Desktop, Path::Handheld),
+                         path_name);
+
 }  // namespace
 }  // namespace vtl

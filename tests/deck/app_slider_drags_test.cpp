@@ -248,6 +248,62 @@ TEST(SliderDrags, EveryKindHandsOnWhereTheFingerLifted) {
     }
 }
 
+// A finger that moves a point or two a frame takes the slider as a quick one
+// does: the slider or the page is decided by the movement since the press,
+// so the first movement, made in one frame, decides as well: mostly sideways
+// (6, 4) moves the slider, mostly down (2, 10) leaves the drag to the page
+// whatever follows.
+TEST(SliderDrags, TheWayIsDecidedByTheMovementSinceThePress) {
+  struct Case {
+    const char* what;
+    ImVec2 first;  // a frame's movement ...
+    int frames;    // ... for so many frames, then sideways to 48 points in all
+    bool moves;
+  } cases[] = {
+      {"1 point a frame", {1, 0}, 48, true},
+      {"2 points a frame", {2, 0}, 24, true},
+      {"8 points a frame", {8, 0}, 6, true},
+      {"sideways in one frame", {6, 4}, 1, true},
+      {"down in one frame", {2, 10}, 1, false},
+  };
+  const auto kind = std::find_if(slider_kinds().begin(), slider_kinds().end(),
+                                 [](const SliderKind& k) { return std::string(k.what) == "light brightness"; });
+  ASSERT_NE(kind, slider_kinds().end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckFrames d;
+    const auto track = slider_on(d, kind->page, kind->seed, kind->noted);
+    ASSERT_TRUE(track);
+    const ImVec2 from(std::round(track->Min.x + 0.2f * track->GetWidth()), track->GetCenter().y);
+    ImVec2 at = from;
+    d.send(finger_events(SDL_FINGERDOWN, at));
+    d.frame();
+    for (int i = 0; i < c.frames; ++i) {
+      at = ImVec2(at.x + c.first.x, at.y + c.first.y);
+      d.send(finger_events(SDL_FINGERMOTION, at));
+      d.frame();
+    }
+    while (at.x < from.x + 48) {
+      at.x = std::min(at.x + 8, from.x + 48);
+      d.send(finger_events(SDL_FINGERMOTION, at));
+      d.frame();
+    }
+    d.frames(10);
+    d.send(finger_events(SDL_FINGERUP, at));
+    d.frame();
+    if (!c.moves) {
+      d.frames(30);
+      EXPECT_FALSE(kind->arrived(d)) << "the drag was the page's";
+      continue;
+    }
+    ASSERT_TRUE(d.frames_until([&] { return kind->arrived(d); }, 90));
+    const auto v = kind->handed(d);
+    ASSERT_TRUE(v);
+    const float lifted = (at.x - track->Min.x) / track->GetWidth();
+    EXPECT_NEAR((*v - kind->lo) / (kind->hi - kind->lo), lifted, 0.02) << "handed on " << *v;
+  }
+}
+
 // Where the noted slider's knob is drawn, as a fraction of its track.
 std::optional<float> knob_at(DeckFrames& d, const std::string& noted) {
   const auto track = control_rect(noted);

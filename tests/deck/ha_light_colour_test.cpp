@@ -107,5 +107,35 @@ TEST(HaLightColour, ALongTouchOnTheHandheldRemovesOnePaletteColourOnce) {
   EXPECT_EQ(d.f.app.config.light_colors.size(), 2u);
 }
 
+// A long touch lifted in the frame in which the next finger lands (as after
+// a stalled frame) is the same long press, and each lift is judged by its
+// own press: the first removes its colour and taps nothing, the next taps
+// the colour it went down on.
+TEST(HaLightColour, ALongTouchLiftedAsTheNextFingerLandsIsStillALongPress) {
+  test::ScopedEnv handheld("GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0");
+  const ImVec2 window(1280, 1600);
+  DeckFrames d;
+  d.resize(window);
+  d.f.app.lang = UiLang::English;
+  test::seed_home_assistant(d);
+  d.f.app.config.light_colors = {{1, 2, 3}, {40, 50, 60}, {70, 80, 90}};
+  d.show(Page::Ha);
+  const auto first = control_rect("light.strip palette 0"), second = control_rect("light.strip palette 1");
+  ASSERT_TRUE(first && second);
+  d.send(test::finger_events(SDL_FINGERDOWN, second->GetCenter(), window));
+  d.frames(60);  // 0.96 s
+  d.send(test::finger_events(SDL_FINGERUP, second->GetCenter(), window));
+  d.send(test::finger_events(SDL_FINGERDOWN, first->GetCenter(), window));
+  d.frames(6);
+  EXPECT_EQ(d.f.app.config.light_colors, (std::vector<HaRgb>{{1, 2, 3}, {70, 80, 90}}));
+  EXPECT_TRUE(d.f.jobs->ha_calls.empty()) << "the long press's lift tapped nothing";
+  d.send(test::finger_events(SDL_FINGERUP, first->GetCenter(), window));
+  d.frames(2);
+  ASSERT_TRUE(d.frames_until([] { return !toolkit_input_pending(); }, 20));
+  d.frame();
+  ASSERT_EQ(d.f.jobs->ha_calls.size(), 1u);
+  EXPECT_EQ(d.f.jobs->ha_calls[0].data, nlohmann::json({{"rgb_color", {1, 2, 3}}}));
+}
+
 }  // namespace
 }  // namespace vtl

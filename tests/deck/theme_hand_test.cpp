@@ -198,6 +198,10 @@ TEST(HandTapRule, WhoMayTakeThePressFromWhom) {
       {HandOwner::Page, HandOwner::Gesture, HandOwner::Gesture},
       {HandOwner::Control, HandOwner::Gesture, HandOwner::Control},
       {HandOwner::ScrollBar, HandOwner::CardSwipe, HandOwner::ScrollBar},
+      // The own keyboard keeps what went down on it, and takes nothing held.
+      {HandOwner::Keyboard, HandOwner::Gesture, HandOwner::Keyboard},
+      {HandOwner::Keyboard, HandOwner::Button, HandOwner::Keyboard},
+      {HandOwner::Page, HandOwner::Keyboard, HandOwner::Page},
   };
   for (const Row& r : rows) {
     Hand h;
@@ -205,6 +209,9 @@ TEST(HandTapRule, WhoMayTakeThePressFromWhom) {
     hand_take(h, r.first, 1);
     hand_take(h, r.second, 2);
     EXPECT_EQ(h.owner, r.holder) << static_cast<int>(r.first) << " then " << static_cast<int>(r.second);
+    // A button that loses the press hears so.
+    const bool lost = r.first == HandOwner::Button && r.holder != HandOwner::Button;
+    EXPECT_EQ(h.cancelled, lost ? 1u : 0u) << static_cast<int>(r.first) << " then " << static_cast<int>(r.second);
   }
 }
 
@@ -250,6 +257,71 @@ TEST(HandRecord, APressAndTheFingerMadeOfItAreOnePressUntilTheNext) {
   EXPECT_EQ(h.owner, HandOwner::None);
   EXPECT_EQ(h.farthest, 0);
   EXPECT_EQ(h.since, t0 + std::chrono::seconds(1));
+}
+
+// Every pointer's press in the record: a finger and the pointer made of it
+// are one press, any other finger and the mouse apart are presses of their
+// own, each with its own facts.
+TEST(HandRecord, EachPointerGoesDownInAPressOfItsOwn) {
+  Presses hands;
+  const PointerKey mouse, one = PointerKey::finger(1), two = PointerKey::finger(2);
+  const auto later = t0 + std::chrono::milliseconds(16);
+  const std::uint32_t a = hands.goes_down(one, ImVec2(100, 100), t0);
+  EXPECT_EQ(hands.goes_down(mouse, ImVec2(100.5f, 100), t0), a) << "the pointer made of the finger";
+  const std::uint32_t b = hands.goes_down(two, ImVec2(100, 101), t0);
+  EXPECT_NE(b, a) << "a second finger, even where the first landed";
+  EXPECT_EQ(hands.moves(mouse, ImVec2(160, 100)), a);
+  EXPECT_EQ(hands.lifts(two, ImVec2(100, 101)), b);
+  EXPECT_TRUE(hand_still(*hands.find(b)));
+  EXPECT_FALSE(hand_still(*hands.find(a)));
+  EXPECT_EQ(hands.lifts(mouse, ImVec2(160, 100)), a);
+  EXPECT_FALSE(hands.find(a)->down) << "up with its first pointer";
+  EXPECT_EQ(hands.lifts(one, ImVec2(160, 100)), a) << "the finger's own lift still belongs to it";
+  EXPECT_FALSE(hands.any_down());
+  EXPECT_EQ(hands.moves(mouse, ImVec2(10, 10)), 0u) << "a pointer that is up moves no press";
+  // The mouse pressed while a finger is down elsewhere, or where it is but a
+  // frame later.
+  const std::uint32_t c = hands.goes_down(one, ImVec2(300, 300), t0);
+  EXPECT_NE(hands.goes_down(mouse, ImVec2(500, 300), t0), c);
+  hands.lifts(mouse, ImVec2(500, 300));
+  const std::uint32_t d = hands.goes_down(two, ImVec2(700, 300), t0);
+  EXPECT_NE(hands.goes_down(mouse, ImVec2(700, 300), later), d);
+  // A finger that lands again without its lift: a new press, the old one up.
+  const std::uint32_t e = hands.goes_down(one, ImVec2(320, 300), later);
+  EXPECT_NE(e, c);
+  EXPECT_FALSE(hands.find(c)->down);
+  EXPECT_EQ(hands.latest().at.x, 320);
+}
+
+// The toolkit takes a burst of presses over frames: the kit follows the
+// press the toolkit is in, one click at a time, and the last one handed once
+// the toolkit has taken all.
+TEST(HandRecord, TheToolkitsPressFollowsItsOwnClicks) {
+  Presses hands;
+  const PointerKey mouse;
+  const std::uint32_t a = hands.goes_down(mouse, ImVec2(10, 10), t0);
+  hands.handed(a);
+  hands.toolkit_frame(true, true);
+  hand_take(hands.toolkit(), HandOwner::Button, kA);
+  hands.lifts(mouse, ImVec2(10, 10));
+  // The lift and the next press in one frame, ahead of the toolkit.
+  const std::uint32_t b = hands.goes_down(mouse, ImVec2(400, 10), t0 + std::chrono::seconds(1));
+  hands.handed(b);
+  hands.toolkit_frame(false, false);
+  EXPECT_EQ(hands.toolkit().owner, HandOwner::Button) << "the toolkit is still at the lift";
+  EXPECT_TRUE(is_tap(hands.toolkit(), TapAsk{kA, true, true, false}));
+  hands.toolkit_frame(true, false);
+  EXPECT_EQ(hands.toolkit().at.x, 400) << "its click is the next press";
+  EXPECT_EQ(hands.toolkit().owner, HandOwner::None);
+  // Presses the toolkit never saw as clicks: once all is taken it is in the
+  // last one.
+  const std::uint32_t c = hands.goes_down(PointerKey::finger(4), ImVec2(50, 50), t0 + std::chrono::seconds(2));
+  hands.lifts(mouse, ImVec2(400, 10));
+  const std::uint32_t d = hands.goes_down(mouse, ImVec2(600, 10), t0 + std::chrono::seconds(2));
+  hands.handed(d);
+  hands.toolkit_frame(false, true);
+  EXPECT_EQ(hands.toolkit().at.x, 600);
+  EXPECT_NE(c, d);
 }
 
 }  // namespace

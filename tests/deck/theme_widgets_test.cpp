@@ -674,6 +674,32 @@ TEST_F(TouchSliderTest, SmallMovementLeavesTheLockUndecided) {
   EXPECT_TRUE(o.changed);
 }
 
+// A slow finger decides the drag as a quick one does: by its movement since
+// the press went down, however little of it each frame brings.
+TEST_F(TouchSliderTest, ASlowDragIsDecidedByItsMovementSinceThePress) {
+  struct Case {
+    ImVec2 per_frame;
+    bool moves;
+  } cases[] = {{{1, 0}, true}, {{2, 0}, true}, {{8, 0}, true}, {{0, 1}, false}, {{0, 2}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.per_frame.x << ", " << c.per_frame.y << " a frame");
+    value = 0.5f;  // knob at 200
+    step = 0.0001f;
+    run();
+    press({200, 120});
+    ImVec2 at(200, 120);
+    SliderOutcome o;
+    for (int i = 0; i < 24 / static_cast<int>(c.per_frame.x + c.per_frame.y); ++i) o = move(at += c.per_frame);
+    EXPECT_EQ(o.dragging, c.moves);
+    EXPECT_NEAR(value, c.moves ? 0.62f : 0.5f, 1e-4f);
+    // Sideways movement after the drag went to the page moves nothing.
+    o = move(at += ImVec2(20, 0));
+    EXPECT_EQ(o.changed, c.moves);
+    o = release();
+    EXPECT_EQ(o.committed, c.moves);
+  }
+}
+
 TEST_F(TouchSliderTest, TheGrabOffsetKeepsTheKnobWhereTheFingerTookIt) {
   value = 0.5f;  // knob at 200
   step = 0.0001f;
@@ -809,6 +835,34 @@ TEST_F(KeyedRows, ADragHeldWhileARowAppearsBeforeItStaysOnItsSliderAndCommitsOnc
   EXPECT_FALSE(held_by_hand().held);
   EXPECT_FALSE(dragged_control());
   EXPECT_TRUE(tapped.empty());
+}
+
+// A toolkit item whose press a gesture took hears so: the toolkit lets it
+// go at the next frame's start, and its release clicks nothing.
+TEST_F(WidgetFrames, AToolkitItemWhosePressAGestureTookLetsItGo) {
+  int clicks = 0;
+  ImRect rect;
+  const auto body = in_window([&] {
+    if (ImGui::Button("plain", ImVec2(120, 40))) ++clicks;
+    rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  });
+  frame([] { held_by_hand(); });  // the record joins the context
+  ui.frame(body);
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "taken by a gesture" : "kept");
+    clicks = 0;
+    ui.mouse_move(rect.GetCenter(), true);
+    ui.frame(body);
+    ui.mouse_button(0, true, true);
+    ui.frame(body);
+    ASSERT_EQ(held_by_hand().owner, HandOwner::Button);
+    if (taken) hand_take(press_record().toolkit(), HandOwner::Gesture);
+    ui.frame(body);
+    EXPECT_EQ(ImGui::GetActiveID() != 0, !taken);
+    ui.mouse_button(0, false, true);
+    ui.frame(body);
+    EXPECT_EQ(clicks, taken ? 0 : 1);
+  }
 }
 
 TEST_F(KeyedRows, ATapWhoseControlMovedFromUnderAStillFingerActsOnceOnIt) {

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "i18n/tr.hpp"
-#include "theme/hand.hpp"
 
 namespace vtl {
 
@@ -48,15 +47,8 @@ struct KeyboardState {
   // field being typed into.
   std::vector<KeyHit> hits;
   std::optional<ImRect> panel;
-  bool press_on_panel = false;
-  std::optional<std::size_t> pressed_key;  // in `hits`: the key the press landed on
-  // A press on the panel never reaches the hand's record (nor the toolkit):
-  // the keyboard keeps it in a record of the same kind and asks the same
-  // tap rule. Several taps on keys may come in one frame.
-  Hand press;
-  // The fingers that landed on the panel, by touch id: theirs are the
-  // keyboard's until they lift, and no gesture of the screen sees them.
-  std::vector<std::uint64_t> fingers;
+  // The presses that land on the panel are the keyboard's in the hand's
+  // record until they lift (the input hook's keyboard step).
 };
 
 // The ten keys of a row (0..2) of the letter or symbol layout. The letter

@@ -70,7 +70,7 @@ void advance_motion(DeckApp& app, TickInstant now, const TickIo& io) {
   if (app.motion.slide.running) {
     advance_page_slide(app.motion, app.nav, now, [&](Page p) { open_page(app, p, now); });
     if (io.request_repaint) io.request_repaint(0);
-  } else if (!held_by_hand().down) {
+  } else if (!hand_down()) {
     app.motion.page_offset = 0;
   }
   if (app.nav.page_ghost) {

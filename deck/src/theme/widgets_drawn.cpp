@@ -79,9 +79,15 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
   // the finger lifted.
   const bool released = held && r.drag_stopped;
   const bool moving = known && (r.dragged || (released && !r.tapped));
+  // The drag's way is decided by the movement since the press went down, not
+  // by one frame's: a slow finger moves a point or two a frame, the less the
+  // faster the screen refreshes.
   bool gave_up = false;
+  ImVec2 since_press{};
   if (moving && lock == SlideLock::Undecided) {
-    ImVec2 d = io.MouseDelta;
+    const ImVec2 at = held_by_hand().at;
+    since_press = ImVec2(p.x - at.x, p.y - at.y);
+    const ImVec2 d = since_press;
     if (std::sqrt(d.x * d.x + d.y * d.y) >= 3.0f) {
       lock = std::fabs(d.x) > 1.2f * std::fabs(d.y) ? SlideLock::Value : SlideLock::Page;
       gave_up = lock == SlideLock::Page;
@@ -108,9 +114,10 @@ SliderOutcome touch_slider(ImGuiID id, float& value, float left, float right, fl
   if (holding) kit::hold_slider(id, offset, lock, value);
   if (gave_up && r.dragged) {
     // The drag belongs to the page: the pointer is let go, so the page's
-    // drag scrolling takes the following movement; this one is handed on.
+    // drag scrolling takes the following movement; the movement so far is
+    // handed on.
     kit::let_go(id);
-    scroll_with_pointer(io.MouseDelta.y);
+    scroll_with_pointer(since_press.y);
   }
   if (gave_up) {
     out.active = r.hovered;

@@ -16,7 +16,7 @@ ItemSink* item_sink = nullptr;
 
 // The record lives with the toolkit context it describes.
 struct HandMemory {
-  Hand hand;
+  Presses presses;
   bool hooked = false;
 };
 
@@ -41,31 +41,46 @@ HandMemory& hand_memory(ImGuiContext* ctx) {
   return m;
 }
 
-Hand& hand() { return hand_memory(GImGui).hand; }
+// The press the toolkit is in.
+Hand& hand() { return hand_memory(GImGui).presses.toolkit(); }
+
+// Without the input hook, the toolkit's press as it saw it this frame: the
+// mouse's.
+void read_toolkit_press(const ImGuiIO& io, Presses& presses) {
+  const PointerKey mouse;
+  if (io.MouseClicked[ImGuiMouseButton_Left]) {
+    const ImVec2 at = io.MouseClickedPos[ImGuiMouseButton_Left];
+    presses.lifts(mouse, at);  // a lift it missed
+    presses.handed(presses.goes_down(mouse, at, std::chrono::steady_clock::now()));
+    presses.toolkit_frame(true, true);
+  }
+  if (!ImGui::IsMousePosValid(&io.MousePos)) {
+    presses.gone(mouse);
+  } else if (io.MouseReleased[ImGuiMouseButton_Left]) {
+    presses.lifts(mouse, io.MousePos);
+  } else {
+    presses.moves(mouse, io.MousePos);
+  }
+  presses.forget_old();
+}
 
 // At the start of every frame: the toolkit's own drags (the page
 // transition's, the timers page's) begin where a press stops being still;
-// without the input hook, the press as the toolkit saw it this frame.
+// the kit follows the press the toolkit is in; a control that lost its press
+// lets the pointer go.
 void read_press(ImGuiContext* ctx, ImGuiContextHook*) {
   // The toolkit drags from its threshold on; the hand is still up to and
   // including the radius.
   ctx->IO.MouseDragThreshold = std::nextafter(kStillRadiusPt, 2 * kStillRadiusPt);
-  Hand& h = context_memory<HandMemory>(ctx, "vtl-hand").hand;
-  if (h.from_hook) return;
+  Presses& presses = context_memory<HandMemory>(ctx, "vtl-hand").presses;
   const ImGuiIO& io = ctx->IO;
-  const bool known = ImGui::IsMousePosValid(&io.MousePos);
-  if (io.MouseClicked[ImGuiMouseButton_Left]) {
-    h.down = false;
-    hand_goes_down(h, io.MouseClickedPos[ImGuiMouseButton_Left], std::chrono::steady_clock::now());
-  }
-  if (!h.down) return;
-  if (!known) {
-    hand_gone(h);
-  } else if (io.MouseReleased[ImGuiMouseButton_Left]) {
-    hand_lifts(h, io.MousePos);
-  } else {
-    hand_moves(h, io.MousePos);
-  }
+  if (presses.from_hook)
+    presses.toolkit_frame(io.MouseClicked[ImGuiMouseButton_Left], ctx->InputEventsQueue.empty());
+  else
+    read_toolkit_press(io, presses);
+  Hand& h = presses.toolkit();
+  if (h.cancelled != 0 && ctx->ActiveId == h.cancelled) ImGui::ClearActiveID();
+  h.cancelled = 0;
 }
 
 // The toolkit takes a burst of presses over several frames, so it may still
@@ -117,7 +132,9 @@ void settle(ImGuiContext& g, Hand& h) {
     hand_take(h, HandOwner::Button, id);
 }
 
-void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) { settle(*ctx, context_memory<HandMemory>(ctx, "vtl-hand").hand); }
+void settle_hand(ImGuiContext* ctx, ImGuiContextHook*) {
+  settle(*ctx, context_memory<HandMemory>(ctx, "vtl-hand").presses.toolkit());
+}
 
 // The pointer is over `rect` in the window being drawn: a bar, panel, popup
 // or toast standing over this window keeps the pointer to itself; the same
@@ -147,12 +164,14 @@ Hand held_by_hand() {
   return hand();
 }
 
-Hand& hand_record() {
+Presses& press_record() {
   // Without a context there is no frame to share the record with.
-  static Hand alone;
+  static Presses alone;
   if (!ImGui::GetCurrentContext()) return alone;
-  return hand();
+  return hand_memory(GImGui).presses;
 }
+
+bool hand_down() { return ImGui::GetCurrentContext() && hand_memory(GImGui).presses.any_down(); }
 
 std::optional<ImGuiID> dragged_control() {
   const Hand h = held_by_hand();

@@ -65,7 +65,7 @@ void preprocess_raw_input(DeckApp& app, RawInput& raw, TimePoint now) {
   if (ImGui::GetCurrentContext()) env.last_screen = viewport_rect();
   env.pad = app.pad_axes;
   AppHookHost host(app, now);
-  preprocess_raw_input(HookRefs{app.hook, hand_record(), app.nav, app.motion, app.cc, app.keyboard}, raw, env, host);
+  preprocess_raw_input(HookRefs{app.hook, press_record(), app.nav, app.motion, app.cc, app.keyboard}, raw, env, host);
 }
 
 GestureSpec gesture_spec_of(const TouchGesture& g) {

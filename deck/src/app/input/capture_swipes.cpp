@@ -7,8 +7,9 @@
 
 namespace vtl {
 
-void capture_swipes(std::optional<ImVec2>& capture_press, const std::vector<RawEvent>& events,
-                    const HookEnv& env, const ScreenRect& screen, HookHost& host) {
+void capture_swipes(std::optional<std::uint32_t>& capture_press, const Presses& hands,
+                    const std::vector<RawEvent>& events, const HookEnv& env, const ScreenRect& screen,
+                    HookHost& host) {
   // A finger is captured by the touch gestures.
   const bool any_touch =
       std::any_of(events.begin(), events.end(), [](const RawEvent& e) { return e.kind == RawKind::Touch; });
@@ -18,10 +19,12 @@ void capture_swipes(std::optional<ImVec2>& capture_press, const std::vector<RawE
   }
   for (const RawEvent& e : events) {
     if (is_primary_press(e)) {
-      capture_press = e.pos;
+      capture_press = e.press;
     } else if (is_primary_release(e) && capture_press) {
-      const ImVec2 a = screen_fraction(*capture_press, screen), b = screen_fraction(e.pos, screen);
+      const Hand* press = hands.find(*capture_press);
       capture_press.reset();
+      if (!press) continue;
+      const ImVec2 a = screen_fraction(press->at, screen), b = screen_fraction(e.pos, screen);
       const TouchVerdict v = judge_touch(TouchMeasure{.dx = b.x - a.x, .dy = b.y - a.y});
       if (v.kind == GestureKind::Swipe && v.dir)
         host.gesture_event(TouchGesture{2, GestureKind::Swipe, static_cast<SwipeDir>(*v.dir), 1});

@@ -26,64 +26,62 @@ constexpr float kHiddenEpsilonPt = 0.5f;
 
 }  // namespace
 
-void deck_screen_pass(InputHookState& s, Hand& hand, bool pressed_before, std::vector<RawEvent>& events,
-                      const HookEnv& env, const ScreenRect& screen, ControlCentreState& cc, PageTurns& pages) {
+void deck_screen_pass(InputHookState& s, Presses& hands, std::vector<RawEvent>& events, const HookEnv& env,
+                      const ScreenRect& screen, ControlCentreState& cc, PageTurns& pages) {
   if (!env.handheld || env.pad_live || env.capture_mode || env.screen_full_view || env.bind_editor_open) return;
   PageMotion& motion = pages.motion;
   const auto in_top_band = [&](ImVec2 p) { return p.y - screen.min.y < kTopBandPt; };
   const float h = cc_extent(cc);
-  // The hand's record already holds this frame's press; the pass follows the
-  // pointer's events in order: a press carried over from the last frame, or
-  // one that goes down here. A card that swipes with it keeps it.
-  bool pressing = pressed_before;
-  const auto mine = [&] { return pressing && hand.owner != HandOwner::CardSwipe; };
+  // The pass follows the pointer's events in order, each with its own press:
+  // one carried over from the last frame, or one that goes down here (a lift
+  // and the next press may share the frame). A card that swipes with it
+  // keeps it.
   std::vector<RawEvent> out;
   out.reserve(events.size() + 4);
   for (RawEvent& e : events) {
+    Hand* press = e.kind == RawKind::Touch ? nullptr : hands.find(e.press);
     if (is_primary_press(e)) {
-      pressing = true;
       pages.finish_slide_now();
       pages.end_drag();
-    } else if (e.kind == RawKind::PointerMoved && pressing) {
-      const float dx = e.pos.x - hand.at.x, dy = e.pos.y - hand.at.y;
-      if (hand.owner == HandOwner::CardSwipe) {
+    } else if (e.kind == RawKind::PointerMoved && press) {
+      const float dx = e.pos.x - press->at.x, dy = e.pos.y - press->at.y;
+      if (press->owner == HandOwner::CardSwipe) {
         pages.end_drag();
         motion.page_offset = 0;
         out.push_back(std::move(e));
         continue;
       }
-      if (!taken_from_page(hand, motion.page_scroll_id)) {
+      if (!taken_from_page(*press, motion.page_scroll_id)) {
         if (cc.open) {
           motion.page_offset = 0;
           if (dy < -kPushUpStartPt && std::fabs(dy) > kPushUpSlope * std::fabs(dx)) {
             cc.hidden = std::min(h, -dy);
-            hand_take(hand, HandOwner::Pull);
+            hand_take(*press, HandOwner::Pull);
           }
-        } else if (dy > kPullStartPt && in_top_band(hand.at) && dy > kPullSlope * std::fabs(dx)) {
+        } else if (dy > kPullStartPt && in_top_band(press->at) && dy > kPullSlope * std::fabs(dx)) {
           cc.pull = dy;
           cc.hidden = std::clamp(cc.height - dy, 0.0f, std::max(cc.height, 0.0f));
           motion.page_offset = 0;
-          hand_take(hand, HandOwner::Pull);
+          hand_take(*press, HandOwner::Pull);
         } else {
           pages.drag(dx, dy);
-          if (motion.page_drag.active) hand_take(hand, HandOwner::Page);
+          if (motion.page_drag.active) hand_take(*press, HandOwner::Page);
         }
       }
-    } else if (is_primary_release(e) && mine()) {
-      pressing = false;
-      const float dx = e.pos.x - hand.at.x, dy = e.pos.y - hand.at.y;
-      const std::optional<double> secs = elapsed_sec(hand.since, env.now);
+    } else if (is_primary_release(e) && press && press->owner != HandOwner::CardSwipe) {
+      const float dx = e.pos.x - press->at.x, dy = e.pos.y - press->at.y;
+      const std::optional<double> secs = elapsed_sec(press->since, env.now);
       if (std::fabs(dx) > kStillRadiusPt || std::fabs(dy) > kStillRadiusPt)
         out.push_back(RawEvent::moved(e.pos, e.source));
-      if (!taken_from_page(hand, motion.page_scroll_id) && secs && *secs > kLongPressSec &&
+      if (!taken_from_page(*press, motion.page_scroll_id) && secs && *secs > kLongPressSec &&
           std::fabs(dx) < kLongPressSlopPt && std::fabs(dy) < kLongPressSlopPt) {
         // The long press holds the press: its release taps nothing.
-        hand_take(hand, HandOwner::LongPress);
+        hand_take(*press, HandOwner::LongPress);
         out.push_back(RawEvent::moved(e.pos, e.source));
         out.push_back(RawEvent::button_event(e.pos, MouseButton::Secondary, true, e.source));
         out.push_back(RawEvent::button_event(e.pos, MouseButton::Secondary, false, e.source));
       }
-      const bool taken = taken_from_page(hand, motion.page_scroll_id) && hand.owner != HandOwner::LongPress;
+      const bool taken = taken_from_page(*press, motion.page_scroll_id) && press->owner != HandOwner::LongPress;
       if (cc.open) {
         cc.pull = 0;
         motion.page_offset = 0;
@@ -96,23 +94,20 @@ void deck_screen_pass(InputHookState& s, Hand& hand, bool pressed_before, std::v
           cc_return_to_shown(cc, env.animations, env.now);
       } else if (!taken) {
         if (secs && *secs <= kPullDownMaxSec && cc.pull > kPullDownPt && dy > kPullSlope * std::fabs(dx) &&
-            in_top_band(hand.at)) {
+            in_top_band(press->at)) {
           motion.page_offset = 0;
           set_control_centre_open(cc, true, env.animations, env.now);
         } else {
           if (cc.hidden < h - kHiddenEpsilonPt) cc_slide_back_up(cc, env.animations, env.now);
           cc.pull = 0;
-          pages.release(dx, secs, taken_from_page(hand, motion.page_scroll_id), s.last_gesture);
+          pages.release(dx, secs, taken_from_page(*press, motion.page_scroll_id), s.last_gesture);
         }
       } else if (cc.pull > 0) {
         // A widget took the press halfway through a pull: put the panel back.
         cc_slide_back_up(cc, env.animations, env.now);
         cc.pull = 0;
       }
-    } else if (is_primary_release(e)) {
-      pressing = false;
     } else if (e.kind == RawKind::PointerGone) {
-      pressing = false;
       cc.pull = 0;
     }
     out.push_back(std::move(e));

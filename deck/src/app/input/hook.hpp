@@ -51,7 +51,7 @@ struct HookEnv {
 
 struct HookRefs {
   InputHookState& input;
-  Hand& hand;  // the hand's one record, which the kit shares
+  Presses& hands;  // the hand's record of every pointer's press, which the kit shares
   NavState& nav;
   PageMotion& motion;
   ControlCentreState& cc;

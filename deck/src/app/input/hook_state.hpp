@@ -39,6 +39,7 @@ struct TouchGesture {
 struct TouchTracker {
   std::map<std::uint64_t, ImVec2> current;  // fingers on the screen
   std::map<std::uint64_t, ImVec2> last;     // last position of every finger of the gesture
+  std::vector<std::uint32_t> presses;       // the presses of the hand's record its fingers made
   std::optional<TimePoint> start;
   std::optional<ImVec2> start_mean;  // fractions of the screen
   std::uint8_t fingers = 0;
@@ -57,11 +58,8 @@ struct SwipeCard {
   bool covers = false;
 };
 struct CardDrag {
-  // Its own start: the steps walk the frame's events in order, and the hand
-  // holds the frame's last press (a lift and the next press may share it).
-  TimePoint started_at{};
+  std::uint32_t press = 0;  // the press of the hand's record that drags it, from where and when it went down
   std::uint64_t id = 0;
-  ImVec2 start{};
   float width = 0;
   ImVec2 movement{};
   bool horizontal = false;
@@ -88,9 +86,9 @@ struct InputHookState {
   // The last gesture used (a page turn by touch or one handed to the binds):
   // the pointer's page swipe waits a moment after it.
   std::optional<std::pair<TouchGesture, TimePoint>> last_gesture;
-  // Where the captured mouse press went down, kept as a card drag keeps its
-  // start; no time: a capture reports no tap nor long press of the mouse.
-  std::optional<ImVec2> capture_press;
+  // The mouse press that went down while a capture runs, by its number in
+  // the hand's record.
+  std::optional<std::uint32_t> capture_press;
 };
 
 // Queues a navigation button press (the binds' input handler calls this for
@@ -103,12 +101,12 @@ bool is_pointer_button(std::uint16_t code);
 void forget_touch_gesture(InputHookState& s);
 
 // Ends a card drag at horizontal position x.
-void finish_card_swipe(InputHookState& s, float x, TimePoint now);
+void finish_card_swipe(InputHookState& s, const Presses& hands, float x, TimePoint now);
 
 // Something other than the page holds the press: a control or a scroll bar
 // other than the page's own scroll area, a card swipe, a gesture used up, a
-// long press or an open popup it went down in. The page neither drags nor
-// turns with it.
+// long press, the own keyboard or an open popup it went down in. The page
+// neither drags nor turns with it.
 bool taken_from_page(const Hand& h, unsigned page_scroll_id);
 
 }  // namespace vtl

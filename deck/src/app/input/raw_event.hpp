@@ -37,6 +37,10 @@ struct RawEvent {
   bool pressed = false;  // buttons and keys; focus: the window has it
   std::uint64_t touch_id = 0;
   TouchPhase phase = TouchPhase::Start;
+  // The press of the hand's record that a pointer or touch event belongs to,
+  // as the hook numbers them while it reads the events in order; 0 for none
+  // (the pointer is up, or the event was made later).
+  std::uint32_t press = 0;
   ImGuiKey key = ImGuiKey_None;
   // A key from the window's keyboard; none for keys the app types itself
   // (the own keyboard's), which leave the modifiers as they are.

@@ -71,6 +71,8 @@ TouchFrame track_touches(TouchTracker& t, const std::vector<RawEvent>& events, c
     switch (e.phase) {
       case TouchPhase::Start: {
         if (t.current.empty()) frame.began = true;
+        if (e.press && std::find(t.presses.begin(), t.presses.end(), e.press) == t.presses.end())
+          t.presses.push_back(e.press);
         t.current[e.touch_id] = e.pos;
         t.last[e.touch_id] = e.pos;
         if (!t.start) t.start = now;
@@ -99,7 +101,7 @@ TouchFrame track_touches(TouchTracker& t, const std::vector<RawEvent>& events, c
         }
         t.current.erase(e.touch_id);
         if (t.current.empty()) {
-          frame.ended.push_back(EndedTouch{classify(t, screen, now, capture_mode), v});
+          frame.ended.push_back(EndedTouch{classify(t, screen, now, capture_mode), v, t.presses});
           t = TouchTracker{};
         }
         break;

@@ -1,30 +1,34 @@
-// The press's facts from the raw events, in the hand's one record: the
-// pointer and the fingers (SDL makes the pointer of the first) are one
-// press, from the first to go down until the pointer or the last finger
-// comes up.
+// The presses' facts from the raw events, in the hand's record, event by
+// event: each pointer and each finger goes down, moves and comes up in its
+// own press (a finger and the pointer the window makes of it share one), and
+// every pointer and touch event is marked with the press it belongs to.
 #include "app/input/steps.hpp"
 
 namespace vtl {
 
-void track_hand(Hand& hand, const std::vector<RawEvent>& events, std::size_t from, TimePoint now) {
+namespace {
+
+PointerKey pointer_of(const RawEvent& e) {
+  return e.kind == RawKind::Touch ? PointerKey::finger(e.touch_id) : PointerKey{};
+}
+
+}  // namespace
+
+void track_hand(Presses& hands, std::vector<RawEvent>& events, std::size_t from, TimePoint now) {
   for (std::size_t i = from; i < events.size(); ++i) {
-    const RawEvent& e = events[i];
-    if (is_primary_press(e)) {
-      hand_goes_down(hand, e.pos, now);
-    } else if (e.kind == RawKind::Touch && e.phase == TouchPhase::Start) {
-      hand_goes_down(hand, e.pos, now);
-      ++hand.fingers;
-    } else if (e.kind == RawKind::PointerMoved || (e.kind == RawKind::Touch && e.phase == TouchPhase::Move)) {
-      hand_moves(hand, e.pos);
-    } else if (is_primary_release(e)) {
+    RawEvent& e = events[i];
+    const PointerKey p = pointer_of(e);
+    const bool touch = e.kind == RawKind::Touch;
+    if (is_primary_press(e) || (touch && e.phase == TouchPhase::Start)) {
+      e.press = hands.goes_down(p, e.pos, now);
+    } else if (e.kind == RawKind::PointerMoved || (touch && e.phase == TouchPhase::Move)) {
+      e.press = hands.moves(p, e.pos);
+    } else if (is_primary_release(e) || is_touch_end(e)) {
       // The pointer comes up with the first finger, and may leave the window
       // before the finger's own lift arrives.
-      hand_lifts(hand, e.pos);
-    } else if (is_touch_end(e)) {
-      if (hand.fingers > 0) --hand.fingers;
-      if (hand.fingers == 0) hand_lifts(hand, e.pos);
+      e.press = hands.lifts(p, e.pos);
     } else if (e.kind == RawKind::PointerGone) {
-      hand_gone(hand);
+      e.press = hands.gone(p);
     }
   }
 }
@@ -36,7 +40,8 @@ bool taken_from_page(const Hand& h, unsigned page_scroll_id) {
     case HandOwner::ScrollBar: return h.control != page_scroll_id;
     case HandOwner::CardSwipe:
     case HandOwner::Gesture:
-    case HandOwner::LongPress: return true;
+    case HandOwner::LongPress:
+    case HandOwner::Keyboard: return true;
     default: return false;
   }
 }
