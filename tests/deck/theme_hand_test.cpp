@@ -294,23 +294,26 @@ TEST(HandRecord, EachPointerGoesDownInAPressOfItsOwn) {
 }
 
 // The toolkit takes a burst of presses over frames: the kit follows the
-// press the toolkit is in, one click at a time, and the last one handed once
-// the toolkit has taken all.
+// press the toolkit is in, one click at a time; between two presses it
+// stands at the next one, and once the toolkit has taken all at the last.
 TEST(HandRecord, TheToolkitsPressFollowsItsOwnClicks) {
   Presses hands;
   const PointerKey mouse;
   const std::uint32_t a = hands.goes_down(mouse, ImVec2(10, 10), t0);
   hands.handed(a);
-  hands.toolkit_frame(true, true);
+  hands.toolkit_frame(true, true, true);
   hand_take(hands.toolkit(), HandOwner::Button, kA);
   hands.lifts(mouse, ImVec2(10, 10));
-  // The lift and the next press in one frame, ahead of the toolkit.
+  // The lift and the next press in one frame, ahead of the toolkit, which
+  // takes the lift first.
   const std::uint32_t b = hands.goes_down(mouse, ImVec2(400, 10), t0 + std::chrono::seconds(1));
   hands.handed(b);
-  hands.toolkit_frame(false, false);
+  hands.toolkit_frame(false, true, false);
   EXPECT_EQ(hands.toolkit().owner, HandOwner::Button) << "the toolkit is still at the lift";
   EXPECT_TRUE(is_tap(hands.toolkit(), TapAsk{kA, true, true, false}));
-  hands.toolkit_frame(true, false);
+  hands.toolkit_frame(false, false, false);
+  EXPECT_EQ(hands.toolkit().at.x, 400) << "between the two, at the next";
+  hands.toolkit_frame(true, true, false);
   EXPECT_EQ(hands.toolkit().at.x, 400) << "its click is the next press";
   EXPECT_EQ(hands.toolkit().owner, HandOwner::None);
   // Presses the toolkit never saw as clicks: once all is taken it is in the
@@ -319,7 +322,7 @@ TEST(HandRecord, TheToolkitsPressFollowsItsOwnClicks) {
   hands.lifts(mouse, ImVec2(400, 10));
   const std::uint32_t d = hands.goes_down(mouse, ImVec2(600, 10), t0 + std::chrono::seconds(2));
   hands.handed(d);
-  hands.toolkit_frame(false, true);
+  hands.toolkit_frame(false, true, true);
   EXPECT_EQ(hands.toolkit().at.x, 600);
   EXPECT_NE(c, d);
 }

@@ -180,14 +180,13 @@ void Presses::handed(std::uint32_t press) {
   if (Entry* e = entry(press)) e->handed = true;
 }
 
-void Presses::toolkit_frame(bool clicked, bool all_taken) {
-  if (clicked) {
+void Presses::toolkit_frame(bool clicked, bool pressing, bool all_taken) {
+  const auto next_handed = [&]() -> std::uint32_t {
     for (const Entry& e : entries_)
-      if (e.handed && e.number > toolkit_) {
-        toolkit_ = e.number;
-        break;
-      }
-  }
+      if (e.handed && e.number > toolkit_) return e.number;
+    return 0;
+  };
+  if (clicked) toolkit_ = std::max(toolkit_, next_handed());
   if (all_taken) {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
       if (it->handed) {
@@ -195,10 +194,11 @@ void Presses::toolkit_frame(bool clicked, bool all_taken) {
         break;
       }
   }
+  coming_ = pressing ? 0 : next_handed();
 }
 
 Hand& Presses::toolkit() {
-  if (Hand* h = find(toolkit_)) return *h;
+  if (Hand* h = find(coming_ ? coming_ : toolkit_)) return *h;
   empty_ = Hand{};
   return empty_;
 }

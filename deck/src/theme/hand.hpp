@@ -133,8 +133,10 @@ class Presses {
   // press the toolkit is in: the hook hands each press it passes on, and at
   // every frame's start the toolkit's own click moves to the next one; once
   // the toolkit has taken all its input it is in the last one handed.
+  // Between two presses (its button up, and not released in this frame) it
+  // stands at the next one handed.
   void handed(std::uint32_t press);
-  void toolkit_frame(bool clicked, bool all_taken);
+  void toolkit_frame(bool clicked, bool pressing, bool all_taken);
   Hand& toolkit();
 
   // Drops the presses nothing needs any more.
@@ -157,6 +159,7 @@ class Presses {
   std::map<PointerKey, std::uint32_t> down_;  // the pointers on the screen and their presses
   std::uint32_t next_ = 1;
   std::uint32_t toolkit_ = 0;
+  std::uint32_t coming_ = 0;  // between presses: the next one handed
   Hand empty_;
 };
 

@@ -52,7 +52,7 @@ void read_toolkit_press(const ImGuiIO& io, Presses& presses) {
     const ImVec2 at = io.MouseClickedPos[ImGuiMouseButton_Left];
     presses.lifts(mouse, at);  // a lift it missed
     presses.handed(presses.goes_down(mouse, at, std::chrono::steady_clock::now()));
-    presses.toolkit_frame(true, true);
+    presses.toolkit_frame(true, true, true);
   }
   if (!ImGui::IsMousePosValid(&io.MousePos)) {
     presses.gone(mouse);
@@ -75,7 +75,9 @@ void read_press(ImGuiContext* ctx, ImGuiContextHook*) {
   Presses& presses = context_memory<HandMemory>(ctx, "vtl-hand").presses;
   const ImGuiIO& io = ctx->IO;
   if (presses.from_hook)
-    presses.toolkit_frame(io.MouseClicked[ImGuiMouseButton_Left], ctx->InputEventsQueue.empty());
+    presses.toolkit_frame(io.MouseClicked[ImGuiMouseButton_Left],
+                          io.MouseDown[ImGuiMouseButton_Left] || io.MouseReleased[ImGuiMouseButton_Left],
+                          ctx->InputEventsQueue.empty());
   else
     read_toolkit_press(io, presses);
   Hand& h = presses.toolkit();
